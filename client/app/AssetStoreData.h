@@ -1,0 +1,16 @@
+#pragma once
+#include <cstddef>
+
+namespace qv::assets::detail {
+
+struct Entry {
+    const char* path;
+    const unsigned char* data; // Brotli-compressed bytes
+    std::size_t compressedSize;
+    std::size_t size; // decompressed size
+};
+
+extern const Entry kEntries[];
+extern const std::size_t kEntryCount;
+
+} // namespace qv::assets::detail

@@ -1,0 +1,23 @@
+#pragma once
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QApplication;
+
+namespace qv {
+
+inline constexpr const char* kProductName = "Quorvix";
+inline constexpr const char* kProductVersion = "1.0.1";
+inline constexpr const char* kOrganizationDomain = "quorvix.in";
+inline constexpr const char* kApplicationId = "in.quorvix.desktop";
+
+// The application icon drawn from "/favicon.svg" at the usual sizes.
+QIcon applicationIcon();
+// The brand logo scaled to the given logical height, crisp on high-density screens.
+QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio = 1.0);
+// Registers the carried fonts, applies the style sheet and the icon to the whole program.
+// Returns the interface font family in use ("Montserrat" or the system sans-serif).
+QString applyInterfaceResources(QApplication& app);
+
+} // namespace qv

@@ -1,0 +1,154 @@
+#include "app/Startup.h"
+
+#include "app/Branding.h"
+#include "app/LocalMode.h"
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+// Resident memory of this process in kB, from /proc (0 where unavailable).
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+bool wantsConsoleOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        for (const char* flag : {"--version", "-v", "--help", "-h", "--help-all"}) {
+            if (std::strcmp(argv[i], flag) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(QString::fromLatin1(kProductName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kProductVersion));
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kProductName));
+    QCoreApplication::setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
+}
+
+struct Options {
+    QCommandLineOption service{QStringLiteral("service"),
+        QStringLiteral("Base address of the Quorvix service (https://host[:port]). "
+                       "Without it the program runs its own service on this machine."),
+        QStringLiteral("URL")};
+    QCommandLineOption dataDir{QStringLiteral("data-dir"),
+        QStringLiteral("Data folder of the local service (default: the per-user data folder)."),
+        QStringLiteral("DIR")};
+    QCommandLineOption bench{QStringLiteral("bench-startup"),
+        QStringLiteral("Print the time to the first painted window and the idle memory, then exit.")};
+
+    void addTo(QCommandLineParser& parser)
+    {
+        parser.setApplicationDescription(
+            QStringLiteral("Quorvix - Simple Billing and Invoice Management\n\n"
+                           "Environment: QUORVIX_SERVICE_URL sets the service address like --service."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(service);
+        parser.addOption(dataDir);
+        bench.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(bench);
+    }
+};
+
+} // namespace
+
+int runDesktop(int argc, char** argv)
+{
+    QElapsedTimer clock;
+    clock.start();
+
+    if (wantsConsoleOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setIdentity();
+        QCommandLineParser parser;
+        Options options;
+        options.addTo(parser);
+        parser.process(app); // prints version or help and exits
+        return 0;
+    }
+
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    setIdentity();
+    QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+    QCommandLineParser parser;
+    Options options;
+    options.addTo(parser);
+    parser.process(app);
+
+    applyInterfaceResources(app);
+
+    QString serviceUrl = parser.value(options.service);
+    if (serviceUrl.isEmpty())
+        serviceUrl = qEnvironmentVariable("QUORVIX_SERVICE_URL");
+
+    LocalService local;
+    if (serviceUrl.isEmpty()) {
+        QString dataDir = parser.value(options.dataDir);
+        if (dataDir.isEmpty())
+            dataDir = LocalService::defaultDataDir();
+        QString error;
+        if (!local.start(dataDir, &error)) {
+            QMessageBox::critical(nullptr, QString::fromLatin1(kProductName),
+                                  QStringLiteral("The local service could not start: %1").arg(error));
+            return 1;
+        }
+        serviceUrl = local.baseUrl();
+    }
+
+    MainWindow window;
+    window.setProperty("serviceUrl", serviceUrl);
+
+    if (parser.isSet(options.bench)) {
+        QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
+            QTextStream(stdout) << "first-paint-ms " << clock.elapsed() << Qt::endl;
+            QTimer::singleShot(1500, &app, [&] {
+                QTextStream(stdout) << "idle-rss-kb " << residentKb() << Qt::endl;
+                app.quit();
+            });
+        });
+    }
+    const QString shot = qEnvironmentVariable("QUORVIX_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        const int delay = qEnvironmentVariableIsSet("QUORVIX_SCREENSHOT_DELAY_MS")
+            ? qEnvironmentVariableIntValue("QUORVIX_SCREENSHOT_DELAY_MS") : 1000;
+        QObject::connect(&window, &MainWindow::firstPainted, &app, [&, shot, delay] {
+            QTimer::singleShot(delay, &app, [&, shot] {
+                window.grab().save(shot, "PNG");
+                app.quit();
+            });
+        });
+    }
+
+    window.show();
+    const int rc = app.exec();
+    local.stop();
+    return rc;
+}
+
+} // namespace qv

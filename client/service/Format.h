@@ -1,0 +1,39 @@
+#pragma once
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+
+// Rupee amounts with Indian digit grouping and Indian day/month/year dates.
+// A missing, null, empty, non-numeric or NaN value counts as 0.
+namespace qv {
+
+QString formatRupees(double value);      // ₹12,34,567.89
+QString formatRupeesWhole(double value); // ₹12,34,568
+QString formatAmount(double value);      // 12,34,567.50
+QString formatWholeNumber(double value); // 12,34,568
+QString formatRupees(const QJsonValue& value);
+QString formatRupeesWhole(const QJsonValue& value);
+QString formatAmount(const QJsonValue& value);
+QString formatWholeNumber(const QJsonValue& value);
+
+// Indian grouping of a number rounded half away from zero to `decimals` places.
+// Rounds the shortest decimal form of the double, so 2.675 gives 2.68 as a person expects.
+QString groupIndian(double value, int decimals);
+
+// A JSON value as a number: numbers as they are, numeric texts parsed, anything else 0.
+double toNumber(const QJsonValue& value);
+
+// 20/4/2026 in local time. Accepts ISO date or date-time texts; a missing value is the epoch,
+// an unreadable text gives an empty string.
+QString formatDateIN(const QDateTime& value);
+QString formatDateIN(const QJsonValue& value);
+// 20/4/2026, 3:45:12 pm in local time.
+QString formatDateTimeIN(const QDateTime& value);
+QString formatDateTimeIN(const QJsonValue& value);
+// Today's UTC calendar date as YYYY-MM-DD.
+QString todayIso();
+
+// Reads an ISO date ("2026-04-20", taken as UTC midnight) or date-time text; invalid when unreadable.
+QDateTime parseIsoDateTime(const QString& text);
+
+} // namespace qv

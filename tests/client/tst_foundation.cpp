@@ -1,0 +1,108 @@
+#include "app/AssetStore.h"
+#include "app/Branding.h"
+#include "app/ExternalLinks.h"
+#include "app/MainWindow.h"
+
+#include "support/Screens.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTest>
+
+using namespace qv;
+
+class TestFoundation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void assetStore();
+    void missingAssetFails();
+    void mainWindow();
+    void externalLinks_data();
+    void externalLinks();
+    void commandLine();
+};
+
+void TestFoundation::assetStore()
+{
+    const QByteArray logo = assets::load(QStringLiteral("/quorvix-logo.png"));
+    QVERIFY(QRegularExpression(QStringLiteral("^/assets/logo_quorvix\\.[0-9a-f]{8}\\.png$")).match(assets::logoPath()).hasMatch());
+    QCOMPARE(assets::load(assets::logoPath()), logo);
+    const QImage img = QImage::fromData(logo, "PNG");
+    QCOMPARE(img.size(), QSize(1254, 1254));
+    QVERIFY(!img.hasAlphaChannel());
+    QCOMPARE(logo.mid(25, 1), QByteArray("\x02", 1)); // PNG colour type 2: 8-bit RGB
+    QCOMPARE(logo.mid(24, 1), QByteArray("\x08", 1));
+
+    QSvgRenderer icon(assets::load(QStringLiteral("/favicon.svg")));
+    QVERIFY(icon.isValid());
+    QCOMPARE(icon.viewBoxF(), QRectF(0, 0, 64, 64));
+    QVERIFY(assets::load(QStringLiteral("/assets/style.css")).contains("QPushButton"));
+}
+
+void TestFoundation::missingAssetFails()
+{
+    QVERIFY(!assets::find(QStringLiteral("/nope.png")).has_value());
+    QVERIFY(!assets::contains(QStringLiteral("/quorvix-logo.PNG")));
+    QVERIFY_THROWS_EXCEPTION(assets::AssetNotFound, assets::load(QStringLiteral("/missing")));
+}
+
+void TestFoundation::mainWindow()
+{
+    MainWindow w;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quorvix - Simple Billing and Invoice Management"));
+    QCOMPARE(w.size(), QSize(1280, 800));
+    QCOMPARE(w.minimumSize(), QSize(1024, 640));
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QVERIFY(!qApp->windowIcon().isNull());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!qv::test::grabToPng(&w, QStringLiteral("main-window")).isEmpty());
+}
+
+void TestFoundation::externalLinks_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("external");
+    QTest::newRow("https") << "https://example.com/x" << true;
+    QTest::newRow("http") << "http://example.com" << true;
+    QTest::newRow("mailto") << "mailto:a@b.in" << true;
+    QTest::newRow("tel") << "tel:+919876543210" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no host") << "https://" << false;
+}
+
+void TestFoundation::externalLinks()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, external);
+    QCOMPARE(isExternalLink(QUrl(url)), external);
+}
+
+void TestFoundation::commandLine()
+{
+    QProcess p;
+    p.start(QStringLiteral(QUORVIX_CLIENT_BINARY), {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Quorvix 1.0.1"));
+
+    p.start(QStringLiteral(QUORVIX_CLIENT_BINARY), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(help.contains(QStringLiteral("--service")));
+    QVERIFY(help.contains(QStringLiteral("--version")));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qv::applyInterfaceResources(app);
+    TestFoundation t;
+    return QTest::qExec(&t, argc, argv);
+}
+#include "tst_foundation.moc"
