@@ -1,0 +1,52 @@
+#include "app/Routing.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace qv::routing;
+
+class TestRouting : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resolve_data();
+    void resolve();
+};
+
+void TestRouting::resolve_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("shown");
+    const QString reportsOnly = QStringLiteral(R"({"role":"user","menuPermissions":["reports"]})");
+    const QString none = QStringLiteral(R"({"role":"user"})");
+    const QString empty = QStringLiteral(R"({"role":"user","menuPermissions":[]})");
+    const QString kacha = QStringLiteral(R"({"role":"user","menuPermissions":["kacha","sales"]})");
+    const QString admin = QStringLiteral(R"({"role":"admin","menuPermissions":["reports"]})");
+    QTest::newRow("reports only: sales") << reportsOnly << "sales" << "reports";
+    QTest::newRow("reports only: quotations") << reportsOnly << "quotations" << "reports";
+    QTest::newRow("reports only: eway") << reportsOnly << "eway-bills" << "reports";
+    QTest::newRow("reports only: receipts") << reportsOnly << "receipts" << "receipts";
+    QTest::newRow("reports only: purchases") << reportsOnly << "purchases" << "purchases";
+    QTest::newRow("reports only: company") << reportsOnly << "company" << "company";
+    QTest::newRow("no permissions: kacha") << none << "kacha" << "sales";
+    QTest::newRow("empty permissions: barcode") << empty << "barcode" << "sales";
+    QTest::newRow("empty permissions: analytics") << empty << "analytics" << "sales";
+    QTest::newRow("named: kacha") << kacha << "kacha" << "kacha";
+    QTest::newRow("named: expenses") << kacha << "expenses" << "kacha";
+    QTest::newRow("unknown key kept") << none << "nowhere" << "nowhere";
+    QTest::newRow("admin gets defaults") << admin << "sales" << "sales";
+    QTest::newRow("admin: analytics") << admin << "analytics" << "sales";
+}
+
+void TestRouting::resolve()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, requested);
+    QFETCH(QString, shown);
+    const QJsonObject u = QJsonDocument::fromJson(user.toUtf8()).object();
+    QCOMPARE(resolveScreen(requested, allowedScreens(u)), shown);
+}
+
+QTEST_GUILESS_MAIN(TestRouting)
+#include "tst_routing.moc"
