@@ -1,0 +1,22 @@
+#pragma once
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// Line items of a billing document.
+namespace qv::billing {
+
+// A line counts (totals, printing, the register) when its productName, description or hsnSac holds
+// something other than white space.
+bool lineCounts(const QJsonObject& item);
+
+// Eight random characters from [0-9a-z].
+QString newLineId();
+
+// A fresh blank line: unit "PCS", taxRate null, quantity 1, rate 150.
+QJsonObject blankLineItem();
+
+// A field as text: texts as they are, numbers in their shortest form, anything else empty.
+QString fieldText(const QJsonValue& value);
+
+} // namespace qv::billing
