@@ -97,6 +97,9 @@ void TestTotals::totals_data()
     QTest::newRow("crores stay exact")
         << R"({"payment":{"taxRate":18,"discount":0.01},"items":[{"productName":"A","quantity":1000,"rate":12345678.91}]})"
         << 1234567891000LL << 1LL << 222222220380LL << 1456790111379LL << 1000.0;
+    QTest::newRow("beyond the exact range")
+        << R"({"payment":{"taxRate":18},"items":[{"productName":"A","quantity":1e15,"rate":1}]})"
+        << 100000000000000000LL << 0LL << 18000000000000000LL << 118000000000000000LL << 1e15;
 }
 
 void TestTotals::totals()

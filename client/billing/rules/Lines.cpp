@@ -22,6 +22,15 @@ bool lineCounts(const QJsonObject& item)
     return false;
 }
 
+QJsonValue lineTaxRate(const QJsonObject& item, const QJsonObject& payment)
+{
+    for (const QJsonValue& rate : {item.value(QLatin1String("taxRate")), payment.value(QLatin1String("taxRate"))}) {
+        if (!rate.isNull() && !rate.isUndefined())
+            return rate;
+    }
+    return QJsonValue::Null;
+}
+
 QString newLineId()
 {
     static constexpr char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";

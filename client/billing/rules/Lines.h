@@ -10,6 +10,10 @@ namespace qv::billing {
 // something other than white space.
 bool lineCounts(const QJsonObject& item);
 
+// The rate that applies to a line: its taxRate unless null or missing, else the payment's taxRate
+// unless null or missing, else null (no tax). A line rate of 0 is a real rate.
+QJsonValue lineTaxRate(const QJsonObject& item, const QJsonObject& payment);
+
 // Eight random characters from [0-9a-z].
 QString newLineId();
 

@@ -211,7 +211,6 @@ DocumentTotals approximateTotals(const QList<Line>& lines, const QJsonValue& dis
 DocumentTotals computeTotals(const QJsonObject& document)
 {
     const QJsonObject payment = document.value(QLatin1String("payment")).toObject();
-    const QJsonValue documentRate = payment.value(QLatin1String("taxRate"));
     const bool taxed = !isUntaxedKind(document.value(QLatin1String("documentType")).toString());
 
     QList<Line> lines;
@@ -219,12 +218,8 @@ DocumentTotals computeTotals(const QJsonObject& document)
         const QJsonObject item = v.toObject();
         if (!lineCounts(item))
             continue;
-        QJsonValue rate = item.value(QLatin1String("taxRate"));
-        if (rate.isNull() || rate.isUndefined())
-            rate = documentRate;
-        if (rate.isUndefined())
-            rate = QJsonValue::Null; // counts as 0
-        lines.append({item.value(QLatin1String("quantity")), item.value(QLatin1String("rate")), rate});
+        lines.append({item.value(QLatin1String("quantity")), item.value(QLatin1String("rate")),
+                      lineTaxRate(item, payment)});
     }
 
     const QJsonValue discount = payment.value(QLatin1String("discount"));
