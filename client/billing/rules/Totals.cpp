@@ -2,6 +2,7 @@
 
 #include "billing/rules/Lines.h"
 #include "billing/rules/Numbering.h"
+#include "service/Format.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -38,21 +39,9 @@ Wide roundDiv(Wide a, Wide b)
     return q;
 }
 
-// A JSON value as a number the way the formatting functions read it: numbers, numeric texts, else 0.
 double number(const QJsonValue& value)
 {
-    double v = 0;
-    if (value.isDouble()) {
-        v = value.toDouble();
-    } else if (value.isString()) {
-        bool ok = false;
-        v = value.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            v = 0;
-    } else if (value.isBool()) {
-        v = value.toBool() ? 1 : 0;
-    }
-    return std::isfinite(v) ? v : 0;
+    return qv::toNumber(value);
 }
 
 // The shortest decimal form of a double, scaled by 10^kInputDecimals and rounded half away from zero.
