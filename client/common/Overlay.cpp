@@ -32,8 +32,8 @@ void Overlay::open()
 {
     if (parentWidget())
         setGeometry(parentWidget()->rect());
-    layoutPanel();
     show();
+    layoutPanel(); // after show: hidden scroll areas keep stale scroll bars otherwise
     raise();
     m_panel->setFocus(Qt::OtherFocusReason);
 }

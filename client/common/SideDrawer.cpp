@@ -39,7 +39,7 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     topRow->addWidget(m_topSave);
     outer->addWidget(top);
 
-    auto* scroll = new QScrollArea(panel());
+    auto* scroll = m_scroll = new QScrollArea(panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* bodyWidget = new QWidget(scroll);
@@ -120,6 +120,9 @@ void SideDrawer::layoutPanel()
 {
     const int w = qMin(m_maxWidth, width());
     panel()->setGeometry(width() - w, 0, w, height());
+    // The body was laid out while hidden; re-evaluate whether it needs a scroll bar at this size.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 } // namespace qv

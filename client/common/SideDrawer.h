@@ -3,6 +3,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qv {
@@ -46,6 +47,7 @@ private:
     QPushButton* m_footSave = nullptr;
     QPushButton* m_cancel = nullptr;
     QVBoxLayout* m_body = nullptr;
+    QScrollArea* m_scroll = nullptr;
 };
 
 } // namespace qv

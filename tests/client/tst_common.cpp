@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -108,6 +110,8 @@ void TestCommon::drawerGeometryAndBackdrop()
     QVERIFY2(qAbs(dimmed.red() - 174) <= 2 && qAbs(dimmed.green() - 177) <= 2 && qAbs(dimmed.blue() - 183) <= 2,
              qPrintable(dimmed.name()));
     QCOMPARE(shot.pixelColor(1000, 400), QColor(Qt::white));
+    auto* body = drawer->panel()->findChild<QScrollArea*>();
+    QVERIFY(!body->verticalScrollBar()->isVisible()); // a body that fits shows no scroll bar
     test::grabToPng(&host, QStringLiteral("common-drawer-open"));
 
     // Narrower than the drawer: the whole width; it follows the host's size.

@@ -4,7 +4,14 @@
 #include "app/ShellNavigation.h"
 #include "app/ShellWidgets.h"
 #include "app/WorkspaceShell.h"
+#include "common/Card.h"
+#include "common/MetricCard.h"
+#include "common/Pill.h"
+#include "common/SideDrawer.h"
 #include "support/Screens.h"
+
+#include <QBoxLayout>
+#include <QLineEdit>
 
 #include <QAccessible>
 #include <QApplication>
@@ -190,7 +197,34 @@ void TestWorkspaceShell::wideSidebar()
     QVERIFY(findNav(shell.sidebar()->buttons(), QStringLiteral("Stock Ledger"))->isActive());
     QVERIFY(!findNav(shell.sidebar()->buttons(), QStringLiteral("Inventory"))->isActive());
     QCOMPARE(shell.initialsShortcut()->text(), QStringLiteral("SH"));
+
+    // Some content, and a drawer in the overlay place: it covers the whole frame, sidebar included.
+    auto* content = new QWidget;
+    auto* col = new QVBoxLayout(content);
+    col->setContentsMargins(28, 24, 28, 24);
+    col->setSpacing(16);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new MetricCard(QStringLiteral("Stock value"), QStringLiteral("\u20B91,24,500.00"), MetricCard::Tone::Blue));
+    row->addWidget(new MetricCard(QStringLiteral("Low stock"), QStringLiteral("4"), MetricCard::Tone::Red));
+    row->addWidget(new MetricCard(QStringLiteral("Inward today"), QStringLiteral("18"), MetricCard::Tone::Green));
+    col->addLayout(row);
+    auto* card = new Card(content, QStringLiteral("Stock Ledger"));
+    card->body()->addWidget(new Pill(QStringLiteral("purchase"), Pill::Tone::Success));
+    col->addWidget(card);
+    col->addStretch(1);
+    shell.setContent(content);
+    QTRY_VERIFY(content->isVisible());
     test::grabToPng(&shell, QStringLiteral("shell-wide"));
+
+    SideDrawer drawer(shell.overlayHost());
+    drawer.setTitle(QStringLiteral("New Bank Details"));
+    drawer.bodyLayout()->addWidget(new QLineEdit);
+    drawer.bodyLayout()->addStretch(1);
+    drawer.open();
+    QCOMPARE(drawer.geometry(), shell.rect());
+    QCOMPARE(drawer.panel()->geometry(), QRect(1280 - 860, 0, 860, 800));
+    QVERIFY(drawer.isVisible());
+    test::grabToPng(&shell, QStringLiteral("shell-drawer-open"));
 }
 
 void TestWorkspaceShell::compactMenu()
