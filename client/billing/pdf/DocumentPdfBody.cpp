@@ -114,7 +114,8 @@ void drawItemRow(Canvas& canvas, const DrawnDocument& doc, const PreparedLine& l
 double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
 {
     if (doc.lines.isEmpty()) {
-        drawGridRow(canvas, doc.columns, cursor, 10);
+        // One box across the table: column lines would cut through the text.
+        canvas.rect(page::left, cursor, page::contentWidth, 10);
         canvas.text(12, cursor + 6, QStringLiteral("No line items"), {false, 8.5});
         return cursor + 10;
     }
