@@ -1,0 +1,116 @@
+#pragma once
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The figures and layout numbers of a billing document PDF, computed from the document alone.
+// Lengths are millimetres on an A4 page with the origin at the top left.
+namespace qv::pdf {
+
+struct DocumentTexts {
+    bool taxLayout = true;
+    QString title, caption, numberLabel, dateLabel, lowerLabel, lowerValue;
+};
+
+// Texts and layout for a `documentType`; the place of supply comes from the client's address.
+DocumentTexts documentTexts(const QString& documentType, const QString& clientAddress);
+
+struct CustomValue {
+    QString key;   // lower-cased trimmed label
+    QString label; // trimmed label as written
+    QString value;
+};
+
+struct PreparedLine {
+    double quantity = 0;
+    double rate = 0;
+    double mrp = 0;
+    double discount = 0;
+    QString discountType;
+    double taxableValue = 0;
+    double taxRate = 0;
+    double taxAmount = 0;
+    double amount = 0;
+    QString title;
+    QStringList detailLines;
+    QList<CustomValue> custom; // in the order in which each label was first set
+    QString hsnSac;
+    QString unit;
+
+    QString customValue(const QString& key) const;
+};
+
+// The printed lines of a payload (items whose product name, description or HSN/SAC is non-empty).
+QList<PreparedLine> prepareLines(const QJsonObject& payload);
+
+struct TaxGroup {
+    QString hsnSac;
+    double taxableValue = 0;
+    double taxRate = 0;
+    double cgstRate = 0;
+    double sgstRate = 0;
+    double cgstAmount = 0;
+    double sgstAmount = 0;
+    double taxAmount = 0;
+};
+
+struct DocumentTotals {
+    double lineTotal = 0;
+    double discount = 0;
+    QList<TaxGroup> groups; // tax layout only, in order of first occurrence
+    double taxableAmount = 0;
+    double cgstTotal = 0;
+    double sgstTotal = 0;
+    double taxTotal = 0;
+    double exactTotal = 0;
+    double total = 0;    // whole rupees, halves upward
+    double roundOff = 0; // total - exact total, to the paisa, never -0
+    QString cgstCaption, sgstCaption;
+    double totalQuantity = 0;
+    double savings = 0;
+};
+
+DocumentTotals computeTotals(const QList<PreparedLine>& lines, double documentDiscount, bool taxLayout);
+
+// "9%", "2.5%": the number in its shortest decimal form and a percent sign.
+QString percentText(double value);
+
+enum class ColumnKind { Index, Item, HsnSac, Custom, Rate, Discount, Quantity, TaxableValue, TaxAmount, Amount };
+
+struct ItemColumn {
+    ColumnKind kind;
+    QString heading;
+    QString key; // custom-field columns: the lower-cased label
+    double x = 0;
+    double width = 0;
+    double right() const { return x + width; }
+};
+
+struct CustomColumn {
+    QString key;
+    QString heading;
+};
+
+// One column per distinct lower-cased label, in order of first occurrence.
+QList<CustomColumn> customColumns(const QList<PreparedLine>& lines);
+bool hasLineDiscount(const QList<PreparedLine>& lines);
+QList<ItemColumn> itemColumns(bool taxLayout, const QList<CustomColumn>& custom, bool discountColumn);
+
+// Band and row heights from wrapped line counts.
+double companyBandHeight(int nameLines, int addressLines, bool gstinShown);
+double customerBandHeight(int nameLines, int addressLines);
+double itemRowHeight(int detailLines);
+
+namespace page {
+constexpr double width = 210;
+constexpr double height = 297;
+constexpr double left = 8;
+constexpr double contentWidth = 194;
+constexpr double rowLimit = height - 58;  // 239: an item row or the count bar past this breaks the page
+constexpr double bandLimit = height - 9;  // 288: the bank band must end above this
+constexpr double frameBottom = 8 + 281;   // 289
+constexpr double notesLimit = height - 20; // 277
+} // namespace page
+
+} // namespace qv::pdf
