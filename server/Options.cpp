@@ -7,7 +7,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include <map>
+#include <algorithm>
+#include <iterator>
 
 namespace qv::server {
 
@@ -107,6 +108,14 @@ Invocation parseInvocation(const QStringList& argsIn)
         if (name == QLatin1String("--quiet")) {
             c.logRequests = false;
             continue;
+        }
+        const bool createAdminOption = inv.command == Invocation::Command::CreateAdmin
+            && (name == QLatin1String("--email") || name == QLatin1String("--password") || name == QLatin1String("--name"));
+        const bool valued = createAdminOption || name == QLatin1String("--listen") || name == QLatin1String("--workers")
+            || std::any_of(std::begin(kSettings), std::end(kSettings), [&](const Setting& s) { return name == QLatin1String(s.option); });
+        if (!valued) {
+            inv.error = QStringLiteral("unknown option %1 (see --help)").arg(name);
+            return inv;
         }
         if (!takeValue())
             return inv;

@@ -20,6 +20,9 @@ namespace {
 
 // Large enough for records that carry images as data URLs (~25 MB of image, Base64-encoded).
 constexpr size_t kMaxBodyBytes = 36u * 1024 * 1024;
+// Bodies up to this size are read in full before a 413, so that the client gets the answer instead
+// of a reset connection; larger ones are refused at once.
+constexpr size_t kDrainBodyBytes = 48u * 1024 * 1024;
 
 thread_local std::chrono::steady_clock::time_point t_requestStart;
 
@@ -76,6 +79,8 @@ struct Service::Impl {
     void dispatch(const httplib::Request& req, httplib::Response& res)
     {
         try {
+            if (req.body.size() > kMaxBodyBytes)
+                throw http::HttpError(413, defaultMessage(413));
             const http::Router::Match m = router.match(req.method, req.path);
             if (!m.handler)
                 throw http::HttpError(m.pathKnown ? 405 : 404, defaultMessage(m.pathKnown ? 405 : 404));
@@ -146,7 +151,7 @@ bool Service::start(QString* error)
     srv.set_keep_alive_max_count(10000);
     srv.set_read_timeout(30);
     srv.set_write_timeout(30);
-    srv.set_payload_max_length(kMaxBodyBytes);
+    srv.set_payload_max_length(kDrainBodyBytes);
     srv.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_requestStart = std::chrono::steady_clock::now();
         return httplib::Server::HandlerResponse::Unhandled;

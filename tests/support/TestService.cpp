@@ -195,6 +195,7 @@ void ServiceProcess::stop()
             m_process->waitForFinished(5000);
         }
     }
+    m_stderr += QString::fromUtf8(m_process->readAllStandardError());
     m_exitCode = m_process->exitCode();
     m_exitedNormally = m_process->exitStatus() == QProcess::NormalExit;
     delete m_process;

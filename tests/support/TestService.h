@@ -67,10 +67,13 @@ public:
     QString dataDir() const { return m_dir.path(); }
     // After stop(): how the process ended.
     int exitCode() const { return m_exitCode; }
+    // Everything the process wrote to stderr (the request log), complete after stop().
+    QString errorOutput() const { return m_stderr; }
     bool exitedNormally() const { return m_exitedNormally; }
 
 private:
     int m_exitCode = -1;
+    QString m_stderr;
     bool m_exitedNormally = false;
     QTemporaryDir m_dir;
     QProcess* m_process = nullptr;
