@@ -27,7 +27,11 @@ const QString kAdminExample = QStringLiteral("admin@yourbusiness.in");
 
 void setLine(QLabel* line, const QString& text)
 {
-    line->setText(text);
+    if (line->text() != text) {
+        line->setText(text);
+        if (line->isVisible() && line->width() > 0)
+            line->setMinimumHeight(qMax(0, line->heightForWidth(line->width())));
+    }
     line->setVisible(!text.isEmpty());
 }
 
@@ -211,7 +215,7 @@ void AuthPanel::submitRegister()
     const QString email = m_email->text().trimmed();
     if (!email.isEmpty() && !isWellFormedEmail(email)) {
         setLine(m_emailNotice, email.contains(QLatin1Char('@'))
-                                   ? QStringLiteral("Enter a complete email address, like name@example.com.")
+                                   ? QStringLiteral("Enter a valid email address, like name@example.com, or leave it empty.")
                                    : QStringLiteral("Include an \"@\" in the email address, or leave it empty."));
         setStyleFlag(m_email, "invalid", true);
         m_email->setFocus();

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,9 +18,25 @@ namespace {
 
 constexpr int kFieldGap = 14;
 
+// A wrapping label that asks for the height of all its lines at its current width (nested layouts
+// inside a scroll area do not pass height-for-width on by themselves).
+class WrapLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+};
+
 QLabel* label(const QString& text, const char* role, QWidget* parent, const char* name = nullptr)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new WrapLabel(text, parent);
     l->setProperty("role", role);
     l->setWordWrap(true);
     if (name)
@@ -79,6 +94,7 @@ QVBoxLayout* formLayout(QWidget* form, const QString& heading, QLabel** headingO
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kFieldGap);
     QLabel* h = label(heading, "heading", form, "formHeading");
+    h->setWordWrap(false);
     layout->addWidget(h);
     if (headingOut)
         *headingOut = h;
@@ -102,16 +118,25 @@ void AuthPanel::buildUi()
     canvas->setObjectName(QStringLiteral("canvas"));
     scroll->setWidget(canvas);
 
-    auto* centre = new QGridLayout(canvas);
-    centre->setContentsMargins(24, 20, 24, 20);
+    // The two cards in a row as wide as the window allows (up to a comfortable reading width),
+    // centred both ways.
+    auto* column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* centre = new QHBoxLayout;
     auto* row = new QWidget(canvas);
-    row->setMaximumWidth(1100);
+    row->setMaximumWidth(1120);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(24);
-    rowLayout->addWidget(buildBrandCard(), 6);
-    rowLayout->addWidget(buildFormCard(), 5);
-    centre->addWidget(row, 0, 0, Qt::AlignCenter);
+    rowLayout->addWidget(buildBrandCard(), 11);
+    rowLayout->addWidget(buildFormCard(), 10);
+    centre->addStretch(1);
+    centre->addWidget(row, 1000);
+    centre->addStretch(1);
+    column->addStretch(1);
+    column->addLayout(centre);
+    column->addStretch(1);
 }
 
 QWidget* AuthPanel::buildBrandCard()
@@ -163,7 +188,7 @@ QWidget* AuthPanel::buildFormCard()
     card->setObjectName(QStringLiteral("authFormCard"));
     card->setProperty("card", true);
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 28, 32, 28);
+    layout->setContentsMargins(26, 24, 26, 28);
     layout->setSpacing(20);
 
     auto* tabs = new QFrame(card);
@@ -231,8 +256,6 @@ QWidget* AuthPanel::buildRegisterForm()
     emailLabel->setBuddy(m_email);
     emailBox->addWidget(emailLabel);
     emailBox->addWidget(m_email);
-    m_emailNotice = messageLine("error", "emailNotice", form);
-    emailBox->addWidget(m_emailNotice);
     auto* phoneBox = new QVBoxLayout;
     phoneBox->setSpacing(6);
     m_phone = lineEdit("regPhone", QStringLiteral("Optional if using email"), false, form);
@@ -241,10 +264,11 @@ QWidget* AuthPanel::buildRegisterForm()
     phoneLabel->setBuddy(m_phone);
     phoneBox->addWidget(phoneLabel);
     phoneBox->addWidget(m_phone);
-    phoneBox->addStretch(1);
     contact->addLayout(emailBox, 1);
     contact->addLayout(phoneBox, 1);
     layout->addLayout(contact);
+    m_emailNotice = messageLine("error", "emailNotice", form);
+    layout->addWidget(m_emailNotice);
 
     m_regPassword = lineEdit("regPassword", QStringLiteral("Min 10 chars, upper, lower, number & symbol"), true, form);
     addField(layout, QStringLiteral("Password"), m_regPassword, form);
