@@ -1,17 +1,98 @@
 #include "Service.h"
 
+#include "api/Registry.h"
+#include "auth/Accounts.h"
+#include "db/Database.h"
+#include "http/Http.h"
+#include "http/WorkerPool.h"
+#include "mail/Mailer.h"
+
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace qv::server {
 
+namespace {
+
+// Large enough for records that carry images as data URLs (~25 MB of image, Base64-encoded).
+constexpr size_t kMaxBodyBytes = 36u * 1024 * 1024;
+
+thread_local std::chrono::steady_clock::time_point t_requestStart;
+
+QString defaultMessage(int status)
+{
+    switch (status) {
+    case 400: return QStringLiteral("The request could not be read.");
+    case 401: return QStringLiteral("Please sign in to continue.");
+    case 403: return QStringLiteral("You do not have access to this.");
+    case 404: return QStringLiteral("Not found");
+    case 405: return QStringLiteral("This method is not allowed here.");
+    case 413: return QStringLiteral("The request is too large.");
+    case 414: return QStringLiteral("The request address is too long.");
+    case 429: return QStringLiteral("Too many requests. Please try again later.");
+    default: return status >= 500 ? QStringLiteral("Something went wrong on the server. Please try again.") : QStringLiteral("Request failed");
+    }
+}
+
+std::mutex g_logMutex;
+
+void logLine(const char* format, auto... args)
+{
+    std::lock_guard lock(g_logMutex);
+    std::fprintf(stderr, format, args...);
+}
+
+} // namespace
+
 struct Service::Impl {
     ServiceConfig config;
+    std::vector<RouteRegistrar> extraRoutes;
+    std::unique_ptr<db::Database> db;
+    std::unique_ptr<Mailer> mailer;
+    http::Router router;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     int port = 0;
+    bool tls = false;
+
+    QString clientAddress(const httplib::Request& req) const
+    {
+        if (config.trustProxy) {
+            const std::string fwd = req.get_header_value("X-Forwarded-For");
+            if (!fwd.empty()) {
+                // The last entry is the one our own proxy added.
+                const QString last = QString::fromStdString(fwd).split(QLatin1Char(',')).last().trimmed();
+                if (!last.isEmpty())
+                    return last;
+            }
+        }
+        return QString::fromStdString(req.remote_addr);
+    }
+
+    void dispatch(const httplib::Request& req, httplib::Response& res)
+    {
+        try {
+            const http::Router::Match m = router.match(req.method, req.path);
+            if (!m.handler)
+                throw http::HttpError(m.pathKnown ? 405 : 404, defaultMessage(m.pathKnown ? 405 : 404));
+            http::Context ctx(req, res, *db, *mailer, config, m.params, clientAddress(req));
+            if (m.access != http::Access::Public) {
+                ctx.setPrincipal(auth::authenticate(*db, ctx.bearerToken()));
+                if (m.access == http::Access::Admin && !ctx.principal().isAdmin())
+                    throw http::HttpError(403, QStringLiteral("Administrator access required."));
+            }
+            (*m.handler)(ctx);
+        } catch (const http::HttpError& e) {
+            http::setJson(res, e.status(), http::messageObject(e.message()));
+        } catch (const std::exception& e) {
+            logLine("error in %s %s: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            http::setJson(res, 500, http::messageObject(defaultMessage(500)));
+        }
+    }
 };
 
 Service::Service(ServiceConfig config)
@@ -22,20 +103,88 @@ Service::Service(ServiceConfig config)
 
 Service::~Service() { stop(); }
 
+void Service::addRoutes(RouteRegistrar registrar) { d->extraRoutes.push_back(std::move(registrar)); }
+
 bool Service::start(QString* error)
 {
-    d->http = std::make_unique<httplib::Server>();
-    d->http->set_tcp_nodelay(true);
-    d->http->set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_content(R"({"message":"Not found"})", "application/json");
-    });
-    const std::string host = d->config.listenHost.toStdString();
-    d->port = d->config.port == 0 ? d->http->bind_to_any_port(host) : (d->http->bind_to_port(host, d->config.port) ? d->config.port : -1);
-    if (d->port <= 0) {
+    auto fail = [&](const QString& message) {
         if (error)
-            *error = QStringLiteral("cannot listen on %1:%2").arg(d->config.listenHost).arg(d->config.port);
+            *error = message;
+        d->http.reset();
+        d->mailer.reset();
+        d->db.reset();
         return false;
+    };
+    QString dbError;
+    d->db = db::Database::open({d->config.dataDir, d->config.databaseUrl}, &dbError);
+    if (!d->db)
+        return fail(dbError);
+    d->mailer = std::make_unique<Mailer>(d->config.smtpUrl, d->config.mailFrom);
+
+    d->router = http::Router();
+    api::registerRoutes(d->router);
+    for (const auto& registrar : d->extraRoutes)
+        registrar(d->router, *d->db);
+    // The starting thread (the GUI thread in local mode) does not keep a connection.
+    d->db->releaseThreadConnection();
+
+    d->tls = !d->config.tlsCert.isEmpty() || !d->config.tlsKey.isEmpty();
+    if (d->tls) {
+        auto ssl = std::make_unique<httplib::SSLServer>(d->config.tlsCert.toLocal8Bit().constData(), d->config.tlsKey.toLocal8Bit().constData());
+        if (!ssl->is_valid())
+            return fail(QStringLiteral("cannot use the TLS certificate \"%1\" and key \"%2\"").arg(d->config.tlsCert, d->config.tlsKey));
+        d->http = std::move(ssl);
+    } else {
+        d->http = std::make_unique<httplib::Server>();
     }
+    httplib::Server& srv = *d->http;
+    srv.set_tcp_nodelay(true);
+    const size_t ceiling = static_cast<size_t>(std::max(4, d->config.maxWorkers));
+    srv.new_task_queue = [ceiling] { return new http::WorkerPool(std::min<size_t>(8, ceiling), ceiling); };
+    // A kept-alive connection holds a worker: idle ones are let go after a few seconds.
+    srv.set_keep_alive_timeout(5);
+    srv.set_keep_alive_max_count(10000);
+    srv.set_read_timeout(30);
+    srv.set_write_timeout(30);
+    srv.set_payload_max_length(kMaxBodyBytes);
+    srv.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        t_requestStart = std::chrono::steady_clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
+    for (const char* pattern : {".*"}) {
+        srv.Get(pattern, handler);
+        srv.Post(pattern, handler);
+        srv.Put(pattern, handler);
+        srv.Patch(pattern, handler);
+        srv.Delete(pattern, handler);
+        srv.Options(pattern, handler);
+    }
+    srv.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        http::setJson(res, res.status, http::messageObject(defaultMessage(res.status)));
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+    srv.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        http::setJson(res, 500, http::messageObject(defaultMessage(500)));
+    });
+    if (d->config.logRequests) {
+        srv.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            const auto elapsed = std::chrono::steady_clock::now() - t_requestStart;
+            const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
+            // Path only: query strings can carry tokens.
+            logLine("%s %s %d %.1fms\n", req.method.c_str(), req.path.c_str(), res.status, ms);
+        });
+    }
+
+    const std::string host = d->config.listenHost.toStdString();
+    d->port = d->config.port == 0 ? srv.bind_to_any_port(host)
+                                  : (srv.bind_to_port(host, d->config.port) ? d->config.port : -1);
+    if (d->port <= 0)
+        return fail(QStringLiteral("cannot listen on %1:%2").arg(d->config.listenHost).arg(d->config.port));
+    if (d->config.publicUrl.isEmpty())
+        d->config.publicUrl = baseUrl();
     d->thread = std::thread([this] { d->http->listen_after_bind(); });
     while (!d->http->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -45,17 +194,26 @@ bool Service::start(QString* error)
 void Service::stop()
 {
     if (d->http)
-        d->http->stop();
+        d->http->stop(); // stops accepting; requests in progress finish and commit first
     if (d->thread.joinable())
         d->thread.join();
     d->http.reset();
+    d->mailer.reset(); // sends what is still queued
+    d->db.reset();
 }
 
 bool Service::isRunning() const { return d->http && d->http->is_running(); }
 int Service::port() const { return d->port; }
+
 QString Service::baseUrl() const
 {
-    return QStringLiteral("http://%1:%2").arg(d->config.listenHost).arg(d->port);
+    return QStringLiteral("%1://%2:%3").arg(d->tls ? QStringLiteral("https") : QStringLiteral("http"), d->config.listenHost).arg(d->port);
+}
+
+void Service::flushMail()
+{
+    if (d->mailer)
+        d->mailer->flush();
 }
 
 } // namespace qv::server

@@ -1,22 +1,33 @@
 #pragma once
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace qv::server {
 
+namespace http {
+class Router;
+}
+namespace db {
+class Database;
+}
+
 // Settings of one service instance. Every field can also come from the command line or the
-// environment (see ServiceOptions).
+// environment (see Options.h).
 struct ServiceConfig {
     QString listenHost = QStringLiteral("127.0.0.1");
     int port = 8420; // 0 picks a free port
     QString dataDir; // SQLite file lives here
     QString databaseUrl; // postgresql://... selects PostgreSQL
-    QString publicUrl; // base of links that are e-mailed
+    QString publicUrl; // base of links that are e-mailed; the service's own address when empty
     QString smtpUrl;
     QString mailFrom;
     QString tlsCert;
     QString tlsKey;
+    bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)
+    int maxWorkers = 64; // request threads (each holds one database connection)
+    bool logRequests = true; // one line per request on stderr
 };
 
 // The HTTP+JSON service. Runs its listener on background threads; start() returns once it
@@ -28,11 +39,18 @@ public:
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
+    // Routes added to the built-in ones, called at start() once the database is open. Lets tests
+    // mount a resource of their own.
+    using RouteRegistrar = std::function<void(http::Router&, db::Database&)>;
+    void addRoutes(RouteRegistrar registrar);
+
     bool start(QString* error = nullptr);
     void stop();
     bool isRunning() const;
     int port() const; // the bound port, valid after start()
     QString baseUrl() const; // http(s)://host:port
+    // Waits until the e-mails queued so far have been handed to the SMTP server (tests).
+    void flushMail();
 
 private:
     struct Impl;

@@ -1,19 +1,49 @@
+#include "Options.h"
 #include "Service.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
 #include <csignal>
+#include <pthread.h>
 
 int main(int argc, char** argv)
 {
+    // SIGINT and SIGTERM are taken by sigwait() below; blocked before any thread starts so that
+    // every thread inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     QCoreApplication app(argc, argv);
-    qv::server::Service service({});
+    QCoreApplication::setApplicationName(QStringLiteral("quorvix-server"));
+    const qv::server::Invocation inv = qv::server::parseInvocation(app.arguments());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (inv.command == qv::server::Invocation::Command::Help) {
+        out << qv::server::usageText();
+        return 0;
+    }
+    if (!inv.error.isEmpty()) {
+        err << "quorvix-server: " << inv.error << Qt::endl;
+        return 2;
+    }
+    if (inv.command == qv::server::Invocation::Command::CreateAdmin)
+        return qv::server::createAdmin(inv);
+
+    qv::server::Service service(inv.config);
     QString error;
     if (!service.start(&error)) {
-        QTextStream(stderr) << error << '\n';
+        err << "quorvix-server: " << error << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << "listening on " << service.baseUrl() << Qt::endl;
-    return app.exec();
+    out << "listening on " << service.baseUrl() << Qt::endl;
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    err << "stopping (" << (signal == SIGTERM ? "SIGTERM" : "SIGINT") << ")" << Qt::endl;
+    service.stop();
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "TestService.h"
 
+#include "db/Database.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -33,7 +35,6 @@ TestService::TestService()
     m_config.listenHost = QStringLiteral("127.0.0.1");
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
-    m_config.publicUrl = QStringLiteral("http://127.0.0.1");
 }
 
 TestService::~TestService()
@@ -115,6 +116,8 @@ bool TestService::start(QString* error)
     if (m_backend == QLatin1String("postgres") && m_pgDatabase.isEmpty() && !createPostgresDatabase(error))
         return false;
     m_service = std::make_unique<server::Service>(m_config);
+    for (const auto& registrar : m_registrars)
+        m_service->addRoutes(registrar);
     if (!m_service->start(error)) {
         m_service.reset();
         return false;
@@ -128,6 +131,21 @@ void TestService::stop()
         m_service->stop();
         m_service.reset();
     }
+}
+
+void TestService::flushMail()
+{
+    if (m_service)
+        m_service->flushMail();
+}
+
+std::unique_ptr<server::db::Database> TestService::openDatabase()
+{
+    QString error;
+    auto db = server::db::Database::open({m_config.dataDir, m_config.databaseUrl}, &error);
+    if (!db)
+        qWarning("cannot open the test database: %s", qPrintable(error));
+    return db;
 }
 
 QString TestService::baseUrl() const
@@ -172,9 +190,13 @@ void ServiceProcess::stop()
         return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
-        if (!m_process->waitForFinished(10000))
+        if (!m_process->waitForFinished(10000)) {
             m_process->kill();
+            m_process->waitForFinished(5000);
+        }
     }
+    m_exitCode = m_process->exitCode();
+    m_exitedNormally = m_process->exitStatus() == QProcess::NormalExit;
     delete m_process;
     m_process = nullptr;
 }

@@ -7,6 +7,11 @@
 class QProcess;
 
 #include <memory>
+#include <vector>
+
+namespace qv::server::db {
+class Database;
+}
 
 namespace qv::test {
 
@@ -28,6 +33,14 @@ public:
     QString backend() const { return m_backend; }
     QString databaseUrl() const { return m_config.databaseUrl; }
 
+    // Extra routes (a resource of the test's own), mounted at start().
+    void addRoutes(server::Service::RouteRegistrar registrar) { m_registrars.push_back(std::move(registrar)); }
+    // Waits until the e-mails queued so far have reached the SMTP server.
+    void flushMail();
+    // A connection of the test's own to the service's database (same file or PostgreSQL database),
+    // for arranging states that no request can make (an expired session, a deactivated account …).
+    std::unique_ptr<server::db::Database> openDatabase();
+
     // "sqlite" or "postgres", from QUORVIX_TEST_BACKEND.
     static QString backendFromEnvironment();
 
@@ -40,6 +53,7 @@ private:
     QString m_pgDatabase;
     server::ServiceConfig m_config;
     std::unique_ptr<server::Service> m_service;
+    std::vector<server::Service::RouteRegistrar> m_registrars;
 };
 
 // Starts the quorvix-server binary on 127.0.0.1 with a fresh data folder and stops it again.
@@ -51,8 +65,13 @@ public:
     void stop();
     QString baseUrl() const { return m_baseUrl; }
     QString dataDir() const { return m_dir.path(); }
+    // After stop(): how the process ended.
+    int exitCode() const { return m_exitCode; }
+    bool exitedNormally() const { return m_exitedNormally; }
 
 private:
+    int m_exitCode = -1;
+    bool m_exitedNormally = false;
     QTemporaryDir m_dir;
     QProcess* m_process = nullptr;
     QString m_baseUrl;

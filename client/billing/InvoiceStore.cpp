@@ -1,0 +1,392 @@
+#include "billing/InvoiceStore.h"
+
+#include "billing/InvoiceGateway.h"
+#include "billing/SampleDocument.h"
+#include "billing/rules/BankDetails.h"
+#include "billing/rules/Lines.h"
+#include "billing/rules/Numbering.h"
+#include "service/Format.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QPromise>
+#include <QSettings>
+
+#include <stdexcept>
+
+namespace qv {
+
+namespace {
+
+const QString kIdle = QStringLiteral("idle");
+const QString kReady = QStringLiteral("ready");
+const QString kSaving = QStringLiteral("saving");
+const QString kSaved = QStringLiteral("saved");
+const QString kOffline = QStringLiteral("offline");
+const QString kRequestFailed = QStringLiteral("Request failed");
+
+const char* const kRecordGroups[] = {"company", "client", "invoice", "signature"};
+
+QString dueDateFrom(const QString& issueDate)
+{
+    return QDate::fromString(issueDate, Qt::ISODate).addDays(14).toString(Qt::ISODate);
+}
+
+// A payment's taxRate as a number (numeric texts read, anything else 0).
+double taxRateOf(const QJsonObject& payment)
+{
+    return toNumber(payment.value(QLatin1String("taxRate")));
+}
+
+template<typename T>
+QFuture<T> failed(std::exception_ptr error)
+{
+    QPromise<T> promise;
+    QFuture<T> future = promise.future();
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return future;
+}
+
+// The stored record's payload; undefined when the answer carries none.
+QJsonValue storedPayload(const QJsonObject& answer)
+{
+    return answer.value(QLatin1String("invoice")).toObject().value(QLatin1String("payload"));
+}
+
+} // namespace
+
+InvoiceStore::InvoiceStore(InvoiceGateway* gateway, QObject* parent)
+    : QObject(parent), m_gateway(gateway), m_doc(billing::sampleDocument())
+{
+}
+
+// --- editing -------------------------------------------------------------------------------------
+
+void InvoiceStore::setDocumentType(const QString& type)
+{
+    m_doc.insert(QLatin1String("documentType"), type);
+    Q_EMIT changed();
+}
+
+void InvoiceStore::setGroup(const QString& name, const QJsonObject& value)
+{
+    m_doc.insert(name, value);
+    Q_EMIT changed();
+}
+
+void InvoiceStore::setField(const QString& groupName, const QString& field, const QJsonValue& value)
+{
+    QJsonObject g = m_doc.value(groupName).toObject();
+    g.insert(field, value);
+    m_doc.insert(groupName, g);
+    Q_EMIT changed();
+}
+
+void InvoiceStore::setNotes(const QString& notes)
+{
+    m_doc.insert(QLatin1String("notes"), notes);
+    Q_EMIT changed();
+}
+
+void InvoiceStore::setItems(const QJsonArray& items)
+{
+    m_doc.insert(QLatin1String("items"), items);
+    Q_EMIT changed();
+}
+
+void InvoiceStore::setItemField(const QString& id, const QString& field, const QJsonValue& value)
+{
+    QJsonArray list = items();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject line = list[i].toObject();
+        if (line.value(QLatin1String("id")).toString() == id) {
+            line.insert(field, value);
+            list[i] = line;
+        }
+    }
+    setItems(list);
+}
+
+QString InvoiceStore::addItem()
+{
+    const QJsonObject line = billing::blankLineItem();
+    QJsonArray list = items();
+    list.append(line);
+    setItems(list);
+    return line.value(QLatin1String("id")).toString();
+}
+
+void InvoiceStore::removeItem(const QString& id)
+{
+    QJsonArray kept;
+    for (const QJsonValue& v : items()) {
+        if (v.toObject().value(QLatin1String("id")).toString() != id)
+            kept.append(v);
+    }
+    setItems(kept);
+}
+
+// --- taking in documents -----------------------------------------------------------------------------
+
+void InvoiceStore::mergeGroup(const QString& name, const QJsonValue& given)
+{
+    if (!given.isObject())
+        return;
+    QJsonObject merged = m_doc.value(name).toObject();
+    const QJsonObject fields = given.toObject();
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        merged.insert(it.key(), it.value());
+    m_doc.insert(name, merged);
+}
+
+void InvoiceStore::applySnapshot(const QJsonValue& document)
+{
+    if (!document.isObject())
+        return;
+    const QJsonObject doc = document.toObject();
+
+    const QString type = doc.value(QLatin1String("documentType")).toString();
+    if (!type.isEmpty())
+        m_doc.insert(QLatin1String("documentType"), type);
+    else if (documentType().isEmpty())
+        m_doc.insert(QLatin1String("documentType"), QStringLiteral("invoice"));
+
+    for (const char* name : kRecordGroups)
+        mergeGroup(QLatin1String(name), doc.value(QLatin1String(name)));
+
+    const QJsonValue given = doc.value(QLatin1String("payment"));
+    mergeGroup(QStringLiteral("payment"),
+               billing::scrubSampleBankDetails(given.isObject() ? given.toObject() : payment()));
+
+    const QString notes = doc.value(QLatin1String("notes")).toString();
+    if (!notes.isEmpty())
+        m_doc.insert(QLatin1String("notes"), notes);
+
+    const QJsonValue list = doc.value(QLatin1String("items"));
+    if (list.isArray())
+        m_doc.insert(QLatin1String("items"), list);
+
+    Q_EMIT changed();
+}
+
+void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QString& kind)
+{
+    const QString type = billing::normalizeKind(kind);
+    const QString number = previousNumber.trimmed().isEmpty()
+        ? billing::numberingFor(type).firstNumber
+        : billing::nextDocumentNumber(previousNumber, type);
+    const QString today = todayIso();
+
+    m_doc.insert(QLatin1String("documentType"), type);
+    mergeGroup(QStringLiteral("client"),
+               QJsonObject{{QStringLiteral("name"), QString()},
+                           {QStringLiteral("email"), QString()},
+                           {QStringLiteral("phone"), QString()},
+                           {QStringLiteral("address"), QString()}});
+    mergeGroup(QStringLiteral("invoice"),
+               QJsonObject{{QStringLiteral("number"), number},
+                           {QStringLiteral("issueDate"), today},
+                           {QStringLiteral("dueDate"), dueDateFrom(today)},
+                           {QStringLiteral("status"), QStringLiteral("Draft")}});
+
+    const QJsonObject current = payment();
+    QJsonObject paymentChanges{{QStringLiteral("discount"), 0}};
+    if (current.value(QLatin1String("currency")).toString().isEmpty())
+        paymentChanges.insert(QLatin1String("currency"), QStringLiteral("INR"));
+    double rate = 0;
+    if (!billing::isUntaxedKind(type)) {
+        rate = taxRateOf(current);
+        if (rate == 0)
+            rate = 18;
+    }
+    paymentChanges.insert(QLatin1String("taxRate"), rate);
+    mergeGroup(QStringLiteral("payment"), paymentChanges);
+
+    m_doc.insert(QLatin1String("notes"), QString());
+    m_doc.insert(QLatin1String("items"), QJsonArray());
+    Q_EMIT changed();
+    setSyncStatus(kIdle);
+    persist();
+}
+
+void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString& latestNumber, const QString& kind)
+{
+    if (!sourceValue.isObject())
+        return;
+    const QJsonObject source = sourceValue.toObject();
+    QString sourceType = kind.trimmed();
+    if (sourceType.isEmpty())
+        sourceType = source.value(QLatin1String("documentType")).toString();
+    const QString type = billing::normalizeKind(sourceType);
+
+    const QJsonObject sourceInvoice = source.value(QLatin1String("invoice")).isObject()
+        ? source.value(QLatin1String("invoice")).toObject()
+        : invoice();
+    QString base = latestNumber.trimmed();
+    if (base.isEmpty())
+        base = sourceInvoice.value(QLatin1String("number")).toString().trimmed();
+    if (base.isEmpty())
+        base = billing::numberingFor(type).firstNumber;
+    const QString number = billing::nextDocumentNumber(base, type);
+    const QString today = todayIso();
+
+    m_doc.insert(QLatin1String("documentType"), type);
+    for (const char* name : {"company", "client", "signature"})
+        mergeGroup(QLatin1String(name), source.value(QLatin1String(name)));
+    const QString notes = source.value(QLatin1String("notes")).toString();
+    if (!notes.isEmpty())
+        m_doc.insert(QLatin1String("notes"), notes);
+
+    QJsonObject newInvoice = sourceInvoice;
+    newInvoice.insert(QLatin1String("number"), number);
+    newInvoice.insert(QLatin1String("status"), QStringLiteral("Draft"));
+    newInvoice.insert(QLatin1String("issueDate"), today);
+    newInvoice.insert(QLatin1String("dueDate"), dueDateFrom(today));
+    mergeGroup(QStringLiteral("invoice"), newInvoice);
+
+    const QJsonValue sourcePayment = source.value(QLatin1String("payment"));
+    QJsonObject newPayment = billing::scrubSampleBankDetails(sourcePayment.isObject() ? sourcePayment.toObject() : payment());
+    newPayment.insert(QLatin1String("taxRate"), billing::isUntaxedKind(type) ? 0.0 : taxRateOf(newPayment));
+    mergeGroup(QStringLiteral("payment"), newPayment);
+
+    QJsonArray copies;
+    for (const QJsonValue& v : source.value(QLatin1String("items")).toArray()) {
+        if (!v.isObject())
+            continue;
+        QJsonObject line = v.toObject();
+        line.insert(QLatin1String("id"), billing::newLineId());
+        copies.append(line);
+    }
+    m_doc.insert(QLatin1String("items"), copies);
+
+    Q_EMIT changed();
+    setSyncStatus(kIdle);
+    persist();
+}
+
+// --- local draft ---------------------------------------------------------------------------------------
+
+void InvoiceStore::loadLocal()
+{
+    QSettings settings;
+    if (!settings.contains(kDraftKey))
+        return;
+    QJsonParseError error{};
+    const QJsonDocument draft = QJsonDocument::fromJson(settings.value(kDraftKey).toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        settings.remove(kDraftKey);
+        return;
+    }
+    if (draft.isObject())
+        applySnapshot(draft.object());
+}
+
+void InvoiceStore::persist()
+{
+    QSettings settings;
+    settings.setValue(kDraftKey, QString::fromUtf8(QJsonDocument(snapshot()).toJson(QJsonDocument::Compact)));
+}
+
+void InvoiceStore::removeDraft()
+{
+    QSettings settings;
+    settings.remove(kDraftKey);
+}
+
+void InvoiceStore::resetInvoice()
+{
+    m_doc = billing::sampleDocument();
+    removeDraft();
+    Q_EMIT changed();
+    setSyncStatus(kIdle);
+}
+
+void InvoiceStore::resetLocalDraft()
+{
+    resetInvoice();
+}
+
+void InvoiceStore::setSyncStatus(const QString& status)
+{
+    if (status == m_syncStatus)
+        return;
+    m_syncStatus = status;
+    Q_EMIT syncStatusChanged(status);
+}
+
+// --- the service ------------------------------------------------------------------------------------------
+
+QFuture<void> InvoiceStore::initialize()
+{
+    loadLocal();
+    if (!m_gateway) {
+        setSyncStatus(kOffline);
+        return failed<void>(std::make_exception_ptr(std::runtime_error("no service")));
+    }
+    const std::exception_ptr cancelled = m_gateway->failure(kRequestFailed);
+    return m_gateway->fetchLatestInvoice(QStringLiteral("invoice"))
+        .then(this,
+              [this](QFuture<QJsonObject> answer) {
+                  try {
+                      applySnapshot(storedPayload(answer.result()));
+                  } catch (...) {
+                      setSyncStatus(kOffline);
+                      throw;
+                  }
+                  setSyncStatus(kReady);
+              })
+        .onCanceled(this, [this, cancelled] {
+            setSyncStatus(kOffline);
+            std::rethrow_exception(cancelled);
+        });
+}
+
+QFuture<QJsonObject> InvoiceStore::saveRemote()
+{
+    setSyncStatus(kSaving);
+    if (!m_gateway) {
+        setSyncStatus(kOffline);
+        return failed<QJsonObject>(std::make_exception_ptr(std::runtime_error(kRequestFailed.toStdString())));
+    }
+    const std::exception_ptr missing = m_gateway->failure(kRequestFailed);
+    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot())
+        .then(this,
+              [this, missing](QFuture<QJsonObject> answer) {
+                  QJsonObject result;
+                  try {
+                      result = answer.result();
+                      if (!result.value(QLatin1String("invoice")).isObject())
+                          std::rethrow_exception(missing);
+                  } catch (...) {
+                      setSyncStatus(kOffline);
+                      throw;
+                  }
+                  setSyncStatus(kSaved);
+                  persist();
+                  return result;
+              })
+        .onCanceled(this, [this, missing]() -> QJsonObject {
+            setSyncStatus(kOffline);
+            std::rethrow_exception(missing);
+        });
+}
+
+QFuture<QJsonObject> InvoiceStore::loadInvoice(const QString& number)
+{
+    if (!m_gateway)
+        return failed<QJsonObject>(std::make_exception_ptr(std::runtime_error(kRequestFailed.toStdString())));
+    const std::exception_ptr cancelled = m_gateway->failure(kRequestFailed);
+    return m_gateway->fetchInvoice(number)
+        .then(this,
+              [this](const QJsonObject& answer) {
+                  applySnapshot(storedPayload(answer));
+                  setSyncStatus(kReady);
+                  persist();
+                  return answer;
+              })
+        .onCanceled(this, [cancelled]() -> QJsonObject { std::rethrow_exception(cancelled); });
+}
+
+} // namespace qv

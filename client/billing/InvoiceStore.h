@@ -1,0 +1,97 @@
+#pragma once
+#include "billing/rules/Totals.h"
+
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+namespace qv {
+
+class InvoiceGateway;
+
+// The billing document store `invoice`: the one document being edited (eight groups), its local draft
+// "invoice-studio-state" in the per-user settings and its exchange with the service. Lives for the whole
+// run, used from the GUI thread. Answers are applied as they arrive (the last to arrive wins) and are
+// dropped once the store is gone.
+class InvoiceStore : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kDraftKey = QStringLiteral("invoice-studio-state");
+
+    explicit InvoiceStore(InvoiceGateway* gateway = nullptr, QObject* parent = nullptr);
+    // Not owned; must outlive the requests it serves.
+    void setGateway(InvoiceGateway* gateway) { m_gateway = gateway; }
+
+    // Groups.
+    QString documentType() const { return m_doc.value(QLatin1String("documentType")).toString(); }
+    QJsonObject company() const { return group("company"); }
+    QJsonObject client() const { return group("client"); }
+    QJsonObject invoice() const { return group("invoice"); }
+    QJsonObject payment() const { return group("payment"); }
+    QJsonObject signature() const { return group("signature"); }
+    QString notes() const { return m_doc.value(QLatin1String("notes")).toString(); }
+    QJsonArray items() const { return m_doc.value(QLatin1String("items")).toArray(); }
+    QString syncStatus() const { return m_syncStatus; }
+    // The eight groups as one billing document.
+    QJsonObject snapshot() const { return m_doc; }
+
+    // Totals of the current document (see billing/rules/Totals.h), in rupees exact to the paisa.
+    billing::DocumentTotals totals() const { return billing::computeTotals(m_doc); }
+    double subtotal() const { return totals().subtotal(); }
+    double discountAmount() const { return totals().discountAmount(); }
+    double taxAmount() const { return totals().taxAmount(); }
+    double total() const { return totals().total(); }
+    double totalUnits() const { return totals().totalUnits; }
+
+    // Editing in place. None of these writes the local draft; call persist() where that is wanted.
+    void setDocumentType(const QString& type);
+    void setGroup(const QString& name, const QJsonObject& value); // replaces the group whole
+    void setField(const QString& groupName, const QString& field, const QJsonValue& value);
+    void setNotes(const QString& notes);
+    void setItems(const QJsonArray& items);
+    void setItemField(const QString& id, const QString& field, const QJsonValue& value);
+
+    // Lays a billing document over the store: record groups merged field by field, items replaced
+    // whole, demonstration bank details scrubbed. Nothing happens for a value that is not an object.
+    void applySnapshot(const QJsonValue& document);
+    // Applies the local draft; a draft that is not valid JSON is removed.
+    void loadLocal();
+    // loadLocal, then lays the latest saved invoice over it ("ready"); "offline" on any failure.
+    QFuture<void> initialize();
+    // Writes the snapshot as the local draft.
+    void persist();
+    // Saves the document under its number; resolves with the answer ({ invoice }) and persists, or fails
+    // ("offline") with the request's error.
+    QFuture<QJsonObject> saveRemote();
+    // A new document of `kind` numbered after `previousNumber` (or the kind's first number).
+    void prepareNewInvoice(const QString& previousNumber = {}, const QString& kind = QStringLiteral("invoice"));
+    // A new draft copied from a stored document; `kind` defaults to the source's documentType.
+    void duplicateInvoice(const QJsonValue& source, const QString& latestNumber = {}, const QString& kind = {});
+    // Fetches a stored document and makes it the current one; a failure changes nothing.
+    QFuture<QJsonObject> loadInvoice(const QString& number);
+    // Appends a blank line and returns its id.
+    QString addItem();
+    void removeItem(const QString& id);
+    // Back to the sample document; removes the local draft.
+    void resetInvoice();
+    void resetLocalDraft();
+
+Q_SIGNALS:
+    void changed();
+    void syncStatusChanged(const QString& status);
+
+private:
+    QJsonObject group(const char* name) const { return m_doc.value(QLatin1String(name)).toObject(); }
+    void mergeGroup(const QString& name, const QJsonValue& given);
+    void setSyncStatus(const QString& status);
+    void removeDraft();
+
+    InvoiceGateway* m_gateway = nullptr;
+    QJsonObject m_doc;
+    QString m_syncStatus = QStringLiteral("idle");
+};
+
+} // namespace qv

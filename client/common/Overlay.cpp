@@ -1,0 +1,95 @@
+#include "common/Overlay.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace qv {
+
+Overlay::Overlay(QWidget* host)
+    : QWidget(host)
+{
+    setAttribute(Qt::WA_StyledBackground, false);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("overlayPanel"));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    m_panel = frame;
+    hide();
+    if (host) {
+        host->installEventFilter(this);
+        setGeometry(host->rect());
+    }
+}
+
+QColor Overlay::backdropColor()
+{
+    return QColor(18, 25, 45, qRound(0.34 * 255));
+}
+
+void Overlay::open()
+{
+    if (parentWidget())
+        setGeometry(parentWidget()->rect());
+    show();
+    layoutPanel(); // after show: hidden scroll areas keep stale scroll bars otherwise
+    raise();
+    m_panel->setFocus(Qt::OtherFocusReason);
+}
+
+bool Overlay::requestClose()
+{
+    if (m_busy || !isVisible())
+        return false;
+    hide();
+    Q_EMIT closed();
+    return true;
+}
+
+bool Overlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void Overlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), backdropColor());
+}
+
+void Overlay::mousePressEvent(QMouseEvent* event)
+{
+    // Only a press and release both on the backdrop close it (a drag out of a field does not).
+    m_pressOnBackdrop = event->button() == Qt::LeftButton && !m_panel->geometry().contains(event->position().toPoint());
+    event->accept();
+}
+
+void Overlay::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool onBackdrop = !m_panel->geometry().contains(event->position().toPoint());
+    if (m_pressOnBackdrop && onBackdrop && event->button() == Qt::LeftButton)
+        requestClose();
+    m_pressOnBackdrop = false;
+    event->accept();
+}
+
+void Overlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        requestClose();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Overlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanel();
+}
+
+} // namespace qv

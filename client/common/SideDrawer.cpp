@@ -1,0 +1,128 @@
+#include "common/SideDrawer.h"
+#include "common/ButtonText.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace qv {
+
+SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
+    : Overlay(host)
+    , m_maxWidth(maxPanelWidth)
+    , m_saveText(QStringLiteral("Save & Update"))
+{
+    setObjectName(QStringLiteral("sideDrawer"));
+    panel()->setProperty("drawer", true);
+    auto* outer = new QVBoxLayout(panel());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* top = new QFrame(panel());
+    top->setObjectName(QStringLiteral("drawerTop"));
+    auto* topRow = new QHBoxLayout(top);
+    topRow->setContentsMargins(20, 14, 20, 14);
+    topRow->setSpacing(12);
+    m_close = new QPushButton(QStringLiteral("x"), top);
+    m_close->setObjectName(QStringLiteral("drawerClose"));
+    m_close->setAccessibleName(QStringLiteral("Close"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_title = new QLabel(top);
+    m_title->setProperty("role", QStringLiteral("subheading"));
+    m_topSave = new QPushButton(buttonText(m_saveText), top);
+    m_topSave->setProperty("variant", QStringLiteral("primary"));
+    topRow->addWidget(m_close);
+    topRow->addWidget(m_title, 1);
+    topRow->addWidget(m_topSave);
+    outer->addWidget(top);
+
+    auto* scroll = m_scroll = new QScrollArea(panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* bodyWidget = new QWidget(scroll);
+    bodyWidget->setObjectName(QStringLiteral("drawerBody"));
+    m_body = new QVBoxLayout(bodyWidget);
+    m_body->setContentsMargins(24, 20, 24, 20);
+    m_body->setSpacing(14);
+    scroll->setWidget(bodyWidget);
+    outer->addWidget(scroll, 1);
+
+    auto* foot = new QFrame(panel());
+    foot->setObjectName(QStringLiteral("drawerFoot"));
+    auto* footRow = new QHBoxLayout(foot);
+    footRow->setContentsMargins(20, 12, 20, 12);
+    footRow->setSpacing(10);
+    footRow->addStretch(1);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), foot);
+    m_footSave = new QPushButton(buttonText(m_saveText), foot);
+    m_footSave->setProperty("variant", QStringLiteral("primary"));
+    footRow->addWidget(m_cancel);
+    footRow->addWidget(m_footSave);
+    outer->addWidget(foot);
+
+    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    for (QPushButton* b : {m_topSave, m_footSave})
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (!isSaving())
+                Q_EMIT saveRequested();
+        });
+}
+
+void SideDrawer::setTitle(const QString& title)
+{
+    m_title->setText(title);
+    panel()->setAccessibleName(title);
+}
+
+QString SideDrawer::title() const
+{
+    return m_title->text();
+}
+
+void SideDrawer::setSaveText(const QString& text)
+{
+    m_saveText = text;
+    if (!isSaving()) {
+        m_topSave->setText(buttonText(text));
+        m_footSave->setText(buttonText(text));
+    }
+}
+
+void SideDrawer::setSaveVisible(bool visible)
+{
+    m_topSave->setVisible(visible);
+    m_footSave->setVisible(visible);
+    m_cancel->setText(visible ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+}
+
+void SideDrawer::setSaving(bool saving)
+{
+    setBusyState(saving);
+    for (QPushButton* b : {m_topSave, m_footSave}) {
+        b->setText(saving ? QStringLiteral("Saving...") : buttonText(m_saveText));
+        b->setEnabled(!saving);
+    }
+    m_cancel->setEnabled(!saving);
+    m_close->setEnabled(!saving);
+}
+
+void SideDrawer::setMaxPanelWidth(int width)
+{
+    m_maxWidth = width;
+    layoutPanel();
+}
+
+void SideDrawer::layoutPanel()
+{
+    const int w = qMin(m_maxWidth, width());
+    panel()->setGeometry(width() - w, 0, w, height());
+    // The body was laid out while hidden; re-evaluate whether it needs a scroll bar at this size.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+} // namespace qv

@@ -1,0 +1,11 @@
+#include "api/Registry.h"
+
+namespace qv::server::api {
+
+void registerRoutes(http::Router& router)
+{
+    registerAuth(router);
+    registerSalesTeam(router);
+}
+
+} // namespace qv::server::api

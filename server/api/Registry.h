@@ -1,0 +1,16 @@
+#pragma once
+
+namespace qv::server::http {
+class Router;
+}
+
+namespace qv::server::api {
+
+// Adds the routes of every resource. A new resource adds one line here.
+void registerRoutes(http::Router& router);
+
+// One function per resource file (server/api/<resource>.cpp).
+void registerAuth(http::Router& router);
+void registerSalesTeam(http::Router& router);
+
+} // namespace qv::server::api

@@ -1,0 +1,148 @@
+#include "auth/Accounts.h"
+
+#include "auth/Crypto.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace qv::server::auth {
+
+using db::Row;
+
+QString normaliseEmail(const QString& email) { return email.trimmed().toLower(); }
+
+bool isValidEmail(const QString& email)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)+$)"));
+    return email.size() <= 254 && re.match(email).hasMatch();
+}
+
+QString normalisePhone(const QString& phone)
+{
+    const QString t = phone.trimmed();
+    QString digits;
+    for (const QChar c : t) {
+        if (c.isDigit())
+            digits += c;
+        else if (!(c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('.')
+                     || (c == QLatin1Char('+') && digits.isEmpty())))
+            return {};
+    }
+    const bool plus = t.startsWith(QLatin1Char('+'));
+    if (!plus) {
+        if (digits.size() == 11 && digits.startsWith(QLatin1Char('0')))
+            digits = digits.mid(1);
+        if (digits.size() == 10)
+            digits = QStringLiteral("91") + digits;
+    }
+    if (digits.size() < 8 || digits.size() > 15)
+        return {};
+    return QLatin1Char('+') + digits;
+}
+
+QString userColumns()
+{
+    return QStringLiteral("u.id, u.full_name, u.email, u.phone, u.role, u.is_active, u.menu_permissions, u.company_name, "
+                          "u.trade_brand_name, u.sales_member_id, u.needs_verification, u.last_login_at, u.created_at, "
+                          "u.password_hash");
+}
+
+QJsonObject userJson(const Row& row)
+{
+    QJsonArray permissions = QJsonDocument::fromJson(row.value(QStringLiteral("menu_permissions")).toString().toUtf8()).array();
+    const QVariant salesMember = row.value(QStringLiteral("sales_member_id"));
+    return QJsonObject{
+        {QStringLiteral("id"), row.value(QStringLiteral("id")).toLongLong()},
+        {QStringLiteral("fullName"), row.value(QStringLiteral("full_name")).toString()},
+        {QStringLiteral("email"), row.value(QStringLiteral("email")).toString()},
+        {QStringLiteral("phone"), row.value(QStringLiteral("phone")).toString()},
+        {QStringLiteral("role"), row.value(QStringLiteral("role")).toString()},
+        {QStringLiteral("isActive"), row.value(QStringLiteral("is_active")).toBool()},
+        {QStringLiteral("menuPermissions"), permissions},
+        {QStringLiteral("companyName"), row.value(QStringLiteral("company_name")).toString()},
+        {QStringLiteral("tradeBrandName"), row.value(QStringLiteral("trade_brand_name")).toString()},
+        {QStringLiteral("salesMemberId"), salesMember.isNull() ? QJsonValue() : QJsonValue(salesMember.toLongLong())},
+        {QStringLiteral("emailVerified"), !row.value(QStringLiteral("needs_verification")).toBool()},
+        {QStringLiteral("lastLoginAt"), QJsonValue::fromVariant(db::isoTime(row.value(QStringLiteral("last_login_at"))))},
+        {QStringLiteral("createdAt"), QJsonValue::fromVariant(db::isoTime(row.value(QStringLiteral("created_at"))))},
+    };
+}
+
+std::optional<Row> findUserById(db::Sql& sql, qint64 id)
+{
+    return sql.one(QStringLiteral("SELECT %1 FROM users u WHERE u.id = ?").arg(userColumns()), {id});
+}
+
+std::optional<Row> findUserByIdentifier(db::Sql& sql, const QString& identifier)
+{
+    if (identifier.contains(QLatin1Char('@'))) {
+        const QString email = normaliseEmail(identifier);
+        return sql.one(QStringLiteral("SELECT %1 FROM users u WHERE u.email_norm = ?").arg(userColumns()), {email});
+    }
+    const QString phone = normalisePhone(identifier);
+    if (phone.isEmpty())
+        return std::nullopt;
+    return sql.one(QStringLiteral("SELECT %1 FROM users u WHERE u.phone_norm = ?").arg(userColumns()), {phone});
+}
+
+QString createSession(db::Sql& sql, qint64 userId)
+{
+    const QString token = randomToken();
+    const qint64 now = db::nowMs();
+    sql.exec(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"),
+             {tokenHash(token), userId, now, now + kSessionLifetimeMs});
+    return token;
+}
+
+http::Principal authenticate(db::Database& database, const QString& token)
+{
+    if (token.isEmpty())
+        throw http::HttpError(401, QStringLiteral("Please sign in to continue."));
+    db::Sql sql(database);
+    const auto row = sql.one(QStringLiteral("SELECT s.expires_at, u.id, u.role, u.is_active FROM sessions s "
+                                            "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?"),
+                             {tokenHash(token)});
+    if (!row || row->value(QStringLiteral("expires_at")).toLongLong() <= db::nowMs())
+        throw http::HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
+    if (!row->value(QStringLiteral("is_active")).toBool())
+        throw http::HttpError(401, QStringLiteral("This account is inactive. Please contact the administrator."));
+    return http::Principal{row->value(QStringLiteral("id")).toLongLong(), row->value(QStringLiteral("role")).toString()};
+}
+
+void endSessions(db::Sql& sql, qint64 userId)
+{
+    sql.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+}
+
+void checkLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message)
+{
+    const auto row = sql.one(QStringLiteral("SELECT window_start, hits FROM rate_limits WHERE bucket = ?"), {bucket});
+    if (!row)
+        return;
+    const qint64 start = row->value(QStringLiteral("window_start")).toLongLong();
+    const qint64 now = db::nowMs();
+    if (start + limit.windowMs > now && row->value(QStringLiteral("hits")).toInt() >= limit.maxHits) {
+        const qint64 minutes = std::max<qint64>(1, (start + limit.windowMs - now + 59999) / 60000);
+        throw http::HttpError(429, message.arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s")));
+    }
+}
+
+void hitLimit(db::Sql& sql, const QString& bucket, const Limit& limit)
+{
+    const qint64 now = db::nowMs();
+    const qint64 staleBefore = now - limit.windowMs;
+    // One statement, so that concurrent requests in several processes count correctly.
+    sql.exec(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) "
+                            "ON CONFLICT (bucket) DO UPDATE SET "
+                            "hits = CASE WHEN rate_limits.window_start <= ? THEN 1 ELSE rate_limits.hits + 1 END, "
+                            "window_start = CASE WHEN rate_limits.window_start <= ? THEN ? ELSE rate_limits.window_start END"),
+             {bucket, now, staleBefore, staleBefore, now});
+}
+
+void clearLimit(db::Sql& sql, const QString& bucket)
+{
+    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE bucket = ?"), {bucket});
+}
+
+} // namespace qv::server::auth

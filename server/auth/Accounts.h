@@ -1,0 +1,47 @@
+#pragma once
+#include "db/Database.h"
+#include "http/Http.h"
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace qv::server::auth {
+
+// Lower-cased, trimmed e-mail address; empty when the text is blank.
+QString normaliseEmail(const QString& email);
+bool isValidEmail(const QString& email);
+// Digits with a leading "+" and country code; 10-digit Indian numbers (also with a leading 0 or
+// 91) become +91…. Empty when the text holds no usable number.
+QString normalisePhone(const QString& phone);
+
+// The columns of users that userJson() reads, for "SELECT <userColumns> FROM users u …".
+QString userColumns();
+// The user record as clients see it.
+QJsonObject userJson(const db::Row& row);
+std::optional<db::Row> findUserById(db::Sql& sql, qint64 id);
+// By e-mail (when the identifier holds "@") or phone.
+std::optional<db::Row> findUserByIdentifier(db::Sql& sql, const QString& identifier);
+
+constexpr qint64 kSessionLifetimeMs = 30LL * 24 * 3600 * 1000;
+
+// Issues a session token for the user; only its hash is stored.
+QString createSession(db::Sql& sql, qint64 userId);
+// The account behind a bearer token; throws 401 for a missing, unknown or expired token, or an
+// account that has been deactivated.
+http::Principal authenticate(db::Database& db, const QString& token);
+void endSessions(db::Sql& sql, qint64 userId);
+
+// Fixed-window counters kept in the database, so that several service processes agree.
+struct Limit {
+    int maxHits;
+    qint64 windowMs;
+};
+// Throws 429 with `message` when the bucket is already full; does not count.
+void checkLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message);
+// Counts one hit in the bucket.
+void hitLimit(db::Sql& sql, const QString& bucket, const Limit& limit);
+void clearLimit(db::Sql& sql, const QString& bucket);
+
+} // namespace qv::server::auth

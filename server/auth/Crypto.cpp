@@ -1,0 +1,138 @@
+#include "auth/Crypto.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace qv::server::auth {
+
+namespace {
+
+void ensureSodium()
+{
+    static const int ready = sodium_init();
+    if (ready < 0)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+// Caps concurrent Argon2id runs: each takes 64 MiB.
+class HashGate {
+public:
+    HashGate()
+        : m_free(std::max(2u, std::thread::hardware_concurrency()))
+    {
+    }
+    void acquire()
+    {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_free > 0; });
+        --m_free;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_free;
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    unsigned m_free;
+};
+
+HashGate& gate()
+{
+    static HashGate g;
+    return g;
+}
+
+struct GateHold {
+    GateHold() { gate().acquire(); }
+    ~GateHold() { gate().release(); }
+};
+
+const QString& dummyHash()
+{
+    static const QString hash = hashPassword(QStringLiteral("no account has this password"));
+    return hash;
+}
+
+} // namespace
+
+QString hashPassword(const QString& password)
+{
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    GateHold hold;
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return QString::fromLatin1(out);
+}
+
+bool verifyPassword(const QString& password, const QString& hash)
+{
+    ensureSodium();
+    const QByteArray pw = password.toUtf8();
+    const QByteArray h = hash.toLatin1();
+    if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    GateHold hold;
+    return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+void burnPasswordCheck(const QString& password) { (void)verifyPassword(password, dummyHash()); }
+
+bool hashNeedsRehash(const QString& hash)
+{
+    ensureSodium();
+    const QByteArray h = hash.toLatin1();
+    return crypto_pwhash_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
+}
+
+QString passwordPolicyError(const QString& password)
+{
+    bool upper = false, lower = false, digit = false, symbol = false;
+    for (const QChar c : password) {
+        if (c.isUpper())
+            upper = true;
+        else if (c.isLower())
+            lower = true;
+        else if (c.isDigit())
+            digit = true;
+        else if (!c.isSpace())
+            symbol = true;
+    }
+    if (password.size() < 10 || !upper || !lower || !digit || !symbol)
+        return QStringLiteral("Password must be at least 10 characters with upper case, lower case, a digit and a symbol.");
+    if (password.size() > 256)
+        return QStringLiteral("Password must be at most 256 characters.");
+    return {};
+}
+
+QString randomToken()
+{
+    ensureSodium();
+    QByteArray bytes(32, Qt::Uninitialized);
+    randombytes_buf(bytes.data(), static_cast<size_t>(bytes.size()));
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString tokenHash(const QString& token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace qv::server::auth

@@ -1,0 +1,290 @@
+#include "db/Database.h"
+
+#include "db/Migrations.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <map>
+
+namespace qv::server::db {
+
+namespace {
+
+std::atomic<quint64> g_databaseSerial{0};
+std::atomic<quint64> g_threadSerial{0};
+
+// The connections this thread opened, closed when the thread ends.
+struct ThreadConnections {
+    quint64 thread = ++g_threadSerial;
+    std::map<quint64, QString> names; // database serial → connection name
+    ~ThreadConnections()
+    {
+        for (const auto& [serial, name] : names) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+
+ThreadConnections& threadConnections()
+{
+    thread_local ThreadConnections conns;
+    return conns;
+}
+
+[[noreturn]] void fail(const QSqlError& e, const QString& statement)
+{
+    // The statement goes to the log with the driver's text; parameters never do.
+    throw DbError(e.text() + QStringLiteral(" [") + statement.simplified().left(200) + QLatin1Char(']'), e.nativeErrorCode());
+}
+
+} // namespace
+
+DbError::DbError(const QString& text, QString nativeCode)
+    : std::runtime_error(text.toStdString())
+    , m_code(std::move(nativeCode))
+{
+}
+
+bool DbError::isUniqueViolation() const
+{
+    // PostgreSQL: SQLSTATE 23505; SQLite: SQLITE_CONSTRAINT_UNIQUE (2067) / SQLITE_CONSTRAINT (19).
+    return m_code == QLatin1String("23505") || m_code == QLatin1String("2067") || m_code == QLatin1String("1555")
+        || (m_code == QLatin1String("19") && QString::fromUtf8(what()).contains(QLatin1String("UNIQUE")));
+}
+
+std::unique_ptr<Database> Database::open(const Location& where, QString* error)
+{
+    std::unique_ptr<Database> db(new Database);
+    db->m_where = where;
+    db->m_serial = ++g_databaseSerial;
+    const QString url = where.databaseUrl.trimmed();
+    if (!url.isEmpty()) {
+        const QString scheme = QUrl(url).scheme();
+        if (scheme != QLatin1String("postgresql") && scheme != QLatin1String("postgres")) {
+            if (error)
+                *error = QStringLiteral("unsupported database URL (expected postgresql://…)");
+            return nullptr;
+        }
+        db->m_dialect = Dialect::Postgres;
+    } else {
+        if (where.dataDir.isEmpty() || !QDir().mkpath(where.dataDir)) {
+            if (error)
+                *error = QStringLiteral("cannot use the data folder \"%1\"").arg(where.dataDir);
+            return nullptr;
+        }
+        db->m_dialect = Dialect::Sqlite;
+    }
+    try {
+        migrate(*db);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QStringLiteral("database: %1").arg(QString::fromUtf8(e.what()));
+        db->releaseThreadConnection();
+        return nullptr;
+    }
+    return db;
+}
+
+Database::~Database() { releaseThreadConnection(); }
+
+QString Database::connectionName() const
+{
+    return QStringLiteral("qv-db%1-t%2").arg(m_serial).arg(threadConnections().thread);
+}
+
+bool Database::configure(QSqlDatabase& db, QString* error) const
+{
+    if (m_dialect == Dialect::Sqlite) {
+        db.setDatabaseName(QDir(m_where.dataDir).filePath(QStringLiteral("quorvix.sqlite")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        QSqlQuery q(db);
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+            if (!q.exec(QString::fromLatin1(pragma))) {
+                *error = q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+    const QUrl url(m_where.databaseUrl.trimmed());
+    db.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
+    db.setPort(url.port(5432));
+    db.setUserName(url.userName(QUrl::FullyDecoded));
+    db.setPassword(url.password(QUrl::FullyDecoded));
+    db.setDatabaseName(url.path().mid(1).isEmpty() ? QStringLiteral("quorvix") : url.path(QUrl::FullyDecoded).mid(1));
+    QStringList options;
+    const QUrlQuery query(url);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        static const QStringList passed{QStringLiteral("sslmode"), QStringLiteral("sslrootcert"), QStringLiteral("sslcert"),
+                                        QStringLiteral("sslkey"), QStringLiteral("connect_timeout"), QStringLiteral("application_name")};
+        if (passed.contains(key) && !value.contains(QLatin1Char(';')))
+            options << key + QLatin1Char('=') + value;
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
+    return true;
+}
+
+QSqlDatabase Database::connection()
+{
+    auto& conns = threadConnections();
+    auto it = conns.names.find(m_serial);
+    if (it != conns.names.end()) {
+        QSqlDatabase db = QSqlDatabase::database(it->second, false);
+        if (db.isOpen())
+            return db;
+        // A dropped PostgreSQL connection is opened again below.
+        db.close();
+        if (!db.open())
+            throw DbError(db.lastError().text(), db.lastError().nativeErrorCode());
+        return db;
+    }
+    const QString name = connectionName();
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        m_dialect == Dialect::Sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), name);
+    QString error;
+    if (!configure(db, &error)) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(QStringLiteral("cannot open the database: ") + error, {});
+    }
+    conns.names.emplace(m_serial, name);
+    return db;
+}
+
+void Database::releaseThreadConnection()
+{
+    auto& conns = threadConnections();
+    auto it = conns.names.find(m_serial);
+    if (it == conns.names.end())
+        return;
+    const QString name = it->second;
+    conns.names.erase(it);
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+int Database::schemaVersion()
+{
+    Sql sql(*this);
+    const auto row = sql.one(QStringLiteral("SELECT MAX(version) AS v FROM schema_version"));
+    return row ? row->value(QStringLiteral("v")).toInt() : 0;
+}
+
+Sql::Sql(Database& db)
+    : m_db(db)
+    , m_conn(db.connection())
+{
+}
+
+QSqlQuery Sql::exec(const QString& statement, const QVariantList& params)
+{
+    QSqlQuery q(m_conn);
+    q.setForwardOnly(true);
+    if (params.isEmpty()) {
+        // Statements without values run directly (PostgreSQL cannot prepare BEGIN, DDL and the like).
+        if (!q.exec(statement))
+            fail(q.lastError(), statement);
+        return q;
+    }
+    if (!q.prepare(statement))
+        fail(q.lastError(), statement);
+    for (const QVariant& p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        fail(q.lastError(), statement);
+    return q;
+}
+
+namespace {
+Row rowOf(const QSqlQuery& q)
+{
+    Row row;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        row.insert(rec.fieldName(i), q.value(i));
+    return row;
+}
+} // namespace
+
+std::optional<Row> Sql::one(const QString& statement, const QVariantList& params)
+{
+    QSqlQuery q = exec(statement, params);
+    if (!q.next())
+        return std::nullopt;
+    return rowOf(q);
+}
+
+std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)
+{
+    QSqlQuery q = exec(statement, params);
+    std::vector<Row> rows;
+    while (q.next())
+        rows.push_back(rowOf(q));
+    return rows;
+}
+
+qint64 Sql::insert(const QString& statement, const QVariantList& params)
+{
+    QSqlQuery q = exec(statement, params);
+    if (!q.next())
+        throw DbError(QStringLiteral("INSERT returned no id"), {});
+    return q.value(0).toLongLong();
+}
+
+int Sql::change(const QString& statement, const QVariantList& params)
+{
+    return exec(statement, params).numRowsAffected();
+}
+
+Transaction::Transaction(Sql& sql)
+    : m_sql(sql)
+{
+    m_sql.exec(m_sql.dialect() == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+Transaction::~Transaction()
+{
+    if (m_open) {
+        try {
+            m_sql.exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError&) {
+            // The connection is gone; the server rolled back for us.
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_sql.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+QVariant isoTime(const QVariant& ms)
+{
+    if (ms.isNull() || !ms.isValid())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(ms.toLongLong(), Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+} // namespace qv::server::db

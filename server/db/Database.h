@@ -1,0 +1,103 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace qv::server::db {
+
+enum class Dialect { Sqlite, Postgres };
+
+// A failed statement. what() carries the driver's text for the log; it never reaches a client.
+class DbError : public std::runtime_error {
+public:
+    DbError(const QString& text, QString nativeCode);
+    bool isUniqueViolation() const;
+    const QString& nativeCode() const { return m_code; }
+
+private:
+    QString m_code;
+};
+
+// Where the data lives: a SQLite file in a folder, or a PostgreSQL URL.
+struct Location {
+    QString dataDir;
+    QString databaseUrl; // postgresql://user:pass@host:port/db[?sslmode=...]
+};
+
+// One database, reached through one Qt SQL connection per thread (Qt SQL connections must stay on
+// the thread that opened them). A thread's connection is opened on first use and closed when the
+// thread ends, or by releaseThreadConnection().
+class Database {
+public:
+    // Opens the database and applies pending migrations.
+    static std::unique_ptr<Database> open(const Location& where, QString* error);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Dialect dialect() const { return m_dialect; }
+    // This thread's connection; throws DbError when it cannot be opened.
+    QSqlDatabase connection();
+    void releaseThreadConnection();
+    int schemaVersion();
+
+private:
+    Database() = default;
+    QString connectionName() const;
+    bool configure(QSqlDatabase& db, QString* error) const;
+
+    Dialect m_dialect = Dialect::Sqlite;
+    Location m_where;
+    quint64 m_serial = 0;
+};
+
+using Row = QVariantMap; // column name (as written in the SELECT) → value
+
+// Parameterised statements on this thread's connection. Placeholders are "?" in both dialects.
+class Sql {
+public:
+    explicit Sql(Database& db);
+
+    Dialect dialect() const { return m_db.dialect(); }
+    QSqlQuery exec(const QString& statement, const QVariantList& params = {});
+    std::optional<Row> one(const QString& statement, const QVariantList& params = {});
+    std::vector<Row> all(const QString& statement, const QVariantList& params = {});
+    // Runs an INSERT … RETURNING id and gives the new id.
+    qint64 insert(const QString& statement, const QVariantList& params = {});
+    // Rows changed by an UPDATE or DELETE.
+    int change(const QString& statement, const QVariantList& params = {});
+
+private:
+    Database& m_db;
+    QSqlDatabase m_conn;
+};
+
+// A write transaction; rolled back unless commit() is called. On SQLite it takes the write lock at
+// once (BEGIN IMMEDIATE) so that concurrent writers wait instead of failing half-way.
+class Transaction {
+public:
+    explicit Transaction(Sql& sql);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Sql& m_sql;
+    bool m_open = true;
+};
+
+// Milliseconds since the epoch (UTC); instants are stored this way in both dialects.
+qint64 nowMs();
+// An instant as ISO-8601 UTC text ("2026-04-20T10:15:30.123Z"); null when ms is null.
+QVariant isoTime(const QVariant& ms);
+
+} // namespace qv::server::db

@@ -1,0 +1,190 @@
+#include "mail/Mailer.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace qv::server {
+
+namespace {
+
+QString oneLine(QString s)
+{
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+QString bareAddress(const QString& from)
+{
+    const qsizetype open = from.indexOf(QLatin1Char('<'));
+    const qsizetype close = from.indexOf(QLatin1Char('>'), open + 1);
+    return open >= 0 && close > open ? from.mid(open + 1, close - open - 1).trimmed() : from.trimmed();
+}
+
+struct Upload {
+    QByteArray data;
+    qsizetype offset = 0;
+};
+
+size_t readUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* up = static_cast<Upload*>(user);
+    const size_t room = size * count;
+    const size_t left = static_cast<size_t>(up->data.size() - up->offset);
+    const size_t n = std::min(room, left);
+    memcpy(buffer, up->data.constData() + up->offset, n);
+    up->offset += static_cast<qsizetype>(n);
+    return n;
+}
+
+} // namespace
+
+struct Mailer::Impl {
+    QUrl url;
+    QString from;
+    bool configured = false;
+    QStringList missing;
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::condition_variable idle;
+    std::deque<MailMessage> queue;
+    bool busy = false;
+    bool stopping = false;
+    std::thread thread;
+
+    void run()
+    {
+        for (;;) {
+            MailMessage message;
+            {
+                std::unique_lock lock(mutex);
+                busy = false;
+                idle.notify_all();
+                cv.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                message = std::move(queue.front());
+                queue.pop_front();
+                busy = true;
+            }
+            deliver(message);
+        }
+    }
+
+    void deliver(const MailMessage& m)
+    {
+        const QString to = oneLine(m.to);
+        QString text;
+        text += QStringLiteral("Date: ") + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")) + QStringLiteral("\r\n");
+        text += QStringLiteral("From: ") + oneLine(from) + QStringLiteral("\r\n");
+        text += QStringLiteral("To: ") + to + QStringLiteral("\r\n");
+        text += QStringLiteral("Subject: ") + oneLine(m.subject) + QStringLiteral("\r\n");
+        text += QStringLiteral("Message-ID: <") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@')
+            + bareAddress(from).section(QLatin1Char('@'), 1) + QStringLiteral(">\r\n");
+        text += QStringLiteral("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n");
+        QString body = m.body;
+        body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        text += body + QStringLiteral("\r\n");
+        Upload upload{text.toUtf8(), 0};
+
+        CURL* curl = curl_easy_init();
+        if (!curl)
+            return;
+        const bool tls = url.scheme() == QLatin1String("smtps");
+        const QString host = url.host();
+        const int port = url.port(tls ? 465 : 25);
+        const QByteArray target = QStringLiteral("%1://%2:%3").arg(url.scheme(), host).arg(port).toUtf8();
+        const QByteArray user = url.userName(QUrl::FullyDecoded).toUtf8();
+        const QByteArray pass = url.password(QUrl::FullyDecoded).toUtf8();
+        const QByteArray mailFrom = (QLatin1Char('<') + bareAddress(from) + QLatin1Char('>')).toUtf8();
+        const QByteArray rcpt = (QLatin1Char('<') + bareAddress(to) + QLatin1Char('>')).toUtf8();
+        curl_slist* rcpts = curl_slist_append(nullptr, rcpt.constData());
+        curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+        if (!user.isEmpty()) {
+            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+        }
+        // Credentials never travel in the clear: plain smtp:// upgrades with STARTTLS, required
+        // unless the server is on this machine.
+        const bool loopback = host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+        if (!tls)
+            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(user.isEmpty() || loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpts);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        const CURLcode rc = curl_easy_perform(curl);
+        if (rc != CURLE_OK)
+            std::fprintf(stderr, "mail to a recipient at %s failed: %s\n", qPrintable(bareAddress(to).section(QLatin1Char('@'), 1)), curl_easy_strerror(rc));
+        curl_slist_free_all(rcpts);
+        curl_easy_cleanup(curl);
+    }
+};
+
+Mailer::Mailer(const QString& smtpUrl, const QString& from)
+    : d(std::make_unique<Impl>())
+{
+    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)curlReady;
+    d->url = QUrl(smtpUrl.trimmed());
+    d->from = from.trimmed();
+    const bool urlOk = d->url.isValid() && !d->url.host().isEmpty()
+        && (d->url.scheme() == QLatin1String("smtp") || d->url.scheme() == QLatin1String("smtps"));
+    if (!urlOk)
+        d->missing << QStringLiteral("QUORVIX_SMTP_URL");
+    if (d->from.isEmpty() || !bareAddress(d->from).contains(QLatin1Char('@')))
+        d->missing << QStringLiteral("QUORVIX_MAIL_FROM");
+    d->configured = d->missing.isEmpty();
+    if (d->configured)
+        d->thread = std::thread([this] { d->run(); });
+}
+
+Mailer::~Mailer()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->cv.notify_all();
+    if (d->thread.joinable())
+        d->thread.join();
+}
+
+bool Mailer::configured() const { return d->configured; }
+QStringList Mailer::missingSettings() const { return d->missing; }
+
+void Mailer::send(MailMessage message)
+{
+    if (!d->configured)
+        return;
+    {
+        std::lock_guard lock(d->mutex);
+        d->queue.push_back(std::move(message));
+    }
+    d->cv.notify_one();
+}
+
+void Mailer::flush()
+{
+    std::unique_lock lock(d->mutex);
+    d->idle.wait(lock, [this] { return !d->configured || (d->queue.empty() && !d->busy); });
+}
+
+} // namespace qv::server

@@ -1,0 +1,367 @@
+#include "app/Branding.h"
+#include "common/Card.h"
+#include "common/ImageChooser.h"
+#include "common/MetricCard.h"
+#include "common/ModalDialog.h"
+#include "common/Pill.h"
+#include "common/RecordTable.h"
+#include "common/SideDrawer.h"
+#include "support/Screens.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace qv;
+
+namespace {
+
+QByteArray pngBytes(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(0x4F, 0x46, 0xE5));
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+// Answers the next modal message box with the given button.
+void answerNextQuestion(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [button] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class TestCommon : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void drawerGeometryAndBackdrop();
+    void drawerClosing_data();
+    void drawerClosing();
+    void drawerSaving();
+    void confirmation();
+    void imageChooserLimits_data();
+    void imageChooserLimits();
+    void imageChooserPreviewAndRemove();
+    void recordTable();
+    void pillAndMetricColours();
+};
+
+void TestCommon::initTestCase()
+{
+    applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+}
+
+void TestCommon::drawerGeometryAndBackdrop()
+{
+    QWidget host;
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    host.setPalette(pal);
+    host.setAutoFillBackground(true);
+    host.resize(1280, 800);
+    auto* drawer = new SideDrawer(&host);
+    drawer->setTitle(QStringLiteral("New Bank Details"));
+    drawer->bodyLayout()->addWidget(new QLineEdit(QStringLiteral("Account Holder Name")));
+    drawer->bodyLayout()->addStretch(1);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(!drawer->isOpen());
+    drawer->open();
+    QVERIFY(drawer->isOpen());
+    QCOMPARE(drawer->geometry(), host.rect());
+    QCOMPARE(drawer->panel()->geometry(), QRect(1280 - 860, 0, 860, 800));
+
+    // The backdrop dims what lies under it with rgba(18, 25, 45, 0.34).
+    const QImage shot = host.grab().toImage();
+    const QColor dimmed = shot.pixelColor(40, 400);
+    QVERIFY2(qAbs(dimmed.red() - 174) <= 2 && qAbs(dimmed.green() - 177) <= 2 && qAbs(dimmed.blue() - 183) <= 2,
+             qPrintable(dimmed.name()));
+    QCOMPARE(shot.pixelColor(1000, 400), QColor(Qt::white));
+    auto* body = drawer->panel()->findChild<QScrollArea*>();
+    QVERIFY(!body->verticalScrollBar()->isVisible()); // a body that fits shows no scroll bar
+    test::grabToPng(&host, QStringLiteral("common-drawer-open"));
+
+    // Narrower than the drawer: the whole width; it follows the host's size.
+    host.resize(700, 600);
+    QTRY_COMPARE(drawer->panel()->geometry(), QRect(0, 0, 700, 600));
+    SideDrawer wide(&host, 880);
+    wide.open();
+    host.resize(1280, 800);
+    QTRY_COMPARE(wide.panel()->width(), 880);
+}
+
+void TestCommon::drawerClosing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("backdrop") << "backdrop" << true;
+    QTest::newRow("x") << "x" << true;
+    QTest::newRow("cancel") << "cancel" << true;
+    QTest::newRow("escape") << "escape" << true;
+    QTest::newRow("click inside the panel") << "panel" << false;
+}
+
+void TestCommon::drawerClosing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, closes);
+    QWidget host;
+    host.resize(1280, 800);
+    SideDrawer drawer(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QSignalSpy closed(&drawer, &Overlay::closed);
+
+    auto act = [&] {
+        if (how == QLatin1String("backdrop"))
+            QTest::mouseClick(&drawer, Qt::LeftButton, {}, QPoint(100, 300));
+        else if (how == QLatin1String("x"))
+            QTest::mouseClick(drawer.closeButton(), Qt::LeftButton);
+        else if (how == QLatin1String("cancel"))
+            QTest::mouseClick(drawer.cancelButton(), Qt::LeftButton);
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(&drawer, Qt::Key_Escape);
+        else
+            QTest::mouseClick(&drawer, Qt::LeftButton, {}, QPoint(1000, 300));
+    };
+
+    // While saving nothing closes it.
+    drawer.open();
+    drawer.setSaving(true);
+    act();
+    QVERIFY(drawer.isOpen());
+    QVERIFY(closed.isEmpty());
+
+    drawer.setSaving(false);
+    act();
+    QCOMPARE(!drawer.isOpen(), closes);
+    QCOMPARE(closed.size(), closes ? 1 : 0);
+}
+
+void TestCommon::drawerSaving()
+{
+    QWidget host;
+    host.resize(1000, 700);
+    SideDrawer drawer(&host);
+    host.show();
+    drawer.open();
+    QSignalSpy save(&drawer, &SideDrawer::saveRequested);
+    // "&&" shows a single "&" on a button.
+    QCOMPARE(drawer.topSaveButton()->text(), QStringLiteral("Save && Update"));
+    QTest::mouseClick(drawer.topSaveButton(), Qt::LeftButton);
+    QTest::mouseClick(drawer.footSaveButton(), Qt::LeftButton);
+    QCOMPARE(save.size(), 2);
+
+    drawer.setSaving(true);
+    for (QPushButton* b : {drawer.topSaveButton(), drawer.footSaveButton()}) {
+        QCOMPARE(b->text(), QStringLiteral("Saving..."));
+        QVERIFY(!b->isEnabled());
+    }
+    QVERIFY(!drawer.cancelButton()->isEnabled());
+    drawer.setSaving(false);
+    QCOMPARE(drawer.footSaveButton()->text(), QStringLiteral("Save && Update"));
+    QVERIFY(drawer.cancelButton()->isEnabled());
+}
+
+void TestCommon::confirmation()
+{
+    QWidget parent;
+    parent.show();
+    const QString question = QStringLiteral("Delete HDFC Bank (1234)?");
+    answerNextQuestion(QMessageBox::No);
+    QVERIFY(!confirmAction(&parent, question));
+    QTimer::singleShot(0, [question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->text(), question);
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(confirmAction(&parent, question));
+}
+
+void TestCommon::imageChooserLimits_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<QString>("expected"); // data URL prefix, or the refusal
+    const qint64 twoMb = 2 * 1024 * 1024;
+    QTest::newRow("png of exactly 2 MB") << "logo.png" << twoMb << twoMb << "data:image/png;base64,";
+    QTest::newRow("one byte more") << "logo.png" << twoMb + 1 << twoMb << "Please upload a logo smaller than 2 MB.";
+    QTest::newRow("text file") << "notes.txt" << qint64(40) << twoMb << "Please upload a PNG or JPEG image.";
+    QTest::newRow("webp") << "logo.webp" << qint64(300) << twoMb << "data:image/webp;base64,";
+    QTest::newRow("jpeg") << "sign.jpg" << qint64(300) << qint64(0) << "data:image/jpeg;base64,";
+    QTest::newRow("several MB, no limit") << "sign.png" << qint64(6 * 1024 * 1024) << qint64(0) << "data:image/png;base64,";
+}
+
+void TestCommon::imageChooserLimits()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, size);
+    QFETCH(qint64, limit);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? pngBytes(8, 8) : QByteArray("plain words\n");
+    bytes.append(QByteArray(size - bytes.size(), '\x5a'));
+    const QString path = writeFile(dir, name, bytes);
+
+    ImageChooser chooser;
+    if (limit > 0)
+        chooser.setSizeLimit(limit, QStringLiteral("Please upload a logo smaller than 2 MB."));
+    const QString before = QStringLiteral("data:image/png;base64,AAAA");
+    chooser.setDataUrl(before);
+    QSignalSpy chosen(&chooser, &ImageChooser::imageChosen);
+    QSignalSpy refused(&chooser, &ImageChooser::refused);
+    chooser.chooseFile(QString()); // no file: nothing happens
+    chooser.chooseFile(path);
+
+    if (expected.startsWith(QLatin1String("data:"))) {
+        QTRY_COMPARE(chosen.size(), 1);
+        const QString url = chosen.first().first().toString();
+        QVERIFY(url.startsWith(expected));
+        QCOMPARE(QByteArray::fromBase64(url.mid(expected.size()).toLatin1()), bytes);
+        QCOMPARE(chooser.dataUrl(), url);
+        QVERIFY(refused.isEmpty());
+    } else {
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused.first().first().toString(), expected);
+        QCOMPARE(chooser.dataUrl(), before);
+        QVERIFY(!chooser.isReading());
+        QVERIFY(chosen.isEmpty());
+    }
+}
+
+void TestCommon::imageChooserPreviewAndRemove()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("wide.png"), pngBytes(400, 100));
+    ImageChooser chooser;
+    chooser.setPreviewSize(156, 104);
+    chooser.setRemoveText(QStringLiteral("Remove logo"));
+    chooser.setPreviewAccessibleName(QStringLiteral("Company logo preview"));
+    chooser.show();
+    QVERIFY(!chooser.removeButton()->isVisible());
+    QSignalSpy chosen(&chooser, &ImageChooser::imageChosen);
+    chooser.chooseFile(path);
+    QTRY_COMPARE(chosen.size(), 1);
+    QVERIFY(chooser.preview()->isVisible());
+    const QPixmap shown = chooser.preview()->pixmap();
+    const QSizeF logical = QSizeF(shown.size()) / shown.devicePixelRatio();
+    QCOMPARE(logical.toSize(), QSize(156, 39)); // 4:1 kept, 156 wide
+    QCOMPARE(chooser.preview()->accessibleName(), QStringLiteral("Company logo preview"));
+    QVERIFY(chooser.removeButton()->isVisible());
+    QVERIFY(chooser.fileDialogFilter().contains(QLatin1String("*.png")));
+
+    QSignalSpy removed(&chooser, &ImageChooser::removed);
+    QTest::mouseClick(chooser.removeButton(), Qt::LeftButton);
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(chooser.dataUrl().isEmpty());
+    QVERIFY(!chooser.preview()->isVisible());
+    QVERIFY(!chooser.removeButton()->isVisible());
+}
+
+void TestCommon::recordTable()
+{
+    RecordTable table;
+    table.setColumns({
+        {QStringLiteral("Set as Default"), {}, {}, Qt::AlignCenter, 120},
+        {QStringLiteral("Signature Name"), QStringLiteral("name")},
+        {QStringLiteral("Id"), {}, [](const QJsonObject& r, int role) -> QVariant {
+             return role == Qt::DisplayRole ? QVariant(QStringLiteral("#%1").arg(r.value(QLatin1String("id")).toInt()))
+                                            : QVariant();
+         }},
+    });
+    table.model()->setRowBackground([](const QJsonObject& r) {
+        return r.value(QLatin1String("isDefault")).toBool() ? QColor(0xee, 0xf4, 0xff) : QColor();
+    });
+    int built = 0;
+    table.setCellWidget(0, [&built](const QJsonObject& r, int, QWidget* parent) {
+        ++built;
+        auto* radio = new QRadioButton(parent);
+        radio->setChecked(r.value(QLatin1String("isDefault")).toBool());
+        return radio;
+    });
+    table.setEmptyText(QStringLiteral("No Signature"));
+    table.resize(700, 300);
+    table.show();
+    QCOMPARE(table.placeholderText(), QStringLiteral("No Signature"));
+
+    table.setRecords(QJsonArray{QJsonObject{{"id", 7}, {"name", "Owner"}, {"isDefault", false}},
+                                QJsonObject{{"id", 3}, {"name", "Manager"}, {"isDefault", true}}});
+    QCOMPARE(table.placeholderText(), QString());
+    QAbstractItemModel* m = table.model();
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Signature Name"));
+    QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("Owner"));
+    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("#3"));
+    QVERIFY(!m->index(0, 1).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(m->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xee, 0xf4, 0xff));
+    QCOMPARE(built, 2);
+    QVERIFY(qobject_cast<QRadioButton*>(table.cellWidget(1, 0))->isChecked());
+
+    table.setLoading(true, QStringLiteral("Loading signatures..."));
+    QCOMPARE(table.placeholderText(), QString()); // rows stay; the loading line shows only over an empty table
+    table.setRecords({});
+    QCOMPARE(table.placeholderText(), QStringLiteral("Loading signatures..."));
+    table.setLoading(false);
+    QCOMPARE(table.placeholderText(), QStringLiteral("No Signature"));
+    QCOMPARE(table.cellWidget(0, 0), nullptr);
+}
+
+void TestCommon::pillAndMetricColours()
+{
+    // Each tone paints its own ground and keeps its text colour.
+    const QList<std::tuple<Pill::Tone, QColor, QColor>> tones{
+        {Pill::Tone::Warning, QColor(0xff, 0xf1, 0xbf), QColor(0x7c, 0x57, 0x00)},
+        {Pill::Tone::Success, QColor(0xe1, 0xf7, 0xec), QColor(0x0a, 0x7a, 0x48)},
+        {Pill::Tone::Danger, QColor(0xff, 0xf1, 0xf1), QColor(0xb9, 0x3b, 0x3b)},
+    };
+    for (const auto& [tone, bg, fg] : tones) {
+        Pill pill(QStringLiteral("pending"), tone);
+        pill.resize(pill.sizeHint());
+        const QImage img = pill.grab().toImage();
+        QCOMPARE(img.pixelColor(img.width() / 2, 2), bg);
+        QCOMPARE(pill.textColor(), fg);
+    }
+    MetricCard card(QStringLiteral("Low stock"), QStringLiteral("12"), MetricCard::Tone::Red);
+    card.resize(240, 100);
+    const QImage img = card.grab().toImage();
+    QCOMPARE(img.pixelColor(2, 50), QColor(0xdc, 0x26, 0x26));
+    QCOMPARE(img.pixelColor(120, 50), QColor(Qt::white));
+}
+
+QTEST_MAIN(TestCommon)
+#include "tst_common.moc"
