@@ -49,11 +49,11 @@ QString textAt(const QJsonObject& document, const char* group, const char* field
     return v.isString() ? v.toString() : QString();
 }
 
-QJsonObject recordJson(const QString& number, const QJsonObject& payload, const db::Row& row)
+// The record's fields other than the payload.
+QJsonObject recordFields(const QString& number, const db::Row& row)
 {
     return QJsonObject{
         {QStringLiteral("invoiceNumber"), number},
-        {QStringLiteral("payload"), payload},
         {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
         {QStringLiteral("total"), row.value(QStringLiteral("total_paise")).toLongLong() / 100.0},
         {QStringLiteral("clientName"), row.value(QStringLiteral("client_name")).toString()},
@@ -62,10 +62,34 @@ QJsonObject recordJson(const QString& number, const QJsonObject& payload, const 
     };
 }
 
+QJsonObject recordJson(const QString& number, const QJsonObject& payload, const db::Row& row)
+{
+    QJsonObject record = recordFields(number, row);
+    record.insert(QStringLiteral("payload"), payload);
+    return record;
+}
+
+// The stored payload text as UTF-8; SQLite hands it over as bytes (see listInvoices).
+QByteArray payloadText(const db::Row& row)
+{
+    const QVariant v = row.value(QStringLiteral("payload"));
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
 QJsonObject recordJson(const db::Row& row)
 {
-    const QByteArray text = row.value(QStringLiteral("payload")).toString().toUtf8();
-    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), QJsonDocument::fromJson(text).object(), row);
+    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), QJsonDocument::fromJson(payloadText(row)).object(), row);
+}
+
+// A record as JSON text with the stored payload text spliced in unparsed (it is the compact JSON that
+// the save wrote), which keeps long lists cheap.
+void appendRecordText(QByteArray& out, const db::Row& row)
+{
+    const QByteArray fields = http::jsonText(recordFields(row.value(QStringLiteral("invoice_number")).toString(), row));
+    out += "{\"payload\":";
+    out += payloadText(row);
+    out += ',';
+    out += QByteArrayView(fields).sliced(1); // the fields' "{" gave way to the payload
 }
 
 void listInvoices(Context& ctx)
@@ -73,14 +97,30 @@ void listInvoices(Context& ctx)
     db::Sql sql(ctx.db());
     // Newest creation first: callers number a new document after the first entry, so an edit must
     // not move an old document to the front.
-    const std::vector<db::Row> rows = sql.all(QStringLiteral("SELECT ") + kColumns
+    // On SQLite the payload is read as bytes: as text it would go through UTF-16 and back.
+    QString columns = kColumns;
+    if (sql.dialect() == db::Dialect::Sqlite)
+        columns.replace(QStringLiteral("payload"), QStringLiteral("CAST(payload AS BLOB) AS payload"));
+    const std::vector<db::Row> rows = sql.all(QStringLiteral("SELECT ") + columns
                                                   + QStringLiteral(" FROM invoices WHERE account_id = ? AND document_type = ? "
                                                                    "ORDER BY created_at DESC, id DESC"),
                                               {ctx.accountId(), typeParam(ctx)});
-    QJsonArray list;
-    for (const db::Row& row : rows)
-        list.append(recordJson(row));
-    ctx.reply(200, QJsonObject{{QStringLiteral("invoices"), list}});
+    // Reserved up front: growing a buffer of megabytes step by step copies it over and over.
+    qsizetype estimate = 32;
+    for (const db::Row& row : rows) {
+        const QVariant payload = row.value(QStringLiteral("payload"));
+        estimate += (payload.typeId() == QMetaType::QByteArray ? payload.toByteArray().size() : payload.toString().size()) + 320;
+    }
+    QByteArray out;
+    out.reserve(estimate);
+    out += "{\"invoices\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out += ',';
+        appendRecordText(out, rows[i]);
+    }
+    out += "]}";
+    ctx.replyJsonText(200, out);
 }
 
 void latestInvoice(Context& ctx)
