@@ -26,4 +26,14 @@ public:
     virtual std::exception_ptr failure(const QString& message) const;
 };
 
+// The gateway of the running program: the invoices module of the service client (failures are
+// ApiError).
+class ServiceInvoiceGateway : public InvoiceGateway {
+public:
+    QFuture<QJsonObject> fetchLatestInvoice(const QString& type) override;
+    QFuture<QJsonObject> fetchInvoice(const QString& number) override;
+    QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload) override;
+    std::exception_ptr failure(const QString& message) const override;
+};
+
 } // namespace qv

@@ -6,6 +6,7 @@ void registerRoutes(http::Router& router)
 {
     registerAuth(router);
     registerSalesTeam(router);
+    registerInvoices(router);
 }
 
 } // namespace qv::server::api

@@ -12,5 +12,6 @@ void registerRoutes(http::Router& router);
 // One function per resource file (server/api/<resource>.cpp).
 void registerAuth(http::Router& router);
 void registerSalesTeam(http::Router& router);
+void registerInvoices(http::Router& router);
 
 } // namespace qv::server::api

@@ -177,6 +177,17 @@ QString Context::bearerToken() const
 
 void Context::reply(int status, const QJsonObject& body) { setJson(m_res, status, body); }
 
+void Context::replyJsonText(int status, const QByteArray& json)
+{
+    m_res.status = status;
+    // Sent from the shared buffer itself: a copy of megabytes into the response costs more than the
+    // rest of building it.
+    m_res.set_content_provider(static_cast<size_t>(json.size()), "application/json; charset=utf-8",
+                               [json](size_t offset, size_t length, httplib::DataSink& sink) {
+                                   return sink.write(json.constData() + offset, length);
+                               });
+}
+
 void Context::replyHtml(int status, const QString& html)
 {
     m_res.status = status;

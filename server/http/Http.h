@@ -98,6 +98,9 @@ public:
     void setPrincipal(Principal p) { m_principal = std::move(p); }
 
     void reply(int status, const QJsonObject& body);
+    // A JSON answer already written as text (large lists assembled from stored JSON); the caller
+    // guarantees it is valid JSON.
+    void replyJsonText(int status, const QByteArray& json);
     void replyHtml(int status, const QString& html);
 
 private:

@@ -1,0 +1,21 @@
+#pragma once
+#include <QFuture>
+#include <QJsonObject>
+#include <QString>
+
+// Billing documents: "/api/invoices". Numbers in paths and the kind in "?type=" travel as URI
+// components. An answer without JSON resolves as an empty object.
+namespace qv::invoices {
+
+// GET /api/invoices/latest[?type=K] → { invoice }. A blank kind sends no query.
+QFuture<QJsonObject> fetchLatestInvoice(const QString& type = QStringLiteral("invoice"));
+// GET /api/invoices[?type=K] → { invoices }, newest first.
+QFuture<QJsonObject> listInvoices(const QString& type = QStringLiteral("invoice"));
+// GET /api/invoices/{number} → { invoice }
+QFuture<QJsonObject> fetchInvoice(const QString& number);
+// PUT /api/invoices/{number} { payload } → { invoice }; creates or replaces the document.
+QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload);
+// POST /api/invoices/{number}/email with the options (an empty object when none) → { message }
+QFuture<QJsonObject> emailInvoice(const QString& number, const QJsonObject& options = {});
+
+} // namespace qv::invoices

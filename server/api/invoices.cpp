@@ -1,0 +1,192 @@
+// Billing documents (invoices, quotations, receipts, kacha and barcode bills) of the signed-in account,
+// kept under their number. The document is stored as sent; the list figures (total, client, status)
+// are derived from it on every save with the same totals rules as the client's document store.
+#include "api/Registry.h"
+#include "billing/rules/Numbering.h"
+#include "billing/rules/Totals.h"
+#include "db/Database.h"
+#include "http/Http.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+#include <httplib.h>
+
+namespace qv::server::api {
+
+using http::Access;
+using http::Context;
+using http::HttpError;
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Invoice not found");
+const QString kPrefix = QStringLiteral("/api/invoices/");
+
+const QString kColumns = QStringLiteral("invoice_number, payload, status, total_paise, client_name, created_at, updated_at");
+
+// The document number of a "/api/invoices/{number}" request, percent-decoded. Read from the raw
+// request target: the decoded path has already turned "INV%2F7" into two segments.
+QString numberParam(const Context& ctx)
+{
+    const std::string& target = ctx.request().target;
+    const std::string prefix = kPrefix.toStdString();
+    const size_t at = target.find(prefix);
+    if (at == std::string::npos)
+        return ctx.param(0);
+    const size_t from = at + prefix.size();
+    const size_t query = target.find('?', from);
+    const std::string raw = target.substr(from, query == std::string::npos ? std::string::npos : query - from);
+    return QUrl::fromPercentEncoding(QByteArray::fromStdString(raw));
+}
+
+// The kind asked for by "?type="; none or an unknown one is "invoice".
+QString typeParam(const Context& ctx) { return billing::normalizeKind(ctx.query(QStringLiteral("type")).trimmed()); }
+
+QString textAt(const QJsonObject& document, const char* group, const char* field)
+{
+    const QJsonValue v = document.value(QLatin1String(group)).toObject().value(QLatin1String(field));
+    return v.isString() ? v.toString() : QString();
+}
+
+// The record's fields other than the payload.
+QJsonObject recordFields(const QString& number, const db::Row& row)
+{
+    return QJsonObject{
+        {QStringLiteral("invoiceNumber"), number},
+        {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
+        {QStringLiteral("total"), row.value(QStringLiteral("total_paise")).toLongLong() / 100.0},
+        {QStringLiteral("clientName"), row.value(QStringLiteral("client_name")).toString()},
+        {QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString()},
+        {QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString()},
+    };
+}
+
+QJsonObject recordJson(const QString& number, const QJsonObject& payload, const db::Row& row)
+{
+    QJsonObject record = recordFields(number, row);
+    record.insert(QStringLiteral("payload"), payload);
+    return record;
+}
+
+// The stored payload text as UTF-8; SQLite hands it over as bytes (see listInvoices).
+QByteArray payloadText(const db::Row& row)
+{
+    const QVariant v = row.value(QStringLiteral("payload"));
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
+QJsonObject recordJson(const db::Row& row)
+{
+    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), QJsonDocument::fromJson(payloadText(row)).object(), row);
+}
+
+// A record as JSON text with the stored payload text spliced in unparsed (it is the compact JSON that
+// the save wrote), which keeps long lists cheap.
+void appendRecordText(QByteArray& out, const db::Row& row)
+{
+    const QByteArray fields = http::jsonText(recordFields(row.value(QStringLiteral("invoice_number")).toString(), row));
+    out += "{\"payload\":";
+    out += payloadText(row);
+    out += ',';
+    out += QByteArrayView(fields).sliced(1); // the fields' "{" gave way to the payload
+}
+
+void listInvoices(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    // Newest creation first: callers number a new document after the first entry, so an edit must
+    // not move an old document to the front.
+    // On SQLite the payload is read as bytes: as text it would go through UTF-16 and back.
+    QString columns = kColumns;
+    if (sql.dialect() == db::Dialect::Sqlite)
+        columns.replace(QStringLiteral("payload"), QStringLiteral("CAST(payload AS BLOB) AS payload"));
+    const std::vector<db::Row> rows = sql.all(QStringLiteral("SELECT ") + columns
+                                                  + QStringLiteral(" FROM invoices WHERE account_id = ? AND document_type = ? "
+                                                                   "ORDER BY created_at DESC, id DESC"),
+                                              {ctx.accountId(), typeParam(ctx)});
+    // Reserved up front: growing a buffer of megabytes step by step copies it over and over.
+    qsizetype estimate = 32;
+    for (const db::Row& row : rows) {
+        const QVariant payload = row.value(QStringLiteral("payload"));
+        estimate += (payload.typeId() == QMetaType::QByteArray ? payload.toByteArray().size() : payload.toString().size()) + 320;
+    }
+    QByteArray out;
+    out.reserve(estimate);
+    out += "{\"invoices\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out += ',';
+        appendRecordText(out, rows[i]);
+    }
+    out += "]}";
+    ctx.replyJsonText(200, out);
+}
+
+void latestInvoice(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    const auto row = sql.one(QStringLiteral("SELECT ") + kColumns
+                                 + QStringLiteral(" FROM invoices WHERE account_id = ? AND document_type = ? "
+                                                  "ORDER BY created_at DESC, id DESC LIMIT 1"),
+                             {ctx.accountId(), typeParam(ctx)});
+    if (!row)
+        throw HttpError(404, kNotFound);
+    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(*row)}});
+}
+
+void fetchInvoice(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    const auto row = sql.one(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM invoices WHERE account_id = ? AND invoice_number = ?"),
+                             {ctx.accountId(), numberParam(ctx)});
+    if (!row)
+        throw HttpError(404, kNotFound);
+    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(*row)}});
+}
+
+// Creates the document or replaces the stored one; the number is its identity within the account.
+void saveInvoice(Context& ctx)
+{
+    const QString number = numberParam(ctx);
+    if (number.trimmed().isEmpty())
+        throw HttpError(400, QStringLiteral("The document needs a number."));
+    const QJsonValue payloadValue = ctx.body().object().value(QStringLiteral("payload"));
+    if (!payloadValue.isObject())
+        throw HttpError(400, QStringLiteral("The document to save is missing: send it as the object \"payload\"."));
+    const QJsonObject payload = payloadValue.toObject();
+
+    const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
+    const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
+    const qint64 now = db::nowMs();
+
+    // One statement: concurrent saves of a number serialise on the (account, number) key, and a
+    // reader sees either the previous row or the new one, never a mix.
+    db::Sql sql(ctx.db());
+    const auto row = sql.one(
+        QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, "
+                       "total_paise, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "ON CONFLICT (account_id, invoice_number) DO UPDATE SET document_type = excluded.document_type, "
+                       "payload = excluded.payload, status = excluded.status, client_name = excluded.client_name, "
+                       "total_paise = excluded.total_paise, updated_at = excluded.updated_at "
+                       "RETURNING status, total_paise, client_name, created_at, updated_at"),
+        {ctx.accountId(), number, kind, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)),
+         textAt(payload, "invoice", "status"), textAt(payload, "client", "name"), totalPaise, now, now});
+    if (!row)
+        throw std::runtime_error("invoice upsert returned no row");
+    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});
+}
+
+} // namespace
+
+void registerInvoices(http::Router& r)
+{
+    r.get(QStringLiteral("/api/invoices"), Access::User, listInvoices);
+    // Before the number routes: "latest" is not a document number.
+    r.get(QStringLiteral("/api/invoices/latest"), Access::User, latestInvoice);
+    // The decoded path may hold "/" from an encoded number, hence ".+".
+    r.get(QStringLiteral("/api/invoices/(.+)"), Access::User, fetchInvoice);
+    r.put(QStringLiteral("/api/invoices/(.+)"), Access::User, saveInvoice);
+}
+
+} // namespace qv::server::api
