@@ -6,6 +6,9 @@ void registerRoutes(http::Router& router)
 {
     registerAuth(router);
     registerSalesTeam(router);
+    registerCompanyProfile(router);
+    registerBankAccounts(router);
+    registerSignatures(router);
 }
 
 } // namespace qv::server::api

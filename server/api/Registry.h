@@ -12,5 +12,8 @@ void registerRoutes(http::Router& router);
 // One function per resource file (server/api/<resource>.cpp).
 void registerAuth(http::Router& router);
 void registerSalesTeam(http::Router& router);
+void registerCompanyProfile(http::Router& router);
+void registerBankAccounts(http::Router& router);
+void registerSignatures(http::Router& router);
 
 } // namespace qv::server::api
