@@ -1,8 +1,12 @@
 #include "app/Startup.h"
 
+#include "app/App.h"
 #include "app/Branding.h"
 #include "app/LocalMode.h"
 #include "app/MainWindow.h"
+#include "service/ServiceClient.h"
+#include "service/TokenStore.h"
+#include "session/AuthStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,8 +15,10 @@
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstring>
+#include <memory>
 
 namespace qv {
 
@@ -107,8 +113,19 @@ int runDesktop(int argc, char** argv)
     if (serviceUrl.isEmpty())
         serviceUrl = qEnvironmentVariable("QUORVIX_SERVICE_URL");
 
+    QUrl baseUrl;
+    if (!serviceUrl.isEmpty()) {
+        QString refusal;
+        baseUrl = checkServiceAddress(serviceUrl, &refusal);
+        if (baseUrl.isEmpty()) {
+            QTextStream(stderr) << refusal << Qt::endl;
+            QMessageBox::critical(nullptr, QString::fromLatin1(kProductName), refusal);
+            return 2;
+        }
+    }
+
     LocalService local;
-    if (serviceUrl.isEmpty()) {
+    if (baseUrl.isEmpty()) {
         QString dataDir = parser.value(options.dataDir);
         if (dataDir.isEmpty())
             dataDir = LocalService::defaultDataDir();
@@ -118,11 +135,17 @@ int runDesktop(int argc, char** argv)
                                   QStringLiteral("The local service could not start: %1").arg(error));
             return 1;
         }
-        serviceUrl = local.baseUrl();
+        baseUrl = QUrl(local.baseUrl());
     }
 
+    std::unique_ptr<TokenStore> tokens = openTokenStore();
+    ServiceClient client(baseUrl, *tokens);
+    AuthStore auth(*tokens);
+
     MainWindow window;
-    window.setProperty("serviceUrl", serviceUrl);
+    window.setProperty("serviceUrl", baseUrl.toString());
+    auto* root = new App(auth);
+    window.setRootView(root);
 
     if (parser.isSet(options.bench)) {
         QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
@@ -146,6 +169,7 @@ int runDesktop(int argc, char** argv)
     }
 
     window.show();
+    root->start();
     const int rc = app.exec();
     local.stop();
     return rc;

@@ -100,6 +100,18 @@ double toNumber(const QJsonValue& value)
     return std::isfinite(v) ? v : 0;
 }
 
+QString toText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (!value.isDouble())
+        return {};
+    const double v = value.toDouble();
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e18)
+        return QString::number(static_cast<qint64>(v));
+    return QString::number(v, 'g', 15);
+}
+
 QString formatRupees(double value) { return withRupee(groupIndian(value, 2)); }
 QString formatRupeesWhole(double value) { return withRupee(groupIndian(value, 0)); }
 QString formatAmount(double value) { return groupIndian(value, 2); }

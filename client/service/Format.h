@@ -22,6 +22,9 @@ QString groupIndian(double value, int decimals);
 
 // A JSON value as a number: numbers as they are, numeric texts parsed, anything else 0.
 double toNumber(const QJsonValue& value);
+// A JSON value as text: texts as they are, numbers written out (whole numbers without a decimal
+// part), anything else empty.
+QString toText(const QJsonValue& value);
 
 // 20/4/2026 in local time. Accepts ISO date or date-time texts; a missing value is the epoch,
 // an unreadable text gives an empty string.

@@ -13,12 +13,7 @@ namespace {
 
 QString text(const QJsonObject& o, const char* key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 17);
-    return {};
+    return toText(o.value(QLatin1String(key)));
 }
 
 QString trimmedLower(const QJsonObject& o, const char* key)

@@ -14,12 +14,7 @@ namespace {
 
 QString text(const QJsonObject& o, const char* key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
+    return toText(o.value(QLatin1String(key)));
 }
 
 double number(const QJsonObject& o, const char* key)

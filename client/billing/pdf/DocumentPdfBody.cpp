@@ -8,12 +8,7 @@ namespace qv::pdf {
 
 QString field(const QJsonObject& o, const char* key)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
+    return toText(o.value(QLatin1String(key)));
 }
 
 void drawFrame(Canvas& canvas)

@@ -1,0 +1,112 @@
+#include "app/App.h"
+
+#include "app/Routing.h"
+#include "session/AuthPanel.h"
+#include "session/AuthStore.h"
+
+#include <QVBoxLayout>
+
+namespace qv {
+
+App::App(AuthStore& auth, QWidget* parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_layout(new QVBoxLayout(this))
+{
+    m_context.auth = &auth;
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_allowed = routing::defaultScreens();
+    connect(&m_auth, &AuthStore::userChanged, this, &App::onSessionChanged);
+    render();
+}
+
+void App::start()
+{
+    m_auth.restoreSession();
+    // Runs once at start, whatever the restore brings.
+    setActive(routing::resolveScreen(m_active, m_allowed), m_targetInvoice);
+}
+
+void App::navigate(const QString& key, const QJsonObject& options)
+{
+    const QString shown = routing::resolveScreen(key, m_allowed);
+    const QString target = shown == QLatin1String("eway-bills")
+        ? options.value(QLatin1String("invoiceNumber")).toString()
+        : QString();
+    setActive(shown, target);
+    render();
+}
+
+void App::setActive(const QString& key, const QString& targetInvoice)
+{
+    m_targetInvoice = targetInvoice;
+    if (m_active == key)
+        return;
+    m_active = key;
+    Q_EMIT activeScreenChanged(key);
+}
+
+void App::onSessionChanged()
+{
+    Session now = Session::None;
+    if (m_auth.isAuthenticated())
+        now = m_auth.user().value(QLatin1String("role")).toString() == QLatin1String("admin") ? Session::Admin
+                                                                                              : Session::Ordinary;
+    if (now != m_session) {
+        m_session = now;
+        if (now == Session::Ordinary) {
+            Q_EMIT ordinaryUserSignedIn();
+        } else {
+            Q_EMIT draftShouldReset();
+            setActive(QStringLiteral("sales"), QString());
+        }
+    }
+    m_allowed = now == Session::None ? routing::defaultScreens() : routing::allowedScreens(m_auth.user());
+    // Resolving is idempotent, so it can run on every change of the user record.
+    const QString resolved = routing::resolveScreen(m_active, m_allowed);
+    setActive(resolved, resolved == m_active ? m_targetInvoice : QString());
+    render();
+}
+
+void App::render()
+{
+    switch (m_session) {
+    case Session::None:
+        if (m_viewTag != QLatin1String("AuthPanel"))
+            replaceView(new AuthPanel(m_auth, this), QStringLiteral("AuthPanel"));
+        return;
+    case Session::Admin:
+        if (m_viewTag != QLatin1String("AdminDashboard"))
+            replaceView(views::createAdminConsole(m_context, this), QStringLiteral("AdminDashboard"));
+        return;
+    case Session::Ordinary:
+        break;
+    }
+    const QString cls = views::routeFor(m_active).viewClass;
+    if (m_viewTag != cls) {
+        QWidget* view = views::createView(m_active, m_context, this);
+        views::applyInputs(view, m_active, m_targetInvoice);
+        views::connectNavigate(view, this, "navigate(QString,QJsonObject)");
+        replaceView(view, cls);
+    } else {
+        views::applyInputs(m_view, m_active, m_targetInvoice);
+    }
+}
+
+void App::replaceView(QWidget* view, const QString& tag)
+{
+    if (m_view) {
+        // The old view and its screen state go; answers still pending for it are dropped.
+        m_layout->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_view = view;
+    m_viewTag = tag;
+    m_layout->addWidget(view);
+    view->show();
+    Q_EMIT viewReplaced(view);
+}
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+#include "app/ViewFactory.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace qv {
+
+class AuthStore;
+
+// The root view: the sign-in screen while nobody is signed in, the administrator console for an
+// administrator, otherwise the view of the active screen key limited by the user's permissions.
+// The only place where the active screen changes.
+class App : public QWidget {
+    Q_OBJECT
+public:
+    explicit App(AuthStore& auth, QWidget* parent = nullptr);
+
+    // Restores the session from the stored token. Call once, after the window is shown.
+    void start();
+
+    const QString& activeScreen() const { return m_active; }
+    const QString& targetInvoiceNumber() const { return m_targetInvoice; }
+    const QStringList& allowedScreens() const { return m_allowed; }
+    QWidget* currentView() const { return m_view; }
+
+public Q_SLOTS:
+    // Resolves the key against the allowed screens and makes it the active screen; for "eway-bills"
+    // the target invoice number is the options' `invoiceNumber`.
+    void navigate(const QString& key, const QJsonObject& options = {});
+
+Q_SIGNALS:
+    // An ordinary user became signed in (restored, signed in or registered): the billing document
+    // store initialises.
+    void ordinaryUserSignedIn();
+    // The session ended or an administrator signed in: the local billing draft is discarded.
+    void draftShouldReset();
+    void activeScreenChanged(const QString& key);
+    // A new view fills the window (not emitted when a view only follows changed inputs).
+    void viewReplaced(QWidget* view);
+
+private:
+    enum class Session { None, Admin, Ordinary };
+
+    void onSessionChanged();
+    void render();
+    void replaceView(QWidget* view, const QString& tag);
+    void setActive(const QString& key, const QString& targetInvoice);
+
+    AuthStore& m_auth;
+    ViewContext m_context;
+    QVBoxLayout* m_layout;
+    QPointer<QWidget> m_view;
+    QString m_viewTag; // the class of the view shown
+    Session m_session = Session::None;
+    QStringList m_allowed;
+    QString m_active = QStringLiteral("sales");
+    QString m_targetInvoice;
+};
+
+} // namespace qv

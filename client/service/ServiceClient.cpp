@@ -1,0 +1,194 @@
+#include "service/ServiceClient.h"
+
+#include "service/ApiError.h"
+#include "service/TokenStore.h"
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QPromise>
+
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+QPointer<ServiceClient>& currentClient()
+{
+    static QPointer<ServiceClient> client;
+    return client;
+}
+
+// Parses a JSON text of any kind (object, array or a bare value).
+bool parseJson(const QByteArray& body, QJsonValue* out, QString* error)
+{
+    QJsonParseError pe{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
+    if (pe.error == QJsonParseError::NoError) {
+        *out = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        return true;
+    }
+    QJsonParseError wrappedError{};
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedError);
+    if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
+        *out = wrapped.array().at(0);
+        return true;
+    }
+    *error = pe.errorString();
+    return false;
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+} // namespace
+
+ServiceClient::ServiceClient(QUrl baseUrl, TokenStore& tokens, QObject* parent)
+    : QObject(parent)
+    , m_base(std::move(baseUrl))
+    , m_tokens(tokens)
+    , m_network(new QNetworkAccessManager(this))
+{
+    currentClient() = this;
+}
+
+ServiceClient::~ServiceClient()
+{
+    if (currentClient() == this)
+        currentClient() = nullptr;
+}
+
+ServiceClient* ServiceClient::current() { return currentClient(); }
+
+QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOptions& options)
+{
+    auto promise = std::make_shared<QPromise<QJsonValue>>();
+    promise->start();
+    QFuture<QJsonValue> future = promise->future();
+
+    // Path and query are already encoded; keep them byte for byte.
+    const QUrl url = QUrl::fromEncoded(m_base.toEncoded() + path.toUtf8(), QUrl::StrictMode);
+    QNetworkRequest req(url);
+    req.setRawHeader("Content-Type", "application/json");
+    const QString token = m_tokens.readToken();
+    if (!token.isEmpty())
+        req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
+        req.setRawHeader(it.key(), it.value());
+
+    const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
+    QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, promise] {
+        reply->deleteLater();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!statusAttr.isValid()) {
+            // No answer at all: the transport's own text.
+            promise->setException(ApiError(reply->errorString()));
+            promise->finish();
+            return;
+        }
+        const int status = statusAttr.toInt();
+        QJsonValue answer(QJsonValue::Undefined);
+        if (QString::fromLatin1(reply->rawHeader("content-type")).contains(QLatin1String("application/json"))) {
+            QString parseError;
+            if (!parseJson(reply->readAll(), &answer, &parseError)) {
+                promise->setException(ApiError(parseError));
+                promise->finish();
+                return;
+            }
+        }
+        if (status < 200 || status > 299) {
+            if (status == 401)
+                m_tokens.clearToken();
+            const QString message = answer.toObject().value(QLatin1String("message")).toString();
+            promise->setException(ApiError(message.isEmpty() ? QStringLiteral("Request failed") : message));
+            promise->finish();
+            return;
+        }
+        promise->addResult(answer);
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options)
+{
+    ServiceClient* client = ServiceClient::current();
+    if (!client) {
+        QPromise<QJsonValue> promise;
+        promise.start();
+        promise.setException(ApiError(QStringLiteral("No service configured")));
+        promise.finish();
+        return promise.future();
+    }
+    return client->request(path, options);
+}
+
+RequestOptions jsonRequest(const QString& method, const QJsonValue& body)
+{
+    RequestOptions options;
+    options.method = method;
+    options.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+    return options;
+}
+
+QString encodeComponent(const QString& value)
+{
+    return QString::fromLatin1(value.toUtf8().toPercentEncoding("!~*'()"));
+}
+
+QString formQuery(const QList<QPair<QString, QString>>& pairs)
+{
+    auto encode = [](const QString& s) {
+        QByteArray out = s.toUtf8().toPercentEncoding(" *", "~");
+        out.replace(' ', '+');
+        return QString::fromLatin1(out);
+    };
+    QStringList parts;
+    for (const auto& [key, value] : pairs)
+        parts << encode(key) + QLatin1Char('=') + encode(value);
+    return parts.join(QLatin1Char('&'));
+}
+
+QUrl checkServiceAddress(const QString& address, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return QUrl();
+    };
+    QUrl url(address.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return fail(QStringLiteral("The service address \"%1\" is not a valid address. Use https://host[:port].")
+                        .arg(address));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http")) {
+        if (!isLoopbackHost(url.host()))
+            return fail(QStringLiteral("The service address \"%1\" uses plain http:// to another machine, which "
+                                       "would send your sign-in token unencrypted. Use https://%2 instead.")
+                            .arg(address, url.authority()));
+    } else if (scheme != QLatin1String("https")) {
+        return fail(QStringLiteral("The service address \"%1\" must start with https://.").arg(address));
+    }
+    if (url.hasQuery() || url.hasFragment())
+        return fail(QStringLiteral("The service address \"%1\" must not carry a query or fragment.").arg(address));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path);
+    return url;
+}
+
+} // namespace qv

@@ -1,0 +1,70 @@
+#pragma once
+#include <QFuture>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+namespace qv {
+
+class TokenStore;
+
+struct RequestOptions {
+    QString method = QStringLiteral("GET");
+    QByteArray body; // JSON text; empty for reads and deletes
+    QMap<QByteArray, QByteArray> headers; // each replaces a default of the same name
+};
+
+// The one request layer to the service. Every request goes to the base address followed by a path
+// under "/api/". Results arrive on the GUI thread as a QFuture; failures are ApiError. Bind the
+// continuations to the screen that asked (`.then(this, …)`, `.onFailed(this, …)`), so that answers
+// for a closed screen are dropped.
+//
+// The program has one client; resource modules reach it through serviceRequest().
+class ServiceClient : public QObject {
+    Q_OBJECT
+public:
+    // Becomes the program's current client while it lives.
+    ServiceClient(QUrl baseUrl, TokenStore& tokens, QObject* parent = nullptr);
+    ~ServiceClient() override;
+
+    static ServiceClient* current();
+
+    const QUrl& baseUrl() const { return m_base; }
+    TokenStore& tokens() { return m_tokens; }
+
+    // One request. The answer is the parsed JSON, or an undefined QJsonValue when the answer carries
+    // no JSON content type.
+    QFuture<QJsonValue> request(const QString& path, const RequestOptions& options = {});
+
+private:
+    QUrl m_base;
+    TokenStore& m_tokens;
+    QNetworkAccessManager* m_network;
+};
+
+// Sends one request through the current client.
+QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options = {});
+
+// Request options for a JSON body.
+RequestOptions jsonRequest(const QString& method, const QJsonValue& body);
+
+// A path segment or single-key query value as a URI component: everything but A-Z a-z 0-9 and
+// - _ . ! ~ * ' ( ) is percent-escaped from UTF-8 (INV/7 gives INV%2F7).
+QString encodeComponent(const QString& value);
+
+// A query of several keys in form encoding, keys in the given order: a space becomes "+", anything
+// but letters, digits and * - . _ is percent-escaped. No leading "?".
+QString formQuery(const QList<QPair<QString, QString>>& pairs);
+
+// Checks the configured service address: an https:// origin, or http:// on a loopback host (local
+// service, tests). Anything else would carry the session token in the clear and is refused with a
+// message saying why. Returns the address without a trailing "/", or an empty QUrl.
+QUrl checkServiceAddress(const QString& address, QString* error);
+
+} // namespace qv

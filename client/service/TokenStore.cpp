@@ -1,0 +1,147 @@
+#include "service/TokenStore.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+QString keychainService() { return QCoreApplication::organizationDomain() + QStringLiteral(".quorvix"); }
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+// --- File -----------------------------------------------------------------------------------
+
+FileTokenStore::FileTokenStore(QString filePath)
+    : m_path(std::move(filePath))
+{
+}
+
+QString FileTokenStore::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1Char('/') + key();
+}
+
+QString FileTokenStore::readToken() const
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+
+void FileTokenStore::storeToken(const QString& token)
+{
+    if (token.isEmpty()) {
+        clearToken();
+        return;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Written beside the target with owner-only rights from creation, then renamed over it, so the
+    // token is never readable by others and never half-written.
+    const QString tmp = m_path + QStringLiteral(".tmp");
+    QFile::remove(tmp);
+    QFile f(tmp);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, kOwnerOnly))
+        return;
+    f.setPermissions(kOwnerOnly);
+    f.write(token.toUtf8());
+    if (!f.flush()) {
+        f.close();
+        QFile::remove(tmp);
+        return;
+    }
+    f.close();
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_path).constData()) != 0)
+        QFile::remove(tmp);
+}
+
+void FileTokenStore::clearToken() { QFile::remove(m_path); }
+
+// --- Keychain -----------------------------------------------------------------------------
+
+KeychainTokenStore::~KeychainTokenStore()
+{
+    // Let writes started just before exit reach the keychain.
+    QDeadlineTimer deadline(3000);
+    while (m_pending > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+std::unique_ptr<KeychainTokenStore> KeychainTokenStore::open()
+{
+    QKeychain::ReadPasswordJob job(keychainService());
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(key());
+    QEventLoop loop;
+    bool finished = false;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(4000, &loop, &QEventLoop::quit);
+    job.start();
+    if (!finished)
+        loop.exec();
+    if (!finished)
+        return nullptr;
+    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
+        return nullptr;
+    std::unique_ptr<KeychainTokenStore> store(new KeychainTokenStore);
+    if (job.error() == QKeychain::NoError)
+        store->m_token = job.textData();
+    return store;
+}
+
+void KeychainTokenStore::track(QObject* job)
+{
+    ++m_pending;
+    connect(job, &QObject::destroyed, this, [this] { --m_pending; });
+}
+
+void KeychainTokenStore::storeToken(const QString& token)
+{
+    if (token.isEmpty()) {
+        clearToken();
+        return;
+    }
+    m_token = token;
+    auto* job = new QKeychain::WritePasswordJob(keychainService());
+    job->setInsecureFallback(false);
+    job->setKey(key());
+    job->setTextData(token);
+    track(job);
+    job->start();
+}
+
+void KeychainTokenStore::clearToken()
+{
+    m_token.clear();
+    auto* job = new QKeychain::DeletePasswordJob(keychainService());
+    job->setInsecureFallback(false);
+    job->setKey(key());
+    track(job);
+    job->start();
+}
+
+std::unique_ptr<TokenStore> openTokenStore()
+{
+    if (auto keychain = KeychainTokenStore::open())
+        return keychain;
+    return std::make_unique<FileTokenStore>(FileTokenStore::defaultPath());
+}
+
+} // namespace qv

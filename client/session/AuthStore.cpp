@@ -1,0 +1,133 @@
+#include "session/AuthStore.h"
+
+#include "service/Accounts.h"
+#include "service/ApiError.h"
+#include "service/TokenStore.h"
+
+namespace qv {
+
+namespace {
+const QString kIdle = QStringLiteral("idle");
+const QString kLoading = QStringLiteral("loading");
+const QString kReady = QStringLiteral("ready");
+const QJsonObject kNoUser;
+} // namespace
+
+AuthStore::AuthStore(TokenStore& tokens, QObject* parent)
+    : QObject(parent)
+    , m_tokens(tokens)
+{
+}
+
+void AuthStore::setState(const QJsonObject* user, const QString& status, const QString& error)
+{
+    const bool userChange = user && (*user != m_user || m_hasUser != (user != &kNoUser));
+    if (user) {
+        m_hasUser = user != &kNoUser;
+        m_user = *user;
+    }
+    const bool anyChange = userChange || status != m_status || error != m_error;
+    m_status = status;
+    m_error = error;
+    if (userChange)
+        Q_EMIT userChanged();
+    if (anyChange)
+        Q_EMIT changed();
+}
+
+bool AuthStore::acceptSignIn(const QJsonObject& answer, quint64 generation)
+{
+    if (generation != m_generation)
+        return false;
+    const QJsonValue user = answer.value(QLatin1String("user"));
+    if (!user.isObject())
+        throw ApiError(accounts::kUnexpectedResponse);
+    m_tokens.storeToken(answer.value(QLatin1String("token")).toString());
+    const QJsonObject u = user.toObject();
+    setState(&u, kReady, QString());
+    return true;
+}
+
+QFuture<void> AuthStore::restoreSession()
+{
+    if (m_tokens.readToken().isEmpty()) {
+        setState(&kNoUser, m_status, m_error);
+        return QtFuture::makeReadyFuture();
+    }
+    setState(nullptr, kLoading, QString());
+    const quint64 generation = m_generation;
+    return accounts::fetchCurrentUser()
+        .then(this, [this, generation](const QJsonObject& answer) {
+            if (generation != m_generation)
+                return;
+            const QJsonValue user = answer.value(QLatin1String("user"));
+            if (!user.isObject())
+                throw ApiError(accounts::kUnexpectedResponse);
+            const QJsonObject u = user.toObject();
+            setState(&u, kReady, QString());
+        })
+        .onFailed(this, [this, generation](const ApiError& e) {
+            if (generation != m_generation)
+                return;
+            m_tokens.clearToken();
+            setState(&kNoUser, kIdle, e.message());
+        });
+}
+
+QFuture<QJsonObject> AuthStore::login(const QString& identifier, const QString& password)
+{
+    setState(nullptr, kLoading, QString());
+    const quint64 generation = m_generation;
+    return accounts::loginRequest(identifier, password)
+        .then(this, [this, generation](const QJsonObject& answer) {
+            acceptSignIn(answer, generation);
+            return answer;
+        })
+        .onFailed(this, [this, generation](const ApiError& e) -> QJsonObject {
+            if (generation == m_generation)
+                setState(nullptr, kIdle, e.message());
+            throw e;
+        });
+}
+
+QFuture<QJsonObject> AuthStore::registerAccount(const QJsonObject& form)
+{
+    setState(nullptr, kLoading, QString());
+    const quint64 generation = m_generation;
+    return accounts::registerRequest(form)
+        .then(this, [this, generation](const QJsonObject& answer) {
+            const bool needsVerification = answer.value(QLatin1String("requiresVerification")).toBool();
+            const QString token = answer.value(QLatin1String("token")).toString();
+            if (needsVerification || token.isEmpty()) {
+                if (generation == m_generation)
+                    setState(nullptr, kIdle, m_error);
+                return answer;
+            }
+            acceptSignIn(answer, generation);
+            return answer;
+        })
+        .onFailed(this, [this, generation](const ApiError& e) -> QJsonObject {
+            if (generation == m_generation)
+                setState(nullptr, kIdle, e.message());
+            throw e;
+        });
+}
+
+void AuthStore::logout()
+{
+    ++m_generation;
+    m_tokens.clearToken();
+    setState(&kNoUser, kIdle, QString());
+}
+
+void AuthStore::updateUserProfile(const QJsonObject& fields)
+{
+    if (!m_hasUser)
+        return;
+    QJsonObject merged = m_user;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        merged.insert(it.key(), it.value());
+    setState(&merged, m_status, m_error);
+}
+
+} // namespace qv

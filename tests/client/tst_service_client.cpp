@@ -1,0 +1,465 @@
+// The request layer and the session store against a small HTTP server of the test's own that gives
+// the odd answers a real service rarely does.
+#include "service/Accounts.h"
+#include "service/ApiError.h"
+#include "service/ServiceClient.h"
+#include "service/TokenStore.h"
+#include "session/AuthStore.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace qv;
+
+namespace {
+
+// Answers by path; /api/echo reports what it received.
+class OddServer {
+public:
+    OddServer()
+    {
+        auto json = [](httplib::Response& res, int status, const char* body,
+                       const char* type = "application/json") {
+            res.status = status;
+            res.set_content(body, type);
+        };
+        m_http.set_tcp_nodelay(true);
+        m_http.Get("/api/html500", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 500, "<html><body>Internal Server Error</body></html>", "text/html");
+        });
+        m_http.Get("/api/json404", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 404, R"({"message":"Invoice not found"})");
+        });
+        m_http.Get("/api/nomessage", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 422, R"({"error":"bad","message":""})");
+        });
+        m_http.Get("/api/unauth", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 401, R"({"message":"Session expired"})");
+        });
+        m_http.Get("/api/plain", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, "ok", "text/plain");
+        });
+        m_http.Get("/api/auth/me", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, "ok", "text/plain");
+        });
+        m_http.Get("/api/badjson", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, "{\"a\":", "application/json");
+        });
+        m_http.Get("/api/charset", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, R"([1,2])", "application/json; charset=utf-8");
+        });
+        m_http.Get("/api/upper", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, R"({"a":1})", "Application/JSON");
+        });
+        m_http.Get("/api/bare", [=](const httplib::Request&, httplib::Response& res) {
+            json(res, 200, R"("text")");
+        });
+        m_http.Post("/api/auth/login", [](const httplib::Request& req, httplib::Response& res) {
+            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+            const QString who = in.value(QStringLiteral("identifier")).toString();
+            if (who == QLatin1String("wrong")) {
+                res.status = 400;
+                res.set_content(R"({"message":"Invalid email/phone or password"})", "application/json");
+                return;
+            }
+            if (who == QLatin1String("slow"))
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            QJsonObject out{{QStringLiteral("token"), QStringLiteral("t-") + who}};
+            if (who != QLatin1String("nouser"))
+                out.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("fullName"), who},
+                                                               {QStringLiteral("role"), QStringLiteral("user")},
+                                                               {QStringLiteral("companyName"), QString()}});
+            res.set_content(QJsonDocument(out).toJson().toStdString(), "application/json");
+        });
+        m_http.Post("/api/auth/register", [](const httplib::Request& req, httplib::Response& res) {
+            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+            // The full name picks the answer.
+            res.set_content(in.value(QStringLiteral("fullName")).toString().toStdString(), "application/json");
+        });
+        auto echo = [](const httplib::Request& req, httplib::Response& res) {
+            QJsonObject o{
+                {QStringLiteral("method"), QString::fromStdString(req.method)},
+                {QStringLiteral("target"), QString::fromStdString(req.target)},
+                {QStringLiteral("hasAuthorization"), req.has_header("Authorization")},
+                {QStringLiteral("authorization"), QString::fromStdString(req.get_header_value("Authorization"))},
+                {QStringLiteral("contentType"), QString::fromStdString(req.get_header_value("Content-Type"))},
+                {QStringLiteral("body"), QString::fromStdString(req.body)},
+            };
+            res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
+        };
+        m_http.Get(R"(/api/echo.*)", echo);
+        m_http.Post(R"(/api/echo.*)", echo);
+        m_http.Delete(R"(/api/echo.*)", echo);
+        m_port = m_http.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_http.listen_after_bind(); });
+        while (!m_http.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~OddServer()
+    {
+        m_http.stop();
+        m_thread.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    httplib::Server m_http;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+// Waits for a future and returns its value, or the ApiError message prefixed with "ERR:".
+template <typename T>
+QString outcome(QFuture<T> future, T* value = nullptr)
+{
+    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
+        return QStringLiteral("TIMEOUT");
+    try {
+        if constexpr (!std::is_void_v<T>) {
+            T v = future.result();
+            if (value)
+                *value = v;
+        } else {
+            future.waitForFinished();
+        }
+        return QStringLiteral("OK");
+    } catch (const ApiError& e) {
+        return QStringLiteral("ERR:") + e.message();
+    }
+}
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    return s.serverPort(); // closed again when s goes away
+}
+
+} // namespace
+
+class TestServiceClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void errorsAndAbsentAnswers_data();
+    void errorsAndAbsentAnswers();
+    void unauthorizedRemovesTokenOnly();
+    void headersFollowTheStoredToken();
+    void encodesPathsAndQueries();
+    void unreachableService();
+    void answersForAClosedScreenAreDropped();
+    void serviceAddressCheck_data();
+    void serviceAddressCheck();
+    void fileTokenStoreIsPrivate();
+
+    void restoreSession();
+    void loginFailureKeepsToken();
+    void registrationOutcomes_data();
+    void registrationOutcomes();
+    void logoutWinsOverLateAnswer();
+    void updateUserProfile();
+
+private:
+    std::unique_ptr<OddServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileTokenStore> m_tokens;
+    std::unique_ptr<ServiceClient> m_client;
+};
+
+void TestServiceClient::init()
+{
+    m_server = std::make_unique<OddServer>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_tokens = std::make_unique<FileTokenStore>(m_dir->filePath(TokenStore::key()));
+    m_client = std::make_unique<ServiceClient>(m_server->url(), *m_tokens);
+}
+
+void TestServiceClient::cleanup()
+{
+    m_client.reset();
+    m_tokens.reset();
+    m_dir.reset();
+    m_server.reset();
+}
+
+void TestServiceClient::errorsAndAbsentAnswers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("html 500") << "/api/html500" << "ERR:Request failed";
+    QTest::newRow("json 404 message") << "/api/json404" << "ERR:Invoice not found";
+    QTest::newRow("json error, empty message") << "/api/nomessage" << "ERR:Request failed";
+    QTest::newRow("200 without json") << "/api/plain" << "absent";
+    QTest::newRow("media type is case-sensitive") << "/api/upper" << "absent";
+    QTest::newRow("charset suffix") << "/api/charset" << "[1,2]";
+    QTest::newRow("bare json value") << "/api/bare" << "\"text\"";
+    QTest::newRow("unknown route") << "/api/missing" << "ERR:Request failed";
+}
+
+void TestServiceClient::errorsAndAbsentAnswers()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QJsonValue answer;
+    const QString result = outcome(serviceRequest(path), &answer);
+    if (expected.startsWith(QLatin1String("ERR:"))) {
+        QCOMPARE(result, expected);
+        return;
+    }
+    QCOMPARE(result, QStringLiteral("OK"));
+    if (expected == QLatin1String("absent")) {
+        QVERIFY(answer.isUndefined());
+    } else {
+        const QJsonValue want = QJsonDocument::fromJson("[" + expected.toUtf8() + "]").array().at(0);
+        QCOMPARE(answer, want);
+    }
+}
+
+void TestServiceClient::unauthorizedRemovesTokenOnly()
+{
+    AuthStore auth(*m_tokens);
+    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("t-ravi"));
+    // A held user stays held: only the token goes.
+    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/unauth"))), QStringLiteral("ERR:Session expired"));
+    QVERIFY(!QFile::exists(m_tokens->filePath()));
+    QCOMPARE(m_tokens->readToken(), QString());
+    QVERIFY(auth.isAuthenticated());
+    QCOMPARE(auth.status(), QStringLiteral("ready"));
+    QCOMPARE(auth.error(), QString());
+
+    // Only the accounts module rejects an answer without JSON.
+    m_tokens->storeToken(QStringLiteral("tok-2"));
+    QCOMPARE(outcome(accounts::fetchCurrentUser()), QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("tok-2"));
+    // Unparseable JSON gives the parser's own text, not our wording.
+    const QString bad = outcome(serviceRequest(QStringLiteral("/api/badjson")));
+    QVERIFY2(bad.startsWith(QLatin1String("ERR:")) && bad != QLatin1String("ERR:Request failed"), qPrintable(bad));
+}
+
+void TestServiceClient::headersFollowTheStoredToken()
+{
+    QJsonValue answer;
+    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/echo")), &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("hasAuthorization")].toBool(), false);
+    QCOMPARE(answer[QLatin1String("contentType")].toString(), QStringLiteral("application/json"));
+    QCOMPARE(answer[QLatin1String("method")].toString(), QStringLiteral("GET"));
+
+    // A token stored later is read by the next request.
+    m_tokens->storeToken(QStringLiteral("abc123"));
+    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/echo"),
+                                    jsonRequest(QStringLiteral("POST"), QJsonObject{{QStringLiteral("x"), 1}})),
+                     &answer),
+             QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("authorization")].toString(), QStringLiteral("Bearer abc123"));
+    QCOMPARE(answer[QLatin1String("method")].toString(), QStringLiteral("POST"));
+    QCOMPARE(answer[QLatin1String("body")].toString(), QStringLiteral(R"({"x":1})"));
+
+    // Extra headers replace defaults of the same name.
+    RequestOptions custom;
+    custom.method = QStringLiteral("DELETE");
+    custom.headers.insert("Content-Type", "text/csv");
+    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/echo"), custom), &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("contentType")].toString(), QStringLiteral("text/csv"));
+    QCOMPARE(answer[QLatin1String("method")].toString(), QStringLiteral("DELETE"));
+}
+
+void TestServiceClient::encodesPathsAndQueries()
+{
+    QCOMPARE(encodeComponent(QStringLiteral("INV/7")), QStringLiteral("INV%2F7"));
+    QCOMPARE(encodeComponent(QStringLiteral("a-b_c.d!e~f*g'h(i) j#₹")),
+             QStringLiteral("a-b_c.d!e~f*g'h(i)%20j%23%E2%82%B9"));
+    QCOMPARE(formQuery({{QStringLiteral("page"), QStringLiteral("1")}, {QStringLiteral("q"), QStringLiteral("a b&c")}}),
+             QStringLiteral("page=1&q=a+b%26c"));
+    QCOMPARE(formQuery({{QStringLiteral("q"), QStringLiteral("x~y*z!'")}}), QStringLiteral("q=x%7Ey*z%21%27"));
+
+    // What goes on the wire is byte for byte what was built.
+    const QString path = QStringLiteral("/api/echo/") + encodeComponent(QStringLiteral("INV/7 ₹")) + QStringLiteral("?")
+        + formQuery({{QStringLiteral("q"), QStringLiteral("a b&c")}, {QStringLiteral("limit"), QStringLiteral("8")}});
+    QJsonValue answer;
+    QCOMPARE(outcome(serviceRequest(path), &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("target")].toString(), QStringLiteral("/api/echo/INV%2F7%20%E2%82%B9?q=a+b%26c&limit=8"));
+}
+
+void TestServiceClient::unreachableService()
+{
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), *m_tokens);
+    m_tokens->storeToken(QStringLiteral("keep"));
+    const QString result = outcome(dead.request(QStringLiteral("/api/auth/me")));
+    QVERIFY2(result.startsWith(QLatin1String("ERR:")) && result.contains(QLatin1String("refused"), Qt::CaseInsensitive),
+             qPrintable(result));
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
+}
+
+void TestServiceClient::answersForAClosedScreenAreDropped()
+{
+    int delivered = 0;
+    auto* screen = new QObject;
+    QFuture<void> chain = serviceRequest(QStringLiteral("/api/json404"))
+                              .then(screen, [&](const QJsonValue&) { ++delivered; })
+                              .onFailed(screen, [&](const ApiError&) { ++delivered; });
+    delete screen;
+    QTest::qWait(300);
+    QCOMPARE(delivered, 0);
+
+    auto* open = new QObject;
+    serviceRequest(QStringLiteral("/api/json404")).then(open, [&](const QJsonValue&) {}).onFailed(open, [&](const ApiError& e) {
+        QCOMPARE(e.message(), QStringLiteral("Invoice not found"));
+        ++delivered;
+    });
+    QTRY_COMPARE(delivered, 1);
+    delete open;
+}
+
+void TestServiceClient::serviceAddressCheck_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("accepted");
+    QTest::newRow("https") << "https://billing.example.in" << "https://billing.example.in";
+    QTest::newRow("https port, trailing slash") << "https://b.example.in:8443/" << "https://b.example.in:8443";
+    QTest::newRow("http loopback v4") << "http://127.0.0.1:8420" << "http://127.0.0.1:8420";
+    QTest::newRow("http localhost") << "http://localhost:9000" << "http://localhost:9000";
+    QTest::newRow("http loopback v6") << "http://[::1]:8420" << "http://[::1]:8420";
+    QTest::newRow("http other host") << "http://billing.example.in" << "";
+    QTest::newRow("http lan address") << "http://192.168.1.20:8420" << "";
+    QTest::newRow("ftp") << "ftp://example.in" << "";
+    QTest::newRow("no scheme") << "billing.example.in" << "";
+}
+
+void TestServiceClient::serviceAddressCheck()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, accepted);
+    QString error;
+    const QUrl url = checkServiceAddress(address, &error);
+    QCOMPARE(url.toString(), accepted);
+    QCOMPARE(error.isEmpty(), !accepted.isEmpty());
+}
+
+void TestServiceClient::fileTokenStoreIsPrivate()
+{
+    m_tokens->storeToken(QStringLiteral("secret-token"));
+    QCOMPARE(QFile::permissions(m_tokens->filePath()),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    m_tokens->storeToken(QStringLiteral("next"));
+    QCOMPARE(FileTokenStore(m_tokens->filePath()).readToken(), QStringLiteral("next"));
+    m_tokens->clearToken();
+    QCOMPARE(m_tokens->readToken(), QString());
+}
+
+void TestServiceClient::restoreSession()
+{
+    AuthStore auth(*m_tokens);
+    QSignalSpy changes(&auth, &AuthStore::changed);
+    // No token: no request, nothing changes.
+    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
+    QCOMPARE(auth.status(), QStringLiteral("idle"));
+    QCOMPARE(changes.count(), 0);
+
+    // A success without JSON (the test server's /api/auth/me) fails the restore: token cleared, message kept.
+    m_tokens->storeToken(QStringLiteral("stale"));
+    QFuture<void> restoring = auth.restoreSession();
+    QCOMPARE(auth.status(), QStringLiteral("loading"));
+    QCOMPARE(outcome(restoring), QStringLiteral("OK"));
+    QCOMPARE(auth.status(), QStringLiteral("idle"));
+    QCOMPARE(auth.error(), accounts::kUnexpectedResponse);
+    QVERIFY(!auth.isAuthenticated());
+    QCOMPARE(m_tokens->readToken(), QString());
+
+    // Unreachable service: same end, the transport's text in `error`.
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), *m_tokens);
+    m_tokens->storeToken(QStringLiteral("stale"));
+    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
+    QCOMPARE(m_tokens->readToken(), QString());
+    QVERIFY(!auth.error().isEmpty());
+}
+
+void TestServiceClient::loginFailureKeepsToken()
+{
+    AuthStore auth(*m_tokens);
+    m_tokens->storeToken(QStringLiteral("earlier"));
+    const QString refused = QStringLiteral("Invalid email/phone or password");
+    QCOMPARE(outcome(auth.login(QStringLiteral("wrong"), QStringLiteral("x"))), QStringLiteral("ERR:") + refused);
+    QCOMPARE(auth.error(), refused);
+    QCOMPARE(auth.status(), QStringLiteral("idle"));
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("earlier"));
+}
+
+void TestServiceClient::registrationOutcomes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("verification with a token stores nothing")
+        << R"({"requiresVerification":true,"token":"vt","message":"Check your mail"})" << false << "";
+    QTest::newRow("token without verification signs in")
+        << R"({"requiresVerification":false,"token":"rt","user":{"id":3,"role":"user"}})" << true << "rt";
+    QTest::newRow("neither") << R"({"message":"Queued"})" << false << "";
+}
+
+void TestServiceClient::registrationOutcomes()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, signedIn);
+    QFETCH(QString, token);
+    AuthStore auth(*m_tokens);
+    QJsonObject result;
+    QCOMPARE(outcome(auth.registerAccount(QJsonObject{{QStringLiteral("fullName"), answer}}), &result),
+             QStringLiteral("OK"));
+    QCOMPARE(result, QJsonDocument::fromJson(answer.toUtf8()).object());
+    QCOMPARE(auth.isAuthenticated(), signedIn);
+    QCOMPARE(auth.status(), signedIn ? QStringLiteral("ready") : QStringLiteral("idle"));
+    QCOMPARE(m_tokens->readToken(), token);
+}
+
+void TestServiceClient::logoutWinsOverLateAnswer()
+{
+    AuthStore auth(*m_tokens);
+    QFuture<QJsonObject> slow = auth.login(QStringLiteral("slow"), QStringLiteral("pw"));
+    auth.logout();
+    QCOMPARE(outcome(slow), QStringLiteral("OK"));
+    QVERIFY(!auth.isAuthenticated());
+    QCOMPARE(auth.status(), QStringLiteral("idle"));
+    QCOMPARE(m_tokens->readToken(), QString());
+
+    // A sign-in answer without a user is not a sign-in.
+    QCOMPARE(outcome(auth.login(QStringLiteral("nouser"), QStringLiteral("pw"))),
+             QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
+    QVERIFY(!auth.isAuthenticated());
+    QCOMPARE(m_tokens->readToken(), QString());
+}
+
+void TestServiceClient::updateUserProfile()
+{
+    AuthStore auth(*m_tokens);
+    QSignalSpy userChanges(&auth, &AuthStore::userChanged);
+    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("X")}});
+    QVERIFY(!auth.isAuthenticated());
+    QVERIFY(auth.user().isEmpty());
+    QCOMPARE(userChanges.count(), 0);
+
+    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
+    const QJsonObject before = auth.user();
+    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("Ravi Traders")}});
+    QJsonObject expected = before;
+    expected.insert(QStringLiteral("companyName"), QStringLiteral("Ravi Traders"));
+    QCOMPARE(auth.user(), expected);
+    QCOMPARE(userChanges.count(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestServiceClient)
+#include "tst_service_client.moc"
