@@ -1,5 +1,7 @@
 #include "app/PendingViews.h"
 
+#include "app/WorkspaceShell.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,73 +17,70 @@ PendingView::PendingView(const QString& title, QWidget* parent)
     layout->addWidget(label);
 }
 
-SalesDashboard::SalesDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Sales register"), parent)
+PendingWorkspaceView::PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent)
+    : WorkspaceView(auth, parent)
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(title, page);
+    label->setProperty("role", "muted");
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    frame()->setContent(page);
+}
+
+SalesDashboard::SalesDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Sales register"), auth, parent)
 {
 }
 
-EWayBillsDashboard::EWayBillsDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("E-way bills"), parent)
+EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("E-way bills"), auth, parent)
 {
 }
 
-ExpensesDashboard::ExpensesDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Expenses"), parent)
+ExpensesDashboard::ExpensesDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Expenses"), auth, parent)
 {
 }
 
-ProductsDashboard::ProductsDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Products & Services"), parent)
+ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Products & Services"), auth, parent)
 {
 }
 
-CustomerDashboard::CustomerDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Customers"), parent)
+CustomerDashboard::CustomerDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Customers"), auth, parent)
 {
 }
 
-ReportsDashboard::ReportsDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Reports"), parent)
+ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
 {
 }
 
-BarcodeAnalytics::BarcodeAnalytics(QWidget* parent)
-    : PendingView(QStringLiteral("Barcode analytics"), parent)
+BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Barcode analytics"), auth, parent)
 {
 }
 
-InventoryDashboard::InventoryDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Inventory dashboard"), parent)
+InventoryDashboard::InventoryDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Inventory dashboard"), auth, parent)
 {
 }
 
-StockLedger::StockLedger(QWidget* parent)
-    : PendingView(QStringLiteral("Stock ledger"), parent)
+StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Stock ledger"), auth, parent)
 {
 }
 
-InventoryReports::InventoryReports(QWidget* parent)
-    : PendingView(QStringLiteral("Inventory reports"), parent)
+InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Inventory reports"), auth, parent)
 {
 }
 
-PurchasesDashboard::PurchasesDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Purchases"), parent)
-{
-}
-
-CompanyDetailsPage::CompanyDetailsPage(QWidget* parent)
-    : PendingView(QStringLiteral("Company profile"), parent)
-{
-}
-
-BanksPage::BanksPage(QWidget* parent)
-    : PendingView(QStringLiteral("Bank accounts"), parent)
-{
-}
-
-SignaturesPage::SignaturesPage(QWidget* parent)
-    : PendingView(QStringLiteral("Signatures"), parent)
+PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
+    : PendingWorkspaceView(QStringLiteral("Purchases"), auth, parent)
 {
 }
 

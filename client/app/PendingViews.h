@@ -1,5 +1,6 @@
 #pragma once
 #include "app/ScreenView.h"
+#include "app/WorkspaceView.h"
 
 // Views whose screens are still to be built: empty pages of the right class, so that routing is
 // complete. Each is replaced by its real view in the view factory.
@@ -12,88 +13,77 @@ public:
     PendingView(const QString& title, QWidget* parent);
 };
 
-class SalesDashboard : public PendingView {
+// The same inside the workspace frame, so that the frame is there and navigable.
+class PendingWorkspaceView : public WorkspaceView {
     Q_OBJECT
 public:
-    explicit SalesDashboard(QWidget* parent = nullptr);
+    PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent);
 };
 
-class EWayBillsDashboard : public PendingView {
+class SalesDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit EWayBillsDashboard(QWidget* parent = nullptr);
+    explicit SalesDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ExpensesDashboard : public PendingView {
+class EWayBillsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit ExpensesDashboard(QWidget* parent = nullptr);
+    explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ProductsDashboard : public PendingView {
+class ExpensesDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit ProductsDashboard(QWidget* parent = nullptr);
+    explicit ExpensesDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class CustomerDashboard : public PendingView {
+class ProductsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit CustomerDashboard(QWidget* parent = nullptr);
+    explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ReportsDashboard : public PendingView {
+class CustomerDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit ReportsDashboard(QWidget* parent = nullptr);
+    explicit CustomerDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class BarcodeAnalytics : public PendingView {
+class ReportsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit BarcodeAnalytics(QWidget* parent = nullptr);
+    explicit ReportsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class InventoryDashboard : public PendingView {
+class BarcodeAnalytics : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit InventoryDashboard(QWidget* parent = nullptr);
+    explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class StockLedger : public PendingView {
+class InventoryDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit StockLedger(QWidget* parent = nullptr);
+    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class InventoryReports : public PendingView {
+class StockLedger : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit InventoryReports(QWidget* parent = nullptr);
+    explicit StockLedger(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class PurchasesDashboard : public PendingView {
+class InventoryReports : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit PurchasesDashboard(QWidget* parent = nullptr);
+    explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class CompanyDetailsPage : public PendingView {
+class PurchasesDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
-    explicit CompanyDetailsPage(QWidget* parent = nullptr);
-};
-
-class BanksPage : public PendingView {
-    Q_OBJECT
-public:
-    explicit BanksPage(QWidget* parent = nullptr);
-};
-
-class SignaturesPage : public PendingView {
-    Q_OBJECT
-public:
-    explicit SignaturesPage(QWidget* parent = nullptr);
+    explicit PurchasesDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
 class AdminDashboard : public PendingView {

@@ -1,6 +1,9 @@
 #include "app/ViewFactory.h"
 
 #include "app/PendingViews.h"
+#include "settings/BanksPage.h"
+#include "settings/CompanyDetailsPage.h"
+#include "settings/SignaturesPage.h"
 
 #include <QHash>
 #include <QMetaMethod>
@@ -37,36 +40,36 @@ ScreenRoute routeFor(const QString& key)
 
 QWidget* createView(const QString& key, const ViewContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
+    AuthStore* auth = context.auth;
     const QString cls = routeFor(key).viewClass;
     // One line per view class; a real view replaces its placeholder here.
     if (cls == QLatin1String("EWayBillsDashboard"))
-        return new EWayBillsDashboard(parent);
+        return new EWayBillsDashboard(auth, parent);
     if (cls == QLatin1String("ExpensesDashboard"))
-        return new ExpensesDashboard(parent);
+        return new ExpensesDashboard(auth, parent);
     if (cls == QLatin1String("ProductsDashboard"))
-        return new ProductsDashboard(parent);
+        return new ProductsDashboard(auth, parent);
     if (cls == QLatin1String("CustomerDashboard"))
-        return new CustomerDashboard(parent);
+        return new CustomerDashboard(auth, parent);
     if (cls == QLatin1String("ReportsDashboard"))
-        return new ReportsDashboard(parent);
+        return new ReportsDashboard(auth, parent);
     if (cls == QLatin1String("BarcodeAnalytics"))
-        return new BarcodeAnalytics(parent);
+        return new BarcodeAnalytics(auth, parent);
     if (cls == QLatin1String("InventoryDashboard"))
-        return new InventoryDashboard(parent);
+        return new InventoryDashboard(auth, parent);
     if (cls == QLatin1String("StockLedger"))
-        return new StockLedger(parent);
+        return new StockLedger(auth, parent);
     if (cls == QLatin1String("InventoryReports"))
-        return new InventoryReports(parent);
+        return new InventoryReports(auth, parent);
     if (cls == QLatin1String("PurchasesDashboard"))
-        return new PurchasesDashboard(parent);
+        return new PurchasesDashboard(auth, parent);
     if (cls == QLatin1String("CompanyDetailsPage"))
-        return new CompanyDetailsPage(parent);
+        return new CompanyDetailsPage(auth, parent);
     if (cls == QLatin1String("BanksPage"))
-        return new BanksPage(parent);
+        return new BanksPage(auth, parent);
     if (cls == QLatin1String("SignaturesPage"))
-        return new SignaturesPage(parent);
-    return new SalesDashboard(parent);
+        return new SignaturesPage(auth, parent);
+    return new SalesDashboard(auth, parent);
 }
 
 QWidget* createAdminConsole(const ViewContext& context, QWidget* parent)

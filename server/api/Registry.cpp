@@ -7,6 +7,9 @@ void registerRoutes(http::Router& router)
     registerAuth(router);
     registerSalesTeam(router);
     registerInvoices(router);
+    registerCompanyProfile(router);
+    registerBankAccounts(router);
+    registerSignatures(router);
 }
 
 } // namespace qv::server::api

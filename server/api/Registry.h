@@ -13,5 +13,8 @@ void registerRoutes(http::Router& router);
 void registerAuth(http::Router& router);
 void registerSalesTeam(http::Router& router);
 void registerInvoices(http::Router& router);
+void registerCompanyProfile(http::Router& router);
+void registerBankAccounts(http::Router& router);
+void registerSignatures(http::Router& router);
 
 } // namespace qv::server::api

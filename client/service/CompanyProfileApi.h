@@ -1,0 +1,17 @@
+#pragma once
+#include <QFuture>
+#include <QJsonObject>
+#include <QStringList>
+
+// The business's own profile: "/api/company-profile".
+namespace qv::companyProfile {
+
+// The ten fields of a profile, in the order they are sent.
+extern const QStringList kFieldOrder;
+
+// GET /api/company-profile → { profile }
+QFuture<QJsonObject> getCompanyProfile();
+// PUT /api/company-profile with the ten fields → { profile, user }
+QFuture<QJsonObject> saveCompanyProfile(const QJsonObject& profile);
+
+} // namespace qv::companyProfile

@@ -1,0 +1,64 @@
+#pragma once
+#include "settings/SettingsPage.h"
+
+#include <QJsonObject>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv {
+
+class ImageChooser;
+
+// The business's own profile ("company"): logo, names, phone, e-mail, GSTIN, PAN and address.
+// Loaded each time the page opens; saving merges the answer's user into the session.
+class CompanyDetailsPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit CompanyDetailsPage(AuthStore* auth, QWidget* parent = nullptr);
+
+    // The form as it would be sent now (the ten fields; the shipping address as last set).
+    QJsonObject form() const;
+    bool isLoading() const { return m_loading; }
+    bool isSaving() const { return m_saving; }
+
+    // Reads a service profile: absent or empty fields are "", the phone prefix then "+91".
+    static QJsonObject readProfile(const QJsonObject& profile);
+
+    QLabel* headerLine() const { return m_headerLine; }
+    QLabel* loadingLine() const { return m_loadingLine; }
+    ImageChooser* logoChooser() const { return m_logo; }
+    QComboBox* phoneCode() const { return m_phoneCode; }
+    QLineEdit* field(const QString& name) const;
+    QPlainTextEdit* addressField() const { return m_address; }
+    QPushButton* saveButton() const { return m_save; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+public Q_SLOTS:
+    void load();
+    void save();
+
+private:
+    void fill(const QJsonObject& profile);
+    void updateHeader();
+    void setLoading(bool loading);
+    void setSaving(bool saving);
+
+    bool m_loading = false;
+    bool m_saving = false;
+    QString m_logoUrl;
+    QString m_shippingAddress;
+    QLabel* m_headerLine = nullptr;
+    QLabel* m_loadingLine = nullptr;
+    ImageChooser* m_logo = nullptr;
+    QComboBox* m_phoneCode = nullptr;
+    QHash<QString, QLineEdit*> m_fields;
+    QPlainTextEdit* m_address = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,38 @@
+#pragma once
+#include "settings/RecordListPage.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class ImageChooser;
+
+// The business's signature images ("signatures").
+class SignaturesPage : public RecordListPage {
+    Q_OBJECT
+public:
+    explicit SignaturesPage(AuthStore* auth, QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    ImageChooser* imageChooser() const { return m_image; }
+    QCheckBox* defaultBox() const { return m_default; }
+    QPushButton* tab(const QString& label) const;
+    QString imageData() const { return m_imageData; }
+
+protected:
+    void clearForm(bool isDefault) override;
+    void fillForm(const QJsonObject& record) override;
+    QJsonObject formBody() const override;
+    QString deleteQuestion(const QJsonObject& record) const override;
+
+private:
+    QString m_imageData;
+    QLineEdit* m_name = nullptr;
+    ImageChooser* m_image = nullptr;
+    QCheckBox* m_default = nullptr;
+    QList<QPushButton*> m_tabs;
+};
+
+} // namespace qv

@@ -1,0 +1,496 @@
+// The business settings pages and the workspace frame as the root view builds them, driven like a
+// user against the real service (in-process, fresh store): the settings frame, the company
+// details with its logo rules, bank accounts and signatures with their drawers, defaults and
+// deletions. Saves pictures of each page with its drawer open.
+#include "app/App.h"
+#include "app/Branding.h"
+#include "app/Routing.h"
+#include "app/ShellNavigation.h"
+#include "app/ShellWidgets.h"
+#include "app/WorkspaceShell.h"
+#include "common/ImageChooser.h"
+#include "common/SideDrawer.h"
+#include "service/ServiceClient.h"
+#include "service/TokenStore.h"
+#include "session/AuthStore.h"
+#include "settings/BanksPage.h"
+#include "settings/CompanyDetailsPage.h"
+#include "settings/ProfileSettingsShell.h"
+#include "settings/SignaturesPage.h"
+#include "support/Accounts.h"
+#include "support/ApiClient.h"
+#include "support/Screens.h"
+#include "support/TestService.h"
+
+#include "db/Database.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// Answers the next yes/no confirmation with the given button and records its question.
+void answerNextConfirmation(QMessageBox::StandardButton answer, QString* question)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, question] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *question = box->text();
+        box->button(answer)->click();
+        poll->deleteLater();
+    });
+    poll->start();
+}
+
+QByteArray pngBytes(const QColor& color, int w = 64, int h = 32)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(color);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A valid PNG padded with a trailing chunk-free tail to exactly `size` bytes.
+QByteArray pngOfSize(qint64 size)
+{
+    QByteArray bytes = pngBytes(Qt::darkBlue);
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    return bytes;
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsFrame();
+    void companyDetails();
+    void companyLogoRules();
+    void banks();
+    void banksDrawerWhileSaving();
+    void signatures();
+    void workspaceFrameFromRootView();
+
+private:
+    void signIn(const QString& tag);
+    QJsonArray list(const QString& path, const QString& field);
+
+    TestService m_svc;
+    std::unique_ptr<ApiClient> m_api;
+    QTemporaryDir m_files;
+    int m_serial = 0;
+    Account m_account;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FileTokenStore> m_tokens;
+    std::unique_ptr<ServiceClient> m_client;
+    std::unique_ptr<AuthStore> m_auth;
+};
+
+void TestSettings::initTestCase()
+{
+    applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QV_START_SERVICE(m_svc);
+    m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
+}
+
+void TestSettings::init()
+{
+    signIn(QStringLiteral("settings-%1").arg(++m_serial));
+}
+
+void TestSettings::cleanup()
+{
+    m_auth.reset();
+    m_client.reset();
+    m_tokens.reset();
+    m_dir.reset();
+}
+
+// A fresh account, signed in through the session store.
+void TestSettings::signIn(const QString& tag)
+{
+    m_account = registerAccount(*m_api, tag);
+    QVERIFY2(m_account.ok(), qPrintable(m_account.error));
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_tokens = std::make_unique<FileTokenStore>(m_dir->filePath(TokenStore::key()));
+    m_tokens->storeToken(m_account.token);
+    m_client = std::make_unique<ServiceClient>(QUrl(m_svc.baseUrl()), *m_tokens);
+    m_auth = std::make_unique<AuthStore>(*m_tokens);
+    m_auth->restoreSession();
+    QTRY_VERIFY(m_auth->isAuthenticated());
+}
+
+QJsonArray TestSettings::list(const QString& path, const QString& field)
+{
+    return m_api->get(path, m_account.token).object().value(field).toArray();
+}
+
+// Links carry the active mark of the page's key; links and back buttons raise navigate.
+void TestSettings::settingsFrame()
+{
+    BanksPage page(m_auth.get());
+    page.resize(1280, 800);
+    page.show();
+    ProfileSettingsShell* frame = page.frame();
+    QVERIFY(frame->sidebar()->isVisible());
+    QVERIFY(!frame->compactBar()->isVisible());
+    QStringList active;
+    for (QPushButton* link : frame->links())
+        if (link->property("active").toBool())
+            active << link->text();
+    QCOMPARE(active, QStringList({QStringLiteral("Banks"), QStringLiteral("Banks")}));
+
+    QSignalSpy nav(&page, &ScreenView::navigate);
+    frame->links().at(1)->click(); // side bar: Signatures
+    frame->backButton()->click();
+    QCOMPARE(nav.size(), 2);
+    QCOMPARE(nav.at(0).at(0).toString(), QStringLiteral("signatures"));
+    QCOMPARE(nav.at(1).at(0).toString(), QStringLiteral("sales"));
+
+    page.resize(1100, 800);
+    QTRY_VERIFY(frame->compactBar()->isVisible());
+    QVERIFY(!frame->sidebar()->isVisible());
+    QCOMPARE(frame->compactBar()->accessibleName(), QStringLiteral("Profile navigation"));
+    QVERIFY(frame->compactBackButton()->text().endsWith(QLatin1String("Home")));
+    grabToPng(&page, QStringLiteral("settings-banks-compact"));
+}
+
+// Loading, saving the form with the shipping address copied from the billing address, the user
+// merged into the session (header line), and Cancel.
+void TestSettings::companyDetails()
+{
+    // A stored shipping address that differs from the billing address.
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"),
+                        {{QStringLiteral("companyName"), QStringLiteral("Old Name")},
+                         {QStringLiteral("phoneCountryCode"), QStringLiteral("+971")},
+                         {QStringLiteral("billingAddress"), QStringLiteral("Old billing")},
+                         {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")}},
+                        m_account.token).status, 200);
+    CompanyDetailsPage page(m_auth.get());
+    page.resize(1280, 900);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.field(QStringLiteral("companyName"))->text(), QStringLiteral("Old Name"));
+    QCOMPARE(page.phoneCode()->currentText(), QStringLiteral("+971")); // kept, sent back unchanged
+    QCOMPARE(CompanyDetailsPage::readProfile({}).value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
+
+    page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Sharma Foods Pvt Ltd"));
+    page.field(QStringLiteral("tradeBrandName"))->setText(QStringLiteral("Sharma Sweets"));
+    page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z5"));
+    page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
+    page.saveButton()->click();
+    QCOMPARE(page.saveButton()->text(), QStringLiteral("Saving..."));
+    QVERIFY(!page.cancelButton()->isEnabled());
+    QTRY_VERIFY(!page.isSaving());
+    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.successText(), QStringLiteral("Company details saved successfully."));
+    QCOMPARE(page.headerLine()->text(), QStringLiteral("Sharma Foods Pvt Ltd"));
+    QCOMPARE(m_auth->user().value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("Sharma Sweets"));
+
+    const QJsonObject stored = m_api->get(QStringLiteral("/api/company-profile"), m_account.token).object().value(QStringLiteral("profile")).toObject();
+    QCOMPARE(stored.value(QStringLiteral("shippingAddress")).toString(), QStringLiteral("12 MG Road\nPune"));
+    QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27abcde1234f1z5")); // as typed
+    QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
+    grabToPng(&page, QStringLiteral("settings-company"));
+
+    // A refused save keeps the form; Cancel leaves for the register.
+    page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Unsaved"));
+    page.logoChooser()->setDataUrl(QString());
+    QSignalSpy nav(&page, &ScreenView::navigate);
+    page.cancelButton()->click();
+    QCOMPARE(nav.size(), 1);
+    QCOMPARE(nav.at(0).at(0).toString(), QStringLiteral("sales"));
+}
+
+// 2,097,152 bytes pass, one more is refused; a text file is refused; a later valid logo clears
+// the error; WebP keeps its type; removing sends the empty text.
+void TestSettings::companyLogoRules()
+{
+    CompanyDetailsPage page(m_auth.get());
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    ImageChooser* logo = page.logoChooser();
+
+    logo->chooseFile(writeFile(m_files, QStringLiteral("big.png"), pngOfSize(2097153)));
+    QCOMPARE(page.errorText(), QStringLiteral("Please upload a logo smaller than 2 MB."));
+    QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), QString());
+    logo->chooseFile(writeFile(m_files, QStringLiteral("notes.txt"), "just words\n"));
+    QCOMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+
+    const QByteArray exact = pngOfSize(2097152);
+    logo->chooseFile(writeFile(m_files, QStringLiteral("exact.png"), exact));
+    QTRY_VERIFY(!logo->isReading());
+    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), ImageChooser::toDataUrl(QStringLiteral("image/png"), exact));
+
+    QImage webp(40, 20, QImage::Format_RGB32);
+    webp.fill(Qt::red);
+    QByteArray webpBytes;
+    QBuffer buf(&webpBytes);
+    buf.open(QIODevice::WriteOnly);
+    if (!webp.save(&buf, "WEBP"))
+        webpBytes = QByteArray("RIFF\x24\0\0\0WEBPVP8 ", 16) + QByteArray(24, '\0');
+    logo->chooseFile(writeFile(m_files, QStringLiteral("logo.webp"), webpBytes));
+    QTRY_VERIFY(!logo->isReading());
+    QVERIFY(page.form().value(QStringLiteral("logoUrl")).toString().startsWith(QLatin1String("data:image/webp;base64,")));
+    page.saveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QCOMPARE(page.errorText(), QString());
+    const auto storedLogo = [&] {
+        return m_api->get(QStringLiteral("/api/company-profile"), m_account.token).object().value(QStringLiteral("profile")).toObject().value(QStringLiteral("logoUrl")).toString();
+    };
+    QCOMPARE(storedLogo(), ImageChooser::toDataUrl(QStringLiteral("image/webp"), webpBytes));
+
+    logo->removeButton()->click();
+    QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), QString());
+    page.saveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QCOMPARE(storedLogo(), QString());
+}
+
+// The first account opens ticked as default; a mismatch sends nothing; saving reloads and closes;
+// the next opens unticked; balance lines; radio default; declining a delete sends nothing.
+void TestSettings::banks()
+{
+    BanksPage page(m_auth.get());
+    page.resize(1280, 800);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(page.table()->placeholderText(), QStringLiteral("No bank details saved yet."));
+
+    page.addButton()->click();
+    QVERIFY(page.drawer()->isOpen());
+    QCOMPARE(page.drawer()->title(), QStringLiteral("New Bank Details"));
+    QVERIFY(page.defaultBox()->isChecked());
+    QVERIFY(!page.fetchBankDetailsButton()->isEnabled());
+    QVERIFY(!page.verifyUpiButton()->isEnabled());
+    page.field(QStringLiteral("accountNumber"))->setText(QStringLiteral("1234"));
+    page.field(QStringLiteral("confirmAccountNumber"))->setText(QStringLiteral("1234 "));
+    page.field(QStringLiteral("ifscCode"))->setText(QStringLiteral("HDFC0001234"));
+    page.field(QStringLiteral("bankName"))->setText(QStringLiteral("HDFC Bank"));
+    page.field(QStringLiteral("branchName"))->setText(QStringLiteral("MG Road"));
+    page.field(QStringLiteral("openingBalance"))->setText(QStringLiteral("1500.5"));
+    grabToPng(&page, QStringLiteral("settings-banks-drawer"));
+    page.drawer()->footSaveButton()->click();
+    QCOMPARE(page.errorText(), QStringLiteral("Bank account number and confirm bank account number must match"));
+    QVERIFY(page.drawer()->isOpen());
+    QVERIFY(!page.isSaving());
+    QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 0);
+
+    page.field(QStringLiteral("confirmAccountNumber"))->setText(QStringLiteral("1234"));
+    page.drawer()->topSaveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.successText(), QStringLiteral("Bank details saved successfully."));
+    QVERIFY(!page.drawer()->isOpen());
+    QCOMPARE(page.records().size(), 1);
+    const QJsonObject first = page.records().at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("isDefault")).toBool(), true);
+    QCOMPARE(first.value(QStringLiteral("openingBalance")).toDouble(), 1500.5);
+    QVERIFY(BanksPage::detailsHtml(first).contains(QStringLiteral("Opening Balance: \u20b91,500.50")));
+
+    // Second account: unticked, balance left empty, saved; then made default by its radio button.
+    page.addButton()->click();
+    QVERIFY(!page.defaultBox()->isChecked());
+    page.field(QStringLiteral("accountNumber"))->setText(QStringLiteral("9999"));
+    page.field(QStringLiteral("confirmAccountNumber"))->setText(QStringLiteral("9999"));
+    page.field(QStringLiteral("ifscCode"))->setText(QStringLiteral("SBIN0000001"));
+    page.field(QStringLiteral("bankName"))->setText(QStringLiteral("SBI"));
+    page.field(QStringLiteral("branchName"))->setText(QStringLiteral("Main"));
+    page.drawer()->topSaveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QTRY_COMPARE(page.records().size(), 2);
+    QVERIFY(page.records().at(1).toObject().value(QStringLiteral("openingBalance")).isNull());
+    QVERIFY(!BanksPage::detailsHtml(page.records().at(1).toObject()).contains(QLatin1String("Opening Balance")));
+
+    auto* radio = page.table()->cellWidget(1, 0)->findChild<QAbstractButton*>();
+    radio->click();
+    QTRY_VERIFY(page.records().at(1).toObject().value(QStringLiteral("isDefault")).toBool());
+    QVERIFY(!page.records().at(0).toObject().value(QStringLiteral("isDefault")).toBool());
+
+    // Editing passes the match check at once.
+    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("editButton"))->click();
+    QCOMPARE(page.drawer()->title(), QStringLiteral("Bank Details"));
+    QCOMPARE(page.field(QStringLiteral("confirmAccountNumber"))->text(), QStringLiteral("1234"));
+    page.drawer()->footSaveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QCOMPARE(page.errorText(), QString());
+
+    // Declining sends nothing; accepting deletes.
+    QTRY_VERIFY(!page.isLoading());
+    QString question;
+    answerNextConfirmation(QMessageBox::No, &question);
+    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+    QCOMPARE(question, QStringLiteral("Delete HDFC Bank (1234)?"));
+    QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 2);
+    answerNextConfirmation(QMessageBox::Yes, &question);
+    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+    QTRY_COMPARE(page.records().size(), 1);
+    QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 1);
+}
+
+// While a save is under way the backdrop, "x" and "Cancel" leave the drawer open.
+void TestSettings::banksDrawerWhileSaving()
+{
+    BanksPage page(m_auth.get());
+    page.resize(1280, 800);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    page.addButton()->click();
+    page.drawer()->topSaveButton()->click(); // empty form: the service refuses it, later
+    QVERIFY(page.isSaving());
+    QCOMPARE(page.drawer()->topSaveButton()->text(), QStringLiteral("Saving..."));
+    QVERIFY(!page.drawer()->cancelButton()->isEnabled());
+    page.drawer()->closeButton()->click();
+    page.drawer()->cancelButton()->click();
+    QTest::mouseClick(page.drawer(), Qt::LeftButton, {}, QPoint(5, 5)); // the backdrop
+    QVERIFY(page.drawer()->isOpen());
+    QTRY_VERIFY(!page.isSaving());
+    QVERIFY(page.drawer()->isOpen());
+    QCOMPARE(page.errorText(), QStringLiteral("Account number is required."));
+    QTest::mouseClick(page.drawer(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!page.drawer()->isOpen());
+}
+
+void TestSettings::signatures()
+{
+    SignaturesPage page(m_auth.get());
+    page.resize(1280, 800);
+    page.show();
+    QTRY_VERIFY(!page.isLoading());
+    QCOMPARE(page.table()->placeholderText(), QStringLiteral("No Signature"));
+    page.addButton()->click();
+    QCOMPARE(page.drawer()->title(), QStringLiteral("Signature Details"));
+    QVERIFY(page.defaultBox()->isChecked());
+    QVERIFY(page.tab(QStringLiteral("Upload"))->isEnabled());
+    QVERIFY(!page.tab(QStringLiteral("Type"))->isEnabled());
+    QVERIFY(!page.tab(QStringLiteral("Draw"))->isEnabled());
+
+    page.imageChooser()->chooseFile(writeFile(m_files, QStringLiteral("notes.txt"), "words"));
+    QCOMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+    QImage sig(640, 480, QImage::Format_RGB32);
+    sig.fill(Qt::white);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    sig.save(&buf, "JPEG");
+    page.imageChooser()->chooseFile(writeFile(m_files, QStringLiteral("sign.jpg"), jpeg));
+    QTRY_VERIFY(!page.imageChooser()->isReading());
+    QCOMPARE(page.errorText(), QString());
+    page.nameField()->setText(QStringLiteral("Proprietor"));
+    grabToPng(&page, QStringLiteral("settings-signatures-drawer"));
+    page.drawer()->footSaveButton()->click();
+    QTRY_VERIFY(!page.isSaving());
+    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.successText(), QStringLiteral("Signature saved successfully."));
+    QTRY_COMPARE(page.records().size(), 1);
+    const QJsonObject stored = list(QStringLiteral("/api/signatures"), QStringLiteral("signatures")).at(0).toObject();
+    QCOMPARE(stored.value(QStringLiteral("imageData")).toString(), ImageChooser::toDataUrl(QStringLiteral("image/jpeg"), jpeg));
+    QVERIFY(stored.value(QStringLiteral("isDefault")).toBool());
+
+    page.addButton()->click();
+    QVERIFY(!page.defaultBox()->isChecked());
+    page.drawer()->cancelButton()->click();
+    grabToPng(&page, QStringLiteral("settings-signatures"));
+
+    QString question;
+    answerNextConfirmation(QMessageBox::No, &question);
+    page.table()->cellWidget(0, 3)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+    QCOMPARE(question, QStringLiteral("Delete \"Proprietor\"?"));
+    QCOMPARE(list(QStringLiteral("/api/signatures"), QStringLiteral("signatures")).size(), 1);
+}
+
+// The root view draws workspace screens inside the frame, fed by the session's user: a user
+// allowed only "reports" sees Sales with Receipts alone; "stock-ledger" is highlighted and its
+// group expanded in the compact menu; "Profile" opens the company page in the settings frame.
+void TestSettings::workspaceFrameFromRootView()
+{
+    App app(*m_auth);
+    app.resize(1280, 800);
+    app.show();
+    {
+        auto db = m_svc.openDatabase();
+        server::db::Sql sql(*db);
+        sql.exec(QStringLiteral("UPDATE users SET menu_permissions = ? WHERE id = ?"), {QStringLiteral("[\"reports\"]"), m_account.id});
+    }
+    m_auth->restoreSession();
+    QTRY_VERIFY(app.currentView() && app.currentView()->findChild<WorkspaceShell*>());
+    app.navigate(QStringLiteral("reports"));
+    auto* frame = app.currentView()->findChild<WorkspaceShell*>();
+    QVERIFY(frame);
+    QStringList shown;
+    for (shell::NavButton* b : frame->sidebar()->buttons())
+        shown << b->label();
+    QCOMPARE(shown, QStringList({QStringLiteral("Sales"), QStringLiteral("Receipts"), QStringLiteral("Purchases"), QStringLiteral("Reports")}));
+    grabToPng(&app, QStringLiteral("root-frame-wide-reports-only"));
+
+    frame->profileButton()->click();
+    QCOMPARE(app.activeScreen(), QStringLiteral("company"));
+    QVERIFY(app.currentView()->findChild<ProfileSettingsShell*>());
+    QTRY_VERIFY(!qobject_cast<CompanyDetailsPage*>(app.currentView())->isLoading());
+    app.currentView()->findChild<ProfileSettingsShell*>()->backButton()->click();
+    QCOMPARE(app.activeScreen(), routing::resolveScreen(QStringLiteral("sales"), app.allowedScreens()));
+    QVERIFY(app.currentView()->findChild<WorkspaceShell*>());
+
+    // All screens: the compact menu on "stock-ledger".
+    {
+        auto db = m_svc.openDatabase();
+        server::db::Sql sql(*db);
+        sql.exec(QStringLiteral("UPDATE users SET menu_permissions = '[]' WHERE id = ?"), {m_account.id});
+    }
+    m_auth->restoreSession();
+    QTRY_COMPARE(m_auth->user().value(QStringLiteral("menuPermissions")).toArray().size(), 0);
+    app.resize(1100, 800);
+    app.navigate(QStringLiteral("stock-ledger"));
+    frame = app.currentView()->findChild<WorkspaceShell*>();
+    QTRY_VERIFY(frame->isCompact());
+    frame->setMenuOpen(true);
+    QVERIFY(frame->expandedGroups().contains(QStringLiteral("Inventory")));
+    QStringList highlighted;
+    for (shell::NavButton* b : frame->compactMenu()->buttons())
+        if (b->isActive())
+            highlighted << b->label();
+    QCOMPARE(highlighted, QStringList({QStringLiteral("Inventory"), QStringLiteral("Stock Ledger")}));
+    grabToPng(&app, QStringLiteral("root-frame-compact-menu"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

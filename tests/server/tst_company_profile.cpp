@@ -1,0 +1,155 @@
+// The company profile on both databases: defaults before the first save, saving the ten fields
+// (logo byte for byte), the account names that the signed-in user record then carries, refusals,
+// and one profile per account.
+#include "support/Accounts.h"
+#include "support/ApiClient.h"
+#include "support/TestService.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace qv::test;
+
+namespace {
+
+const QString kPath = QStringLiteral("/api/company-profile");
+
+// A data URL whose Base64 part carries every byte value, so that any re-encoding shows.
+QString logoDataUrl(const QString& mime)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 3 * 256; ++i)
+        bytes.append(char(i % 256));
+    return QStringLiteral("data:%1;base64,%2").arg(mime, QString::fromLatin1(bytes.toBase64()));
+}
+
+QJsonObject fullProfile()
+{
+    return {{QStringLiteral("logoUrl"), logoDataUrl(QStringLiteral("image/webp"))},
+            {QStringLiteral("tradeBrandName"), QStringLiteral("  Sharma Sweets ")},
+            {QStringLiteral("companyName"), QStringLiteral("Sharma Foods Pvt Ltd")},
+            {QStringLiteral("phoneCountryCode"), QStringLiteral("+971")},
+            {QStringLiteral("phone"), QStringLiteral("98765 43210")},
+            {QStringLiteral("email"), QStringLiteral("not-an-email")},
+            {QStringLiteral("gstin"), QStringLiteral("27abcde1234f1z5")},
+            {QStringLiteral("panNumber"), QStringLiteral("ABCDE1234F")},
+            {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
+            {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")}};
+}
+
+} // namespace
+
+class CompanyProfileTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void saveAndRead();
+    void refusals_data();
+    void refusals();
+    void onePerAccount();
+
+private:
+    TestService m_svc;
+    std::unique_ptr<ApiClient> m_api;
+    Account m_me;
+};
+
+void CompanyProfileTest::initTestCase()
+{
+    QV_START_SERVICE(m_svc);
+    m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
+    m_me = registerAccount(*m_api, QStringLiteral("profile-refusals"));
+    QVERIFY2(m_me.ok(), qPrintable(m_me.error));
+}
+
+// Before the first save the profile is empty with "+91"; a save keeps every text as sent and the
+// logo byte for byte, answers the user record with the new names, and /api/auth/me carries them.
+void CompanyProfileTest::saveAndRead()
+{
+    QV_ACCOUNT(me, *m_api, "profile-owner");
+    const Reply fresh = m_api->get(kPath, me.token);
+    QCOMPARE(fresh.status, 200);
+    const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
+    QCOMPARE(empty.size(), 10);
+    QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
+    QCOMPARE(empty.value(QStringLiteral("logoUrl")).toString(), QString());
+
+    const QJsonObject sent = fullProfile();
+    const Reply saved = m_api->put(kPath, sent, me.token);
+    QCOMPARE(saved.status, 200);
+    QCOMPARE(saved.object().value(QStringLiteral("profile")).toObject(), sent);
+    const QJsonObject user = saved.object().value(QStringLiteral("user")).toObject();
+    QCOMPARE(user.value(QStringLiteral("companyName")).toString(), QStringLiteral("Sharma Foods Pvt Ltd"));
+    QCOMPARE(user.value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("  Sharma Sweets "));
+    QCOMPARE(user.value(QStringLiteral("id")).toInteger(), me.id);
+
+    const QJsonObject meUser = m_api->get(QStringLiteral("/api/auth/me"), me.token).object().value(QStringLiteral("user")).toObject();
+    QCOMPARE(meUser.value(QStringLiteral("companyName")).toString(), QStringLiteral("Sharma Foods Pvt Ltd"));
+    QCOMPARE(meUser.value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("  Sharma Sweets "));
+    QCOMPARE(m_api->get(kPath, me.token).object().value(QStringLiteral("profile")).toObject(), sent);
+
+    // A second save replaces the first; absent or null fields become empty, an empty prefix "+91".
+    const Reply second = m_api->put(kPath, {{QStringLiteral("companyName"), QStringLiteral("Sharma Foods LLP")},
+                                            {QStringLiteral("logoUrl"), QJsonValue()},
+                                            {QStringLiteral("phoneCountryCode"), QString()}}, me.token);
+    QCOMPARE(second.status, 200);
+    const QJsonObject now = m_api->get(kPath, me.token).object().value(QStringLiteral("profile")).toObject();
+    QCOMPARE(now.value(QStringLiteral("companyName")).toString(), QStringLiteral("Sharma Foods LLP"));
+    QCOMPARE(now.value(QStringLiteral("logoUrl")).toString(), QString());
+    QCOMPARE(now.value(QStringLiteral("gstin")).toString(), QString());
+    QCOMPARE(now.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
+    QCOMPARE(second.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("tradeBrandName")).toString(), QString());
+}
+
+void CompanyProfileTest::refusals_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+
+    const QString badLogo = QStringLiteral("The logo could not be read. Please upload a PNG, JPEG or WebP image.");
+    QTest::newRow("number as text") << QByteArray(R"({"companyName": 42})") << true << 422 << "companyName must be text.";
+    QTest::newRow("list as text") << QByteArray(R"({"billingAddress": ["a"]})") << true << 422 << "billingAddress must be text.";
+    QTest::newRow("logo not a data URL") << QByteArray(R"({"logoUrl": "https://example.com/logo.png"})") << true << 422 << badLogo;
+    QTest::newRow("logo of a text file") << QByteArray(R"({"logoUrl": "data:text/plain;base64,aGVsbG8="})") << true << 422 << badLogo;
+    QTest::newRow("logo with broken Base64") << QByteArray(R"({"logoUrl": "data:image/png;base64,ab$d"})") << true << 422 << badLogo;
+    QTest::newRow("not an object") << QByteArray("[]") << true << 400 << "The request body must be a JSON object.";
+    QTest::newRow("signed out") << QByteArray("{}") << false << 401 << "";
+}
+
+void CompanyProfileTest::refusals()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, signedIn);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const Account& me = m_me;
+    const QJsonObject before = m_api->get(kPath, me.token).object();
+    const Reply r = m_api->send(QStringLiteral("PUT"), kPath, body, signedIn ? me.token : QString());
+    QCOMPARE(r.status, status);
+    QVERIFY(!r.message().isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(r.message(), message);
+    QCOMPARE(m_api->get(kPath, me.token).object(), before);
+}
+
+// Each account reads and writes only its own profile.
+void CompanyProfileTest::onePerAccount()
+{
+    const TwoAccounts two = registerTwoAccounts(*m_api);
+    QVERIFY2(two.ok(), qPrintable(two.error()));
+    QCOMPARE(m_api->put(kPath, fullProfile(), two.a.token).status, 200);
+    const QJsonObject other = m_api->get(kPath, two.b.token).object().value(QStringLiteral("profile")).toObject();
+    QCOMPARE(other.value(QStringLiteral("companyName")).toString(), QString());
+    QCOMPARE(other.value(QStringLiteral("logoUrl")).toString(), QString());
+
+    QCOMPARE(m_api->put(kPath, {{QStringLiteral("companyName"), QStringLiteral("Other Co")}}, two.b.token).status, 200);
+    QCOMPARE(m_api->get(kPath, two.a.token).object().value(QStringLiteral("profile")).toObject(), fullProfile());
+    const QJsonObject aUser = m_api->get(QStringLiteral("/api/auth/me"), two.a.token).object().value(QStringLiteral("user")).toObject();
+    QCOMPARE(aUser.value(QStringLiteral("companyName")).toString(), QStringLiteral("Sharma Foods Pvt Ltd"));
+}
+
+QTEST_GUILESS_MAIN(CompanyProfileTest)
+#include "tst_company_profile.moc"
