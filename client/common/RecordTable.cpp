@@ -4,9 +4,28 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace qv {
+
+namespace {
+
+// Style-sheet item rules paint over the model's background role; paint it first, then the cell.
+class RowGroundDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant ground = index.data(Qt::BackgroundRole);
+        if (ground.canConvert<QBrush>())
+            painter->fillRect(option.rect, ground.value<QBrush>());
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
 
 RecordTableModel::RecordTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -92,6 +111,7 @@ RecordTable::RecordTable(QWidget* parent)
     m_model = new RecordTableModel(this);
     m_view = new QTableView(this);
     m_view->setModel(m_model);
+    m_view->setItemDelegate(new RowGroundDelegate(m_view));
     m_view->setObjectName(QStringLiteral("recordTable"));
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
