@@ -4,14 +4,16 @@
 #include "auth/Accounts.h"
 #include "db/Database.h"
 #include "http/Http.h"
+#include "http/LogWriter.h"
 #include "http/WorkerPool.h"
 #include "mail/Mailer.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <string>
 #include <thread>
 
 namespace qv::server {
@@ -41,12 +43,16 @@ QString defaultMessage(int status)
     }
 }
 
-std::mutex g_logMutex;
-
 void logLine(const char* format, auto... args)
 {
-    std::lock_guard lock(g_logMutex);
-    std::fprintf(stderr, format, args...);
+    char buf[1024];
+    const int n = std::snprintf(buf, sizeof buf, format, args...);
+    if (n <= 0)
+        return;
+    std::string line(buf, std::min<size_t>(static_cast<size_t>(n), sizeof buf - 1));
+    if (line.back() != '\n')
+        line += '\n'; // cut short
+    http::log::write(std::move(line));
 }
 
 } // namespace
@@ -205,6 +211,7 @@ void Service::stop()
     d->http.reset();
     d->mailer.reset(); // sends what is still queued
     d->db.reset();
+    http::log::flush();
 }
 
 bool Service::isRunning() const { return d->http && d->http->is_running(); }

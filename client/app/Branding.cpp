@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -28,9 +29,15 @@ QIcon applicationIcon()
 
 QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio)
 {
-    static const QImage full = QImage::fromData(assets::load(QStringLiteral("/quorvix-logo.png")), "PNG");
+    // Only the scaled sizes are kept: the decoded original is large (several MB) and used rarely.
+    static QHash<int, QImage> scaled;
     const int px = qRound(logicalHeight * devicePixelRatio);
-    QPixmap pm = QPixmap::fromImage(full.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    auto it = scaled.find(px);
+    if (it == scaled.end()) {
+        const QImage full = QImage::fromData(assets::load(QStringLiteral("/quorvix-logo.png")), "PNG");
+        it = scaled.insert(px, full.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    QPixmap pm = QPixmap::fromImage(*it);
     pm.setDevicePixelRatio(devicePixelRatio);
     return pm;
 }

@@ -12,12 +12,15 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 
 namespace qv {
@@ -36,6 +39,26 @@ long residentKb()
     }
     return 0;
 }
+
+// Forwards to the store opened after the first paint; holds no token until then.
+class DeferredTokenStore : public TokenStore {
+public:
+    void setStore(std::unique_ptr<TokenStore> store) { m_store = std::move(store); }
+    QString readToken() const override { return m_store ? m_store->readToken() : QString(); }
+    void storeToken(const QString& token) override
+    {
+        if (m_store)
+            m_store->storeToken(token);
+    }
+    void clearToken() override
+    {
+        if (m_store)
+            m_store->clearToken();
+    }
+
+private:
+    std::unique_ptr<TokenStore> m_store;
+};
 
 bool wantsConsoleOnly(int argc, char** argv)
 {
@@ -124,28 +147,21 @@ int runDesktop(int argc, char** argv)
         }
     }
 
-    LocalService local;
-    if (baseUrl.isEmpty()) {
-        QString dataDir = parser.value(options.dataDir);
-        if (dataDir.isEmpty())
-            dataDir = LocalService::defaultDataDir();
-        QString error;
-        if (!local.start(dataDir, &error)) {
-            QMessageBox::critical(nullptr, QString::fromLatin1(kProductName),
-                                  QStringLiteral("The local service could not start: %1").arg(error));
-            return 1;
-        }
-        baseUrl = QUrl(local.baseUrl());
-    }
-
-    std::unique_ptr<TokenStore> tokens = openTokenStore();
-    ServiceClient client(baseUrl, *tokens);
-    AuthStore auth(*tokens);
+    // The window is shown and painted first; the local service, the keychain read and the session
+    // restore follow. No request is made before the token store is open.
+    DeferredTokenStore tokens;
+    std::unique_ptr<ServiceClient> client;
+    if (!baseUrl.isEmpty())
+        client = std::make_unique<ServiceClient>(baseUrl, tokens);
+    AuthStore auth(tokens);
 
     MainWindow window;
     window.setProperty("serviceUrl", baseUrl.toString());
-    auto* root = new App(auth);
-    window.setRootView(root);
+    // A light first view; the sign-in screen (which asks the service for the sales team at once)
+    // replaces it when the service and the token store are ready.
+    auto* placeholder = new QLabel(QStringLiteral("Signing in..."));
+    placeholder->setAlignment(Qt::AlignCenter);
+    window.setRootView(placeholder);
 
     if (parser.isSet(options.bench)) {
         QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
@@ -168,9 +184,53 @@ int runDesktop(int argc, char** argv)
         });
     }
 
+    LocalService local;
+    QFuture<QString> localStart; // the error text, empty on success
+    bool tokensOpen = false;
+    auto proceed = [&] {
+        if (!tokensOpen || (!client && !localStart.isFinished()))
+            return;
+        if (!client) {
+            const QString error = localStart.result();
+            if (!error.isEmpty()) {
+                QMessageBox::critical(&window, QString::fromLatin1(kProductName),
+                                      QStringLiteral("The local service could not start: %1").arg(error));
+                app.exit(1);
+                return;
+            }
+            baseUrl = QUrl(local.baseUrl());
+            window.setProperty("serviceUrl", baseUrl.toString());
+            client = std::make_unique<ServiceClient>(baseUrl, tokens);
+        }
+        auto* root = new App(auth);
+        window.setRootView(root); // deletes the placeholder
+        root->start();
+        // Give back the heap freed by start-up (decoded images, font data, migrations).
+        QTimer::singleShot(0, &app, [] { malloc_trim(0); });
+    };
+    QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
+        if (!client) {
+            QString dataDir = parser.value(options.dataDir);
+            if (dataDir.isEmpty())
+                dataDir = LocalService::defaultDataDir();
+            // SQLite open and migrations off the GUI thread.
+            localStart = QtConcurrent::run([&local, dataDir] {
+                QString error;
+                return local.start(dataDir, &error) ? QString() : error;
+            });
+            localStart.then(&app, [&](const QString&) { proceed(); });
+        }
+        openTokenStoreAsync(&app, [&](std::unique_ptr<TokenStore> store) {
+            tokens.setStore(std::move(store));
+            tokensOpen = true;
+            proceed();
+        });
+    });
+
     window.show();
-    root->start();
     const int rc = app.exec();
+    localStart.waitForFinished();
+    client.reset();
     local.stop();
     return rc;
 }

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 #include <cstdio>
 
 namespace qv {
@@ -80,6 +82,42 @@ KeychainTokenStore::~KeychainTokenStore()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+namespace {
+constexpr int kKeychainWaitMs = 4000;
+} // namespace
+
+void KeychainTokenStore::openAsync(QObject* context, std::function<void(std::unique_ptr<KeychainTokenStore>)> done)
+{
+    auto* job = new QKeychain::ReadPasswordJob(keychainService());
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    job->setKey(key());
+    // Whichever comes first, the answer or the time limit, settles it; the job goes once it ends.
+    auto pending = std::make_shared<std::function<void(std::unique_ptr<KeychainTokenStore>)>>(std::move(done));
+    auto settle = [pending](std::unique_ptr<KeychainTokenStore> store) {
+        if (!*pending)
+            return;
+        auto callback = std::move(*pending);
+        *pending = nullptr;
+        callback(std::move(store));
+    };
+    auto* timer = new QTimer(job);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, [settle] { settle(nullptr); });
+    QObject::connect(job, &QKeychain::Job::finished, context, [job, settle] {
+        std::unique_ptr<KeychainTokenStore> store;
+        if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound) {
+            store.reset(new KeychainTokenStore);
+            if (job->error() == QKeychain::NoError)
+                store->m_token = job->textData();
+        }
+        settle(std::move(store));
+    });
+    QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
+    timer->start(kKeychainWaitMs);
+    job->start();
+}
+
 std::unique_ptr<KeychainTokenStore> KeychainTokenStore::open()
 {
     QKeychain::ReadPasswordJob job(keychainService());
@@ -92,7 +130,7 @@ std::unique_ptr<KeychainTokenStore> KeychainTokenStore::open()
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(4000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kKeychainWaitMs, &loop, &QEventLoop::quit);
     job.start();
     if (!finished)
         loop.exec();
@@ -142,6 +180,16 @@ std::unique_ptr<TokenStore> openTokenStore()
     if (auto keychain = KeychainTokenStore::open())
         return keychain;
     return std::make_unique<FileTokenStore>(FileTokenStore::defaultPath());
+}
+
+void openTokenStoreAsync(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done)
+{
+    KeychainTokenStore::openAsync(context, [done = std::move(done)](std::unique_ptr<KeychainTokenStore> keychain) {
+        if (keychain)
+            done(std::move(keychain));
+        else
+            done(std::make_unique<FileTokenStore>(FileTokenStore::defaultPath()));
+    });
 }
 
 } // namespace qv

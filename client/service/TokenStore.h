@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace qv {
@@ -43,6 +44,9 @@ public:
 
     // Reads the keychain (waiting at most a few seconds). Null when no keychain answers.
     static std::unique_ptr<KeychainTokenStore> open();
+    // The same without blocking: `done` runs on the context's thread with the store, or null when
+    // no keychain answers in time; never after the context is gone.
+    static void openAsync(QObject* context, std::function<void(std::unique_ptr<KeychainTokenStore>)> done);
 
     QString readToken() const override { return m_token; }
     void storeToken(const QString& token) override;
@@ -58,5 +62,7 @@ private:
 
 // The keychain when one answers, else the 0600 file in the per-user data folder.
 std::unique_ptr<TokenStore> openTokenStore();
+// The same without blocking the event loop.
+void openTokenStoreAsync(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done);
 
 } // namespace qv

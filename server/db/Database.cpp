@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <map>
+#include <unordered_map>
 
 namespace qv::server::db {
 
@@ -21,12 +22,17 @@ namespace {
 std::atomic<quint64> g_databaseSerial{0};
 std::atomic<quint64> g_threadSerial{0};
 
+// Prepared statements of one connection by their text, reused while the connection stays open.
+using StatementCache = std::unordered_map<QString, QSqlQuery>;
+
 // The connections this thread opened, closed when the thread ends.
 struct ThreadConnections {
     quint64 thread = ++g_threadSerial;
     std::map<quint64, QString> names; // database serial → connection name
+    std::map<quint64, StatementCache> statements; // database serial → its prepared statements
     ~ThreadConnections()
     {
+        statements.clear(); // queries go before their connections
         for (const auto& [serial, name] : names) {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
@@ -151,7 +157,8 @@ QSqlDatabase Database::connection()
         QSqlDatabase db = QSqlDatabase::database(it->second, false);
         if (db.isOpen())
             return db;
-        // A dropped PostgreSQL connection is opened again below.
+        // A dropped PostgreSQL connection is opened again below; its prepared statements are gone.
+        conns.statements.erase(m_serial);
         db.close();
         if (!db.open())
             throw DbError(db.lastError().text(), db.lastError().nativeErrorCode());
@@ -178,6 +185,7 @@ void Database::releaseThreadConnection()
         return;
     const QString name = it->second;
     conns.names.erase(it);
+    conns.statements.erase(m_serial);
     QSqlDatabase::database(name, false).close();
     QSqlDatabase::removeDatabase(name);
 }
@@ -193,6 +201,43 @@ Sql::Sql(Database& db)
     : m_db(db)
     , m_conn(db.connection())
 {
+}
+
+QSqlQuery Sql::checkOut(const QString& statement, const QVariantList& params)
+{
+    if (params.isEmpty())
+        return exec(statement, params);
+    StatementCache& cache = threadConnections().statements[m_db.serial()];
+    auto taken = [&]() -> QSqlQuery {
+        // Taken out while in use, so the same statement run again before this one is consumed
+        // prepares a copy of its own.
+        if (auto it = cache.find(statement); it != cache.end()) {
+            QSqlQuery cached = std::move(it->second);
+            cache.erase(it);
+            return cached;
+        }
+        QSqlQuery fresh(m_conn);
+        fresh.setForwardOnly(true);
+        if (!fresh.prepare(statement))
+            fail(fresh.lastError(), statement);
+        return fresh;
+    };
+    QSqlQuery q = taken();
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    if (!q.exec())
+        fail(q.lastError(), statement); // a failed statement is not kept
+    return q;
+}
+
+void Sql::checkIn(const QString& statement, QSqlQuery&& q)
+{
+    q.finish();
+    // Only on this thread's own open connection (it may have been released meanwhile).
+    auto& conns = threadConnections();
+    if (!conns.names.contains(m_db.serial()))
+        return;
+    conns.statements[m_db.serial()].try_emplace(statement, std::move(q));
 }
 
 QSqlQuery Sql::exec(const QString& statement, const QVariantList& params)
@@ -227,32 +272,40 @@ Row rowOf(const QSqlQuery& q)
 
 std::optional<Row> Sql::one(const QString& statement, const QVariantList& params)
 {
-    QSqlQuery q = exec(statement, params);
-    if (!q.next())
-        return std::nullopt;
-    return rowOf(q);
+    QSqlQuery q = checkOut(statement, params);
+    std::optional<Row> row;
+    if (q.next())
+        row = rowOf(q);
+    checkIn(statement, std::move(q));
+    return row;
 }
 
 std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)
 {
-    QSqlQuery q = exec(statement, params);
+    QSqlQuery q = checkOut(statement, params);
     std::vector<Row> rows;
     while (q.next())
         rows.push_back(rowOf(q));
+    checkIn(statement, std::move(q));
     return rows;
 }
 
 qint64 Sql::insert(const QString& statement, const QVariantList& params)
 {
-    QSqlQuery q = exec(statement, params);
+    QSqlQuery q = checkOut(statement, params);
     if (!q.next())
         throw DbError(QStringLiteral("INSERT returned no id"), {});
-    return q.value(0).toLongLong();
+    const qint64 id = q.value(0).toLongLong();
+    checkIn(statement, std::move(q));
+    return id;
 }
 
 int Sql::change(const QString& statement, const QVariantList& params)
 {
-    return exec(statement, params).numRowsAffected();
+    QSqlQuery q = checkOut(statement, params);
+    const int n = q.numRowsAffected();
+    checkIn(statement, std::move(q));
+    return n;
 }
 
 Transaction::Transaction(Sql& sql)

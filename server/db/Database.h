@@ -48,6 +48,7 @@ public:
     QSqlDatabase connection();
     void releaseThreadConnection();
     int schemaVersion();
+    quint64 serial() const { return m_serial; }
 
 private:
     Database() = default;
@@ -62,6 +63,8 @@ private:
 using Row = QVariantMap; // column name (as written in the SELECT) → value
 
 // Parameterised statements on this thread's connection. Placeholders are "?" in both dialects.
+// one(), all(), insert() and change() keep their prepared statements for the connection's life;
+// exec() prepares afresh, as its query may be held by the caller.
 class Sql {
 public:
     explicit Sql(Database& db);
@@ -76,6 +79,9 @@ public:
     int change(const QString& statement, const QVariantList& params = {});
 
 private:
+    QSqlQuery checkOut(const QString& statement, const QVariantList& params);
+    void checkIn(const QString& statement, QSqlQuery&& q);
+
     Database& m_db;
     QSqlDatabase m_conn;
 };

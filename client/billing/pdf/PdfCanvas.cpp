@@ -3,11 +3,14 @@
 #include "billing/pdf/PdfFonts.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 
 #include <cmath>
+#include <list>
+#include <mutex>
 
 namespace qv::pdf {
 
@@ -15,6 +18,54 @@ namespace {
 
 // Images are kept at no more than this resolution for their box: enough for print, small files.
 constexpr double kImageDotsPerMm = 300 / 25.4;
+
+// Decoded and scaled images by data-URL digest and box size: the same logo and signature appear on
+// every document, and decoding plus smooth scaling dominates a one-page render. Small LRU, shared by
+// the threads that render.
+class ImageCache {
+public:
+    QImage get(const QString& dataUrl, int maxW, int maxH)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(dataUrl.constData()), dataUrl.size() * 2));
+        const QByteArray digest = hash.result();
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->digest == digest && it->maxW == maxW && it->maxH == maxH) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return it->image;
+                }
+            }
+        }
+        QImage img = decodeDataUrlImage(dataUrl);
+        if (!img.isNull() && (img.width() > maxW || img.height() > maxH))
+            img = img.scaled(std::min(img.width(), maxW), std::min(img.height(), maxH), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        std::lock_guard lock(m_mutex);
+        m_entries.push_front({digest, maxW, maxH, img});
+        if (m_entries.size() > kCapacity)
+            m_entries.pop_back();
+        return img;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 8;
+    struct Entry {
+        QByteArray digest;
+        int maxW;
+        int maxH;
+        QImage image;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
+ImageCache& imageCache()
+{
+    static ImageCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -88,13 +139,11 @@ void Canvas::line(double x1, double y1, double x2, double y2)
 
 void Canvas::image(const QString& dataUrl, double x, double y, double w, double h)
 {
-    QImage img = decodeDataUrlImage(dataUrl);
-    if (img.isNull())
-        return;
     const int maxW = static_cast<int>(std::ceil(w * kImageDotsPerMm));
     const int maxH = static_cast<int>(std::ceil(h * kImageDotsPerMm));
-    if (img.width() > maxW || img.height() > maxH)
-        img = img.scaled(std::min(img.width(), maxW), std::min(img.height(), maxH), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage img = imageCache().get(dataUrl, maxW, maxH);
+    if (img.isNull())
+        return;
     m_painter.drawImage(QRectF(dev(x), dev(y), dev(w), dev(h)), img);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+namespace qv::server::http {
+
+// The service's log on stderr. Lines are queued by the request threads and written by one writer
+// thread, so a slow or blocked stderr never holds up a request.
+namespace log {
+
+// Queues one formatted line (the caller supplies the newline).
+void write(std::string line);
+// Waits until every line queued so far has been written.
+void flush();
+
+} // namespace log
+
+} // namespace qv::server::http
