@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
 #include "app/App.h"
+#include "billing/InvoiceGateway.h"
+#include "billing/InvoiceStore.h"
 #include "app/Branding.h"
 #include "app/LocalMode.h"
 #include "app/MainWindow.h"
@@ -154,6 +156,8 @@ int runDesktop(int argc, char** argv)
     if (!baseUrl.isEmpty())
         client = std::make_unique<ServiceClient>(baseUrl, tokens);
     AuthStore auth(tokens);
+    ServiceInvoiceGateway invoiceGateway;
+    InvoiceStore invoice(&invoiceGateway);
 
     MainWindow window;
     window.setProperty("serviceUrl", baseUrl.toString());
@@ -203,6 +207,10 @@ int runDesktop(int argc, char** argv)
             client = std::make_unique<ServiceClient>(baseUrl, tokens);
         }
         auto* root = new App(auth);
+        // The billing document store follows the session: the local draft plus the latest saved
+        // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
+        QObject::connect(root, &App::ordinaryUserSignedIn, &invoice, [&invoice] { invoice.initialize(); });
+        QObject::connect(root, &App::draftShouldReset, &invoice, &InvoiceStore::resetLocalDraft);
         window.setRootView(root); // deletes the placeholder
         root->start();
         // Give back the heap freed by start-up (decoded images, font data, migrations).

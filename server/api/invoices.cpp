@@ -46,7 +46,7 @@ QString typeParam(const Context& ctx) { return billing::normalizeKind(ctx.query(
 QString textAt(const QJsonObject& document, const char* group, const char* field)
 {
     const QJsonValue v = document.value(QLatin1String(group)).toObject().value(QLatin1String(field));
-    return v.isString() ? v.toString() : QString();
+    return v.isString() ? v.toString() : QStringLiteral(""); // never null: the columns are NOT NULL
 }
 
 // The record's fields other than the payload.

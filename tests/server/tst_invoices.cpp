@@ -119,6 +119,12 @@ void InvoicesTest::storedRecord()
     odd.insert(QStringLiteral("payment"), json(R"({"taxRate": 18, "discount": 500})"));
     QCOMPARE(api.put(path(QStringLiteral("INV-2026-002")), body(odd), me.token).object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 0.0);
 
+    // A bare payload without invoice status or client name still saves; both read back empty.
+    const Reply bare = api.put(path(QStringLiteral("INV-2026-003")), body(json(R"({"items": []})")), me.token);
+    QCOMPARE(bare.status, 200);
+    QCOMPARE(bare.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("status")).toString(), QString());
+    QCOMPARE(bare.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("clientName")).toString(), QString());
+
     // Unknown number, and no token.
     const Reply missing = api.get(path(QStringLiteral("INV-2026-404")), me.token);
     QCOMPARE(missing.status, 404);
