@@ -119,20 +119,19 @@ CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
     addressCard->body()->addWidget(m_address);
     column()->addWidget(addressCard);
 
+    // Save and Cancel side by side; the success text under them, starting below Save.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
-    auto* saveColumn = new QVBoxLayout;
     m_save = new QPushButton(buttonText(QStringLiteral("Save & Update")), page);
     m_save->setProperty("variant", "primary");
     connect(m_save, &QPushButton::clicked, this, &CompanyDetailsPage::save);
-    saveColumn->addWidget(m_save, 0, Qt::AlignLeft);
-    saveColumn->addWidget(successLine());
     m_cancel = new QPushButton(QStringLiteral("Cancel"), page);
     connect(m_cancel, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("sales")); });
-    actions->addLayout(saveColumn);
-    actions->addWidget(m_cancel, 0, Qt::AlignTop);
+    actions->addWidget(m_save);
+    actions->addWidget(m_cancel);
     actions->addStretch(1);
     column()->addLayout(actions);
+    column()->addWidget(successLine());
     column()->addStretch(1);
 
     fill(readProfile({}));
