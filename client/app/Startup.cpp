@@ -22,7 +22,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
-#include <malloc.h>
 #include <memory>
 
 namespace qv {
@@ -213,8 +212,6 @@ int runDesktop(int argc, char** argv)
         QObject::connect(root, &App::draftShouldReset, &invoice, &InvoiceStore::resetLocalDraft);
         window.setRootView(root); // deletes the placeholder
         root->start();
-        // Give back the heap freed by start-up (decoded images, font data, migrations).
-        QTimer::singleShot(0, &app, [] { malloc_trim(0); });
     };
     QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
         if (!client) {
