@@ -1,7 +1,7 @@
 // Billing document PDF: median warm render time of a one-page invoice with logo and signature and
 // of a 60-line invoice, and the one-page file's size.
 //   build/bench/bench_pdf [RUNS]      (offscreen; no display needed)
-#include "billing/pdf/DocumentPdf.h"
+#include "pdf/DocumentPdf.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

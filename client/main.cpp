@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "billing/pdf/RenderPdfCommand.h"
+#include "pdf/RenderPdfCommand.h"
 
 #include <cstring>
 

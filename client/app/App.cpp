@@ -1,6 +1,6 @@
 #include "app/App.h"
 
-#include "app/Routing.h"
+#include "shell/Routing.h"
 #include "session/AuthPanel.h"
 #include "session/AuthStore.h"
 

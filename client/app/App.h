@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ViewFactory.h"
+#include "shell/ViewFactory.h"
 
 #include <QJsonObject>
 #include <QPointer>

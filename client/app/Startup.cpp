@@ -3,7 +3,7 @@
 #include "app/App.h"
 #include "billing/InvoiceGateway.h"
 #include "billing/InvoiceStore.h"
-#include "app/Branding.h"
+#include "common/Branding.h"
 #include "app/LocalMode.h"
 #include "app/MainWindow.h"
 #include "service/ServiceClient.h"

@@ -2,10 +2,10 @@
 
 #include "billing/InvoiceGateway.h"
 #include "billing/SampleDocument.h"
-#include "billing/rules/BankDetails.h"
-#include "billing/rules/Lines.h"
-#include "billing/rules/Numbering.h"
-#include "service/Format.h"
+#include "rules/BankDetails.h"
+#include "rules/Lines.h"
+#include "rules/Numbering.h"
+#include "format/Format.h"
 
 #include <QDate>
 #include <QJsonDocument>

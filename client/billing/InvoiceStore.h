@@ -1,5 +1,5 @@
 #pragma once
-#include "billing/rules/Totals.h"
+#include "rules/Totals.h"
 
 #include <QFuture>
 #include <QJsonArray>

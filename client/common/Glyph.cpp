@@ -1,5 +1,5 @@
 #include "common/Glyph.h"
-#include "app/AssetStore.h"
+#include "assets/AssetStore.h"
 
 #include <QHash>
 #include <QPainter>

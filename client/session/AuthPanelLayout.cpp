@@ -1,7 +1,7 @@
 // The widgets of the sign-in screen: two cards, the tabs and the four forms.
 #include "session/AuthPanel.h"
 
-#include "app/Branding.h"
+#include "common/Branding.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "common/SideDrawer.h"
 #include "service/BankAccountsApi.h"
-#include "service/Format.h"
+#include "format/Format.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/ScreenView.h"
+#include "shell/ScreenView.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -2,8 +2,8 @@
 // kept under their number. The document is stored as sent; the list figures (total, client, status)
 // are derived from it on every save with the same totals rules as the client's document store.
 #include "api/Registry.h"
-#include "billing/rules/Numbering.h"
-#include "billing/rules/Totals.h"
+#include "rules/Numbering.h"
+#include "rules/Totals.h"
 #include "db/Database.h"
 #include "http/Http.h"
 

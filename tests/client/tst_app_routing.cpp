@@ -1,8 +1,8 @@
 // The root view's routing and session reactions, with users of any shape issued by a small accounts
 // server of the test's own (the identifier of a sign-in is the user record to issue).
 #include "app/App.h"
-#include "app/PendingViews.h"
-#include "app/ScreenView.h"
+#include "shell/PendingViews.h"
+#include "shell/ScreenView.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthPanel.h"

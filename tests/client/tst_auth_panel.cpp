@@ -1,7 +1,7 @@
 // The sign-in screen's own behaviour, against an accounts server of the test's own that can give the
 // answers the real service gives only with e-mail set up or a sales team failing. Also saves
 // pictures of every mode at the largest and smallest window sizes.
-#include "app/Branding.h"
+#include "common/Branding.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthPanel.h"

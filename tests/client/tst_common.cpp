@@ -1,4 +1,4 @@
-#include "app/Branding.h"
+#include "common/Branding.h"
 #include "common/Card.h"
 #include "common/ImageChooser.h"
 #include "common/MetricCard.h"

@@ -1,5 +1,5 @@
-#include "app/AssetStore.h"
-#include "app/Branding.h"
+#include "assets/AssetStore.h"
+#include "common/Branding.h"
 #include "app/ExternalLinks.h"
 #include "app/MainWindow.h"
 

@@ -1,7 +1,7 @@
 #include "billing/InvoiceGateway.h"
 #include "billing/InvoiceStore.h"
 #include "billing/SampleDocument.h"
-#include "service/Format.h"
+#include "format/Format.h"
 
 #include <QDate>
 #include <QJsonDocument>

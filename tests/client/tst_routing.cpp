@@ -1,4 +1,4 @@
-#include "app/Routing.h"
+#include "shell/Routing.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,11 +3,11 @@
 // details with its logo rules, bank accounts and signatures with their drawers, defaults and
 // deletions. Saves pictures of each page with its drawer open.
 #include "app/App.h"
-#include "app/Branding.h"
-#include "app/Routing.h"
-#include "app/ShellNavigation.h"
-#include "app/ShellWidgets.h"
-#include "app/WorkspaceShell.h"
+#include "common/Branding.h"
+#include "shell/Routing.h"
+#include "shell/ShellNavigation.h"
+#include "shell/ShellWidgets.h"
+#include "shell/WorkspaceShell.h"
 #include "common/ImageChooser.h"
 #include "common/SideDrawer.h"
 #include "service/ServiceClient.h"

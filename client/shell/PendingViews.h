@@ -1,0 +1,95 @@
+#pragma once
+#include "shell/ScreenView.h"
+#include "shell/WorkspaceView.h"
+
+// Views whose screens are still to be built: empty pages of the right class, so that routing is
+// complete. Each is replaced by its real view in the view factory.
+namespace qv {
+
+// A muted title in the middle of an empty page.
+class PendingView : public ScreenView {
+    Q_OBJECT
+public:
+    PendingView(const QString& title, QWidget* parent);
+};
+
+// The same inside the workspace frame, so that the frame is there and navigable.
+class PendingWorkspaceView : public WorkspaceView {
+    Q_OBJECT
+public:
+    PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent);
+};
+
+class SalesDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit SalesDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class EWayBillsDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class ExpensesDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit ExpensesDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class ProductsDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class CustomerDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit CustomerDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class ReportsDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit ReportsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class BarcodeAnalytics : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class InventoryDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class StockLedger : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit StockLedger(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class InventoryReports : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class PurchasesDashboard : public PendingWorkspaceView {
+    Q_OBJECT
+public:
+    explicit PurchasesDashboard(AuthStore* auth, QWidget* parent = nullptr);
+};
+
+class AdminDashboard : public PendingView {
+    Q_OBJECT
+public:
+    explicit AdminDashboard(QWidget* parent = nullptr);
+};
+
+} // namespace qv

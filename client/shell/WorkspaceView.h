@@ -1,0 +1,28 @@
+#pragma once
+#include "shell/ScreenView.h"
+
+namespace qv {
+
+class AuthStore;
+class WorkspaceShell;
+
+// A workspace screen drawn inside the workspace frame: the frame follows the session's user and the
+// view's `activeScreen`, its navigate requests go to the root view and its "Logout" ends the
+// session. Screens put their content in frame()->setContent() and their drawers over
+// frame()->overlayHost().
+class WorkspaceView : public ScreenView {
+    Q_OBJECT
+public:
+    explicit WorkspaceView(AuthStore* auth, QWidget* parent = nullptr);
+
+    WorkspaceShell* frame() const { return m_frame; }
+
+protected:
+    AuthStore* auth() const { return m_auth; }
+
+private:
+    AuthStore* m_auth;
+    WorkspaceShell* m_frame;
+};
+
+} // namespace qv

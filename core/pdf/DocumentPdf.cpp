@@ -1,0 +1,198 @@
+#include "pdf/DocumentPdf.h"
+
+#include "pdf/DocumentPdfParts.h"
+#include "format/Format.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace qv {
+
+using namespace pdf;
+
+namespace {
+
+// At 7200 dots per inch every font size with one decimal is a whole number of device pixels, so the
+// drawn glyphs keep the widths the layout measured.
+constexpr int kResolution = 7200;
+
+QString firstNonEmpty(std::initializer_list<QString> values)
+{
+    for (const QString& v : values) {
+        if (!v.trimmed().isEmpty())
+            return v;
+    }
+    return {};
+}
+
+DrawnDocument prepare(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
+{
+    DrawnDocument d;
+    const QJsonObject payload = record.value(QLatin1String("payload")).toObject();
+    d.company = payload.value(QLatin1String("company")).toObject();
+    d.client = payload.value(QLatin1String("client")).toObject();
+    d.invoice = payload.value(QLatin1String("invoice")).toObject();
+    d.payment = payload.value(QLatin1String("payment")).toObject();
+    d.texts = documentTexts(field(payload, "documentType"), field(d.client, "address"));
+
+    const QString ownName = field(d.company, "name");
+    d.bandCompanyName = firstNonEmpty({ownName, companyName, QStringLiteral("Company")});
+    d.signatoryCompanyName = firstNonEmpty({ownName, companyName});
+    d.logo = firstNonEmpty({field(d.company, "logoUrl"), field(d.company, "logoData"), field(d.company, "logo")});
+    d.signature = field(payload.value(QLatin1String("signature")).toObject(), "imageData");
+    d.number = firstNonEmpty({field(d.invoice, "number"), field(record, "billNumber")});
+    d.date = firstNonEmpty({field(d.invoice, "issueDate"), field(record, "date")});
+    d.customer = firstNonEmpty({field(d.client, "name"), field(record, "customer")});
+    d.phone = firstNonEmpty({field(d.client, "phone"), field(record, "phone")});
+    d.notes = field(payload, "notes");
+
+    d.lines = prepareLines(payload);
+    if (!d.texts.taxLayout) {
+        // Receipts and kacha bills charge no tax: their line amounts must add up to the total.
+        for (auto& line : d.lines) {
+            line.taxAmount = 0;
+            line.amount = line.taxableValue;
+        }
+    }
+    d.custom = customColumns(d.lines);
+    d.discountColumn = hasLineDiscount(d.lines);
+    d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
+    d.totals = computeTotals(d.lines, toNumber(d.payment.value(QLatin1String("discount"))), d.texts.taxLayout);
+    d.bank = bank;
+    return d;
+}
+
+double drawHeader(Canvas& c, const DrawnDocument& d)
+{
+    drawFrame(c);
+    c.rect(8, 8, 194, 10);
+    c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
+    c.text(200, 15, d.texts.caption, {true, 9}, Align::Right);
+
+    // Company band.
+    const bool hasLogo = !d.logo.trimmed().isEmpty();
+    const double tx = hasLogo ? 35 : 12;
+    const double wrapWidth = hasLogo ? 63 : 86;
+    const TextStyle nameStyle{true, 10.5};
+    const TextStyle smallStyle{false, 8};
+    const QStringList nameLines = wrapText(d.bandCompanyName, nameStyle, wrapWidth);
+    const QStringList addressLines = wrapText(field(d.company, "address"), smallStyle, wrapWidth);
+    const QString gstin = field(d.company, "gstin");
+    const bool showGstin = d.texts.taxLayout && !gstin.trimmed().isEmpty();
+    const double hb = companyBandHeight(int(nameLines.size()), int(addressLines.size()), showGstin);
+
+    c.rect(8, 18, 94, hb);
+    c.rect(102, 18, 100, hb);
+    c.line(102, 18 + hb / 2, 202, 18 + hb / 2);
+    c.line(152, 18, 152, 18 + hb);
+    if (hasLogo)
+        c.image(d.logo, 12, 23, 18, 18);
+    c.lines(tx, 25, nameLines, nameStyle);
+    double y = 25 + 4.6 * double(nameLines.size());
+    if (showGstin) {
+        c.text(tx, y, QStringLiteral("GSTIN: ") + gstin, {true, 8});
+        y += 4;
+    }
+    c.lines(tx, y, addressLines, smallStyle);
+    y += 3.6 * double(addressLines.size()) + 1;
+    c.text(tx, y, QStringLiteral("Mobile: ") + field(d.company, "phone"), smallStyle);
+    c.text(tx, y + 4, QStringLiteral("Email: ") + field(d.company, "email"), smallStyle);
+
+    const TextStyle label{false, 8.5};
+    const TextStyle value{true, 8.5};
+    const double mid = 18 + hb / 2;
+    c.text(105, 24, d.texts.numberLabel, label);
+    c.text(105, 30, truncateText(d.number, value, 44), value);
+    c.text(155, 24, d.texts.dateLabel, label);
+    c.text(155, 30, d.date, value);
+    c.text(105, mid + 6, d.texts.lowerLabel, label);
+    c.text(105, mid + 12, truncateText(d.texts.lowerValue, value, 44), value);
+    c.text(155, mid + 6, QStringLiteral("Due Date:"), label);
+    c.text(155, mid + 12, truncateText(field(d.invoice, "dueDate"), value, 44), value);
+
+    // Customer band.
+    const double y1 = 18 + hb;
+    const TextStyle customerStyle{true, 9.5};
+    const TextStyle addressStyle{false, 8.5};
+    const QStringList customerLines = wrapText(d.customer, customerStyle, 86);
+    const QStringList customerAddress = wrapText(field(d.client, "address"), addressStyle, 86);
+    const double hc = customerBandHeight(int(customerLines.size()), int(customerAddress.size()));
+    c.rect(8, y1, 94, hc);
+    c.rect(102, y1, 100, hc);
+    c.text(12, y1 + 7, QStringLiteral("Customer Details:"), customerStyle);
+    c.lines(12, y1 + 13, customerLines, customerStyle);
+    y = y1 + 13 + 4.4 * double(customerLines.size());
+    c.text(12, y, QStringLiteral("Billing Address:"), addressStyle);
+    y += 5;
+    c.lines(12, y, customerAddress, addressStyle);
+    y += 3.8 * double(customerAddress.size()) + 2;
+    c.text(12, y, QStringLiteral("Ph: ") + d.phone, addressStyle);
+    return y1 + hc;
+}
+
+QString documentTitle(const DrawnDocument& d)
+{
+    return d.number.isEmpty() ? d.texts.title : d.number;
+}
+
+} // namespace
+
+BankDetails documentBankDetails(const QJsonObject& record)
+{
+    const QJsonObject payment = record.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
+    return BankDetails::fromPayment(normaliseBankDetails(payment));
+}
+
+QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
+{
+    const DrawnDocument doc = prepare(record, companyName, bank);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setResolution(kResolution);
+        writer.setCreator(QStringLiteral("Quorvix"));
+        writer.setTitle(documentTitle(doc));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw PdfRenderError("The PDF could not be created.");
+        Canvas canvas(writer, painter);
+        const double y2 = drawHeader(canvas, doc);
+        drawTableHeader(canvas, doc, y2);
+        double y = drawItemRows(canvas, doc, y2 + 7);
+        y = drawSummary(canvas, doc, y);
+        drawClosing(canvas, doc, y);
+        if (!painter.end())
+            throw PdfRenderError("The PDF could not be written.");
+    }
+    if (bytes.isEmpty())
+        throw PdfRenderError("The PDF could not be written.");
+    return bytes;
+}
+
+QFuture<QByteArray> renderDocumentPdf(const QJsonObject& record, const QString& companyName,
+    const BankAccountsFetch& fetchAccounts)
+{
+    const QJsonObject payment = record.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
+    return resolveBankDetails(payment, fetchAccounts).then([record, companyName](const BankDetails& bank) {
+        return renderDocumentPdf(record, companyName, bank);
+    });
+}
+
+void writeDocumentPdf(const QString& path, const QJsonObject& record, const QString& companyName, const BankDetails& bank)
+{
+    const QByteArray bytes = renderDocumentPdf(record, companyName, bank);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw PdfRenderError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+#include "pdf/BankDetails.h"
+#include "pdf/DocumentLayout.h"
+#include "pdf/PdfCanvas.h"
+
+#include <QJsonObject>
+
+// Internal to the document PDF renderer: the document as drawn, and the drawing of its sections.
+namespace qv::pdf {
+
+struct DrawnDocument {
+    DocumentTexts texts;
+    QJsonObject company, client, invoice, payment;
+    QString bandCompanyName;      // company name, else the argument, else "Company"
+    QString signatoryCompanyName; // company name, else the argument, else empty
+    QString logo;                 // data URL, empty when none
+    QString signature;
+    QString number, date, customer, phone, notes;
+    QList<PreparedLine> lines;
+    QList<CustomColumn> custom;
+    QList<ItemColumn> columns;
+    bool discountColumn = false;
+    DocumentTotals totals;
+    BankDetails bank;
+};
+
+QString field(const QJsonObject& o, const char* key);
+
+void drawFrame(Canvas& canvas);
+void drawGridRow(Canvas& canvas, const QList<ItemColumn>& columns, double y, double h);
+void drawTableHeader(Canvas& canvas, const DrawnDocument& doc, double y);
+// Item rows from the cursor; returns the cursor after the last row.
+double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor);
+// Count bar, totals box, words bar and the received bar or the tax breakdown; returns y after them.
+double drawSummary(Canvas& canvas, const DrawnDocument& doc, double cursor);
+// Bank and signature band and notes.
+void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y);
+
+// New page with its frame.
+void breakPage(Canvas& canvas);
+
+} // namespace qv::pdf

@@ -1,0 +1,155 @@
+#include "pdf/PdfCanvas.h"
+
+#include "pdf/PdfFonts.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+#include <list>
+#include <mutex>
+
+namespace qv::pdf {
+
+namespace {
+
+// Images are kept at no more than this resolution for their box: enough for print, small files.
+constexpr double kImageDotsPerMm = 300 / 25.4;
+
+// Decoded and scaled images by data-URL digest and box size: the same logo and signature appear on
+// every document, and decoding plus smooth scaling dominates a one-page render. Small LRU, shared by
+// the threads that render.
+class ImageCache {
+public:
+    QImage get(const QString& dataUrl, int maxW, int maxH)
+    {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(dataUrl.constData()), dataUrl.size() * 2));
+        const QByteArray digest = hash.result();
+        {
+            std::lock_guard lock(m_mutex);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->digest == digest && it->maxW == maxW && it->maxH == maxH) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return it->image;
+                }
+            }
+        }
+        QImage img = decodeDataUrlImage(dataUrl);
+        if (!img.isNull() && (img.width() > maxW || img.height() > maxH))
+            img = img.scaled(std::min(img.width(), maxW), std::min(img.height(), maxH), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+        std::lock_guard lock(m_mutex);
+        m_entries.push_front({digest, maxW, maxH, img});
+        if (m_entries.size() > kCapacity)
+            m_entries.pop_back();
+        return img;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 8;
+    struct Entry {
+        QByteArray digest;
+        int maxW;
+        int maxH;
+        QImage image;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries;
+};
+
+ImageCache& imageCache()
+{
+    static ImageCache cache;
+    return cache;
+}
+
+} // namespace
+
+QImage decodeDataUrlImage(const QString& dataUrl)
+{
+    const QString trimmed = dataUrl.trimmed();
+    const qsizetype comma = trimmed.indexOf(QLatin1Char(','));
+    if (!trimmed.startsWith(QLatin1String("data:"), Qt::CaseInsensitive) || comma < 0)
+        return {};
+    const QString header = trimmed.mid(5, comma - 5).toLower();
+    const QString mediaType = header.section(QLatin1Char(';'), 0, 0).trimmed();
+    const QByteArray payload = trimmed.mid(comma + 1).toLatin1();
+    const QByteArray bytes = header.contains(QLatin1String(";base64"))
+        ? QByteArray::fromBase64(payload)
+        : QByteArray::fromPercentEncoding(payload);
+    const char* format = "PNG";
+    if (mediaType.endsWith(QLatin1String("/jpeg")) || mediaType.endsWith(QLatin1String("/jpg")))
+        format = "JPEG";
+    else if (mediaType.endsWith(QLatin1String("/webp")))
+        format = "WEBP";
+    QImage image;
+    if (!image.loadFromData(bytes, format))
+        return {};
+    return image;
+}
+
+Canvas::Canvas(QPdfWriter& writer, QPainter& painter)
+    : m_writer(writer)
+    , m_painter(painter)
+    , m_scale(writer.resolution() / 25.4)
+    , m_strokePen(QColor(120, 120, 120), 0.5 * m_scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
+    , m_textPen(Qt::black)
+{
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setPen(m_strokePen);
+}
+
+void Canvas::text(double x, double y, const QString& text, const TextStyle& style, Align align)
+{
+    if (text.isEmpty())
+        return;
+    if (align != Align::Left) {
+        const double w = textWidth(text, style);
+        x -= align == Align::Right ? w : w / 2;
+    }
+    ensureFontsFor(text);
+    m_painter.setFont(documentFont(style.bold, style.size));
+    m_painter.setPen(m_textPen);
+    m_painter.drawText(QPointF(dev(x), dev(y)), text);
+    m_painter.setPen(m_strokePen);
+}
+
+void Canvas::lines(double x, double y, const QStringList& lines, const TextStyle& style)
+{
+    const double pitch = lineHeight(style.size);
+    for (const QString& l : lines) {
+        text(x, y, l, style);
+        y += pitch;
+    }
+}
+
+void Canvas::rect(double x, double y, double w, double h)
+{
+    m_painter.drawRect(QRectF(dev(x), dev(y), dev(w), dev(h)));
+}
+
+void Canvas::line(double x1, double y1, double x2, double y2)
+{
+    m_painter.drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
+}
+
+void Canvas::image(const QString& dataUrl, double x, double y, double w, double h)
+{
+    const int maxW = static_cast<int>(std::ceil(w * kImageDotsPerMm));
+    const int maxH = static_cast<int>(std::ceil(h * kImageDotsPerMm));
+    const QImage img = imageCache().get(dataUrl, maxW, maxH);
+    if (img.isNull())
+        return;
+    m_painter.drawImage(QRectF(dev(x), dev(y), dev(w), dev(h)), img);
+}
+
+bool Canvas::newPage()
+{
+    return m_writer.newPage();
+}
+
+} // namespace qv::pdf

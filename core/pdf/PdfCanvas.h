@@ -1,0 +1,43 @@
+#pragma once
+#include "pdf/TextMetrics.h"
+
+#include <QPen>
+#include <QString>
+
+class QPainter;
+class QPdfWriter;
+
+// Drawing on an A4 PDF page in millimetres: origin at the top left, text y on the baseline,
+// rectangles and lines stroked in grey, never filled.
+namespace qv::pdf {
+
+enum class Align { Left, Right, Centre };
+
+class Canvas {
+public:
+    Canvas(QPdfWriter& writer, QPainter& painter);
+
+    void text(double x, double y, const QString& text, const TextStyle& style, Align align = Align::Left);
+    // Lines drawn 1.15 x the font size apart from the baseline y.
+    void lines(double x, double y, const QStringList& lines, const TextStyle& style);
+    void rect(double x, double y, double w, double h);
+    void line(double x1, double y1, double x2, double y2);
+    // A data-URL image stretched to the box; one that cannot be decoded is skipped.
+    void image(const QString& dataUrl, double x, double y, double w, double h);
+    bool newPage();
+
+private:
+    double dev(double mm) const { return mm * m_scale; }
+
+    QPdfWriter& m_writer;
+    QPainter& m_painter;
+    double m_scale;
+    QPen m_strokePen;
+    QPen m_textPen;
+};
+
+// The image of a data URL ("data:image/png;base64,..."), by the media type's kind (png, jpg/jpeg,
+// webp; anything else is tried as PNG). Null when it cannot be decoded.
+class QImage decodeDataUrlImage(const QString& dataUrl);
+
+} // namespace qv::pdf
