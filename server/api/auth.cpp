@@ -92,8 +92,9 @@ void registerAccount(Context& ctx)
     const QString phone = body.text(QStringLiteral("phone")).trimmed();
     const QString password = body.text(QStringLiteral("password"));
     const std::optional<qint64> salesMemberId = body.id(QStringLiteral("salesMemberId"));
-    if (fullName.size() > 200)
-        throw HttpError(422, QStringLiteral("Full name must be at most 200 characters."));
+    http::checkLength(fullName, 200, QStringLiteral("Full name"));
+    http::checkLength(email, 254, QStringLiteral("Email"));
+    http::checkLength(phone, 254, QStringLiteral("Phone"));
     if (email.isEmpty() && phone.isEmpty())
         throw HttpError(422, QStringLiteral("Enter an email address or a phone number."));
     if (!email.isEmpty() && !auth::isValidEmail(email))
@@ -186,6 +187,8 @@ void login(Context& ctx)
     const QString password = body.text(QStringLiteral("password"));
     if (identifier.isEmpty() || password.isEmpty())
         throw HttpError(422, QStringLiteral("Enter your email or phone and your password."));
+    http::checkLength(identifier, 254, QStringLiteral("Email or phone"));
+    http::checkLength(password, 256, QStringLiteral("Password"));
 
     db::Sql sql(ctx.db());
     const QString idBucket = QStringLiteral("login:id:") + identifierKey(identifier);
@@ -251,6 +254,7 @@ void resendVerification(Context& ctx)
     const QString identifier = ctx.body().text(QStringLiteral("identifier")).trimmed();
     if (identifier.isEmpty())
         throw HttpError(422, QStringLiteral("Enter your email or phone."));
+    http::checkLength(identifier, 254, QStringLiteral("Email or phone"));
     if (!ctx.mailer().configured())
         throw HttpError(503, QStringLiteral("Email delivery is not configured on this service, so no verification email can be sent."));
     db::Sql sql(ctx.db());
@@ -272,6 +276,7 @@ void forgotPassword(Context& ctx)
     const QString identifier = ctx.body().text(QStringLiteral("identifier")).trimmed();
     if (identifier.isEmpty())
         throw HttpError(422, QStringLiteral("Enter your registered email or phone."));
+    http::checkLength(identifier, 254, QStringLiteral("Email or phone"));
     const QJsonObject status = providerStatus(ctx.mailer());
     if (!ctx.mailer().configured()) {
         ctx.reply(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Password reset needs email or SMS delivery, and neither is configured on this service. Please contact the administrator.")},

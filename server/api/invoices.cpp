@@ -1,16 +1,17 @@
 // Billing documents (invoices, quotations, receipts, kacha and barcode bills) of the signed-in account,
 // kept under their number. The document is stored as sent; the list figures (total, client, status)
 // are derived from it on every save with the same totals rules as the client's document store.
+#include "api/Fields.h"
 #include "api/Registry.h"
+#include "format/Format.h"
+#include "rules/Lines.h"
 #include "rules/Numbering.h"
 #include "rules/Totals.h"
 #include "db/Database.h"
 #include "http/Http.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QUrl>
-
-#include <httplib.h>
 
 namespace qv::server::api {
 
@@ -25,20 +26,9 @@ const QString kPrefix = QStringLiteral("/api/invoices/");
 
 const QString kColumns = QStringLiteral("invoice_number, payload, status, total_paise, client_name, created_at, updated_at");
 
-// The document number of a "/api/invoices/{number}" request, percent-decoded. Read from the raw
-// request target: the decoded path has already turned "INV%2F7" into two segments.
-QString numberParam(const Context& ctx)
-{
-    const std::string& target = ctx.request().target;
-    const std::string prefix = kPrefix.toStdString();
-    const size_t at = target.find(prefix);
-    if (at == std::string::npos)
-        return ctx.param(0);
-    const size_t from = at + prefix.size();
-    const size_t query = target.find('?', from);
-    const std::string raw = target.substr(from, query == std::string::npos ? std::string::npos : query - from);
-    return QUrl::fromPercentEncoding(QByteArray::fromStdString(raw));
-}
+// The document number of a "/api/invoices/{number}" request. The route captures the rest of the
+// decoded path, so a number may hold "/" (sent as "%2F").
+QString numberParam(const Context& ctx) { return ctx.param(0); }
 
 // The kind asked for by "?type="; none or an unknown one is "invoice".
 QString typeParam(const Context& ctx) { return billing::normalizeKind(ctx.query(QStringLiteral("type")).trimmed()); }
@@ -55,7 +45,7 @@ QJsonObject recordFields(const QString& number, const db::Row& row)
     return QJsonObject{
         {QStringLiteral("invoiceNumber"), number},
         {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
-        {QStringLiteral("total"), row.value(QStringLiteral("total_paise")).toLongLong() / 100.0},
+        {QStringLiteral("total"), paiseToRupees(row.value(QStringLiteral("total_paise")).toLongLong())},
         {QStringLiteral("clientName"), row.value(QStringLiteral("client_name")).toString()},
         {QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString()},
         {QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString()},
@@ -145,16 +135,45 @@ void fetchInvoice(Context& ctx)
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(*row)}});
 }
 
-// Creates the document or replaces the stored one; the number is its identity within the account.
-void saveInvoice(Context& ctx)
+// The document's number as a path gives it, checked before the body is read.
+QString numberToSave(const Context& ctx)
 {
     const QString number = numberParam(ctx);
     if (number.trimmed().isEmpty())
         throw HttpError(400, QStringLiteral("The document needs a number."));
+    // "/api/invoices/latest" reads the newest document, so a document of that number could never be read.
+    if (number == QLatin1String("latest"))
+        throw HttpError(422, QStringLiteral("\"latest\" cannot be used as a document number."));
+    http::checkLength(number, kIdentifierChars, QStringLiteral("The document number"));
+    return number;
+}
+
+// Amounts that would raise the total instead of lowering it: a negative discount, quantity or rate.
+void checkAmounts(const QJsonObject& payload)
+{
+    if (qv::toNumber(payload.value(QLatin1String("payment")).toObject().value(QLatin1String("discount"))) < 0)
+        throw HttpError(422, QStringLiteral("The discount must not be negative."));
+    const QJsonArray items = payload.value(QLatin1String("items")).toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        if (!billing::lineCounts(item))
+            continue;
+        for (const char* field : {"quantity", "rate"}) {
+            if (qv::toNumber(item.value(QLatin1String(field))) < 0)
+                throw HttpError(422, QStringLiteral("Line %1: the %2 must not be negative.").arg(i + 1).arg(QLatin1String(field)));
+        }
+    }
+}
+
+// Creates the document or replaces the stored one; the number is its identity within the account.
+void saveInvoice(Context& ctx)
+{
+    const QString number = numberToSave(ctx);
     const QJsonValue payloadValue = ctx.body().object().value(QStringLiteral("payload"));
     if (!payloadValue.isObject())
         throw HttpError(400, QStringLiteral("The document to save is missing: send it as the object \"payload\"."));
     const QJsonObject payload = payloadValue.toObject();
+    checkAmounts(payload);
 
     const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
     const qint64 totalPaise = billing::computeTotals(payload).totalPaise;

@@ -1,6 +1,9 @@
 #include "http/Http.h"
 
+#include "db/Database.h"
+
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QJsonValue>
 #include <QRegularExpression>
 
@@ -23,6 +26,63 @@ namespace {
 {
     throw HttpError(422, QStringLiteral("%1 must be %2.").arg(field, QLatin1String(what)));
 }
+} // namespace
+
+void checkLength(const QString& value, qsizetype max, const QString& label)
+{
+    if (value.size() > max)
+        throw HttpError(422, QStringLiteral("%1 must be at most %2 characters.").arg(label).arg(max));
+}
+
+namespace {
+
+// Texts must be storable as they are on both databases: no NUL (PostgreSQL cannot hold it) and no
+// lone UTF-16 surrogate (a "\udfff" escape), which has no UTF-8 form.
+void checkText(const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* c = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() == 0)
+            throw HttpError(400, QStringLiteral("Texts must not contain NUL characters."));
+        if (c[i].isHighSurrogate() && i + 1 < n && c[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c[i].isSurrogate())
+            throw HttpError(400, QStringLiteral("The request holds text that is not valid Unicode."));
+    }
+}
+
+void checkJson(const QJsonValue& value, int depth);
+
+void checkJson(const QJsonObject& object, int depth)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        checkText(it.key());
+        checkJson(it.value(), depth);
+    }
+}
+
+// `depth` is the level of the object or list that holds `value`.
+void checkJson(const QJsonValue& value, int depth)
+{
+    if (value.isString()) {
+        checkText(value.toString());
+        return;
+    }
+    if (!value.isObject() && !value.isArray())
+        return;
+    if (depth + 1 > kMaxJsonDepth)
+        throw HttpError(400, QStringLiteral("The request body is nested too deeply."));
+    if (value.isObject()) {
+        checkJson(value.toObject(), depth + 1);
+        return;
+    }
+    for (const QJsonValue& v : value.toArray())
+        checkJson(v, depth + 1);
+}
+
 } // namespace
 
 bool JsonBody::has(const QString& field) const
@@ -157,11 +217,17 @@ const JsonBody& Context::body()
             throw HttpError(400, QStringLiteral("The request needs a JSON body."));
         QJsonParseError err;
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromRawData(m_req.body.data(), static_cast<qsizetype>(m_req.body.size())), &err);
+        if (err.error == QJsonParseError::IllegalUTF8String)
+            throw HttpError(400, QStringLiteral("The request holds text that is not valid Unicode."));
+        if (err.error == QJsonParseError::DeepNesting)
+            throw HttpError(400, QStringLiteral("The request body is nested too deeply."));
         if (err.error != QJsonParseError::NoError)
             throw HttpError(400, QStringLiteral("The request body is not valid JSON."));
         if (!doc.isObject())
             throw HttpError(400, QStringLiteral("The request body must be a JSON object."));
-        m_body.emplace(doc.object());
+        QJsonObject object = doc.object();
+        checkJson(object, 1);
+        m_body.emplace(std::move(object));
     }
     return *m_body;
 }
@@ -211,14 +277,36 @@ void Router::add(const char* method, const QString& pattern, Access access, Hand
     route->pattern = QRegularExpression(QRegularExpression::anchoredPattern(pattern));
     route->pattern.optimize();
     route->access = access;
-    route->handler = std::move(handler);
+    route->handler = [handler = std::move(handler)](Context& ctx) {
+        try {
+            handler(ctx);
+        } catch (const db::DbError& e) {
+            if (!e.isUniqueViolation())
+                throw;
+            throw HttpError(409, QStringLiteral("This record already exists."));
+        }
+    };
     m_routes.push_back(std::move(route));
 }
+
+namespace {
+// The decoded path as text; 400 for bytes that are not UTF-8 ("%FF") and for NUL ("%00").
+QString pathText(const std::string& path)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(QByteArrayView(path.data(), static_cast<qsizetype>(path.size())));
+    if (utf8.hasError())
+        throw HttpError(400, QStringLiteral("The request address is not valid UTF-8."));
+    if (text.contains(QChar(0)))
+        throw HttpError(400, QStringLiteral("The request address must not contain NUL characters."));
+    return text;
+}
+} // namespace
 
 Router::Match Router::match(const std::string& method, const std::string& path) const
 {
     Match out;
-    const QString p = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+    const QString p = pathText(path);
     const std::string& m = method == "HEAD" ? std::string("GET") : method;
     for (const auto& route : m_routes) {
         const QRegularExpressionMatch rm = route->pattern.match(p);

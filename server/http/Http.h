@@ -42,6 +42,12 @@ struct Principal {
     bool isAdmin() const { return role == QLatin1String("admin"); }
 };
 
+// The deepest nesting a request body may have (the body object itself is level 1).
+constexpr int kMaxJsonDepth = 32;
+
+// 422 naming the field (`label`) when `value` is longer than `max` characters.
+void checkLength(const QString& value, qsizetype max, const QString& label);
+
 // The JSON object of a request body, with typed field access. Field errors are 422 with a message
 // that names the field; a missing optional field gives the fallback.
 class JsonBody {
@@ -81,12 +87,14 @@ public:
     Mailer& mailer() { return m_mailer; }
     const ServiceConfig& config() const { return m_config; }
 
-    // The i-th capture of the route pattern.
+    // The i-th capture of the route pattern, percent-decoded once (by the HTTP parser, for the whole
+    // path), valid UTF-8 and free of NUL characters (the router refuses other paths with 400).
     QString param(int i) const;
     // A capture that must be a positive whole number (a record id); anything else is 404.
     qint64 idParam(int i) const;
     QString query(const QString& key) const;
-    // The request body as a JSON object; 400 when it is not one.
+    // The request body as a JSON object. 400 when it is not one, is nested deeper than kMaxJsonDepth,
+    // or holds a text (value or key, at any depth) with a NUL character or invalid Unicode.
     const JsonBody& body();
     QString bearerToken() const;
     const QString& clientAddress() const { return m_clientAddress; }
@@ -123,8 +131,9 @@ enum class Access {
 
 using Handler = std::function<void(Context&)>;
 
-// The route table. Patterns are regular expressions over the path ("/api/items/(\\d+)"); captures
-// become Context::param(). A path that matches with another method gives 405.
+// The route table. Patterns are regular expressions over the decoded path ("/api/items/(\\d+)");
+// captures become Context::param(). A path that matches with another method gives 405. A handler
+// whose statement breaks a unique constraint answers 409.
 class Router {
 public:
     void add(const char* method, const QString& pattern, Access access, Handler handler);

@@ -1,0 +1,76 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantList>
+
+#include <span>
+
+namespace qv::server::http {
+class JsonBody;
+}
+
+// A resource's fields as one table: JSON name, column, type, whether required, the fallback and the
+// longest text accepted. The table drives the columns of SELECT/INSERT/UPDATE, the checks on a
+// request body and the JSON of a stored row.
+namespace qv::server::api {
+
+// Longest texts accepted, in characters.
+constexpr int kIdentifierChars = 254; // e-mail addresses, numbers, codes, identifiers
+constexpr int kNameChars = 200; // names of people, businesses, banks, branches
+constexpr int kLongTextChars = 4000; // addresses and notes
+
+enum class FieldType {
+    Text, // JSON text; absent or null gives the fallback
+    Image, // a PNG, JPEG or WebP data URL, or empty; bounded by the body limit only
+    Money, // JSON number of rupees, or absent/null/"" for none; stored as whole paise (BIGINT, NULL for none)
+    Bool, // true or false; absent or null is false
+};
+
+struct Field {
+    const char* json;
+    const char* column;
+    FieldType type = FieldType::Text;
+    const char* label = nullptr; // names the field in messages ("Account number")
+    bool required = false; // a text must not be blank, an image must be given
+    int maxChars = kIdentifierChars; // texts only
+    const char* fallback = ""; // stored for an absent, null or empty text
+    const char* requiredMessage = nullptr; // instead of "<label> is required."
+    const char* invalidMessage = nullptr; // an unreadable image, a money amount out of range
+};
+
+using Fields = std::span<const Field>;
+
+// A body's values in the order of the fields, each checked: type (422 "<json> must be …"),
+// required, length and form (422 naming the field). Texts are kept as sent.
+class Record {
+public:
+    Record(Fields fields, const http::JsonBody& body);
+    const QVariantList& values() const { return m_values; }
+    QVariant value(const char* json) const;
+    QString text(const char* json) const { return value(json).toString(); }
+
+private:
+    Fields m_fields;
+    QVariantList m_values;
+};
+
+// "a, b, c" over the fields' columns.
+QString columnList(Fields fields);
+// "a = ?, b = ?" over the fields' columns.
+QString assignmentList(Fields fields);
+// ", ?" once per field.
+QString placeholders(Fields fields);
+// A stored row as JSON: every field under its JSON name, plus "id" when the row has one.
+QJsonObject rowJson(Fields fields, const db::Row& row);
+
+// The one conversion between rupees as sent and whole paise as stored: half away from zero on the
+// number as written (10.005 is 1001 paise, although the nearest double lies just below it).
+qint64 rupeesToPaise(double rupees);
+double paiseToRupees(qint64 paise);
+
+// True when `text` is "data:image/<png|jpeg|webp>;base64,<Base64>" with a well-formed Base64 part.
+bool isImageDataUrl(const QString& text);
+
+} // namespace qv::server::api
