@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 // The migration scripts are compiled into the library (server/CMakeLists.txt).
 static void initMigrationResources() { Q_INIT_RESOURCE(migrations); }
 
@@ -13,9 +15,11 @@ namespace qv::server::db {
 
 namespace {
 
+// The numbered scripts from before the stamps; no more are added.
+constexpr int kLastNumbered = 3;
+
 struct Script {
-    int version = 0;
-    QString name;
+    MigrationFile file;
     QStringList statements;
 };
 
@@ -42,47 +46,83 @@ QStringList splitStatements(const QString& text)
     return out;
 }
 
-std::vector<Script> scripts(Dialect dialect)
+std::vector<Script> scripts(const QString& folder)
 {
-    initMigrationResources();
-    const QDir dir(dialect == Dialect::Sqlite ? QStringLiteral(":/migrations/sqlite") : QStringLiteral(":/migrations/postgres"));
-    static const QRegularExpression pattern(QStringLiteral("^(\\d+)_([A-Za-z0-9_-]+)\\.sql$"));
+    const QDir dir(folder);
     std::vector<Script> out;
-    for (const QString& file : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
-        const auto m = pattern.match(file);
-        if (!m.hasMatch())
-            throw DbError(QStringLiteral("badly named migration ") + file, {});
-        QFile f(dir.filePath(file));
+    for (const MigrationFile& file : orderMigrations(dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))) {
+        QFile f(dir.filePath(file.fileName));
         if (!f.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("cannot read migration ") + file, {});
-        out.push_back({m.captured(1).toInt(), m.captured(2), splitStatements(QString::fromUtf8(f.readAll()))});
-    }
-    std::sort(out.begin(), out.end(), [](const Script& a, const Script& b) { return a.version < b.version; });
-    for (size_t i = 1; i < out.size(); ++i) {
-        if (out[i].version == out[i - 1].version)
-            throw DbError(QStringLiteral("two migrations numbered %1").arg(out[i].version), {});
+            throw DbError(QStringLiteral("cannot read migration ") + file.fileName, {});
+        out.push_back({file, splitStatements(QString::fromUtf8(f.readAll()))});
     }
     return out;
 }
 
+// Whether the script is recorded as applied.
+bool applied(Sql& sql, const MigrationFile& file)
+{
+    if (file.number > 0)
+        return sql.one(QStringLiteral("SELECT version FROM schema_version WHERE version = ?"), {file.number}).has_value();
+    return sql.one(QStringLiteral("SELECT version FROM schema_version WHERE name = ?"), {file.key + QLatin1Char('_') + file.name}).has_value();
+}
+
+void record(Sql& sql, const MigrationFile& file)
+{
+    if (file.number > 0) {
+        sql.exec(QStringLiteral("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)"), {file.number, file.name, nowMs()});
+        return;
+    }
+    sql.exec(QStringLiteral("INSERT INTO schema_version (version, name, applied_at) "
+                            "SELECT COALESCE(MAX(version), 0) + 1, ?, ? FROM schema_version"),
+             {file.key + QLatin1Char('_') + file.name, nowMs()});
+}
+
 } // namespace
 
-void migrate(Database& db)
+std::vector<MigrationFile> orderMigrations(const QStringList& fileNames)
 {
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{4}|\\d{8}T\\d{4})_([A-Za-z0-9_-]+)\\.sql$"));
+    std::vector<MigrationFile> out;
+    for (const QString& fileName : fileNames) {
+        const auto m = pattern.match(fileName);
+        if (!m.hasMatch())
+            throw DbError(QStringLiteral("badly named migration %1 (expected YYYYMMDDTHHMM_name.sql)").arg(fileName), {});
+        MigrationFile file{fileName, m.captured(1), m.captured(2)};
+        if (file.key.size() == 4) {
+            file.number = file.key.toInt();
+            if (file.number < 1 || file.number > kLastNumbered)
+                throw DbError(QStringLiteral("migration %1: new migrations are named YYYYMMDDTHHMM_name.sql").arg(fileName), {});
+        }
+        out.push_back(file);
+    }
+    std::sort(out.begin(), out.end(), [](const MigrationFile& a, const MigrationFile& b) { return a.key < b.key; });
+    for (size_t i = 1; i < out.size(); ++i) {
+        if (out[i].key == out[i - 1].key)
+            throw DbError(QStringLiteral("two migrations with the key %1").arg(out[i].key), {});
+    }
+    return out;
+}
+
+void migrate(Database& db, const QString& folder)
+{
+    initMigrationResources();
     Sql sql(db);
     const bool pg = db.dialect() == Dialect::Postgres;
+    const QString dir = !folder.isEmpty() ? folder
+                        : pg              ? QStringLiteral(":/migrations/postgres")
+                                          : QStringLiteral(":/migrations/sqlite");
     sql.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)"));
-    for (const Script& script : scripts(db.dialect())) {
+    for (const Script& script : scripts(dir)) {
         Transaction tx(sql);
         // Several service processes may start together: one migrates, the others wait and skip.
         if (pg)
             sql.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7316100)"));
-        if (sql.one(QStringLiteral("SELECT version FROM schema_version WHERE version = ?"), {script.version}))
+        if (applied(sql, script.file))
             continue;
         for (const QString& statement : script.statements)
             sql.exec(statement);
-        sql.exec(QStringLiteral("INSERT INTO schema_version (version, name, applied_at) VALUES (?, ?, ?)"),
-                 {script.version, script.name, nowMs()});
+        record(sql, script.file);
         tx.commit();
     }
 }

@@ -3,7 +3,10 @@
 #include "support/TestService.h"
 
 #include "db/Database.h"
+#include "db/Migrations.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv::test;
@@ -51,6 +54,56 @@ private Q_SLOTS:
         database->releaseThreadConnection();
         db::Sql again(*database);
         QCOMPARE(again.one(QStringLiteral("SELECT v FROM kv WHERE k = ?"), {QStringLiteral("k9")})->value(QStringLiteral("v")).toLongLong(), 90);
+    }
+
+    // Numbered scripts run first, stamped ones by their stamp; anything else is refused.
+    void migrationOrder()
+    {
+        const auto keys = [](const QStringList& names) {
+            QStringList out;
+            for (const db::MigrationFile& f : db::orderMigrations(names))
+                out << f.key + QLatin1Char(':') + f.name;
+            return out;
+        };
+        QCOMPARE(keys({QStringLiteral("20261215T1040_items.sql"), QStringLiteral("0002_invoices.sql"), QStringLiteral("20261201T0900_units.sql"),
+                       QStringLiteral("0001_accounts.sql")}),
+                 (QStringList{QStringLiteral("0001:accounts"), QStringLiteral("0002:invoices"), QStringLiteral("20261201T0900:units"),
+                              QStringLiteral("20261215T1040:items")}));
+        for (const QStringList& refused : {QStringList{QStringLiteral("0004_next.sql")}, QStringList{QStringLiteral("12_short.sql")},
+                                           QStringList{QStringLiteral("20261215T1040_a.sql"), QStringLiteral("20261215T1040_b.sql")}}) {
+            QVERIFY_THROWS_EXCEPTION(db::DbError, db::orderMigrations(refused));
+        }
+    }
+
+    // A database that recorded the numbered scripts takes stamped ones once, recorded after them.
+    void stampedMigrationsOnAnExistingDatabase()
+    {
+        TestService svc;
+        QV_START_SERVICE(svc);
+        auto database = svc.openDatabase();
+        QVERIFY(database);
+        db::Sql sql(*database);
+        const auto recorded = [&] {
+            QStringList out;
+            for (const db::Row& row : sql.all(QStringLiteral("SELECT version, name FROM schema_version ORDER BY version")))
+                out << row.value(QStringLiteral("version")).toString() + QLatin1Char(' ') + row.value(QStringLiteral("name")).toString();
+            return out;
+        };
+        const QStringList numbered{QStringLiteral("1 accounts"), QStringLiteral("2 invoices"), QStringLiteral("3 business_settings")};
+        QCOMPARE(recorded(), numbered);
+
+        QTemporaryDir dir;
+        const auto write = [&](const char* name, const char* text) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write("20261215T1040_second.sql", "ALTER TABLE probe ADD COLUMN note TEXT;\n");
+        write("20261201T0900_first.sql", "CREATE TABLE probe (id BIGINT PRIMARY KEY);\n");
+        for (int run = 0; run < 2; ++run)
+            db::migrate(*database, dir.path());
+        QCOMPARE(recorded(), (numbered + QStringList{QStringLiteral("4 20261201T0900_first"), QStringLiteral("5 20261215T1040_second")}));
+        sql.exec(QStringLiteral("INSERT INTO probe (id, note) VALUES (?, ?)"), {1, QStringLiteral("n")});
     }
 };
 
