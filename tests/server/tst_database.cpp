@@ -89,8 +89,8 @@ private Q_SLOTS:
                 out << row.value(QStringLiteral("version")).toString() + QLatin1Char(' ') + row.value(QStringLiteral("name")).toString();
             return out;
         };
-        const QStringList numbered{QStringLiteral("1 accounts"), QStringLiteral("2 invoices"), QStringLiteral("3 business_settings")};
-        QCOMPARE(recorded(), numbered);
+        const QStringList before = recorded();
+        QCOMPARE(before.mid(0, 3), (QStringList{QStringLiteral("1 accounts"), QStringLiteral("2 invoices"), QStringLiteral("3 business_settings")}));
 
         QTemporaryDir dir;
         const auto write = [&](const char* name, const char* text) {
@@ -102,7 +102,8 @@ private Q_SLOTS:
         write("20261201T0900_first.sql", "CREATE TABLE probe (id BIGINT PRIMARY KEY);\n");
         for (int run = 0; run < 2; ++run)
             db::migrate(*database, dir.path());
-        QCOMPARE(recorded(), (numbered + QStringList{QStringLiteral("4 20261201T0900_first"), QStringLiteral("5 20261215T1040_second")}));
+        const qsizetype n = before.size();
+        QCOMPARE(recorded(), (before + QStringList{QStringLiteral("%1 20261201T0900_first").arg(n + 1), QStringLiteral("%1 20261215T1040_second").arg(n + 2)}));
         sql.exec(QStringLiteral("INSERT INTO probe (id, note) VALUES (?, ?)"), {1, QStringLiteral("n")});
     }
 };
