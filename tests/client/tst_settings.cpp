@@ -270,6 +270,7 @@ void TestSettings::companyLogoRules()
     logo->chooseFile(writeFile(m_files, QStringLiteral("logo.webp"), webpBytes));
     QTRY_VERIFY(!logo->isReading());
     QVERIFY(page.form().value(QStringLiteral("logoUrl")).toString().startsWith(QLatin1String("data:image/webp;base64,")));
+    page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Logo Co")); // the service needs a name
     page.saveButton()->click();
     QTRY_VERIFY(!page.isSaving());
     QCOMPARE(page.errorText(), QString());
