@@ -22,7 +22,6 @@ using http::HttpError;
 namespace {
 
 const QString kNotFound = QStringLiteral("Invoice not found");
-const QString kPrefix = QStringLiteral("/api/invoices/");
 
 const QString kColumns = QStringLiteral("invoice_number, payload, status, total_paise, client_name, created_at, updated_at");
 
