@@ -52,14 +52,7 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.phone = firstNonEmpty({field(d.client, "phone"), field(record, "phone")});
     d.notes = field(payload, "notes");
 
-    d.lines = prepareLines(payload);
-    if (!d.texts.taxLayout) {
-        // Receipts and kacha bills charge no tax: their line amounts must add up to the total.
-        for (auto& line : d.lines) {
-            line.taxAmount = 0;
-            line.amount = line.taxableValue;
-        }
-    }
+    d.lines = prepareLines(payload, d.texts.taxLayout);
     d.custom = customColumns(d.lines);
     d.discountColumn = hasLineDiscount(d.lines);
     d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
