@@ -172,10 +172,9 @@ void BanksPage::fillForm(const QJsonObject& record)
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
         if (it.key() == QLatin1String("confirmAccountNumber"))
             it.value()->setText(record.value(QLatin1String("accountNumber")).toString());
-        else if (it.key() == QLatin1String("openingBalance")) {
-            const QJsonValue v = record.value(QLatin1String("openingBalance"));
-            it.value()->setText(v.isDouble() ? QString::number(v.toDouble(), 'f', QLocale::FloatingPointShortest) : v.toString());
-        } else
+        else if (it.key() == QLatin1String("openingBalance"))
+            it.value()->setText(toText(record.value(QLatin1String("openingBalance"))));
+        else
             it.value()->setText(record.value(it.key()).toString());
     }
     m_notes->setPlainText(record.value(QLatin1String("notes")).toString());

@@ -22,8 +22,9 @@ QString groupIndian(double value, int decimals);
 
 // A JSON value as a number: numbers as they are, numeric texts parsed, anything else 0.
 double toNumber(const QJsonValue& value);
-// A JSON value as text: texts as they are, numbers written out (whole numbers without a decimal
-// part), anything else empty.
+// A JSON value as text, the one conversion every reader of documents and records uses: texts as they
+// are; whole numbers below 10^18 in full, other numbers to 15 significant digits (so binary noise such
+// as 0.30000000000000004 reads 0.3); anything else (null, missing, booleans, objects) empty.
 QString toText(const QJsonValue& value);
 
 // 20/4/2026 in local time. Accepts ISO date or date-time texts; a missing value is the epoch,

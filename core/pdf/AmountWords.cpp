@@ -1,6 +1,7 @@
 #include "pdf/AmountWords.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QStringList>
 
@@ -84,13 +85,13 @@ QString amountInWords(double amount)
     if (!std::isfinite(amount))
         amount = 0;
     const bool negative = amount < 0;
-    const double paiseTotal = std::round(std::min(std::fabs(amount), kMaxExact / 100) * 100);
-    const double rupees = std::floor(paiseTotal / 100);
-    const int paise = static_cast<int>(paiseTotal - rupees * 100);
+    const qint64 paiseTotal = paiseFromRupees(std::min(std::fabs(amount), kMaxExact / 100)).value_or(0);
+    const qint64 rupees = paiseTotal / 100;
+    const int paise = static_cast<int>(paiseTotal % 100);
     QString text = QStringLiteral("INR ");
     if (negative && paiseTotal > 0)
         text += QStringLiteral("Minus ");
-    text += numberToIndianWords(rupees) + QStringLiteral(" Rupees");
+    text += numberToIndianWords(double(rupees)) + QStringLiteral(" Rupees");
     if (paise > 0)
         text += QStringLiteral(" and ") + belowHundred(paise) + QStringLiteral(" Paise");
     return text + QStringLiteral(" Only.");

@@ -16,11 +16,6 @@ QString text(const QJsonObject& o, const char* key)
     return toText(o.value(QLatin1String(key)));
 }
 
-QString trimmedLower(const QJsonObject& o, const char* key)
-{
-    return text(o, key).trimmed().toLower();
-}
-
 // First non-empty (after trimming) of the keys; the value itself is kept as written.
 QString firstOf(const QJsonObject& o, std::initializer_list<const char*> keys)
 {
@@ -77,18 +72,6 @@ BankDetails BankDetails::fromPayment(const QJsonObject& p)
 {
     return {text(p, "accountName"), text(p, "bankName"), text(p, "accountNumber"), text(p, "ifscCode"),
         text(p, "branchName"), text(p, "upiId")};
-}
-
-bool isSampleBankDetails(const QJsonObject& payment)
-{
-    QString holder = trimmedLower(payment, "accountName");
-    if (holder.isEmpty())
-        holder = trimmedLower(payment, "accountHolderName");
-    if (holder == QLatin1String("northwind creative") && trimmedLower(payment, "bankName") == QLatin1String("state bank"))
-        return true;
-    if (text(payment, "accountNumber").trimmed() == QLatin1String("9876543210"))
-        return true;
-    return trimmedLower(payment, "upiId") == QLatin1String("northwind@upi");
 }
 
 QJsonObject normaliseBankDetails(const QJsonObject& payment)

@@ -1,4 +1,6 @@
 #pragma once
+#include "rules/BankDetails.h"
+
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,9 +26,8 @@ struct BankDetails {
     bool operator==(const BankDetails&) const = default;
 };
 
-// True for the demonstration bank details of the sample document (holder "Northwind Creative" at
-// "State Bank", account number 9876543210 or UPI ID northwind@upi).
-bool isSampleBankDetails(const QJsonObject& payment);
+// The demonstration bank details of the sample document are recognised by the document rules.
+using billing::isSampleBankDetails;
 
 // The payment with accountName, bankName, accountNumber, ifscCode, branchName and upiId set from
 // whichever spelling carries them (payment first, then a nested `bankAccount` or else `bank` object);

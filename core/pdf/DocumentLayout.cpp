@@ -1,6 +1,8 @@
 #include "pdf/DocumentLayout.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
+#include "rules/Lines.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -22,21 +24,50 @@ double number(const QJsonObject& o, const char* key)
     return toNumber(o.value(QLatin1String(key)));
 }
 
-bool isSet(const QJsonValue& v)
-{
-    return !(v.isUndefined() || v.isNull());
-}
-
-// Whole paise of an amount, half up; the nudge absorbs binary noise such as 1180.4999999999998.
-long long toPaise(double amount)
-{
-    return static_cast<long long>(std::floor(amount * 100 + 0.5 + 1e-7));
-}
-
 // Ceiling that ignores binary noise: 18 + 4.4 * 5 + 3.8 * 5 + 8 is 67, not 68.
 double ceilMm(double value)
 {
     return std::ceil(value - 1e-9);
+}
+
+// The product name as title and the description's non-blank lines as details; without a name the
+// first description line is the title.
+void setTitle(PreparedLine& line, const QString& productName, const QString& description)
+{
+    QStringList details;
+    for (const QString& part : QString(description).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            details << t;
+    }
+    if (!productName.isEmpty()) {
+        line.title = productName;
+        line.detailLines = details;
+    } else if (!details.isEmpty()) {
+        line.title = details.takeFirst();
+        line.detailLines = details;
+    }
+}
+
+// Labelled values with both label and value non-blank; a later value for the same label (in any case)
+// replaces the earlier one in its place.
+QList<CustomValue> customValues(const QJsonArray& fields)
+{
+    QList<CustomValue> custom;
+    for (const QJsonValue& f : fields) {
+        const QJsonObject field = f.toObject();
+        const QString label = text(field, "label").trimmed();
+        const QString value = text(field, "value").trimmed();
+        if (label.isEmpty() || value.isEmpty())
+            continue;
+        const QString key = label.toLower();
+        auto it = std::find_if(custom.begin(), custom.end(), [&](const CustomValue& c) { return c.key == key; });
+        if (it != custom.end())
+            it->value = value;
+        else
+            custom.append({key, label, value});
+    }
+    return custom;
 }
 
 } // namespace
@@ -62,17 +93,16 @@ QString PreparedLine::customValue(const QString& key) const
     return {};
 }
 
-QList<PreparedLine> prepareLines(const QJsonObject& payload)
+QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed)
 {
-    const QJsonValue defaultRate = payload.value(QLatin1String("payment")).toObject().value(QLatin1String("taxRate"));
+    const QJsonObject payment = payload.value(QLatin1String("payment")).toObject();
     QList<PreparedLine> lines;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
+        if (!billing::lineCounts(item))
+            continue;
         const QString productName = text(item, "productName").trimmed();
         const QString description = text(item, "description");
-        const QString hsnSac = text(item, "hsnSac").trimmed();
-        if (productName.isEmpty() && description.trimmed().isEmpty() && hsnSac.isEmpty())
-            continue;
 
         PreparedLine line;
         line.quantity = number(item, "quantity");
@@ -80,40 +110,15 @@ QList<PreparedLine> prepareLines(const QJsonObject& payload)
         line.mrp = number(item, "mrp");
         line.discount = number(item, "discount");
         line.discountType = text(item, "discountType");
-        line.taxableValue = line.quantity * line.rate;
-        const QJsonValue itemRate = item.value(QLatin1String("taxRate"));
-        line.taxRate = isSet(itemRate) ? toNumber(itemRate) : isSet(defaultRate) ? toNumber(defaultRate) : 0;
-        line.taxAmount = line.taxableValue * line.taxRate / 100;
-        line.amount = line.taxableValue + line.taxAmount;
+        line.taxRate = toNumber(billing::lineTaxRate(item, payment));
+        const billing::LineFigures figures = billing::lineFigures(line.input(), taxed);
+        line.taxableValue = figures.amount;
+        line.taxAmount = figures.tax;
+        line.amount = figures.total;
 
-        QStringList details;
-        for (const QString& part : QString(description).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))) {
-            const QString t = part.trimmed();
-            if (!t.isEmpty())
-                details << t;
-        }
-        if (!productName.isEmpty()) {
-            line.title = productName;
-            line.detailLines = details;
-        } else if (!details.isEmpty()) {
-            line.title = details.takeFirst();
-            line.detailLines = details;
-        }
-
-        for (const QJsonValue& f : item.value(QLatin1String("customFields")).toArray()) {
-            const QJsonObject field = f.toObject();
-            const QString label = text(field, "label").trimmed();
-            const QString value = text(field, "value").trimmed();
-            if (label.isEmpty() || value.isEmpty())
-                continue;
-            const QString key = label.toLower();
-            auto it = std::find_if(line.custom.begin(), line.custom.end(), [&](const CustomValue& c) { return c.key == key; });
-            if (it != line.custom.end())
-                it->value = value;
-            else
-                line.custom.append({key, label, value});
-        }
-        line.hsnSac = hsnSac;
+        setTitle(line, productName, description);
+        line.custom = customValues(item.value(QLatin1String("customFields")).toArray());
+        line.hsnSac = text(item, "hsnSac").trimmed();
         line.unit = text(item, "unit").trimmed();
         if (line.unit.isEmpty())
             line.unit = QStringLiteral("PCS");
@@ -122,50 +127,36 @@ QList<PreparedLine> prepareLines(const QJsonObject& payload)
     return lines;
 }
 
+billing::LineInput PreparedLine::input() const
+{
+    return {quantity, rate, taxRate, mrp};
+}
+
 DocumentTotals computeTotals(const QList<PreparedLine>& lines, double documentDiscount, bool taxLayout)
 {
+    QList<billing::LineInput> inputs;
+    for (const auto& line : lines)
+        inputs.append(line.input());
+    const billing::DocumentTotals totals = billing::computeTotals(inputs, documentDiscount, taxLayout);
+    const billing::DocumentBreakdown& b = totals.breakdown;
+
     DocumentTotals t;
     t.discount = documentDiscount;
-    for (const auto& line : lines) {
-        t.lineTotal += line.taxableValue;
-        t.totalQuantity += line.quantity;
-        if (line.mrp > line.rate)
-            t.savings += (line.mrp - line.rate) * line.quantity;
+    t.lineTotal = b.subtotal;
+    t.totalQuantity = totals.totalUnits;
+    t.savings = b.savings;
+    for (const billing::TaxGroup& g : b.groups) {
+        const QString& hsnSac = lines[g.firstLine].hsnSac;
+        t.groups.append({hsnSac.isEmpty() ? QStringLiteral("-") : hsnSac, g.taxable, g.taxRate, g.halfRate(), g.halfRate(),
+            g.cgst, g.sgst, g.tax});
     }
-    if (taxLayout) {
-        for (const auto& line : lines) {
-            const double share = t.lineTotal > 0 ? documentDiscount * line.taxableValue / t.lineTotal : 0;
-            const double net = std::max(line.taxableValue - share, 0.0);
-            auto group = std::find_if(t.groups.begin(), t.groups.end(), [&](const TaxGroup& g) { return g.taxRate == line.taxRate; });
-            if (group == t.groups.end()) {
-                TaxGroup g;
-                g.hsnSac = line.hsnSac.isEmpty() ? QStringLiteral("-") : line.hsnSac;
-                g.taxRate = line.taxRate;
-                g.cgstRate = g.sgstRate = line.taxRate / 2;
-                t.groups.append(g);
-                group = t.groups.end() - 1;
-            }
-            group->taxableValue += net;
-            group->cgstAmount += net * (line.taxRate / 2) / 100;
-            group->sgstAmount += net * (line.taxRate / 2) / 100;
-            group->taxAmount = group->cgstAmount + group->sgstAmount;
-        }
-        for (const auto& g : t.groups) {
-            t.taxableAmount += g.taxableValue;
-            t.cgstTotal += g.cgstAmount;
-            t.sgstTotal += g.sgstAmount;
-        }
-    } else {
-        t.taxableAmount = std::max(t.lineTotal - documentDiscount, 0.0);
-    }
-    t.taxTotal = t.cgstTotal + t.sgstTotal;
-    t.exactTotal = t.taxableAmount + t.taxTotal;
-
-    const long long exactPaise = toPaise(t.exactTotal);
-    const long long totalRupees = static_cast<long long>(std::floor((static_cast<double>(exactPaise) + 50) / 100));
-    t.total = static_cast<double>(totalRupees);
-    const long long roundOffPaise = totalRupees * 100 - exactPaise;
-    t.roundOff = roundOffPaise == 0 ? 0.0 : static_cast<double>(roundOffPaise) / 100;
+    t.taxableAmount = b.taxable;
+    t.cgstTotal = b.cgst;
+    t.sgstTotal = b.sgst;
+    t.taxTotal = b.tax;
+    t.exactTotal = b.exactTotal;
+    t.total = double(b.payableRupees);
+    t.roundOff = b.roundOffPaise == 0 ? 0.0 : rupeesFromPaise(b.roundOffPaise);
 
     if (t.groups.size() == 1) {
         t.cgstCaption = percentText(t.groups.first().cgstRate);

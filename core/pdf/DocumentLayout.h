@@ -1,4 +1,6 @@
 #pragma once
+#include "rules/Totals.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -39,10 +41,12 @@ struct PreparedLine {
     QString unit;
 
     QString customValue(const QString& key) const;
+    billing::LineInput input() const;
 };
 
-// The printed lines of a payload (items whose product name, description or HSN/SAC is non-empty).
-QList<PreparedLine> prepareLines(const QJsonObject& payload);
+// The printed lines of a payload (the counting lines of the document rules); on an untaxed layout
+// a line's tax is 0 and its amount is quantity × rate.
+QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed = true);
 
 struct TaxGroup {
     QString hsnSac;
@@ -71,6 +75,7 @@ struct DocumentTotals {
     double savings = 0;
 };
 
+// The document rules' totals of the lines, as printed.
 DocumentTotals computeTotals(const QList<PreparedLine>& lines, double documentDiscount, bool taxLayout);
 
 // "9%", "2.5%": the number in its shortest decimal form and a percent sign.

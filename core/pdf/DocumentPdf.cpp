@@ -52,14 +52,7 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.phone = firstNonEmpty({field(d.client, "phone"), field(record, "phone")});
     d.notes = field(payload, "notes");
 
-    d.lines = prepareLines(payload);
-    if (!d.texts.taxLayout) {
-        // Receipts and kacha bills charge no tax: their line amounts must add up to the total.
-        for (auto& line : d.lines) {
-            line.taxAmount = 0;
-            line.amount = line.taxableValue;
-        }
-    }
+    d.lines = prepareLines(payload, d.texts.taxLayout);
     d.custom = customColumns(d.lines);
     d.discountColumn = hasLineDiscount(d.lines);
     d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
@@ -68,14 +61,9 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     return d;
 }
 
-double drawHeader(Canvas& c, const DrawnDocument& d)
+// The company band with the number and dates beside it; returns its height.
+double drawCompanyBand(Canvas& c, const DrawnDocument& d)
 {
-    drawFrame(c);
-    c.rect(8, 8, 194, 10);
-    c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
-    c.text(200, 15, d.texts.caption, {true, 9}, Align::Right);
-
-    // Company band.
     const bool hasLogo = !d.logo.trimmed().isEmpty();
     const double tx = hasLogo ? 35 : 12;
     const double wrapWidth = hasLogo ? 63 : 86;
@@ -115,9 +103,12 @@ double drawHeader(Canvas& c, const DrawnDocument& d)
     c.text(105, mid + 12, truncateText(d.texts.lowerValue, value, 44), value);
     c.text(155, mid + 6, QStringLiteral("Due Date:"), label);
     c.text(155, mid + 12, truncateText(field(d.invoice, "dueDate"), value, 44), value);
+    return hb;
+}
 
-    // Customer band.
-    const double y1 = 18 + hb;
+// The customer band from y1; returns y after it.
+double drawCustomerBand(Canvas& c, const DrawnDocument& d, double y1)
+{
     const TextStyle customerStyle{true, 9.5};
     const TextStyle addressStyle{false, 8.5};
     const QStringList customerLines = wrapText(d.customer, customerStyle, 86);
@@ -127,13 +118,22 @@ double drawHeader(Canvas& c, const DrawnDocument& d)
     c.rect(102, y1, 100, hc);
     c.text(12, y1 + 7, QStringLiteral("Customer Details:"), customerStyle);
     c.lines(12, y1 + 13, customerLines, customerStyle);
-    y = y1 + 13 + 4.4 * double(customerLines.size());
+    double y = y1 + 13 + 4.4 * double(customerLines.size());
     c.text(12, y, QStringLiteral("Billing Address:"), addressStyle);
     y += 5;
     c.lines(12, y, customerAddress, addressStyle);
     y += 3.8 * double(customerAddress.size()) + 2;
     c.text(12, y, QStringLiteral("Ph: ") + d.phone, addressStyle);
     return y1 + hc;
+}
+
+double drawHeader(Canvas& c, const DrawnDocument& d)
+{
+    drawFrame(c);
+    c.rect(8, 8, 194, 10);
+    c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
+    c.text(200, 15, d.texts.caption, {true, 9}, Align::Right);
+    return drawCustomerBand(c, d, 18 + drawCompanyBand(c, d));
 }
 
 QString documentTitle(const DrawnDocument& d)

@@ -136,18 +136,14 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
     return cursor;
 }
 
-double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
+namespace {
+
+// Count bar, totals box and words bar; returns y after them.
+double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
 {
     const auto& t = doc.totals;
     const bool tax = doc.texts.taxLayout;
     const double tb = tax ? 34 : 22;
-    // Count bar, totals, words and the received bar or the breakdown with the payable bar, to its last line.
-    const double summaryHeight = 8 + tb + 8 + (tax ? 12 + 7 * double(t.groups.size()) + 7 + 7 : 7);
-    if (y > page::rowLimit || y + summaryHeight > page::frameBottom) {
-        breakPage(canvas);
-        y = 18;
-    }
-
     canvas.rect(8, y, 194, 8);
     canvas.text(12, y + 5.5,
         QStringLiteral("Total Items / Qty : %1 / %2").arg(doc.lines.size()).arg(formatWholeNumber(t.totalQuantity)), {false, 9});
@@ -178,13 +174,13 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
     canvas.text(11, y + 5.5, QStringLiteral("Total amount (in words): ") + amountInWords(t.total), {false, 9});
     y += 8;
 
-    if (!tax) {
-        canvas.rect(8, y, 194, 7);
-        canvas.text(156, y + 4.8, QStringLiteral("Amount Received:"), {false, 8.5}, Align::Right);
-        canvas.text(198, y + 4.8, formatAmount(t.total), {false, 8.5}, Align::Right);
-        return y + 9;
-    }
+    return y;
+}
 
+// The tax breakdown by rate, its total row and the payable bar; returns y after them.
+double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
+{
+    const auto& t = doc.totals;
     static const QList<ItemColumn> breakdown{
         {ColumnKind::HsnSac, {}, {}, 8, 46}, {ColumnKind::TaxableValue, {}, {}, 54, 28}, {ColumnKind::Rate, {}, {}, 82, 22},
         {ColumnKind::TaxAmount, {}, {}, 104, 24}, {ColumnKind::Rate, {}, {}, 128, 24}, {ColumnKind::TaxAmount, {}, {}, 152, 22},
@@ -229,6 +225,31 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
     canvas.text(156, y + 4.8, QStringLiteral("Amount Payable:"), {true, 8.5}, Align::Right);
     canvas.text(198, y + 4.8, formatAmount(t.total), {true, 8.5}, Align::Right);
     return y + 9;
+}
+
+} // namespace
+
+double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
+{
+    const auto& t = doc.totals;
+    const bool tax = doc.texts.taxLayout;
+    const double tb = tax ? 34 : 22;
+    // Count bar, totals, words and the received bar or the breakdown with the payable bar, to its last line.
+    const double summaryHeight = 8 + tb + 8 + (tax ? 12 + 7 * double(t.groups.size()) + 7 + 7 : 7);
+    if (y > page::rowLimit || y + summaryHeight > page::frameBottom) {
+        breakPage(canvas);
+        y = 18;
+    }
+
+    y = drawTotalsBox(canvas, doc, y);
+    if (!tax) {
+        canvas.rect(8, y, 194, 7);
+        canvas.text(156, y + 4.8, QStringLiteral("Amount Received:"), {false, 8.5}, Align::Right);
+        canvas.text(198, y + 4.8, formatAmount(t.total), {false, 8.5}, Align::Right);
+        return y + 9;
+    }
+
+    return drawTaxBreakdown(canvas, doc, y);
 }
 
 void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y)

@@ -1,6 +1,6 @@
 #include "rules/BankDetails.h"
 
-#include "rules/Lines.h"
+#include "format/Format.h"
 
 namespace qv::billing {
 
@@ -8,7 +8,7 @@ namespace {
 
 QString text(const QJsonObject& o, const char* key)
 {
-    return fieldText(o.value(QLatin1String(key))).trimmed();
+    return toText(o.value(QLatin1String(key))).trimmed();
 }
 
 } // namespace

@@ -1,22 +1,15 @@
 #include "rules/Lines.h"
 
+#include "format/Format.h"
+
 #include <QRandomGenerator>
 
 namespace qv::billing {
 
-QString fieldText(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return {};
-}
-
 bool lineCounts(const QJsonObject& item)
 {
     for (const char* key : {"productName", "description", "hsnSac"}) {
-        if (!fieldText(item.value(QLatin1String(key))).trimmed().isEmpty())
+        if (!toText(item.value(QLatin1String(key))).trimmed().isEmpty())
             return true;
     }
     return false;

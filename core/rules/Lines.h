@@ -20,7 +20,4 @@ QString newLineId();
 // A fresh blank line: unit "PCS", taxRate null, quantity 1, rate 150.
 QJsonObject blankLineItem();
 
-// A field as text: texts as they are, numbers in their shortest form, anything else empty.
-QString fieldText(const QJsonValue& value);
-
 } // namespace qv::billing

@@ -1,220 +1,196 @@
 #include "rules/Totals.h"
 
+#include "format/Decimal.h"
+#include "format/Format.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
-#include "format/Format.h"
 
 #include <QJsonArray>
-#include <QLocale>
-#include <QString>
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace qv::billing {
 
 namespace {
 
-__extension__ typedef __int128 Wide;
+using decimal::Wide;
 
-constexpr int kInputDecimals = 6;  // numbers read from the document
-constexpr int kAmountDecimals = 8; // line amounts and discount shares, in rupees
+constexpr int kInput = 6;          // numbers read from the document
+constexpr int kAmount = 8;         // line amounts and discount shares, in rupees
+constexpr int kTax = kAmount + 8;  // amount (10^8) × rate in percent (10^6) is rupees × 10^16
 
-Wide pow10(int n)
+// Every figure stays within ±2^120, so a sum of two never overflows; figures beyond it saturate.
+constexpr Wide kLimit = Wide(1) << 120;
+
+Wide saturate(Wide v)
 {
-    Wide p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
+    return v > kLimit ? kLimit : v < -kLimit ? -kLimit : v;
 }
 
-// a / b rounded half away from zero; b > 0.
-Wide roundDiv(Wide a, Wide b)
+Wide approximate(long double v)
 {
-    const Wide q = a / b;
-    const Wide r = a % b;
-    const Wide twice = (r < 0 ? -r : r) * 2;
-    if (twice >= b)
-        return a < 0 ? q - 1 : q + 1;
-    return q;
+    if (std::isnan(v))
+        return 0;
+    return v >= (long double)kLimit ? kLimit : v <= -(long double)kLimit ? -kLimit : Wide(std::roundl(v));
 }
 
-double number(const QJsonValue& value)
+// a × b / c rounded half away from zero (c > 0); approximated when the product overflows.
+Wide mulDiv(Wide a, Wide b, Wide c)
 {
-    return qv::toNumber(value);
+    Wide product;
+    if (!__builtin_mul_overflow(a, b, &product))
+        return saturate(decimal::roundDiv(product, c));
+    return approximate((long double)a * (long double)b / (long double)c);
 }
 
-// The shortest decimal form of a double, scaled by 10^kInputDecimals and rounded half away from zero.
-// Empty when it does not fit comfortably.
-std::optional<Wide> scaled(double v)
+Wide input(double v)
 {
-    const QString text = QString::number(v, 'e', QLocale::FloatingPointShortest); // "-1.2345e+03"
-    Wide mantissa = 0;
-    int fractionDigits = 0;
-    bool inFraction = false;
-    bool negative = false;
-    int exponent = 0;
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
-        negative = text[i++] == QLatin1Char('-');
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('.')) {
-            inFraction = true;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            mantissa = mantissa * 10 + (c.unicode() - '0');
-            if (inFraction)
-                ++fractionDigits;
-        } else if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
-            exponent = text.mid(i + 1).toInt();
-            break;
-        }
-    }
-    const int shift = exponent - fractionDigits + kInputDecimals;
-    Wide result;
-    if (shift >= 0) {
-        if (shift > 18)
-            return std::nullopt; // above 10^12 with 17 digits: not a real amount
-        result = mantissa * pow10(shift);
-    } else {
-        result = -shift > 36 ? 0 : roundDiv(mantissa, pow10(-shift));
-    }
-    return negative ? -result : result;
+    if (const auto exact = decimal::fromDouble(v, kInput))
+        return saturate(*exact);
+    return approximate((long double)v * 1e6L);
 }
 
-std::optional<Wide> scaled(const QJsonValue& value)
+double out(Wide v, int decimals)
 {
-    return scaled(number(value));
+    return decimal::toDouble(v, decimals);
 }
 
-bool mul(Wide a, Wide b, Wide& out)
-{
-    return !__builtin_mul_overflow(a, b, &out);
-}
-
-bool add(Wide& acc, Wide v)
-{
-    return !__builtin_add_overflow(acc, v, &acc);
-}
-
-qint64 toPaise(Wide v)
+qint64 paise(Wide v, int decimals)
 {
     constexpr Wide limit = Wide(1) << 62;
-    return qint64(v > limit ? limit : v < -limit ? -limit : v);
-}
-
-struct Line {
-    QJsonValue quantity;
-    QJsonValue rate;
-    QJsonValue taxRate; // after the fallbacks
-};
-
-std::optional<DocumentTotals> exactTotals(const QList<Line>& lines, const QJsonValue& discount, bool taxed)
-{
-    QList<Wide> amounts; // rupees × 10^8
-    Wide subtotal = 0;
-    Wide units = 0;
-    for (const Line& line : lines) {
-        const auto q = scaled(line.quantity);
-        const auto r = scaled(line.rate);
-        if (!q || !r)
-            return std::nullopt;
-        Wide product;
-        if (!mul(*q, *r, product))
-            return std::nullopt;
-        const Wide amount = roundDiv(product, pow10(2 * kInputDecimals - kAmountDecimals));
-        amounts.append(amount);
-        if (!add(subtotal, amount) || !add(units, *q))
-            return std::nullopt;
-    }
-
-    const auto discount6 = scaled(discount);
-    if (!discount6)
-        return std::nullopt;
-    const Wide discount8 = *discount6 * pow10(kAmountDecimals - kInputDecimals);
-
-    Wide tax = 0; // rupees × 10^(8 + 6 + 2): taxable (10^8) × rate in percent (10^6)
-    if (taxed) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            Wide share = 0;
-            if (subtotal != 0) {
-                Wide numerator;
-                if (!mul(discount8, amounts[i], numerator))
-                    return std::nullopt;
-                share = subtotal < 0 ? roundDiv(-numerator, -subtotal) : roundDiv(numerator, subtotal);
-            }
-            Wide taxable = amounts[i] - share;
-            if (taxable < 0)
-                taxable = 0;
-            const auto rate = scaled(lines[i].taxRate);
-            Wide lineTax;
-            if (!rate || !mul(taxable, *rate, lineTax) || !add(tax, lineTax))
-                return std::nullopt;
-        }
-    }
-
-    DocumentTotals t;
-    t.subtotalPaise = toPaise(roundDiv(subtotal, pow10(kAmountDecimals - 2)));
-    t.discountPaise = toPaise(roundDiv(*discount6, pow10(kInputDecimals - 2)));
-    t.taxPaise = toPaise(roundDiv(tax, pow10(kAmountDecimals + kInputDecimals)));
-    t.totalPaise = std::max<qint64>(0, t.subtotalPaise - t.discountPaise + t.taxPaise);
-    t.totalUnits = double(units) / double(pow10(kInputDecimals));
-    return t;
-}
-
-qint64 paiseOf(long double rupees)
-{
-    const long double p = std::round(rupees * 100.0L);
-    constexpr long double limit = 4.6e18L;
+    const Wide p = decimal::roundDiv(v, decimal::pow10(decimals - 2));
     return qint64(p > limit ? limit : p < -limit ? -limit : p);
 }
 
-DocumentTotals approximateTotals(const QList<Line>& lines, const QJsonValue& discountValue, bool taxed)
+struct ExactLine {
+    Wide amount = 0; // 10^kAmount
+    Wide rate = 0;   // 10^kInput
+};
+
+ExactLine exactLine(const LineInput& line)
 {
-    long double subtotal = 0;
-    long double units = 0;
-    for (const Line& line : lines) {
-        subtotal += (long double)number(line.quantity) * number(line.rate);
-        units += number(line.quantity);
-    }
-    const long double discount = number(discountValue);
-    long double tax = 0;
-    if (taxed) {
-        for (const Line& line : lines) {
-            const long double amount = (long double)number(line.quantity) * number(line.rate);
-            const long double share = subtotal == 0 ? 0 : discount * amount / subtotal;
-            tax += std::max(0.0L, amount - share) * number(line.taxRate) / 100;
+    return {mulDiv(input(line.quantity), input(line.rate), decimal::pow10(2 * kInput - kAmount)), input(line.taxRate)};
+}
+
+struct GroupSums {
+    double rate = 0;
+    qsizetype firstLine = 0;
+    Wide taxable = 0; // 10^kAmount
+    Wide tax = 0;     // 10^kTax
+};
+
+// Groups by rate of each line's amount less its discount share; returns the total taxable amount.
+Wide shareDiscount(const QList<LineInput>& lines, const QList<ExactLine>& exact, Wide subtotal, Wide discount,
+    QList<GroupSums>& groups)
+{
+    Wide taxable = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Wide share = subtotal > 0 ? mulDiv(discount, exact[i].amount, subtotal) : 0;
+        const Wide net = std::max<Wide>(0, saturate(exact[i].amount - share));
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const GroupSums& s) { return s.rate == lines[i].taxRate; });
+        if (g == groups.end()) {
+            groups.append({lines[i].taxRate, i, 0, 0});
+            g = groups.end() - 1;
         }
+        g->taxable = saturate(g->taxable + net);
+        g->tax = saturate(g->tax + mulDiv(net, exact[i].rate, 1));
+        taxable = saturate(taxable + net);
     }
-    DocumentTotals t;
-    t.subtotalPaise = paiseOf(subtotal);
-    t.discountPaise = paiseOf(discount);
-    t.taxPaise = paiseOf(tax);
-    t.totalPaise = std::max<qint64>(0, t.subtotalPaise - t.discountPaise + t.taxPaise);
-    t.totalUnits = double(units);
-    return t;
+    return taxable;
+}
+
+void fillGroups(DocumentBreakdown& b, const QList<GroupSums>& groups)
+{
+    for (const GroupSums& s : groups) {
+        TaxGroup g;
+        g.taxRate = s.rate;
+        g.firstLine = s.firstLine;
+        g.taxable = out(s.taxable, kAmount);
+        g.tax = out(s.tax, kTax);
+        g.cgst = g.sgst = g.tax / 2; // halving a double is exact
+        b.groups.append(g);
+    }
+}
+
+// The exact total to the paisa (halves upward), then to whole rupees (halves upward).
+void roundPayable(DocumentBreakdown& b, Wide exactTotal)
+{
+    const Wide paise = decimal::floorDiv(exactTotal + decimal::pow10(kTax - 2) / 2, decimal::pow10(kTax - 2));
+    const Wide rupees = decimal::floorDiv(paise + 50, 100);
+    constexpr Wide limit = Wide(1) << 62;
+    b.payableRupees = qint64(std::clamp(rupees, -limit, limit));
+    b.roundOffPaise = qint64(std::clamp(rupees * 100 - paise, -limit, limit));
 }
 
 } // namespace
+
+LineFigures lineFigures(const LineInput& line, bool taxed)
+{
+    const ExactLine e = exactLine(line);
+    const Wide tax = taxed ? mulDiv(e.amount, e.rate, 1) : 0;
+    const Wide total = saturate(mulDiv(e.amount, decimal::pow10(kTax - kAmount), 1) + tax);
+    return {out(e.amount, kAmount), out(tax, kTax), out(total, kTax)};
+}
+
+DocumentTotals computeTotals(const QList<LineInput>& lines, double discount, bool taxed)
+{
+    DocumentTotals t;
+    DocumentBreakdown& b = t.breakdown;
+    QList<ExactLine> exact;
+    Wide subtotal = 0, units = 0, savings = 0;
+    for (const LineInput& line : lines) {
+        exact.append(exactLine(line));
+        subtotal = saturate(subtotal + exact.last().amount);
+        units = saturate(units + input(line.quantity));
+        if (line.mrp > line.rate)
+            savings = saturate(savings + mulDiv(input(line.mrp) - input(line.rate), input(line.quantity), decimal::pow10(2 * kInput - kAmount)));
+        b.lines.append(lineFigures(line, taxed));
+    }
+    const Wide discount6 = input(discount);
+    const Wide discount8 = mulDiv(discount6, decimal::pow10(kAmount - kInput), 1);
+
+    Wide taxable = 0, tax = 0;
+    if (taxed) {
+        QList<GroupSums> groups;
+        taxable = shareDiscount(lines, exact, subtotal, discount8, groups);
+        for (const GroupSums& g : groups)
+            tax = saturate(tax + g.tax);
+        fillGroups(b, groups);
+    } else {
+        taxable = std::max<Wide>(0, saturate(subtotal - discount8));
+    }
+    const Wide exactTotal = saturate(mulDiv(taxable, decimal::pow10(kTax - kAmount), 1) + tax);
+
+    b.subtotal = out(subtotal, kAmount);
+    b.taxable = out(taxable, kAmount);
+    b.tax = out(tax, kTax);
+    b.cgst = b.sgst = b.tax / 2;
+    b.exactTotal = out(exactTotal, kTax);
+    b.savings = out(savings, kAmount);
+    roundPayable(b, exactTotal);
+
+    t.subtotalPaise = paise(subtotal, kAmount);
+    t.discountPaise = paise(discount6, kInput);
+    t.taxPaise = paise(tax, kTax);
+    t.totalPaise = std::max<qint64>(0, t.subtotalPaise - t.discountPaise + t.taxPaise);
+    t.totalUnits = out(units, kInput);
+    return t;
+}
 
 DocumentTotals computeTotals(const QJsonObject& document)
 {
     const QJsonObject payment = document.value(QLatin1String("payment")).toObject();
     const bool taxed = !isUntaxedKind(document.value(QLatin1String("documentType")).toString());
-
-    QList<Line> lines;
+    QList<LineInput> lines;
     for (const QJsonValue& v : document.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         if (!lineCounts(item))
             continue;
-        lines.append({item.value(QLatin1String("quantity")), item.value(QLatin1String("rate")),
-                      lineTaxRate(item, payment)});
+        lines.append({toNumber(item.value(QLatin1String("quantity"))), toNumber(item.value(QLatin1String("rate"))),
+            toNumber(lineTaxRate(item, payment)), toNumber(item.value(QLatin1String("mrp")))});
     }
-
-    const QJsonValue discount = payment.value(QLatin1String("discount"));
-    if (auto exact = exactTotals(lines, discount, taxed))
-        return *exact;
-    return approximateTotals(lines, discount, taxed);
+    return computeTotals(lines, toNumber(payment.value(QLatin1String("discount"))), taxed);
 }
 
 } // namespace qv::billing

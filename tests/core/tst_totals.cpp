@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "format/Format.h"
+
 using namespace qv::billing;
 
 namespace {
@@ -27,6 +29,7 @@ class TestTotals : public QObject {
 private Q_SLOTS:
     void totals_data();
     void totals();
+    void breakdown();
     void counting_data();
     void counting();
     void blankLine();
@@ -118,6 +121,48 @@ void TestTotals::totals()
     QCOMPARE(t.totalPaise, total);
     QCOMPARE(t.totalUnits, units);
     QCOMPARE(t.total(), total / 100.0);
+}
+
+void TestTotals::breakdown()
+{
+    // 10.1 + 0.2 − 0.005 is 10.295 exactly; in binary floating point it prints as 10.29.
+    const DocumentTotals t = computeTotals(json(R"({"payment":{"taxRate":18,"discount":0.005},"items":[
+        {"productName":"A","quantity":1,"rate":10.1},{"productName":"B","quantity":2,"rate":0.1,"taxRate":5},
+        {"productName":"C","quantity":1,"rate":0.1,"mrp":0.25}]})"));
+    const DocumentBreakdown& b = t.breakdown;
+    QCOMPARE(b.lines.size(), 3);
+    QCOMPARE(b.lines[0].amount, 10.1);
+    QCOMPARE(b.lines[0].tax, 1.818); // before the document discount
+    QCOMPARE(b.lines[0].total, 11.918);
+    QCOMPARE(b.groups.size(), 2);
+    QCOMPARE(b.groups[0].taxRate, 18.0);
+    QCOMPARE(b.groups[0].firstLine, 0);
+    QCOMPARE(b.groups[1].firstLine, 1);
+    QCOMPARE(b.groups[1].halfRate(), 2.5);
+    QCOMPARE(b.groups[0].cgst + b.groups[0].sgst, b.groups[0].tax);
+    QCOMPARE(b.subtotal, 10.4);
+    QCOMPARE(b.taxable, 10.395);
+    QCOMPARE(qv::formatAmount(b.taxable), QStringLiteral("10.40"));
+    QCOMPARE(b.groups[0].taxable + b.groups[1].taxable, 10.395);
+    QCOMPARE(b.savings, 0.15);
+    // 10.395 plus 1.8451124995 of tax rounds to 12.24, paid as 12.
+    QCOMPARE(b.payableRupees, 12);
+    QCOMPARE(b.roundOffPaise, -24);
+    QCOMPARE(t.taxPaise, qint64(std::llround(b.tax * 100)));
+
+    const DocumentTotals receipt = computeTotals(json(R"({"documentType":"receipt","payment":{"taxRate":18,"discount":20.5},
+        "items":[{"productName":"A","quantity":3,"rate":33.33}]})"));
+    QVERIFY(receipt.breakdown.groups.isEmpty());
+    QCOMPARE(receipt.breakdown.lines[0].tax, 0.0);
+    QCOMPARE(receipt.breakdown.taxable, 79.49);
+    QCOMPARE(receipt.breakdown.payableRupees, 79);
+    QCOMPARE(receipt.breakdown.roundOffPaise, -49);
+
+    // A subtotal that is not positive bears no discount share.
+    const DocumentTotals refund = computeTotals(json(R"({"payment":{"taxRate":10,"discount":5},
+        "items":[{"productName":"A","quantity":-1,"rate":100},{"productName":"B","quantity":1,"rate":40}]})"));
+    QCOMPARE(refund.breakdown.taxable, 40.0);
+    QCOMPARE(refund.breakdown.tax, 4.0);
 }
 
 void TestTotals::counting_data()
