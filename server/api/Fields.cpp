@@ -1,8 +1,7 @@
 #include "api/Fields.h"
-
+#include "format/Money.h"
 #include "http/Http.h"
 
-#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -58,7 +57,7 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
     const double rupees = v.toDouble();
     if (!std::isfinite(rupees) || std::fabs(rupees) >= kMaxRupees)
         refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
-    return rupeesToPaise(rupees);
+    return *qv::paiseFromRupees(rupees);
 }
 
 QJsonValue jsonValue(const Field& f, const QVariant& stored)
@@ -67,7 +66,7 @@ QJsonValue jsonValue(const Field& f, const QVariant& stored)
     case FieldType::Bool:
         return stored.toBool();
     case FieldType::Money:
-        return stored.isNull() ? QJsonValue() : QJsonValue(paiseToRupees(stored.toLongLong()));
+        return stored.isNull() ? QJsonValue() : QJsonValue(qv::rupeesFromPaise(stored.toLongLong()));
     case FieldType::Text:
     case FieldType::Image:
         break;
@@ -122,20 +121,6 @@ QJsonObject rowJson(Fields fields, const db::Row& row)
         out.insert(QLatin1String(f.json), jsonValue(f, row.value(QLatin1String(f.column))));
     return out;
 }
-
-qint64 rupeesToPaise(double rupees)
-{
-    const QString text = QString::number(std::fabs(rupees), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? text : text.left(dot);
-    const QString fraction = (dot < 0 ? QString() : text.mid(dot + 1)) + QStringLiteral("000");
-    qint64 paise = whole.toLongLong() * 100 + fraction.left(2).toLongLong();
-    if (fraction.at(2) >= QLatin1Char('5'))
-        ++paise;
-    return rupees < 0 ? -paise : paise;
-}
-
-double paiseToRupees(qint64 paise) { return double(paise) / 100.0; }
 
 bool isImageDataUrl(const QString& text)
 {

@@ -65,11 +65,6 @@ QString placeholders(Fields fields);
 // A stored row as JSON: every field under its JSON name, plus "id" when the row has one.
 QJsonObject rowJson(Fields fields, const db::Row& row);
 
-// The one conversion between rupees as sent and whole paise as stored: half away from zero on the
-// number as written (10.005 is 1001 paise, although the nearest double lies just below it).
-qint64 rupeesToPaise(double rupees);
-double paiseToRupees(qint64 paise);
-
 // True when `text` is "data:image/<png|jpeg|webp>;base64,<Base64>" with a well-formed Base64 part.
 bool isImageDataUrl(const QString& text);
 

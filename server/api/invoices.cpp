@@ -4,6 +4,7 @@
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "format/Format.h"
+#include "format/Money.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
 #include "rules/Totals.h"
@@ -44,7 +45,7 @@ QJsonObject recordFields(const QString& number, const db::Row& row)
     return QJsonObject{
         {QStringLiteral("invoiceNumber"), number},
         {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
-        {QStringLiteral("total"), paiseToRupees(row.value(QStringLiteral("total_paise")).toLongLong())},
+        {QStringLiteral("total"), qv::rupeesFromPaise(row.value(QStringLiteral("total_paise")).toLongLong())},
         {QStringLiteral("clientName"), row.value(QStringLiteral("client_name")).toString()},
         {QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString()},
         {QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString()},
