@@ -1,5 +1,6 @@
 #include "common/SideDrawer.h"
 #include "common/ButtonText.h"
+#include "common/FormLayout.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -42,7 +43,7 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     auto* scroll = m_scroll = new QScrollArea(panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* bodyWidget = new QWidget(scroll);
+    auto* bodyWidget = m_bodyWidget = new QWidget(scroll);
     bodyWidget->setObjectName(QStringLiteral("drawerBody"));
     m_body = new QVBoxLayout(bodyWidget);
     m_body->setContentsMargins(24, 20, 24, 20);
@@ -55,7 +56,8 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(20, 12, 20, 12);
     footRow->setSpacing(10);
-    footRow->addStretch(1);
+    m_message = new MessageLine(foot);
+    footRow->addWidget(m_message, 1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), foot);
     m_footSave = new QPushButton(buttonText(m_saveText), foot);
     m_footSave->setProperty("variant", QStringLiteral("primary"));
@@ -63,6 +65,11 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     footRow->addWidget(m_footSave);
     outer->addWidget(foot);
 
+    m_form = new FormController(panel(), m_message);
+    connect(m_form, &FormController::submitRequested, this, [this] {
+        if (!isSaving() && m_footSave->isVisible())
+            Q_EMIT saveRequested();
+    });
     connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
     connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
     for (QPushButton* b : {m_topSave, m_footSave})
@@ -99,8 +106,29 @@ void SideDrawer::setSaveVisible(bool visible)
     m_cancel->setText(visible ? QStringLiteral("Cancel") : QStringLiteral("Close"));
 }
 
+void SideDrawer::open()
+{
+    m_form->watch(m_bodyWidget);
+    m_message->clear();
+    Overlay::open();
+}
+
+void SideDrawer::showError(const QString& text)
+{
+    m_message->showError(text);
+}
+
+QString SideDrawer::errorText() const
+{
+    return m_message->errorText();
+}
+
 void SideDrawer::setSaving(bool saving)
 {
+    if (saving == isSaving())
+        return;
+    if (saving)
+        m_form->begin(m_footSave);
     setBusyState(saving);
     for (QPushButton* b : {m_topSave, m_footSave}) {
         b->setText(saving ? QStringLiteral("Saving...") : buttonText(m_saveText));
@@ -108,6 +136,8 @@ void SideDrawer::setSaving(bool saving)
     }
     m_cancel->setEnabled(!saving);
     m_close->setEnabled(!saving);
+    if (!saving)
+        m_form->finish();
 }
 
 void SideDrawer::setMaxPanelWidth(int width)
