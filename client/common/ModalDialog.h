@@ -1,6 +1,8 @@
 #pragma once
 #include "common/Overlay.h"
 
+#include <QPushButton>
+
 #include <functional>
 
 class QLabel;
