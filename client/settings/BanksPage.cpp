@@ -55,7 +55,7 @@ void BanksPage::buildForm()
     grid->setVerticalSpacing(12);
     int cell = 0;
     auto place = [&](const QString& label, FieldMark mark, QWidget* input, const QString& note = QString()) {
-        grid->addWidget(stackedField(fieldLabel(label, mark), input, note, formHost), cell / 2, cell % 2);
+        grid->addWidget(stackedField(fieldLabel(label, mark), input, note, formHost), cell / 2, cell % 2, Qt::AlignTop);
         ++cell;
     };
     auto text = [&](const QString& name, const QString& placeholder) {

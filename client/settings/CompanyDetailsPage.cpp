@@ -23,6 +23,17 @@ namespace {
 
 constexpr qint64 kLogoLimit = 2 * 1024 * 1024;
 
+// A label beside a one-line field, centred on the field's height (form rows align labels at the top).
+QLabel* rowLabel(const QString& text, FieldMark mark, QWidget* field, QWidget* parent)
+{
+    QLabel* label = fieldLabel(text, mark, parent);
+    field->ensurePolished();
+    label->setMinimumHeight(field->sizeHint().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(field);
+    return label;
+}
+
 } // namespace
 
 CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
@@ -71,7 +82,7 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
         edit->setPlaceholderText(placeholder);
         edit->setObjectName(name);
         m_fields.insert(name, edit);
-        grid->addRow(fieldLabel(label, mark, details), edit);
+        grid->addRow(rowLabel(label, mark, edit, details), edit);
         return edit;
     };
     addText(QStringLiteral("tradeBrandName"), QStringLiteral("Trade/Brand Name :"), QStringLiteral("Trade / Brand Name"), FieldMark::Required);
@@ -90,7 +101,7 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
     m_fields.insert(QStringLiteral("phone"), phone);
     phoneRow->addWidget(m_phoneCode);
     phoneRow->addWidget(phone, 1);
-    grid->addRow(fieldLabel(QStringLiteral("Company Phone :"), FieldMark::None, details), phoneRow);
+    grid->addRow(rowLabel(QStringLiteral("Company Phone :"), FieldMark::None, phone, details), phoneRow);
 
     QLineEdit* email = addText(QStringLiteral("email"), QStringLiteral("Company Email :"), QStringLiteral("Company Email"), FieldMark::None);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
