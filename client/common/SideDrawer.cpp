@@ -21,6 +21,37 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    outer->addWidget(buildTop());
+
+    auto* scroll = m_scroll = new QScrollArea(panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* bodyWidget = m_bodyWidget = new QWidget(scroll);
+    bodyWidget->setObjectName(QStringLiteral("drawerBody"));
+    m_body = new QVBoxLayout(bodyWidget);
+    m_body->setContentsMargins(24, 20, 24, 20);
+    m_body->setSpacing(14);
+    scroll->setWidget(bodyWidget);
+    outer->addWidget(scroll, 1);
+
+    outer->addWidget(buildFoot());
+
+    m_form = new FormController(panel(), m_message);
+    connect(m_form, &FormController::submitRequested, this, [this] {
+        if (!isSaving() && m_footSave->isVisible())
+            Q_EMIT saveRequested();
+    });
+    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    for (QPushButton* b : {m_topSave, m_footSave})
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (!isSaving())
+                Q_EMIT saveRequested();
+        });
+}
+
+QFrame* SideDrawer::buildTop()
+{
     auto* top = new QFrame(panel());
     top->setObjectName(QStringLiteral("drawerTop"));
     auto* topRow = new QHBoxLayout(top);
@@ -38,19 +69,11 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     topRow->addWidget(m_close);
     topRow->addWidget(m_title, 1);
     topRow->addWidget(m_topSave);
-    outer->addWidget(top);
+    return top;
+}
 
-    auto* scroll = m_scroll = new QScrollArea(panel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* bodyWidget = m_bodyWidget = new QWidget(scroll);
-    bodyWidget->setObjectName(QStringLiteral("drawerBody"));
-    m_body = new QVBoxLayout(bodyWidget);
-    m_body->setContentsMargins(24, 20, 24, 20);
-    m_body->setSpacing(14);
-    scroll->setWidget(bodyWidget);
-    outer->addWidget(scroll, 1);
-
+QFrame* SideDrawer::buildFoot()
+{
     auto* foot = new QFrame(panel());
     foot->setObjectName(QStringLiteral("drawerFoot"));
     auto* footRow = new QHBoxLayout(foot);
@@ -63,20 +86,7 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     m_footSave->setProperty("variant", QStringLiteral("primary"));
     footRow->addWidget(m_cancel);
     footRow->addWidget(m_footSave);
-    outer->addWidget(foot);
-
-    m_form = new FormController(panel(), m_message);
-    connect(m_form, &FormController::submitRequested, this, [this] {
-        if (!isSaving() && m_footSave->isVisible())
-            Q_EMIT saveRequested();
-    });
-    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
-    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
-    for (QPushButton* b : {m_topSave, m_footSave})
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (!isSaving())
-                Q_EMIT saveRequested();
-        });
+    return foot;
 }
 
 void SideDrawer::setTitle(const QString& title)
@@ -97,13 +107,6 @@ void SideDrawer::setSaveText(const QString& text)
         m_topSave->setText(buttonText(text));
         m_footSave->setText(buttonText(text));
     }
-}
-
-void SideDrawer::setSaveVisible(bool visible)
-{
-    m_topSave->setVisible(visible);
-    m_footSave->setVisible(visible);
-    m_cancel->setText(visible ? QStringLiteral("Cancel") : QStringLiteral("Close"));
 }
 
 void SideDrawer::open()
@@ -138,12 +141,6 @@ void SideDrawer::setSaving(bool saving)
     m_close->setEnabled(!saving);
     if (!saving)
         m_form->finish();
-}
-
-void SideDrawer::setMaxPanelWidth(int width)
-{
-    m_maxWidth = width;
-    layoutPanel();
 }
 
 void SideDrawer::layoutPanel()

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Overlay.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -23,12 +24,10 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void setSaveText(const QString& text); // "Save & Update" unless told
-    void setSaveVisible(bool visible);     // a drawer that only shows
     void setSaving(bool saving);
     bool isSaving() const { return isBusy(); }
 
     int maxPanelWidth() const { return m_maxWidth; }
-    void setMaxPanelWidth(int width);
 
     QVBoxLayout* bodyLayout() const { return m_body; }
     QPushButton* closeButton() const { return m_close; }
@@ -50,6 +49,9 @@ protected:
     void layoutPanel() override;
 
 private:
+    QFrame* buildTop();
+    QFrame* buildFoot();
+
     int m_maxWidth;
     QString m_saveText;
     QLabel* m_title = nullptr;

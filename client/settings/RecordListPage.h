@@ -42,8 +42,6 @@ public:
     QPushButton* addButton() const { return m_add; }
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
-    // The id of the record in the drawer; none for a new one.
-    std::optional<qint64> editingId() const { return m_editing; }
     std::optional<qint64> deletingId() const { return m_deleting; }
     int defaultColumn() const { return 0; }
     int actionsColumn() const { return m_table->model()->columnCount() - 1; }

@@ -5,6 +5,7 @@
 #include "common/ModalDialog.h"
 #include "common/Pill.h"
 #include "common/SideDrawer.h"
+#include "support/Files.h"
 #include "support/Screens.h"
 
 #include <QApplication>
@@ -24,30 +25,6 @@
 #include <QPointer>
 
 using namespace qv;
-
-namespace {
-
-QByteArray pngBytes(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(QColor(0x4F, 0x46, 0xE5));
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
-} // namespace
 
 class TestCommon : public QObject {
     Q_OBJECT
@@ -245,9 +222,9 @@ void TestCommon::imageChooserLimits()
     QFETCH(qint64, limit);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? pngBytes(8, 8) : QByteArray("plain words\n");
+    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? test::pngBytes(QColor(0x4F, 0x46, 0xE5), 8, 8) : QByteArray("plain words\n");
     bytes.append(QByteArray(size - bytes.size(), '\x5a'));
-    const QString path = writeFile(dir, name, bytes);
+    const QString path = test::writeFile(dir, name, bytes);
 
     ImageChooser chooser;
     if (limit > 0)
@@ -278,7 +255,7 @@ void TestCommon::imageChooserLimits()
 void TestCommon::imageChooserPreviewAndRemove()
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("wide.png"), pngBytes(400, 100));
+    const QString path = test::writeFile(dir, QStringLiteral("wide.png"), test::pngBytes(QColor(0x4F, 0x46, 0xE5), 400, 100));
     ImageChooser chooser;
     chooser.setPreviewSize(156, 104);
     chooser.setRemoveText(QStringLiteral("Remove logo"));

@@ -22,6 +22,7 @@
 #include "settings/ProfileSettingsShell.h"
 #include "settings/SignaturesPage.h"
 #include "support/Accounts.h"
+#include "support/Files.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
 #include "support/TestService.h"
@@ -65,25 +66,6 @@ void clickAction(RecordListPage& page, int row, const QString& key)
 {
     QTRY_VERIFY(!page.table()->actionRect(row, key).isEmpty());
     QTest::mouseClick(page.table()->view()->viewport(), Qt::LeftButton, {}, page.table()->actionRect(row, key).center());
-}
-
-QByteArray pngBytes(const QColor& color, int w = 64, int h = 32)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    QFile f(dir.filePath(name));
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return f.fileName();
 }
 
 // A valid PNG padded with a trailing chunk-free tail to exactly `size` bytes.
