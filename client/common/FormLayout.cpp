@@ -59,7 +59,9 @@ void revealWidgetNow(QWidget* widget)
     for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             if (area->widget() && area->widget()->isAncestorOf(widget)) {
-                area->ensureWidgetVisible(widget, 0, 24);
+                // The whole widget (ensureWidgetVisible aims at a text field's cursor instead).
+                const QRect r(widget->mapTo(area->widget(), QPoint()), widget->size());
+                area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2, r.height() / 2 + 24);
                 return;
             }
         }

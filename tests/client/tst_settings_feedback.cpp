@@ -131,6 +131,8 @@ void TestSettingsFeedback::companyResultInView()
     end.movePosition(QTextCursor::End);
     QCOMPARE(address->verticalScrollBar()->value(), 0);
     QVERIFY(address->cursorRect(end).bottom() <= address->viewport()->height());
+    revealWidget(address);
+    QTRY_VERIFY(inView(address));
     grabToPng(&page, QStringLiteral("forms-company-") + sizeName(window));
 
     page.saveButton()->setFocus();
