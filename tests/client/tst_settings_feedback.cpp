@@ -204,8 +204,22 @@ void TestSettingsFeedback::banksListAndDrawer()
     body->ensureWidgetVisible(page.defaultBox());
     QVERIFY(inView(page.defaultBox()));
 
-    // The table does not move when the page's message comes and goes.
+    // A save closes the drawer, gives the focus back to "+ New Bank Details" and shows its result
+    // on the page; the table does not move as that message comes and goes.
     const int tableTop = page.table()->mapTo(&page, QPoint()).y();
+    for (const char* name : {"accountNumber", "confirmAccountNumber"})
+        page.field(QLatin1String(name))->setText(QStringLiteral("123456789"));
+    page.field(QStringLiteral("ifscCode"))->setText(QStringLiteral("ICIC0000123"));
+    page.field(QStringLiteral("bankName"))->setText(QStringLiteral("ICICI Bank"));
+    page.field(QStringLiteral("branchName"))->setText(QStringLiteral("Camp"));
+    page.drawer()->footSaveButton()->click();
+    QTRY_VERIFY(!page.drawer()->isOpen());
+    QCOMPARE(page.successText(), QStringLiteral("Bank details saved successfully."));
+    QVERIFY(page.addButton()->hasFocus());
+    QTRY_COMPARE(page.records().size(), 3);
+    QCOMPARE(page.table()->mapTo(&page, QPoint()).y(), tableTop);
+    QTest::keyClick(page.addButton(), Qt::Key_Space);
+    QCOMPARE(page.successText(), QString());
     page.drawer()->cancelButton()->click();
     QVERIFY(page.addButton()->hasFocus());
     QCOMPARE(page.table()->mapTo(&page, QPoint()).y(), tableTop);
