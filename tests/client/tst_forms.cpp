@@ -322,12 +322,22 @@ void TestForms::tableActionsAndChoice()
     QCOMPARE(actions.at(1), QVariantList({QStringLiteral("edit"), 0}));
     QCOMPARE(actions.at(2), QVariantList({QStringLiteral("default"), 2}));
 
+    // From the keyboard: Enter runs the row's first action, Delete its "delete".
+    table.view()->setFocus();
+    table.view()->setCurrentIndex(table.viewIndex(1, 1));
+    QTest::keyClick(table.view(), Qt::Key_Return);
+    QTest::keyClick(table.view(), Qt::Key_Delete);
+    QCOMPARE(actions.size(), 5);
+    QCOMPARE(actions.at(3), QVariantList({QStringLiteral("edit"), 1}));
+    QCOMPARE(actions.at(4), QVariantList({QStringLiteral("delete"), 1}));
+    actions.clear();
+
     // A row being deleted shows "Deleting..." and its button does nothing.
     auto* delegate = qobject_cast<ActionsDelegate*>(table.view()->itemDelegateForColumn(3));
     delegate->setBusyTest([](const QJsonObject& r, const QString& key) { return key == QLatin1String("delete") && r.value(QLatin1String("id")).toInt() == 3; });
     table.refresh();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, table.actionRect(2, QStringLiteral("delete")).center());
-    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.size(), 0);
     QVERIFY(table.actionRect(2, QStringLiteral("delete")).width() > table.actionRect(1, QStringLiteral("delete")).width());
     test::grabToPng(&table, QStringLiteral("forms-record-table"));
 }
