@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -27,6 +29,25 @@ void repaintView(QObject* delegateParent)
 {
     if (auto* view = qobject_cast<QAbstractItemView*>(delegateParent))
         view->viewport()->update();
+}
+
+// Draws the item panel (the style sheet's row rule) without text.
+void paintPanel(QPainter* painter, const QStyleOptionViewItem& option)
+{
+    QStyleOptionViewItem opt = option;
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+}
+
+void prepareDocument(QTextDocument& doc, const QStyleOptionViewItem& option, const QModelIndex& index, int width)
+{
+    doc.setDefaultFont(option.font);
+    doc.setDocumentMargin(0);
+    doc.setHtml(index.data(Qt::DisplayRole).toString());
+    doc.setTextWidth(qMax(40, width - 2 * kPadX));
 }
 
 } // namespace
@@ -49,26 +70,7 @@ void RecordDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem&
     QStyledItemDelegate::paint(painter, option, index);
 }
 
-// Draws the item panel (the style sheet's row rule) without text.
-static void paintPanel(QPainter* painter, const QStyleOptionViewItem& option)
-{
-    QStyleOptionViewItem opt = option;
-    opt.text.clear();
-    opt.features &= ~QStyleOptionViewItem::HasDisplay;
-    const QWidget* widget = option.widget;
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-}
-
 // ---- Rich text -------------------------------------------------------------------------------
-
-static void prepareDocument(QTextDocument& doc, const QStyleOptionViewItem& option, const QModelIndex& index, int width)
-{
-    doc.setDefaultFont(option.font);
-    doc.setDocumentMargin(0);
-    doc.setHtml(index.data(Qt::DisplayRole).toString());
-    doc.setTextWidth(qMax(40, width - 2 * kPadX));
-}
 
 QSize RichTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

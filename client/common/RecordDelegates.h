@@ -99,6 +99,7 @@ public:
 
     // The pointer over a cell (an invalid index: outside every cell) for the hover look.
     void hoverAt(const QModelIndex& index, const QRect& cell, const QPoint& pos, const QFont& font);
+    bool isHovering() const { return !m_hoverKey.isEmpty(); }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -316,8 +316,12 @@ bool RecordTable::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
             const QPoint pos = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(event)->position().toPoint() : QPoint(-1, -1);
             const QModelIndex at = m_view->indexAt(pos);
-            for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+            bool overButton = false;
+            for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
                 it.value()->hoverAt(at.column() == it.key() ? at : QModelIndex(), m_view->visualRect(at), pos, m_view->font());
+                overButton = overButton || it.value()->isHovering();
+            }
+            m_view->viewport()->setCursor(overButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
         }
     } else if (watched == m_view && event->type() == QEvent::KeyPress) {
         // Enter runs the first action of the current row, Delete the "delete" action.
