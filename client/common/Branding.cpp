@@ -1,7 +1,13 @@
 #include "common/Branding.h"
 #include "assets/AssetStore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
@@ -42,6 +48,61 @@ QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio)
     return pm;
 }
 
+namespace {
+
+// Style sheets read images from files only: each "glyph:<name>/<RRGGBB>" in the sheet becomes a
+// PNG of that icon in that colour (with its @2x twin), drawn into a folder of this run.
+QString resolveStyleGlyphs(QString css)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quorvix-style-XXXXXX"));
+    static const QRegularExpression glyph(QStringLiteral("glyph:([a-z0-9-]+)/([0-9A-Fa-f]{6})"));
+    QHash<QString, QString> done;
+    for (const QRegularExpressionMatch& m : glyph.globalMatch(css)) {
+        const QString key = m.captured(0);
+        if (done.contains(key) || !dir.isValid())
+            continue;
+        QByteArray svg = assets::load(QStringLiteral("/assets/icons/") + m.captured(1) + QStringLiteral(".svg"));
+        svg.replace("currentColor", "#" + m.captured(2).toLatin1());
+        QSvgRenderer renderer(svg);
+        const QString base = dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2));
+        for (int scale : {1, 2}) {
+            QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            renderer.render(&p);
+            p.end();
+            img.save(base + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+        }
+        done.insert(key, base + QStringLiteral(".png"));
+    }
+    for (auto it = done.cbegin(); it != done.cend(); ++it)
+        css.replace(it.key(), it.value());
+    return css;
+}
+
+// Gives every combo box's drop-down list a frameless, see-through window, so that the style
+// sheet's rounded corners show instead of a square box.
+class PopupRounder : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+                QWidget* popup = combo->view()->window();
+                if (popup != combo->window() && !popup->testAttribute(Qt::WA_TranslucentBackground)) {
+                    popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+                    popup->setAttribute(Qt::WA_TranslucentBackground);
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 QString applyInterfaceResources(QApplication& app)
 {
     QString family;
@@ -57,7 +118,12 @@ QString applyInterfaceResources(QApplication& app)
         font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
     app.setFont(font);
-    app.setStyleSheet(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css"))));
+    app.setStyleSheet(resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css")))));
+    static PopupRounder* rounder = nullptr;
+    if (!rounder) {
+        rounder = new PopupRounder(&app);
+        app.installEventFilter(rounder);
+    }
     app.setWindowIcon(applicationIcon());
     return family.isEmpty() ? font.family() : family;
 }

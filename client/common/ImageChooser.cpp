@@ -116,10 +116,14 @@ QString ImageChooser::fileDialogFilter() const
 
 void ImageChooser::openFileDialog()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Choose an image"),
-        QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), fileDialogFilter());
-    chooseFile(path);
+    QFileDialog dialog(window(), QStringLiteral("Choose an image"),
+                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), fileDialogFilter());
+    dialog.setObjectName(QStringLiteral("imageFileDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.resize(860, 560); // the style sheet's roomy fields need more than the default size
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        chooseFile(dialog.selectedFiles().constFirst());
 }
 
 void ImageChooser::chooseFile(const QString& path)

@@ -2,7 +2,8 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace qv {
@@ -51,13 +52,66 @@ void ModalDialog::layoutPanel()
     panel()->setGeometry((width() - w) / 2, qMax(margin, (height() - h) / 2), w, h);
 }
 
-bool confirmAction(QWidget* parent, const QString& question)
+ConfirmDialog::ConfirmDialog(QWidget* host, const QString& question)
+    : ModalDialog(host, 440)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setObjectName(QStringLiteral("confirmDialog"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    setObjectName(QStringLiteral("confirmDialog"));
+    setTitle(QStringLiteral("Please confirm"));
+    m_question = new QLabel(question, panel());
+    m_question->setObjectName(QStringLiteral("confirmQuestion"));
+    m_question->setWordWrap(true);
+    m_question->setTextFormat(Qt::PlainText);
+    bodyLayout()->addWidget(m_question);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    m_no = new QPushButton(QStringLiteral("No"), panel());
+    m_yes = new QPushButton(QStringLiteral("Yes"), panel());
+    m_yes->setProperty("variant", QStringLiteral("danger"));
+    buttons->addWidget(m_no);
+    buttons->addWidget(m_yes);
+    bodyLayout()->addSpacing(6);
+    bodyLayout()->addLayout(buttons);
+    connect(m_no, &QPushButton::clicked, this, [this] { answer(false); });
+    connect(m_yes, &QPushButton::clicked, this, [this] { answer(true); });
+    connect(this, &Overlay::closed, this, [this] { answer(false); });
+}
+
+QString ConfirmDialog::question() const
+{
+    return m_question->text();
+}
+
+void ConfirmDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        answer(focusWidget() == m_yes);
+        event->accept();
+        return;
+    }
+    ModalDialog::keyPressEvent(event);
+}
+
+void ConfirmDialog::answer(bool yes)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    requestClose();
+    Q_EMIT answered(yes);
+    deleteLater();
+}
+
+ConfirmDialog* confirmAction(QWidget* context, const QString& question, std::function<void()> onYes)
+{
+    auto* dialog = new ConfirmDialog(context->window(), question);
+    QPointer<QWidget> alive(context);
+    QObject::connect(dialog, &ConfirmDialog::answered, context, [alive, onYes = std::move(onYes)](bool yes) {
+        if (yes && alive && onYes)
+            onYes();
+    });
+    dialog->open();
+    return dialog;
 }
 
 } // namespace qv

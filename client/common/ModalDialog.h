@@ -1,6 +1,10 @@
 #pragma once
 #include "common/Overlay.h"
 
+#include <QPushButton>
+
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -29,7 +33,35 @@ private:
     QVBoxLayout* m_body = nullptr;
 };
 
-// Asks a yes/no question (the fixed text naming the record); true only for "Yes".
-bool confirmAction(QWidget* parent, const QString& question);
+// A yes/no question over the whole window: "No" is the default (focused; Enter, Escape, "x" and
+// the backdrop answer it), "Yes" runs the action. It deletes itself once answered.
+class ConfirmDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(QWidget* host, const QString& question);
+
+    QString question() const;
+    QPushButton* yesButton() const { return m_yes; }
+    QPushButton* noButton() const { return m_no; }
+
+Q_SIGNALS:
+    void answered(bool yes);
+
+protected:
+    QWidget* initialFocus() const override { return m_no; }
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void answer(bool yes);
+
+    QLabel* m_question = nullptr;
+    QPushButton* m_yes = nullptr;
+    QPushButton* m_no = nullptr;
+    bool m_answered = false;
+};
+
+// Asks `question` over the window of `context`; `onYes` runs only for "Yes" and only while the
+// context lives. Returns the open dialog.
+ConfirmDialog* confirmAction(QWidget* context, const QString& question, std::function<void()> onYes);
 
 } // namespace qv

@@ -1,6 +1,12 @@
 #include "common/Overlay.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,10 +38,29 @@ void Overlay::open()
 {
     if (parentWidget())
         setGeometry(parentWidget()->rect());
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && !isAncestorOf(focus))
+        m_returnFocus = focus;
     show();
     layoutPanel(); // after show: hidden scroll areas keep stale scroll bars otherwise
     raise();
-    m_panel->setFocus(Qt::OtherFocusReason);
+    if (QWidget* first = initialFocus())
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        m_panel->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* Overlay::initialFocus() const
+{
+    for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
+        if (!m_panel->isAncestorOf(w))
+            continue;
+        const bool input = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)
+            || qobject_cast<QTextEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w);
+        if (input && w->isEnabled() && w->isVisibleTo(m_panel) && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
 }
 
 bool Overlay::requestClose()
@@ -43,6 +68,9 @@ bool Overlay::requestClose()
     if (m_busy || !isVisible())
         return false;
     hide();
+    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
+    m_returnFocus.clear();
     Q_EMIT closed();
     return true;
 }

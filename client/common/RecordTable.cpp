@@ -1,31 +1,17 @@
 #include "common/RecordTable.h"
+#include "common/RecordDelegates.h"
 
 #include <QBoxLayout>
+#include <QCollator>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QStyledItemDelegate>
+#include <QMouseEvent>
 #include <QTableView>
+#include <QTimer>
 
 namespace qv {
-
-namespace {
-
-// Style-sheet item rules paint over the model's background role; paint it first, then the cell.
-class RowGroundDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const QVariant ground = index.data(Qt::BackgroundRole);
-        if (ground.canConvert<QBrush>())
-            painter->fillRect(option.rect, ground.value<QBrush>());
-        QStyledItemDelegate::paint(painter, option, index);
-    }
-};
-
-} // namespace
 
 RecordTableModel::RecordTableModel(QObject* parent)
     : QAbstractTableModel(parent)
@@ -69,22 +55,24 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const
         return {};
     const QJsonObject rec = m_records.at(index.row()).toObject();
     const TableColumn& col = m_columns.at(index.column());
+    if (role == RecordRole)
+        return rec;
     if (role == Qt::BackgroundRole && m_background) {
         const QColor c = m_background(rec);
         if (c.isValid())
             return c;
     }
     if (col.value) {
-        QVariant v = col.value(rec, role);
-        if (v.isValid() || role != Qt::TextAlignmentRole)
+        const QVariant v = col.value(rec, role);
+        if (v.isValid())
             return v;
     }
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        if (col.field.isEmpty())
-            return {};
-        return rec.value(col.field).toVariant().toString();
+        return col.field.isEmpty() ? QVariant() : QVariant(rec.value(col.field).toVariant().toString());
+    case RawValueRole:
+        return col.field.isEmpty() ? QVariant() : rec.value(col.field).toVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(col.align);
     default:
@@ -103,27 +91,73 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
+RecordFilterProxy::RecordFilterProxy(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+    setSortRole(RecordTableModel::RawValueRole);
+}
+
+void RecordFilterProxy::setFilterText(const QString& text)
+{
+    m_filter = text.trimmed();
+    invalidateFilter();
+}
+
+bool RecordFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const QVariant a = left.data(sortRole());
+    const QVariant b = right.data(sortRole());
+    const auto numeric = [](const QVariant& v) {
+        const auto id = v.typeId();
+        return id == QMetaType::Double || id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::Bool;
+    };
+    if (numeric(a) && numeric(b))
+        return a.toDouble() < b.toDouble();
+    if (a.isNull() != b.isNull())
+        return a.isNull(); // empty values first
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator.compare(a.toString(), b.toString()) < 0;
+}
+
+bool RecordFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const
+{
+    if (m_filter.isEmpty())
+        return true;
+    const QAbstractItemModel* src = sourceModel();
+    for (int c = 0; c < src->columnCount(sourceParent); ++c)
+        if (src->index(sourceRow, c, sourceParent).data(Qt::DisplayRole).toString().contains(m_filter, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 RecordTable::RecordTable(QWidget* parent)
     : QWidget(parent)
 {
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     m_model = new RecordTableModel(this);
+    m_proxy = new RecordFilterProxy(this);
+    m_proxy->setSourceModel(m_model);
     m_view = new QTableView(this);
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new RowGroundDelegate(m_view));
+    m_view->setModel(m_proxy);
+    m_view->setItemDelegate(new RecordDelegate(m_view));
     m_view->setObjectName(QStringLiteral("recordTable"));
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setShowGrid(false);
     m_view->setWordWrap(true);
-    m_view->setFocusPolicy(Qt::NoFocus);
+    m_view->setMouseTracking(true);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setDefaultSectionSize(52);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lay->addWidget(m_view);
+    setRowHeights(RowHeights::FitEachRow);
 
     m_placeholder = new QLabel(m_view->viewport());
     m_placeholder->setObjectName(QStringLiteral("tablePlaceholder"));
@@ -131,12 +165,17 @@ RecordTable::RecordTable(QWidget* parent)
     m_placeholder->setProperty("role", QStringLiteral("muted"));
     m_placeholder->hide();
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        rebuildCellWidgets();
+    const auto reshaped = [this] {
         updatePlaceholder();
-    });
-    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Q_EMIT rowActivated(i.row()); });
+        fitRows();
+    };
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, reshaped);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, reshaped);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this] { fitRows(); });
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitRows(); });
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { Q_EMIT rowActivated(modelRow(i)); });
 }
 
 void RecordTable::setColumns(const QList<TableColumn>& columns)
@@ -153,14 +192,35 @@ void RecordTable::setColumns(const QList<TableColumn>& columns)
     }
 }
 
-void RecordTable::setCellWidget(int column, CellFactory factory)
+void RecordTable::setColumnDelegate(int column, QAbstractItemDelegate* delegate)
 {
-    m_factories.insert(column, std::move(factory));
-    rebuildCellWidgets();
+    delegate->setParent(m_view);
+    m_view->setItemDelegateForColumn(column, delegate);
+    if (auto* record = qobject_cast<RecordDelegate*>(delegate))
+        connect(record, &RecordDelegate::triggered, this,
+                [this](const QString& key, const QModelIndex& index) { Q_EMIT actionTriggered(key, modelRow(index)); });
+    fitRows();
+}
+
+ActionsDelegate* RecordTable::setActions(int column, const QList<RowAction>& actions)
+{
+    auto* delegate = new ActionsDelegate(actions, m_view);
+    m_actions.insert(column, delegate);
+    setColumnDelegate(column, delegate);
+    return delegate;
+}
+
+void RecordTable::setRowHeights(RowHeights mode)
+{
+    m_heights = mode;
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fitRows();
 }
 
 void RecordTable::setRecords(const QJsonArray& records)
 {
+    m_loaded = true;
+    m_failed = false;
     m_model->setRecords(records);
 }
 
@@ -174,6 +234,15 @@ void RecordTable::setLoading(bool loading, const QString& text)
 {
     m_loading = loading;
     m_loadingText = text;
+    if (loading)
+        m_failed = false;
+    updatePlaceholder();
+}
+
+void RecordTable::setLoadFailed()
+{
+    m_failed = true;
+    m_loading = false;
     updatePlaceholder();
 }
 
@@ -182,50 +251,107 @@ QString RecordTable::placeholderText() const
     return m_placeholder->isVisibleTo(m_view) ? m_placeholder->text() : QString();
 }
 
-QWidget* RecordTable::cellWidget(int row, int column) const
+int RecordTable::modelRow(const QModelIndex& viewIndex) const
 {
-    return m_view->indexWidget(m_model->index(row, column));
+    return viewIndex.isValid() ? m_proxy->mapToSource(viewIndex).row() : -1;
 }
 
-void RecordTable::setRowsFitContent(bool fit)
+QModelIndex RecordTable::viewIndex(int row, int column) const
 {
-    m_fitRows = fit;
-    m_view->verticalHeader()->setSectionResizeMode(fit ? QHeaderView::ResizeToContents : QHeaderView::Interactive);
+    return m_proxy->mapFromSource(m_model->index(row, column));
+}
+
+QRect RecordTable::cellRect(int row, int column) const
+{
+    return m_view->visualRect(viewIndex(row, column));
+}
+
+QRect RecordTable::actionRect(int row, const QString& key) const
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QModelIndex index = viewIndex(row, it.key());
+        const QRect r = it.value()->buttonRect(m_view->visualRect(index), index, key, m_view->font());
+        if (!r.isEmpty())
+            return r;
+    }
+    return {};
+}
+
+void RecordTable::refresh()
+{
+    m_view->viewport()->update();
+}
+
+void RecordTable::fitRows()
+{
+    // Once per turn of the event loop, after the columns have their widths.
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        if (m_heights == RowHeights::FitEachRow) {
+            m_view->resizeRowsToContents();
+        } else if (m_proxy->rowCount() > 0) {
+            // The first row's cells as their delegates measure them.
+            QStyleOptionViewItem option;
+            option.initFrom(m_view);
+            option.font = m_view->font();
+            int height = 0;
+            for (int c = 0; c < m_proxy->columnCount(); ++c) {
+                option.rect = QRect(0, 0, m_view->columnWidth(c), 1);
+                const QModelIndex index = m_proxy->index(0, c);
+                height = qMax(height, m_view->itemDelegateForIndex(index)->sizeHint(option, index).height());
+            }
+            m_view->verticalHeader()->setDefaultSectionSize(height);
+        }
+    });
 }
 
 bool RecordTable::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
-        m_placeholder->setGeometry(0, 0, m_view->viewport()->width(), 56);
-    return QWidget::eventFilter(watched, event);
-}
-
-void RecordTable::rebuildCellWidgets()
-{
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        const QJsonObject rec = m_model->record(row);
-        for (auto it = m_factories.constBegin(); it != m_factories.constEnd(); ++it) {
-            if (it.key() >= m_model->columnCount())
-                continue;
-            QWidget* w = it.value()(rec, row, m_view->viewport());
-            if (w)
-                m_view->setIndexWidget(m_model->index(row, it.key()), w);
+    if (watched == m_view->viewport()) {
+        if (event->type() == QEvent::Resize)
+            m_placeholder->setGeometry(0, 0, m_view->viewport()->width(), 56);
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+            const QPoint pos = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(event)->position().toPoint() : QPoint(-1, -1);
+            const QModelIndex at = m_view->indexAt(pos);
+            bool overButton = false;
+            for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+                it.value()->hoverAt(at.column() == it.key() ? at : QModelIndex(), m_view->visualRect(at), pos, m_view->font());
+                overButton = overButton || it.value()->isHovering();
+            }
+            m_view->viewport()->setCursor(overButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        }
+    } else if (watched == m_view && event->type() == QEvent::KeyPress) {
+        // Enter runs the first action of the current row, Delete the "delete" action.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = modelRow(m_view->currentIndex());
+        if (row >= 0 && !m_actions.isEmpty()) {
+            const QList<RowAction>& actions = m_actions.cbegin().value()->actions();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !actions.isEmpty()) {
+                Q_EMIT actionTriggered(actions.first().key, row);
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                Q_EMIT actionTriggered(QStringLiteral("delete"), row);
+                return true;
+            }
         }
     }
-    if (m_fitRows)
-        m_view->resizeRowsToContents();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RecordTable::updatePlaceholder()
 {
     QString text;
-    if (m_loading && !m_loadingText.isEmpty())
+    if (m_loading)
         text = m_loadingText;
-    else if (!m_loading && m_model->rowCount() == 0)
+    else if (m_loaded && !m_failed && m_model->rowCount() == 0)
         text = m_emptyText;
     m_placeholder->setText(text);
     m_placeholder->setGeometry(0, 0, m_view->viewport()->width(), 56);
-    m_placeholder->setVisible(!text.isEmpty() && m_model->rowCount() == 0);
+    m_placeholder->setVisible(!text.isEmpty() && m_proxy->rowCount() == 0);
 }
 
 } // namespace qv

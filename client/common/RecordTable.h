@@ -4,28 +4,41 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSortFilterProxyModel>
 #include <QWidget>
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QLabel;
 class QTableView;
 
 namespace qv {
 
+class ActionsDelegate;
+struct RowAction;
+
+// A column of a record table. Tables list their columns in the order of an enum of their own,
+// so that code names a column by its enum value, never by a bare number.
 struct TableColumn {
     QString title;
-    QString field; // the record field shown as text when `value` is not set
-    // Optional: the cell's value for a role (Qt::DisplayRole, Qt::ForegroundRole, Qt::FontRole …).
+    QString field; // the record field shown as text (and sorted by) when `value` is not set
+    // Optional: the cell's value for a role (display, raw value, foreground, font …); an invalid
+    // answer falls back to `field`.
     std::function<QVariant(const QJsonObject& record, int role)> value;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     int width = 0; // fixed width in pixels; 0 stretches
 };
 
-// A list of service records shown in columns. Keeps the records in the order given.
+// A list of service records shown in columns, in the order given.
 class RecordTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    enum Role {
+        RawValueRole = Qt::UserRole + 1, // the value to sort and filter by (a number stays a number)
+        RecordRole,                      // the whole record (QJsonObject)
+    };
+
     explicit RecordTableModel(QObject* parent = nullptr);
 
     void setColumns(const QList<TableColumn>& columns);
@@ -47,46 +60,85 @@ private:
     std::function<QColor(const QJsonObject&)> m_background;
 };
 
-// The table view over a RecordTableModel, with the empty and loading lines and optional widgets
-// per cell (radio buttons, row actions). Cell widgets suit short lists such as settings pages;
-// long lists should draw their cells in the model.
+// Sorts by the raw value (numbers as numbers, texts in the user's collation) and keeps the rows
+// whose shown text contains the filter text in any column, ignoring case.
+class RecordFilterProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit RecordFilterProxy(QObject* parent = nullptr);
+
+    void setFilterText(const QString& text);
+    QString filterText() const { return m_filter; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+private:
+    QString m_filter;
+};
+
+// The table view over a RecordTableModel behind a RecordFilterProxy, with the loading and empty
+// lines. Cells are drawn by delegates (no widgets per row); rows take the height their cells ask
+// for. Rows are named by their row in the model (the records' order), whatever the sorting.
 class RecordTable : public QWidget {
     Q_OBJECT
 public:
-    using CellFactory = std::function<QWidget*(const QJsonObject& record, int row, QWidget* parent)>;
+    // FitEachRow measures every row (short lists with wrapped or rich cells); Uniform measures
+    // the first row and gives all rows its height (long registers).
+    enum class RowHeights { FitEachRow, Uniform };
 
     explicit RecordTable(QWidget* parent = nullptr);
 
     RecordTableModel* model() const { return m_model; }
+    RecordFilterProxy* proxy() const { return m_proxy; }
     QTableView* view() const { return m_view; }
     void setColumns(const QList<TableColumn>& columns);
-    void setCellWidget(int column, CellFactory factory);
+    void setColumnDelegate(int column, QAbstractItemDelegate* delegate);
+    // Buttons drawn in a column; a click raises actionTriggered(key, row).
+    ActionsDelegate* setActions(int column, const QList<RowAction>& actions);
+    void setRowHeights(RowHeights mode);
     void setRecords(const QJsonArray& records);
-    // Shown as the single line of an empty table.
+
+    // The empty text shows only for a list that loaded and is empty: not before the first
+    // answer, not while loading, not after a failed load.
     void setEmptyText(const QString& text);
     void setLoading(bool loading, const QString& text = QString());
+    void setLoadFailed();
     QString placeholderText() const; // the line shown now, or empty
-    QWidget* cellWidget(int row, int column) const;
-    void setRowsFitContent(bool fit);
+
+    int modelRow(const QModelIndex& viewIndex) const;
+    QModelIndex viewIndex(int row, int column) const;
+    // Where a row's cell is in the view's viewport (empty when filtered out).
+    QRect cellRect(int row, int column) const;
+    // Where an action's button of a row is drawn, in viewport coordinates.
+    QRect actionRect(int row, const QString& key) const;
+    // Repaints the cells (after a state the delegates read has changed).
+    void refresh();
 
 Q_SIGNALS:
+    void actionTriggered(const QString& key, int row);
     void rowActivated(int row);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void rebuildCellWidgets();
     void updatePlaceholder();
+    void fitRows();
 
     RecordTableModel* m_model = nullptr;
+    RecordFilterProxy* m_proxy = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_placeholder = nullptr;
-    QHash<int, CellFactory> m_factories;
+    QHash<int, ActionsDelegate*> m_actions;
     QString m_emptyText;
     QString m_loadingText;
+    RowHeights m_heights = RowHeights::FitEachRow;
     bool m_loading = false;
-    bool m_fitRows = false;
+    bool m_loaded = false;
+    bool m_failed = false;
+    bool m_fitPending = false;
 };
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "common/SideDrawer.h"
 #include "common/ButtonText.h"
+#include "common/FormLayout.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -20,6 +21,37 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
+    outer->addWidget(buildTop());
+
+    auto* scroll = m_scroll = new QScrollArea(panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* bodyWidget = m_bodyWidget = new QWidget(scroll);
+    bodyWidget->setObjectName(QStringLiteral("drawerBody"));
+    m_body = new QVBoxLayout(bodyWidget);
+    m_body->setContentsMargins(24, 20, 24, 20);
+    m_body->setSpacing(14);
+    scroll->setWidget(bodyWidget);
+    outer->addWidget(scroll, 1);
+
+    outer->addWidget(buildFoot());
+
+    m_form = new FormController(panel(), m_message);
+    connect(m_form, &FormController::submitRequested, this, [this] {
+        if (!isSaving() && m_footSave->isVisible())
+            Q_EMIT saveRequested();
+    });
+    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    for (QPushButton* b : {m_topSave, m_footSave})
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (!isSaving())
+                Q_EMIT saveRequested();
+        });
+}
+
+QFrame* SideDrawer::buildTop()
+{
     auto* top = new QFrame(panel());
     top->setObjectName(QStringLiteral("drawerTop"));
     auto* topRow = new QHBoxLayout(top);
@@ -37,39 +69,24 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
     topRow->addWidget(m_close);
     topRow->addWidget(m_title, 1);
     topRow->addWidget(m_topSave);
-    outer->addWidget(top);
+    return top;
+}
 
-    auto* scroll = m_scroll = new QScrollArea(panel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* bodyWidget = new QWidget(scroll);
-    bodyWidget->setObjectName(QStringLiteral("drawerBody"));
-    m_body = new QVBoxLayout(bodyWidget);
-    m_body->setContentsMargins(24, 20, 24, 20);
-    m_body->setSpacing(14);
-    scroll->setWidget(bodyWidget);
-    outer->addWidget(scroll, 1);
-
+QFrame* SideDrawer::buildFoot()
+{
     auto* foot = new QFrame(panel());
     foot->setObjectName(QStringLiteral("drawerFoot"));
     auto* footRow = new QHBoxLayout(foot);
     footRow->setContentsMargins(20, 12, 20, 12);
     footRow->setSpacing(10);
-    footRow->addStretch(1);
+    m_message = new MessageLine(foot);
+    footRow->addWidget(m_message, 1);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), foot);
     m_footSave = new QPushButton(buttonText(m_saveText), foot);
     m_footSave->setProperty("variant", QStringLiteral("primary"));
     footRow->addWidget(m_cancel);
     footRow->addWidget(m_footSave);
-    outer->addWidget(foot);
-
-    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
-    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
-    for (QPushButton* b : {m_topSave, m_footSave})
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (!isSaving())
-                Q_EMIT saveRequested();
-        });
+    return foot;
 }
 
 void SideDrawer::setTitle(const QString& title)
@@ -92,15 +109,29 @@ void SideDrawer::setSaveText(const QString& text)
     }
 }
 
-void SideDrawer::setSaveVisible(bool visible)
+void SideDrawer::open()
 {
-    m_topSave->setVisible(visible);
-    m_footSave->setVisible(visible);
-    m_cancel->setText(visible ? QStringLiteral("Cancel") : QStringLiteral("Close"));
+    m_form->watch(m_bodyWidget);
+    m_message->clear();
+    Overlay::open();
+}
+
+void SideDrawer::showError(const QString& text)
+{
+    m_message->showError(text);
+}
+
+QString SideDrawer::errorText() const
+{
+    return m_message->errorText();
 }
 
 void SideDrawer::setSaving(bool saving)
 {
+    if (saving == isSaving())
+        return;
+    if (saving)
+        m_form->begin(m_footSave);
     setBusyState(saving);
     for (QPushButton* b : {m_topSave, m_footSave}) {
         b->setText(saving ? QStringLiteral("Saving...") : buttonText(m_saveText));
@@ -108,12 +139,8 @@ void SideDrawer::setSaving(bool saving)
     }
     m_cancel->setEnabled(!saving);
     m_close->setEnabled(!saving);
-}
-
-void SideDrawer::setMaxPanelWidth(int width)
-{
-    m_maxWidth = width;
-    layoutPanel();
+    if (!saving)
+        m_form->finish();
 }
 
 void SideDrawer::layoutPanel()

@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Overlay.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -8,9 +9,13 @@ class QVBoxLayout;
 
 namespace qv {
 
+class FormController;
+class MessageLine;
+
 // A panel of the host's full height at its right edge, up to maxPanelWidth() wide (the whole width
 // in a narrower host). Top bar: "x", the title and the save button; foot: the save button again and
-// "Cancel". While saving both save buttons read "Saving..." and nothing closes the drawer.
+// "Cancel", with the message line of the drawer's form beside them. While saving both save buttons
+// read "Saving..." and nothing closes the drawer. Enter in a one-line field of the body saves.
 class SideDrawer : public Overlay {
     Q_OBJECT
 public:
@@ -19,18 +24,23 @@ public:
     void setTitle(const QString& title);
     QString title() const;
     void setSaveText(const QString& text); // "Save & Update" unless told
-    void setSaveVisible(bool visible);     // a drawer that only shows
     void setSaving(bool saving);
     bool isSaving() const { return isBusy(); }
 
     int maxPanelWidth() const { return m_maxWidth; }
-    void setMaxPanelWidth(int width);
 
     QVBoxLayout* bodyLayout() const { return m_body; }
     QPushButton* closeButton() const { return m_close; }
     QPushButton* topSaveButton() const { return m_topSave; }
     QPushButton* footSaveButton() const { return m_footSave; }
     QPushButton* cancelButton() const { return m_cancel; }
+    FormController* form() const { return m_form; }
+    MessageLine* messageLine() const { return m_message; }
+    // Shows a message of the drawer's save, next to its buttons.
+    void showError(const QString& text);
+    QString errorText() const;
+
+    void open() override;
 
 Q_SIGNALS:
     void saveRequested();
@@ -39,6 +49,9 @@ protected:
     void layoutPanel() override;
 
 private:
+    QFrame* buildTop();
+    QFrame* buildFoot();
+
     int m_maxWidth;
     QString m_saveText;
     QLabel* m_title = nullptr;
@@ -48,6 +61,9 @@ private:
     QPushButton* m_cancel = nullptr;
     QVBoxLayout* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
+    QWidget* m_bodyWidget = nullptr;
+    MessageLine* m_message = nullptr;
+    FormController* m_form = nullptr;
 };
 
 } // namespace qv

@@ -1,6 +1,9 @@
 #include "settings/BanksPage.h"
 
+#include "common/FormLayout.h"
+#include "common/RecordDelegates.h"
 #include "common/SideDrawer.h"
+#include "common/TextArea.h"
 #include "service/BankAccountsApi.h"
 #include "format/Format.h"
 
@@ -8,31 +11,12 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-QLabel* fieldLabel(const QString& html, QWidget* parent)
-{
-    auto* l = new QLabel(html, parent);
-    l->setProperty("role", "fieldLabel");
-    l->setTextFormat(Qt::RichText);
-    return l;
-}
-
-QString optionalLabel(const QString& text)
-{
-    return text.toHtmlEscaped() + QStringLiteral("<span style=\"color:#94a3b8; font-size:11px\">Optional</span>");
-}
-
-} // namespace
 
 BanksPage::BanksPage(AuthStore* auth, QWidget* parent)
     : RecordListPage(auth, QStringLiteral("banks"), parent)
@@ -53,37 +37,26 @@ BanksPage::BanksPage(AuthStore* auth, QWidget* parent)
     ops.update = [](qint64 id, const QJsonObject& b) { return bankAccounts::updateBankAccount(id, b); };
     ops.setDefault = [](qint64 id) { return bankAccounts::setDefaultBankAccount(id); };
     ops.remove = [](qint64 id) { return bankAccounts::deleteBankAccount(id); };
-    QHash<int, RecordTable::CellFactory> cells;
-    cells.insert(0, [](const QJsonObject& bank, int, QWidget* cellParent) -> QWidget* {
-        auto* label = new QLabel(detailsHtml(bank), cellParent);
-        label->setTextFormat(Qt::RichText);
-        label->setContentsMargins(12, 10, 12, 10);
-        label->setAttribute(Qt::WA_TranslucentBackground);
-        return label;
-    });
-    setup(texts, ops, {TableColumn{QStringLiteral("Bank Details"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 0}}, cells);
+    TableColumn details{QStringLiteral("Bank Details"), QStringLiteral("bankName"), {}, Qt::AlignLeft | Qt::AlignVCenter, 0};
+    details.value = [](const QJsonObject& bank, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(detailsHtml(bank)) : QVariant();
+    };
+    setup(texts, ops, {details});
+    table()->setColumnDelegate(DetailsColumn, new RichTextDelegate);
+    buildForm();
+}
 
-    // The drawer's form.
+void BanksPage::buildForm()
+{
     auto* formHost = new QWidget;
     auto* grid = new QGridLayout(formHost);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(6);
-    int row = 0;
-    int col = 0;
-    auto place = [&](const QString& label, QWidget* input, QWidget* note = nullptr) {
-        auto* box = new QWidget(formHost);
-        auto* v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 0, 0, 10);
-        v->setSpacing(6);
-        v->addWidget(fieldLabel(label, box));
-        v->addWidget(input);
-        if (note)
-            v->addWidget(note);
-        grid->addWidget(box, row, col);
-        col = 1 - col;
-        if (col == 0)
-            ++row;
+    grid->setVerticalSpacing(12);
+    int cell = 0;
+    auto place = [&](const QString& label, FieldMark mark, QWidget* input, const QString& note = QString()) {
+        grid->addWidget(stackedField(fieldLabel(label, mark), input, note, formHost), cell / 2, cell % 2, Qt::AlignTop);
+        ++cell;
     };
     auto text = [&](const QString& name, const QString& placeholder) {
         auto* e = new QLineEdit(formHost);
@@ -104,45 +77,33 @@ BanksPage::BanksPage(AuthStore* auth, QWidget* parent)
         *out = b;
         return w;
     };
-    place(QStringLiteral("Account Holder Name"), text(QStringLiteral("accountHolderName"), QStringLiteral("Account Holder Name")));
-    place(requiredLabel(QStringLiteral("Account No")), text(QStringLiteral("accountNumber"), QStringLiteral("Bank Account No.")));
-    place(requiredLabel(QStringLiteral("Confirm Bank Account No")),
+    place(QStringLiteral("Account Holder Name"), FieldMark::None, text(QStringLiteral("accountHolderName"), QStringLiteral("Account Holder Name")));
+    place(QStringLiteral("Account No"), FieldMark::Required, text(QStringLiteral("accountNumber"), QStringLiteral("Bank Account No.")));
+    place(QStringLiteral("Confirm Bank Account No"), FieldMark::Required,
           text(QStringLiteral("confirmAccountNumber"), QStringLiteral("Confirm Bank Account No.")));
-    place(requiredLabel(QStringLiteral("IFSC Code")),
+    place(QStringLiteral("IFSC Code"), FieldMark::Required,
           withButton(text(QStringLiteral("ifscCode"), QStringLiteral("IFSC Code")), QStringLiteral("Fetch Bank Details"), &m_fetch));
-    place(requiredLabel(QStringLiteral("Bank Name")), text(QStringLiteral("bankName"), QStringLiteral("Bank Name")));
-    place(requiredLabel(QStringLiteral("Branch Name")), text(QStringLiteral("branchName"), QStringLiteral("Bank Branch Name")));
-    auto* upiNote = new QLabel(QStringLiteral("This UPI ID can be shown on invoices and bills."), formHost);
-    upiNote->setProperty("role", "muted");
-    place(optionalLabel(QStringLiteral("UPI ")),
+    place(QStringLiteral("Bank Name"), FieldMark::Required, text(QStringLiteral("bankName"), QStringLiteral("Bank Name")));
+    place(QStringLiteral("Branch Name"), FieldMark::Required, text(QStringLiteral("branchName"), QStringLiteral("Bank Branch Name")));
+    place(QStringLiteral("UPI"), FieldMark::Optional,
           withButton(text(QStringLiteral("upiId"), QStringLiteral("UPI ID eg. sharmastore@okhdfcbank")), QStringLiteral("Verify UPI ID"), &m_verify),
-          upiNote);
-    place(optionalLabel(QStringLiteral("UPI Number ")), text(QStringLiteral("upiNumber"), QStringLiteral("GPay/PhonePe Number (Optional)")));
+          QStringLiteral("This UPI ID can be shown on invoices and bills."));
+    place(QStringLiteral("UPI Number"), FieldMark::Optional, text(QStringLiteral("upiNumber"), QStringLiteral("GPay/PhonePe Number (Optional)")));
     QLineEdit* balance = text(QStringLiteral("openingBalance"), QStringLiteral("Opening Balance (Optional)"));
     auto* validator = new QDoubleValidator(balance);
     validator->setLocale(QLocale::c());
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setDecimals(2);
     balance->setValidator(validator);
-    place(optionalLabel(QStringLiteral("Opening Balance ")), balance);
-    if (col == 1)
-        ++row;
-    col = 0;
+    place(QStringLiteral("Opening Balance"), FieldMark::Optional, balance);
 
-    auto* notesBox = new QWidget(formHost);
-    auto* nv = new QVBoxLayout(notesBox);
-    nv->setContentsMargins(0, 0, 0, 10);
-    nv->setSpacing(6);
-    nv->addWidget(fieldLabel(QStringLiteral("Notes"), notesBox));
-    m_notes = new QPlainTextEdit(notesBox);
+    const int row = (cell + 1) / 2;
+    m_notes = new TextArea(4, formHost);
     m_notes->setObjectName(QStringLiteral("notes"));
     m_notes->setPlaceholderText(QStringLiteral("Beneficiary Name, SWIFT Code etc..."));
-    m_notes->setTabChangesFocus(true);
-    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 24);
-    nv->addWidget(m_notes);
-    grid->addWidget(notesBox, row++, 0, 1, 2);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Notes")), m_notes, QString(), formHost), row, 0, 1, 2);
     m_default = new QCheckBox(QStringLiteral("Set as default bank"), formHost);
-    grid->addWidget(m_default, row++, 0, 1, 2);
+    grid->addWidget(m_default, row + 1, 0, 1, 2);
     drawerBody()->addWidget(formHost);
     drawerBody()->addStretch(1);
 }

@@ -5,20 +5,23 @@
 
 class QCheckBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
+
+class TextArea;
 
 // The business's bank accounts ("banks").
 class BanksPage : public RecordListPage {
     Q_OBJECT
 public:
+    enum Column { DefaultColumn, DetailsColumn, ActionsColumn };
+
     explicit BanksPage(AuthStore* auth, QWidget* parent = nullptr);
 
     // The form's one-line fields by their JSON name, and "confirmAccountNumber".
     QLineEdit* field(const QString& name) const { return m_fields.value(name); }
-    QPlainTextEdit* notesField() const { return m_notes; }
+    TextArea* notesField() const { return m_notes; }
     QCheckBox* defaultBox() const { return m_default; }
     QPushButton* fetchBankDetailsButton() const { return m_fetch; }
     QPushButton* verifyUpiButton() const { return m_verify; }
@@ -34,8 +37,10 @@ protected:
     QString deleteQuestion(const QJsonObject& record) const override;
 
 private:
+    void buildForm();
+
     QHash<QString, QLineEdit*> m_fields;
-    QPlainTextEdit* m_notes = nullptr;
+    TextArea* m_notes = nullptr;
     QCheckBox* m_default = nullptr;
     QPushButton* m_fetch = nullptr;
     QPushButton* m_verify = nullptr;

@@ -2,7 +2,9 @@
 
 #include "common/ButtonText.h"
 #include "common/Card.h"
+#include "common/FormLayout.h"
 #include "common/ImageChooser.h"
+#include "common/TextArea.h"
 #include "service/ApiError.h"
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
@@ -12,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,11 +23,14 @@ namespace {
 
 constexpr qint64 kLogoLimit = 2 * 1024 * 1024;
 
-QLabel* formLabel(const QString& html, QWidget* parent)
+// A label beside a one-line field, centred on the field's height (form rows align labels at the top).
+QLabel* rowLabel(const QString& text, FieldMark mark, QWidget* field, QWidget* parent)
 {
-    auto* label = new QLabel(html, parent);
-    label->setProperty("role", "fieldLabel");
-    label->setTextFormat(Qt::RichText);
+    QLabel* label = fieldLabel(text, mark, parent);
+    field->ensurePolished();
+    label->setMinimumHeight(field->sizeHint().height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setBuddy(field);
     return label;
 }
 
@@ -42,12 +46,19 @@ CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
     m_headerLine->setProperty("role", "muted");
     column()->addWidget(title);
     column()->addWidget(m_headerLine);
-    column()->addWidget(errorLine());
-    m_loadingLine = new QLabel(QStringLiteral("Loading company details..."), page);
-    m_loadingLine->setProperty("role", "info");
-    m_loadingLine->hide();
-    column()->addWidget(m_loadingLine);
+    addMessageLine();
+    buildDetails(page);
+    buildAddressAndActions(page);
 
+    fill(readProfile({}));
+    if (auth)
+        connect(auth, &AuthStore::userChanged, this, &CompanyDetailsPage::updateHeader);
+    updateHeader();
+    load();
+}
+
+void CompanyDetailsPage::buildDetails(QWidget* page)
+{
     auto* details = new Card(page);
     auto* grid = new QFormLayout;
     grid->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -64,62 +75,54 @@ CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
     m_logo->setPreviewSize(156, 104);
     m_logo->setPreviewAccessibleName(QStringLiteral("Company logo preview"));
     m_logo->setRemoveText(QStringLiteral("Remove logo"));
-    connect(m_logo, &ImageChooser::refused, this, [this](const QString& message) { setErrorText(message); });
-    connect(m_logo, &ImageChooser::imageChosen, this, [this](const QString& url) {
-        m_logoUrl = url;
-        setErrorText(QString());
-        setSuccessText(QString());
-    });
-    connect(m_logo, &ImageChooser::removed, this, [this] {
-        m_logoUrl.clear();
-        m_logo->setDataUrl(QString());
-        setSuccessText(QString());
-    });
-    grid->addRow(formLabel(QStringLiteral("Company Logo :"), details), m_logo);
+    grid->addRow(fieldLabel(QStringLiteral("Company Logo :"), FieldMark::None, details), m_logo);
 
-    auto addText = [&](const QString& name, const QString& label, const QString& placeholder, bool required) {
+    auto addText = [&](const QString& name, const QString& label, const QString& placeholder, FieldMark mark) {
         auto* edit = new QLineEdit(details);
         edit->setPlaceholderText(placeholder);
         edit->setObjectName(name);
         m_fields.insert(name, edit);
-        grid->addRow(formLabel(required ? requiredLabel(label) : label.toHtmlEscaped(), details), edit);
+        grid->addRow(rowLabel(label, mark, edit, details), edit);
         return edit;
     };
-    addText(QStringLiteral("tradeBrandName"), QStringLiteral("Trade/Brand Name :"), QStringLiteral("Trade / Brand Name"), true);
-    addText(QStringLiteral("companyName"), QStringLiteral("Company Name :"), QStringLiteral("Company Name"), true);
+    addText(QStringLiteral("tradeBrandName"), QStringLiteral("Trade/Brand Name :"), QStringLiteral("Trade / Brand Name"), FieldMark::Required);
+    addText(QStringLiteral("companyName"), QStringLiteral("Company Name :"), QStringLiteral("Company Name"), FieldMark::Required);
 
     auto* phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(8);
     m_phoneCode = new QComboBox(details);
     m_phoneCode->setObjectName(QStringLiteral("phoneCountryCode"));
+    m_phoneCode->setAccessibleName(QStringLiteral("Dialling code"));
     m_phoneCode->addItems({QStringLiteral("+91"), QStringLiteral("+1"), QStringLiteral("+44")});
-    m_phoneCode->setFixedWidth(96);
+    m_phoneCode->setFixedWidth(104);
     auto* phone = new QLineEdit(details);
     phone->setObjectName(QStringLiteral("phone"));
     phone->setPlaceholderText(QStringLiteral("Company Phone"));
     m_fields.insert(QStringLiteral("phone"), phone);
     phoneRow->addWidget(m_phoneCode);
     phoneRow->addWidget(phone, 1);
-    grid->addRow(formLabel(QStringLiteral("Company Phone :"), details), phoneRow);
+    grid->addRow(rowLabel(QStringLiteral("Company Phone :"), FieldMark::None, phone, details), phoneRow);
 
-    QLineEdit* email = addText(QStringLiteral("email"), QStringLiteral("Company Email :"), QStringLiteral("Company Email"), false);
+    QLineEdit* email = addText(QStringLiteral("email"), QStringLiteral("Company Email :"), QStringLiteral("Company Email"), FieldMark::None);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), false);
-    addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), false);
+    addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
+    addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), FieldMark::None);
     column()->addWidget(details);
+}
 
+void CompanyDetailsPage::buildAddressAndActions(QWidget* page)
+{
     auto* addressCard = new Card(page, QStringLiteral("Address"));
-    addressCard->body()->addWidget(formLabel(QStringLiteral("Business Address :"), addressCard));
-    m_address = new QPlainTextEdit(addressCard);
+    auto* addressLabel = fieldLabel(QStringLiteral("Business Address :"), FieldMark::None, addressCard);
+    addressCard->body()->addWidget(addressLabel);
+    m_address = new TextArea(5, addressCard);
     m_address->setObjectName(QStringLiteral("billingAddress"));
     m_address->setPlaceholderText(QStringLiteral("Enter your business address"));
-    m_address->setTabChangesFocus(true);
-    const int line = m_address->fontMetrics().lineSpacing();
-    m_address->setFixedHeight(line * 5 + 2 * int(m_address->document()->documentMargin()) + 14);
+    addressLabel->setBuddy(m_address);
     addressCard->body()->addWidget(m_address);
     column()->addWidget(addressCard);
 
-    // Save and Cancel side by side; the success text under them, starting below Save.
+    // Save and Cancel side by side; the form's message under them, starting below Save.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
     m_save = new QPushButton(buttonText(QStringLiteral("Save & Update")), page);
@@ -131,15 +134,27 @@ CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
     actions->addWidget(m_cancel);
     actions->addStretch(1);
     column()->addLayout(actions);
-    column()->addWidget(successLine());
+    auto* message = new MessageLine(page);
+    column()->addWidget(message);
     column()->addStretch(1);
 
-    fill(readProfile({}));
-    if (auth)
-        connect(auth, &AuthStore::userChanged, this, &CompanyDetailsPage::updateHeader);
-    updateHeader();
-    load();
+    m_form = new FormController(page, message);
+    m_form->watch(page);
+    connect(m_form, &FormController::submitRequested, this, &CompanyDetailsPage::save);
+    connect(m_logo, &ImageChooser::refused, m_form, &FormController::showError);
+    connect(m_logo, &ImageChooser::imageChosen, this, [this](const QString& url) {
+        m_logoUrl = url;
+        m_form->clearMessage();
+    });
+    connect(m_logo, &ImageChooser::removed, this, [this] {
+        m_logoUrl.clear();
+        m_logo->setDataUrl(QString());
+        if (formMessage()->kind() == MessageLine::Kind::Success)
+            m_form->clearMessage();
+    });
 }
+
+MessageLine* CompanyDetailsPage::formMessage() const { return m_form->messages(); }
 
 QLineEdit* CompanyDetailsPage::field(const QString& name) const { return m_fields.value(name); }
 
@@ -195,7 +210,10 @@ void CompanyDetailsPage::updateHeader()
 void CompanyDetailsPage::setLoading(bool loading)
 {
     m_loading = loading;
-    m_loadingLine->setVisible(loading);
+    if (loading)
+        messageLine()->showInfo(QStringLiteral("Loading company details..."));
+    else if (messageLine()->kind() == MessageLine::Kind::Info)
+        messageLine()->clear();
 }
 
 void CompanyDetailsPage::setSaving(bool saving)
@@ -209,7 +227,6 @@ void CompanyDetailsPage::setSaving(bool saving)
 void CompanyDetailsPage::load()
 {
     setLoading(true);
-    setErrorText(QString());
     companyProfile::getCompanyProfile()
         .then(this,
               [this](const QJsonObject& answer) {
@@ -217,8 +234,8 @@ void CompanyDetailsPage::load()
                   setLoading(false);
               })
         .onFailed(this, [this](const ApiError& e) {
-            setErrorText(e.message());
             setLoading(false);
+            setErrorText(e.message());
         });
 }
 
@@ -226,9 +243,10 @@ void CompanyDetailsPage::save()
 {
     if (m_saving)
         return;
+    m_form->begin(m_save);
     setSaving(true);
     setErrorText(QString());
-    setSuccessText(QString());
+    m_form->clearMessage();
     m_shippingAddress = m_address->toPlainText();
     companyProfile::saveCompanyProfile(form())
         .then(this,
@@ -236,12 +254,14 @@ void CompanyDetailsPage::save()
                   fill(answer.value(QLatin1String("profile")).toObject());
                   if (auth())
                       auth()->updateUserProfile(answer.value(QLatin1String("user")).toObject());
-                  setSuccessText(QStringLiteral("Company details saved successfully."));
                   setSaving(false);
+                  m_form->showSuccess(QStringLiteral("Company details saved successfully."));
+                  m_form->finish();
               })
         .onFailed(this, [this](const ApiError& e) {
-            setErrorText(e.message());
             setSaving(false);
+            m_form->showError(e.message());
+            m_form->finish();
         });
 }
 

@@ -6,12 +6,14 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace qv {
 
+class FormController;
 class ImageChooser;
+class MessageLine;
+class TextArea;
 
 // The business's own profile ("company"): logo, names, phone, e-mail, GSTIN, PAN and address.
 // Loaded each time the page opens; saving merges the answer's user into the session.
@@ -29,11 +31,13 @@ public:
     static QJsonObject readProfile(const QJsonObject& profile);
 
     QLabel* headerLine() const { return m_headerLine; }
-    QLabel* loadingLine() const { return m_loadingLine; }
+    // The form's message line under the buttons (the save's result, the logo's refusals); the
+    // page's line above the fields carries loading and the load's failure.
+    MessageLine* formMessage() const;
     ImageChooser* logoChooser() const { return m_logo; }
     QComboBox* phoneCode() const { return m_phoneCode; }
     QLineEdit* field(const QString& name) const;
-    QPlainTextEdit* addressField() const { return m_address; }
+    TextArea* addressField() const { return m_address; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -42,6 +46,8 @@ public Q_SLOTS:
     void save();
 
 private:
+    void buildDetails(QWidget* page);
+    void buildAddressAndActions(QWidget* page);
     void fill(const QJsonObject& profile);
     void updateHeader();
     void setLoading(bool loading);
@@ -52,11 +58,11 @@ private:
     QString m_logoUrl;
     QString m_shippingAddress;
     QLabel* m_headerLine = nullptr;
-    QLabel* m_loadingLine = nullptr;
     ImageChooser* m_logo = nullptr;
     QComboBox* m_phoneCode = nullptr;
     QHash<QString, QLineEdit*> m_fields;
-    QPlainTextEdit* m_address = nullptr;
+    TextArea* m_address = nullptr;
+    FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
 };

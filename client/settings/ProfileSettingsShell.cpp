@@ -31,32 +31,7 @@ ProfileSettingsShell::ProfileSettingsShell(QWidget* parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    m_sidebar = new QFrame(this);
-    m_sidebar->setObjectName(QStringLiteral("sidebar"));
-    m_sidebar->setFixedWidth(280);
-    auto* side = new QVBoxLayout(m_sidebar);
-    side->setContentsMargins(18, 22, 18, 22);
-    side->setSpacing(4);
-    m_back = makeBackButton(QStringLiteral("Back to Home"), m_sidebar);
-    connect(m_back, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("sales")); });
-    side->addWidget(m_back);
-    side->addSpacing(14);
-    const struct {
-        const char* title;
-        const char* key;
-        const char* label;
-    } groups[] = {{"Profile", "company", "Company Details"},
-                  {"General Settings", "signatures", "Signatures"},
-                  {"Banks", "banks", "Banks"}};
-    for (const auto& g : groups) {
-        auto* title = new QLabel(QString::fromLatin1(g.title), m_sidebar);
-        title->setProperty("role", "eyebrow");
-        title->setContentsMargins(12, 10, 0, 2);
-        side->addWidget(title);
-        side->addWidget(addLink(m_sidebar, QString::fromLatin1(g.key), QString::fromLatin1(g.label)));
-    }
-    side->addStretch(1);
-    root->addWidget(m_sidebar);
+    root->addWidget(buildSidebar());
 
     auto* main = new QWidget(this);
     main->setObjectName(QStringLiteral("canvas"));
@@ -88,6 +63,36 @@ ProfileSettingsShell::ProfileSettingsShell(QWidget* parent)
     setContent(new QWidget);
     root->addWidget(main, 1);
     applyLayoutMode();
+}
+
+QFrame* ProfileSettingsShell::buildSidebar()
+{
+    m_sidebar = new QFrame(this);
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
+    m_sidebar->setFixedWidth(280);
+    auto* side = new QVBoxLayout(m_sidebar);
+    side->setContentsMargins(18, 22, 18, 22);
+    side->setSpacing(4);
+    m_back = makeBackButton(QStringLiteral("Back to Home"), m_sidebar);
+    connect(m_back, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("sales")); });
+    side->addWidget(m_back);
+    side->addSpacing(14);
+    const struct {
+        const char* title;
+        const char* key;
+        const char* label;
+    } groups[] = {{"Profile", "company", "Company Details"},
+                  {"General Settings", "signatures", "Signatures"},
+                  {"Banks", "banks", "Banks"}};
+    for (const auto& g : groups) {
+        auto* title = new QLabel(QString::fromLatin1(g.title), m_sidebar);
+        title->setProperty("role", "eyebrow");
+        title->setContentsMargins(12, 10, 0, 2);
+        side->addWidget(title);
+        side->addWidget(addLink(m_sidebar, QString::fromLatin1(g.key), QString::fromLatin1(g.label)));
+    }
+    side->addStretch(1);
+    return m_sidebar;
 }
 
 QPushButton* ProfileSettingsShell::addLink(QWidget* parent, const QString& key, const QString& label)

@@ -43,6 +43,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFrame* buildSidebar();
     QPushButton* addLink(QWidget* parent, const QString& key, const QString& label);
     void applyLayoutMode();
 

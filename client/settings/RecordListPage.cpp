@@ -1,17 +1,16 @@
 #include "settings/RecordListPage.h"
 
 #include "common/ButtonText.h"
+#include "common/FormLayout.h"
 #include "common/ModalDialog.h"
+#include "common/RecordDelegates.h"
 #include "common/SideDrawer.h"
 #include "service/ApiError.h"
 #include "settings/ProfileSettingsShell.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -19,6 +18,7 @@ namespace qv {
 
 namespace {
 qint64 idOf(const QJsonObject& record) { return record.value(QLatin1String("id")).toInteger(); }
+bool isDefault(const QJsonObject& record) { return record.value(QLatin1String("isDefault")).toBool(); }
 } // namespace
 
 RecordListPage::RecordListPage(AuthStore* auth, const QString& sectionKey, QWidget* parent)
@@ -26,13 +26,23 @@ RecordListPage::RecordListPage(AuthStore* auth, const QString& sectionKey, QWidg
 {
 }
 
-void RecordListPage::setup(const Texts& texts, const Operations& ops, const QList<TableColumn>& columns,
-                           const QHash<int, RecordTable::CellFactory>& cellWidgets)
+void RecordListPage::setup(const Texts& texts, const Operations& ops, const QList<TableColumn>& columns)
 {
     m_texts = texts;
     m_ops = ops;
-    QWidget* page = column()->parentWidget();
+    buildHeader(texts);
+    addMessageLine();
+    buildTable(columns);
 
+    m_drawer = new SideDrawer(frame()->overlayHost());
+    m_drawer->setSaveText(QStringLiteral("Save & Update"));
+    connect(m_drawer, &SideDrawer::saveRequested, this, &RecordListPage::save);
+    load();
+}
+
+void RecordListPage::buildHeader(const Texts& texts)
+{
+    QWidget* page = column()->parentWidget();
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -52,82 +62,52 @@ void RecordListPage::setup(const Texts& texts, const Operations& ops, const QLis
     connect(m_add, &QPushButton::clicked, this, &RecordListPage::openNew);
     header->addWidget(m_add, 0, Qt::AlignTop);
     column()->addLayout(header);
-    addMessageLines();
-    m_loadingLine = new QLabel(texts.loading, page);
-    m_loadingLine->setProperty("role", "info");
-    m_loadingLine->hide();
-    column()->addWidget(m_loadingLine);
+}
 
-    m_defaults = new QButtonGroup(this);
-    m_defaults->setExclusive(true);
-    m_table = new RecordTable(page);
-    m_table->setRowsFitContent(true);
+void RecordListPage::buildTable(const QList<TableColumn>& columns)
+{
+    m_table = new RecordTable(column()->parentWidget());
     QList<TableColumn> all;
-    all << TableColumn{QStringLiteral("Set as Default"), QString(), {}, Qt::AlignCenter, 130};
-    all << columns;
-    all << TableColumn{QStringLiteral("Actions"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 200};
+    TableColumn choice{QStringLiteral("Set as Default"), QString(), {}, Qt::AlignCenter, 130};
+    choice.value = [](const QJsonObject& r, int role) -> QVariant {
+        if (role == RecordTableModel::RawValueRole)
+            return isDefault(r);
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    };
+    all << choice << columns;
+    all << TableColumn{QStringLiteral("Actions"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 210};
     m_table->setColumns(all);
-    m_table->setEmptyText(texts.empty);
-    m_table->model()->setRowBackground([](const QJsonObject& r) {
-        return r.value(QLatin1String("isDefault")).toBool() ? QColor(0xee, 0xf4, 0xff) : QColor();
+    m_table->setEmptyText(m_texts.empty);
+    m_table->model()->setRowBackground([](const QJsonObject& r) { return isDefault(r) ? QColor(0xee, 0xf4, 0xff) : QColor(); });
+    m_table->setColumnDelegate(defaultColumn(), new ChoiceDelegate(QStringLiteral("default")));
+    ActionsDelegate* actions = m_table->setActions(actionsColumn(),
+        {RowAction{QStringLiteral("edit"), QStringLiteral("Edit"), QString(), QString()},
+         RowAction{QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("danger"), QStringLiteral("Deleting...")}});
+    actions->setBusyTest([this](const QJsonObject& r, const QString& key) {
+        return key == QLatin1String("delete") && m_deleting && *m_deleting == idOf(r);
     });
-    m_table->setCellWidget(0, [this](const QJsonObject& r, int row, QWidget* p) { return defaultCell(r, row, p); });
-    for (auto it = cellWidgets.cbegin(); it != cellWidgets.cend(); ++it)
-        m_table->setCellWidget(it.key() + 1, it.value());
-    m_table->setCellWidget(int(all.size()) - 1, [this](const QJsonObject& r, int row, QWidget* p) { return actionsCell(r, row, p); });
+    m_table->view()->setAccessibleName(m_texts.title);
+    connect(m_table, &RecordTable::actionTriggered, this, &RecordListPage::runAction);
+    connect(m_table, &RecordTable::rowActivated, this, &RecordListPage::openEdit);
     column()->addWidget(m_table, 1);
-
-    m_drawer = new SideDrawer(frame()->overlayHost());
-    m_drawer->setSaveText(QStringLiteral("Save & Update"));
-    connect(m_drawer, &SideDrawer::saveRequested, this, &RecordListPage::save);
-    load();
 }
 
 QVBoxLayout* RecordListPage::drawerBody() const { return m_drawer->bodyLayout(); }
 
-QWidget* RecordListPage::defaultCell(const QJsonObject& record, int row, QWidget* parent)
+void RecordListPage::runAction(const QString& key, int row)
 {
-    auto* cell = new QWidget(parent);
-    auto* lay = new QHBoxLayout(cell);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto* radio = new QRadioButton(cell);
-    radio->setAccessibleName(QStringLiteral("Set as Default"));
-    radio->setChecked(record.value(QLatin1String("isDefault")).toBool());
-    m_defaults->addButton(radio);
-    connect(radio, &QRadioButton::toggled, this, [this, row](bool on) {
-        if (on)
-            makeDefault(row);
-    });
-    lay->addWidget(radio, 0, Qt::AlignCenter);
-    return cell;
-}
-
-QWidget* RecordListPage::actionsCell(const QJsonObject& record, int row, QWidget* parent)
-{
-    auto* cell = new QWidget(parent);
-    auto* lay = new QHBoxLayout(cell);
-    lay->setContentsMargins(8, 6, 8, 6);
-    lay->setSpacing(8);
-    auto* edit = new QPushButton(QStringLiteral("Edit"), cell);
-    edit->setObjectName(QStringLiteral("editButton"));
-    connect(edit, &QPushButton::clicked, this, [this, row] { openEdit(row); });
-    const bool deleting = m_deleting && *m_deleting == idOf(record);
-    auto* del = new QPushButton(deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete"), cell);
-    del->setObjectName(QStringLiteral("deleteButton"));
-    del->setProperty("variant", "danger");
-    del->setEnabled(!deleting);
-    connect(del, &QPushButton::clicked, this, [this, row] { remove(row); });
-    lay->addWidget(edit);
-    lay->addWidget(del);
-    lay->addStretch(1);
-    return cell;
+    if (key == QLatin1String("edit"))
+        openEdit(row);
+    else if (key == QLatin1String("delete"))
+        remove(row);
+    else if (key == QLatin1String("default"))
+        makeDefault(row);
 }
 
 void RecordListPage::setLoading(bool loading)
 {
     m_loading = loading;
-    m_loadingLine->setVisible(loading);
-    m_table->setLoading(loading);
+    m_table->setLoading(loading, m_texts.loading);
 }
 
 void RecordListPage::setSaving(bool saving)
@@ -148,8 +128,9 @@ void RecordListPage::load()
                   setLoading(false);
               })
         .onFailed(this, [this](const ApiError& e) {
-            setErrorText(e.message());
             setLoading(false);
+            m_table->setLoadFailed();
+            setErrorText(e.message());
         });
 }
 
@@ -178,27 +159,27 @@ void RecordListPage::save()
 {
     if (m_saving)
         return;
-    setSaving(true);
     setErrorText(QString());
     setSuccessText(QString());
+    m_drawer->messageLine()->clear();
     const QString refusal = checkForm();
     if (!refusal.isEmpty()) {
-        setErrorText(refusal);
-        setSaving(false);
+        m_drawer->showError(refusal);
         return;
     }
+    setSaving(true);
     const QJsonObject body = formBody();
     QFuture<QJsonObject> request = m_editing ? m_ops.update(*m_editing, body) : m_ops.create(body);
     request
         .then(this,
               [this](const QJsonObject&) {
                   setSaving(false);
-                  load();
                   m_drawer->requestClose();
                   setSuccessText(m_texts.saved);
+                  load();
               })
         .onFailed(this, [this](const ApiError& e) {
-            setErrorText(e.message());
+            m_drawer->showError(e.message());
             setSaving(false);
         });
 }
@@ -219,17 +200,15 @@ void RecordListPage::remove(int row)
     if (row < 0 || row >= m_records.size())
         return;
     const QJsonObject record = m_records.at(row).toObject();
-    if (!confirmAction(this, deleteQuestion(record)))
-        return;
+    confirmAction(this, deleteQuestion(record), [this, record] { deleteRecord(record); });
+}
+
+void RecordListPage::deleteRecord(const QJsonObject& record)
+{
     m_deleting = idOf(record);
     setErrorText(QString());
     setSuccessText(QString());
-    if (QWidget* cell = m_table->cellWidget(row, m_table->model()->columnCount() - 1)) {
-        if (auto* del = cell->findChild<QPushButton*>(QStringLiteral("deleteButton"))) {
-            del->setText(QStringLiteral("Deleting..."));
-            del->setEnabled(false);
-        }
-    }
+    m_table->refresh();
     m_ops.remove(*m_deleting)
         .then(this,
               [this](const QJsonObject&) {
@@ -238,8 +217,8 @@ void RecordListPage::remove(int row)
               })
         .onFailed(this, [this](const ApiError& e) {
             m_deleting.reset();
+            m_table->refresh();
             setErrorText(e.message());
-            m_table->setRecords(m_records);
         });
 }
 

@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QButtonGroup;
-class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -19,9 +17,10 @@ namespace qv {
 class SideDrawer;
 
 // A settings page listing records of which one may be the default (bank accounts, signatures): the
-// header with its add button, the error, success and loading lines, a table whose first column is
-// the default radio button and whose last holds "Edit" and "Delete", and the drawer with the form.
-// The list is fetched on opening and after every successful save, default change or deletion.
+// header with its add button, the page's message line, a table whose first column is the default
+// choice and whose last holds "Edit" and "Delete", and the drawer with the form. The drawer's
+// save messages show in the drawer. The list is fetched on opening and after every successful
+// save, default change or deletion.
 class RecordListPage : public SettingsPage {
     Q_OBJECT
 public:
@@ -41,12 +40,11 @@ public:
     RecordTable* table() const { return m_table; }
     SideDrawer* drawer() const { return m_drawer; }
     QPushButton* addButton() const { return m_add; }
-    QLabel* loadingLine() const { return m_loadingLine; }
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
-    // The id of the record in the drawer; none for a new one.
-    std::optional<qint64> editingId() const { return m_editing; }
     std::optional<qint64> deletingId() const { return m_deleting; }
+    int defaultColumn() const { return 0; }
+    int actionsColumn() const { return m_table->model()->columnCount() - 1; }
 
 public Q_SLOTS:
     void load();
@@ -59,20 +57,21 @@ public Q_SLOTS:
 protected:
     RecordListPage(AuthStore* auth, const QString& sectionKey, QWidget* parent);
     // Builds the page; `columns` lie between the default column and the actions column.
-    void setup(const Texts& texts, const Operations& ops, const QList<TableColumn>& columns,
-               const QHash<int, RecordTable::CellFactory>& cellWidgets);
+    void setup(const Texts& texts, const Operations& ops, const QList<TableColumn>& columns);
     QVBoxLayout* drawerBody() const;
 
     virtual void clearForm(bool isDefault) = 0;
     virtual void fillForm(const QJsonObject& record) = 0;
     virtual QJsonObject formBody() const = 0;
-    // A reason not to send the form, shown as the error; empty to send.
+    // A reason not to send the form, shown in the drawer; empty to send.
     virtual QString checkForm() const { return {}; }
     virtual QString deleteQuestion(const QJsonObject& record) const = 0;
 
 private:
-    QWidget* actionsCell(const QJsonObject& record, int row, QWidget* parent);
-    QWidget* defaultCell(const QJsonObject& record, int row, QWidget* parent);
+    void buildHeader(const Texts& texts);
+    void buildTable(const QList<TableColumn>& columns);
+    void runAction(const QString& key, int row);
+    void deleteRecord(const QJsonObject& record);
     void setLoading(bool loading);
     void setSaving(bool saving);
 
@@ -84,9 +83,7 @@ private:
     std::optional<qint64> m_editing;
     std::optional<qint64> m_deleting;
     QPushButton* m_add = nullptr;
-    QLabel* m_loadingLine = nullptr;
     RecordTable* m_table = nullptr;
-    QButtonGroup* m_defaults = nullptr;
     SideDrawer* m_drawer = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "settings/SettingsPage.h"
 
+#include "common/FormLayout.h"
 #include "settings/ProfileSettingsShell.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -25,40 +25,35 @@ SettingsPage::SettingsPage(AuthStore* auth, const QString& sectionKey, QWidget* 
     m_column->setSpacing(16);
     m_frame->setContent(content);
 
-    m_error = new QLabel(content);
-    m_error->setProperty("role", "error");
-    m_error->setWordWrap(true);
-    m_error->hide();
-    m_success = new QLabel(content);
-    m_success->setProperty("role", "success");
-    m_success->setWordWrap(true);
-    m_success->hide();
+    m_message = new MessageLine(content);
 }
 
-void SettingsPage::addMessageLines()
+void SettingsPage::addMessageLine()
 {
-    m_column->addWidget(m_error);
-    m_column->addWidget(m_success);
+    m_column->addWidget(m_message);
 }
 
-QString SettingsPage::errorText() const { return m_error->text(); }
-QString SettingsPage::successText() const { return m_success->text(); }
+QString SettingsPage::errorText() const { return m_message->errorText(); }
+QString SettingsPage::successText() const { return m_message->successText(); }
 
 void SettingsPage::setErrorText(const QString& text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        m_message->showError(text);
+    else if (m_message->kind() == MessageLine::Kind::Error)
+        m_message->clear();
+    if (!text.isEmpty())
+        revealWidget(m_message);
 }
 
 void SettingsPage::setSuccessText(const QString& text)
 {
-    m_success->setText(text);
-    m_success->setVisible(!text.isEmpty());
-}
-
-QString SettingsPage::requiredLabel(const QString& text)
-{
-    return QStringLiteral("<span style=\"color:#dc2626\">*</span> ") + text.toHtmlEscaped();
+    if (!text.isEmpty())
+        m_message->showSuccess(text);
+    else if (m_message->kind() == MessageLine::Kind::Success)
+        m_message->clear();
+    if (!text.isEmpty())
+        revealWidget(m_message);
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
 #include "settings/SignaturesPage.h"
 
 #include "common/Card.h"
+#include "common/FormLayout.h"
 #include "common/ImageChooser.h"
+#include "common/RecordDelegates.h"
 #include "common/SideDrawer.h"
 #include "service/SignaturesApi.h"
 
@@ -10,49 +12,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-// The signature image scaled to fit its box without distortion, on a white ground.
-class SignatureImage : public QWidget {
-public:
-    SignatureImage(const QString& dataUrl, const QString& name, QWidget* parent)
-        : QWidget(parent)
-        , m_image(ImageChooser::imageFromDataUrl(dataUrl))
-    {
-        setAccessibleName(name);
-        setMinimumSize(120, 120);
-        setMaximumSize(280, 120);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {280, 120}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRect box = rect().adjusted(0, 0, -1, -1);
-        p.fillRect(box, Qt::white);
-        p.setPen(QColor(0xe3, 0xe8, 0xf0));
-        p.drawRect(box);
-        if (m_image.isNull())
-            return;
-        const QSize fitted = m_image.size().scaled(box.size() - QSize(8, 8), Qt::KeepAspectRatio);
-        const QRect target(box.center() - QPoint(fitted.width() / 2, fitted.height() / 2), fitted);
-        p.drawImage(target, m_image);
-    }
-
-private:
-    QImage m_image;
-};
-
-} // namespace
 
 SignaturesPage::SignaturesPage(AuthStore* auth, QWidget* parent)
     : RecordListPage(auth, QStringLiteral("signatures"), parent)
@@ -72,34 +35,23 @@ SignaturesPage::SignaturesPage(AuthStore* auth, QWidget* parent)
     ops.update = [](qint64 id, const QJsonObject& b) { return signatures::updateSignature(id, b); };
     ops.setDefault = [](qint64 id) { return signatures::setDefaultSignature(id); };
     ops.remove = [](qint64 id) { return signatures::deleteSignature(id); };
-    QHash<int, RecordTable::CellFactory> cells;
-    cells.insert(1, [](const QJsonObject& s, int, QWidget* cellParent) -> QWidget* {
-        auto* cell = new QWidget(cellParent);
-        auto* lay = new QHBoxLayout(cell);
-        lay->setContentsMargins(8, 8, 8, 8);
-        const QString name = s.value(QLatin1String("name")).toString();
-        lay->addWidget(new SignatureImage(s.value(QLatin1String("imageData")).toString(), name, cell));
-        return cell;
-    });
-    setup(texts, ops,
-          {TableColumn{QStringLiteral("Signature Name"), QStringLiteral("name"), {}, Qt::AlignLeft | Qt::AlignVCenter, 0},
-           TableColumn{QStringLiteral("Image"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 300}},
-          cells);
+    TableColumn image{QStringLiteral("Image"), QStringLiteral("imageData"), {}, Qt::AlignLeft | Qt::AlignVCenter, 300};
+    image.value = [](const QJsonObject&, int role) -> QVariant {
+        return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(QString()) : QVariant();
+    };
+    setup(texts, ops, {TableColumn{QStringLiteral("Signature Name"), QStringLiteral("name"), {}, Qt::AlignLeft | Qt::AlignVCenter, 0}, image});
+    table()->setColumnDelegate(ImageColumn, new ImageDelegate(QSize(280, 120)));
+    buildForm();
+}
 
-    // The drawer's form.
+void SignaturesPage::buildForm()
+{
     QVBoxLayout* body = drawerBody();
-    auto* nameLabel = new QLabel(requiredLabel(QStringLiteral("Signature Name")));
-    nameLabel->setProperty("role", "fieldLabel");
-    nameLabel->setTextFormat(Qt::RichText);
-    body->addWidget(nameLabel);
     m_name = new QLineEdit;
     m_name->setObjectName(QStringLiteral("name"));
     m_name->setPlaceholderText(QStringLiteral("Signature Name (This is only for your reference and will not be shown on documents)"));
-    body->addWidget(m_name);
-    auto* nameNote = new QLabel(QStringLiteral("Signature Name is only for your reference and will not be shown on the documents."));
-    nameNote->setProperty("role", "muted");
-    nameNote->setWordWrap(true);
-    body->addWidget(nameNote);
+    body->addWidget(stackedField(fieldLabel(QStringLiteral("Signature Name"), FieldMark::Required), m_name,
+                                 QStringLiteral("Signature Name is only for your reference and will not be shown on the documents.")));
 
     auto* tabs = new QFrame;
     tabs->setProperty("role", "tabBar");
@@ -124,10 +76,10 @@ SignaturesPage::SignaturesPage(AuthStore* auth, QWidget* parent)
     m_image->setNotImageMessage(QStringLiteral("Please upload a PNG or JPEG image."));
     m_image->setPreviewSize(0, 220);
     m_image->setPreviewAccessibleName(QStringLiteral("Signature preview"));
-    connect(m_image, &ImageChooser::refused, this, [this](const QString& message) { setErrorText(message); });
+    connect(m_image, &ImageChooser::refused, drawer(), &SideDrawer::showError);
     connect(m_image, &ImageChooser::imageChosen, this, [this](const QString& url) {
         m_imageData = url;
-        setErrorText(QString());
+        drawer()->messageLine()->clear();
     });
     body->addWidget(m_image);
     auto* imageNote = new QLabel(QStringLiteral("Images must be PNG or JPEG, recommended 1:1 (1024 \u00d7 1024 pixels) or 4:3 (640 \u00d7 480 pixels)."));

@@ -13,6 +13,8 @@ class ImageChooser;
 class SignaturesPage : public RecordListPage {
     Q_OBJECT
 public:
+    enum Column { DefaultColumn, NameColumn, ImageColumn, ActionsColumn };
+
     explicit SignaturesPage(AuthStore* auth, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
@@ -28,6 +30,8 @@ protected:
     QString deleteQuestion(const QJsonObject& record) const override;
 
 private:
+    void buildForm();
+
     QString m_imageData;
     QLineEdit* m_name = nullptr;
     ImageChooser* m_image = nullptr;

@@ -4,8 +4,8 @@
 #include "common/MetricCard.h"
 #include "common/ModalDialog.h"
 #include "common/Pill.h"
-#include "common/RecordTable.h"
 #include "common/SideDrawer.h"
+#include "support/Files.h"
 #include "support/Screens.h"
 
 #include <QApplication>
@@ -13,55 +13,18 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalSpy>
-#include <QTableView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 
 using namespace qv;
-
-namespace {
-
-QByteArray pngBytes(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(QColor(0x4F, 0x46, 0xE5));
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return path;
-}
-
-// Answers the next modal message box with the given button.
-void answerNextQuestion(QMessageBox::StandardButton button)
-{
-    QTimer::singleShot(0, [button] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        box->button(button)->click();
-    });
-}
-
-} // namespace
 
 class TestCommon : public QObject {
     Q_OBJECT
@@ -75,7 +38,6 @@ private Q_SLOTS:
     void imageChooserLimits_data();
     void imageChooserLimits();
     void imageChooserPreviewAndRemove();
-    void recordTable();
     void pillAndMetricColours();
 };
 
@@ -196,20 +158,46 @@ void TestCommon::drawerSaving()
     QVERIFY(drawer.cancelButton()->isEnabled());
 }
 
+// The program's own modal: the question as given, "No" focused and the answer for Enter, Escape
+// and the backdrop; "Yes" runs the action once.
 void TestCommon::confirmation()
 {
-    QWidget parent;
-    parent.show();
+    QWidget window;
+    window.resize(1024, 640);
+    auto* deleteButton = new QPushButton(QStringLiteral("Delete"), &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QString question = QStringLiteral("Delete HDFC Bank (1234)?");
-    answerNextQuestion(QMessageBox::No);
-    QVERIFY(!confirmAction(&parent, question));
-    QTimer::singleShot(0, [question] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QCOMPARE(box->text(), question);
-        box->button(QMessageBox::Yes)->click();
-    });
-    QVERIFY(confirmAction(&parent, question));
+    int yes = 0;
+    const auto ask = [&] {
+        deleteButton->setFocus();
+        return confirmAction(deleteButton, question, [&yes] { ++yes; });
+    };
+    const QList<std::pair<const char*, std::function<void(ConfirmDialog*)>>> declines{
+        {"enter", [](ConfirmDialog* d) { QTest::keyClick(d->noButton(), Qt::Key_Return); }},
+        {"escape", [](ConfirmDialog* d) { QTest::keyClick(d->noButton(), Qt::Key_Escape); }},
+        {"backdrop", [](ConfirmDialog* d) { QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5)); }},
+        {"no", [](ConfirmDialog* d) { d->noButton()->click(); }},
+    };
+    for (const auto& [how, decline] : declines) {
+        QPointer<ConfirmDialog> dialog = ask();
+        QVERIFY(dialog->isOpen());
+        QCOMPARE(dialog->question(), question);
+        QVERIFY2(dialog->noButton()->hasFocus(), how);
+        QCOMPARE(dialog->geometry(), window.rect());
+        if (QString::fromLatin1(how) == QLatin1String("enter"))
+            test::grabToPng(&window, QStringLiteral("common-confirmation"));
+        decline(dialog);
+        QTRY_VERIFY2(!dialog, how);
+        QVERIFY2(deleteButton->hasFocus(), how);
+    }
+    QCOMPARE(yes, 0);
+    QPointer<ConfirmDialog> dialog = ask();
+    dialog->yesButton()->click();
+    dialog->yesButton()->click();
+    QCOMPARE(yes, 1);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!window.findChild<QMessageBox*>());
 }
 
 void TestCommon::imageChooserLimits_data()
@@ -234,9 +222,9 @@ void TestCommon::imageChooserLimits()
     QFETCH(qint64, limit);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? pngBytes(8, 8) : QByteArray("plain words\n");
+    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? test::pngBytes(QColor(0x4F, 0x46, 0xE5), 8, 8) : QByteArray("plain words\n");
     bytes.append(QByteArray(size - bytes.size(), '\x5a'));
-    const QString path = writeFile(dir, name, bytes);
+    const QString path = test::writeFile(dir, name, bytes);
 
     ImageChooser chooser;
     if (limit > 0)
@@ -267,7 +255,7 @@ void TestCommon::imageChooserLimits()
 void TestCommon::imageChooserPreviewAndRemove()
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("wide.png"), pngBytes(400, 100));
+    const QString path = test::writeFile(dir, QStringLiteral("wide.png"), test::pngBytes(QColor(0x4F, 0x46, 0xE5), 400, 100));
     ImageChooser chooser;
     chooser.setPreviewSize(156, 104);
     chooser.setRemoveText(QStringLiteral("Remove logo"));
@@ -291,54 +279,6 @@ void TestCommon::imageChooserPreviewAndRemove()
     QVERIFY(chooser.dataUrl().isEmpty());
     QVERIFY(!chooser.preview()->isVisible());
     QVERIFY(!chooser.removeButton()->isVisible());
-}
-
-void TestCommon::recordTable()
-{
-    RecordTable table;
-    table.setColumns({
-        {QStringLiteral("Set as Default"), {}, {}, Qt::AlignCenter, 120},
-        {QStringLiteral("Signature Name"), QStringLiteral("name")},
-        {QStringLiteral("Id"), {}, [](const QJsonObject& r, int role) -> QVariant {
-             return role == Qt::DisplayRole ? QVariant(QStringLiteral("#%1").arg(r.value(QLatin1String("id")).toInt()))
-                                            : QVariant();
-         }},
-    });
-    table.model()->setRowBackground([](const QJsonObject& r) {
-        return r.value(QLatin1String("isDefault")).toBool() ? QColor(0xee, 0xf4, 0xff) : QColor();
-    });
-    int built = 0;
-    table.setCellWidget(0, [&built](const QJsonObject& r, int, QWidget* parent) {
-        ++built;
-        auto* radio = new QRadioButton(parent);
-        radio->setChecked(r.value(QLatin1String("isDefault")).toBool());
-        return radio;
-    });
-    table.setEmptyText(QStringLiteral("No Signature"));
-    table.resize(700, 300);
-    table.show();
-    QCOMPARE(table.placeholderText(), QStringLiteral("No Signature"));
-
-    table.setRecords(QJsonArray{QJsonObject{{"id", 7}, {"name", "Owner"}, {"isDefault", false}},
-                                QJsonObject{{"id", 3}, {"name", "Manager"}, {"isDefault", true}}});
-    QCOMPARE(table.placeholderText(), QString());
-    QAbstractItemModel* m = table.model();
-    QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Signature Name"));
-    QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("Owner"));
-    QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("#3"));
-    QVERIFY(!m->index(0, 1).data(Qt::BackgroundRole).isValid());
-    QCOMPARE(m->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(0xee, 0xf4, 0xff));
-    QCOMPARE(built, 2);
-    QVERIFY(qobject_cast<QRadioButton*>(table.cellWidget(1, 0))->isChecked());
-
-    table.setLoading(true, QStringLiteral("Loading signatures..."));
-    QCOMPARE(table.placeholderText(), QString()); // rows stay; the loading line shows only over an empty table
-    table.setRecords({});
-    QCOMPARE(table.placeholderText(), QStringLiteral("Loading signatures..."));
-    table.setLoading(false);
-    QCOMPARE(table.placeholderText(), QStringLiteral("No Signature"));
-    QCOMPARE(table.cellWidget(0, 0), nullptr);
 }
 
 void TestCommon::pillAndMetricColours()

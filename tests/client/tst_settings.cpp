@@ -8,7 +8,11 @@
 #include "shell/ShellNavigation.h"
 #include "shell/ShellWidgets.h"
 #include "shell/WorkspaceShell.h"
+#include "common/FormLayout.h"
 #include "common/ImageChooser.h"
+#include "common/ModalDialog.h"
+#include "common/RecordDelegates.h"
+#include "common/TextArea.h"
 #include "common/SideDrawer.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
@@ -18,6 +22,7 @@
 #include "settings/ProfileSettingsShell.h"
 #include "settings/SignaturesPage.h"
 #include "support/Accounts.h"
+#include "support/Files.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
 #include "support/TestService.h"
@@ -32,7 +37,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -47,39 +52,20 @@ using namespace qv::test;
 
 namespace {
 
-// Answers the next yes/no confirmation with the given button and records its question.
-void answerNextConfirmation(QMessageBox::StandardButton answer, QString* question)
+// The open confirmation over the page's window, after checking its question.
+ConfirmDialog* confirmation(QWidget* page, const QString& question)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, question] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        *question = box->text();
-        box->button(answer)->click();
-        poll->deleteLater();
-    });
-    poll->start();
+    auto* dialog = page->window()->findChild<ConfirmDialog*>();
+    if (dialog && dialog->question() != question)
+        qWarning() << "asked" << dialog->question();
+    return dialog && dialog->question() == question ? dialog : nullptr;
 }
 
-QByteArray pngBytes(const QColor& color, int w = 64, int h = 32)
+// Clicks a button drawn in a row of the list.
+void clickAction(RecordListPage& page, int row, const QString& key)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(color);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    QFile f(dir.filePath(name));
-    f.open(QIODevice::WriteOnly);
-    f.write(bytes);
-    return f.fileName();
+    QTRY_VERIFY(!page.table()->actionRect(row, key).isEmpty());
+    QTest::mouseClick(page.table()->view()->viewport(), Qt::LeftButton, {}, page.table()->actionRect(row, key).center());
 }
 
 // A valid PNG padded with a trailing chunk-free tail to exactly `size` bytes.
@@ -220,7 +206,7 @@ void TestSettings::companyDetails()
     QVERIFY(!page.cancelButton()->isEnabled());
     QTRY_VERIFY(!page.isSaving());
     QCOMPARE(page.errorText(), QString());
-    QCOMPARE(page.successText(), QStringLiteral("Company details saved successfully."));
+    QCOMPARE(page.formMessage()->successText(), QStringLiteral("Company details saved successfully."));
     QCOMPARE(page.headerLine()->text(), QStringLiteral("Sharma Foods Pvt Ltd"));
     QCOMPARE(m_auth->user().value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("Sharma Sweets"));
 
@@ -249,15 +235,15 @@ void TestSettings::companyLogoRules()
     ImageChooser* logo = page.logoChooser();
 
     logo->chooseFile(writeFile(m_files, QStringLiteral("big.png"), pngOfSize(2097153)));
-    QCOMPARE(page.errorText(), QStringLiteral("Please upload a logo smaller than 2 MB."));
+    QCOMPARE(page.formMessage()->errorText(), QStringLiteral("Please upload a logo smaller than 2 MB."));
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), QString());
     logo->chooseFile(writeFile(m_files, QStringLiteral("notes.txt"), "just words\n"));
-    QCOMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+    QCOMPARE(page.formMessage()->errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
 
     const QByteArray exact = pngOfSize(2097152);
     logo->chooseFile(writeFile(m_files, QStringLiteral("exact.png"), exact));
     QTRY_VERIFY(!logo->isReading());
-    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.formMessage()->text(), QString());
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), ImageChooser::toDataUrl(QStringLiteral("image/png"), exact));
 
     QImage webp(40, 20, QImage::Format_RGB32);
@@ -310,7 +296,8 @@ void TestSettings::banks()
     page.field(QStringLiteral("openingBalance"))->setText(QStringLiteral("1500.5"));
     grabToPng(&page, QStringLiteral("settings-banks-drawer"));
     page.drawer()->footSaveButton()->click();
-    QCOMPARE(page.errorText(), QStringLiteral("Bank account number and confirm bank account number must match"));
+    QCOMPARE(page.drawer()->errorText(), QStringLiteral("Bank account number and confirm bank account number must match"));
+    QCOMPARE(page.errorText(), QString());
     QVERIFY(page.drawer()->isOpen());
     QVERIFY(!page.isSaving());
     QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 0);
@@ -342,13 +329,15 @@ void TestSettings::banks()
     QVERIFY(page.records().at(1).toObject().value(QStringLiteral("openingBalance")).isNull());
     QVERIFY(!BanksPage::detailsHtml(page.records().at(1).toObject()).contains(QLatin1String("Opening Balance")));
 
-    auto* radio = page.table()->cellWidget(1, 0)->findChild<QAbstractButton*>();
-    radio->click();
+    QTRY_VERIFY(!page.isLoading());
+    QTest::mouseClick(page.table()->view()->viewport(), Qt::LeftButton, {},
+                      ChoiceDelegate::indicatorRect(page.table()->cellRect(1, BanksPage::DefaultColumn)).center());
     QTRY_VERIFY(page.records().at(1).toObject().value(QStringLiteral("isDefault")).toBool());
     QVERIFY(!page.records().at(0).toObject().value(QStringLiteral("isDefault")).toBool());
 
     // Editing passes the match check at once.
-    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("editButton"))->click();
+    QTRY_VERIFY(!page.isLoading());
+    clickAction(page, 0, QStringLiteral("edit"));
     QCOMPARE(page.drawer()->title(), QStringLiteral("Bank Details"));
     QCOMPARE(page.field(QStringLiteral("confirmAccountNumber"))->text(), QStringLiteral("1234"));
     page.drawer()->footSaveButton()->click();
@@ -357,13 +346,15 @@ void TestSettings::banks()
 
     // Declining sends nothing; accepting deletes.
     QTRY_VERIFY(!page.isLoading());
-    QString question;
-    answerNextConfirmation(QMessageBox::No, &question);
-    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
-    QCOMPARE(question, QStringLiteral("Delete HDFC Bank (1234)?"));
+    const QString question = QStringLiteral("Delete HDFC Bank (1234)?");
+    clickAction(page, 0, QStringLiteral("delete"));
+    QVERIFY(confirmation(&page, question));
+    confirmation(&page, question)->noButton()->click();
     QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 2);
-    answerNextConfirmation(QMessageBox::Yes, &question);
-    page.table()->cellWidget(0, 2)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+    QTRY_VERIFY(!confirmation(&page, question));
+    clickAction(page, 0, QStringLiteral("delete"));
+    confirmation(&page, question)->yesButton()->click();
+    QCOMPARE(page.deletingId(), std::optional<qint64>(first.value(QStringLiteral("id")).toInteger()));
     QTRY_COMPARE(page.records().size(), 1);
     QCOMPARE(list(QStringLiteral("/api/bank-accounts"), QStringLiteral("banks")).size(), 1);
 }
@@ -386,7 +377,8 @@ void TestSettings::banksDrawerWhileSaving()
     QVERIFY(page.drawer()->isOpen());
     QTRY_VERIFY(!page.isSaving());
     QVERIFY(page.drawer()->isOpen());
-    QCOMPARE(page.errorText(), QStringLiteral("Account number is required."));
+    QCOMPARE(page.drawer()->errorText(), QStringLiteral("Account number is required."));
+    QCOMPARE(page.errorText(), QString()); // not on the page behind the drawer
     QTest::mouseClick(page.drawer(), Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(!page.drawer()->isOpen());
 }
@@ -406,7 +398,7 @@ void TestSettings::signatures()
     QVERIFY(!page.tab(QStringLiteral("Draw"))->isEnabled());
 
     page.imageChooser()->chooseFile(writeFile(m_files, QStringLiteral("notes.txt"), "words"));
-    QCOMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+    QCOMPARE(page.drawer()->errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
     QImage sig(640, 480, QImage::Format_RGB32);
     sig.fill(Qt::white);
     QByteArray jpeg;
@@ -415,7 +407,7 @@ void TestSettings::signatures()
     sig.save(&buf, "JPEG");
     page.imageChooser()->chooseFile(writeFile(m_files, QStringLiteral("sign.jpg"), jpeg));
     QTRY_VERIFY(!page.imageChooser()->isReading());
-    QCOMPARE(page.errorText(), QString());
+    QCOMPARE(page.drawer()->errorText(), QString());
     page.nameField()->setText(QStringLiteral("Proprietor"));
     grabToPng(&page, QStringLiteral("settings-signatures-drawer"));
     page.drawer()->footSaveButton()->click();
@@ -432,10 +424,10 @@ void TestSettings::signatures()
     page.drawer()->cancelButton()->click();
     grabToPng(&page, QStringLiteral("settings-signatures"));
 
-    QString question;
-    answerNextConfirmation(QMessageBox::No, &question);
-    page.table()->cellWidget(0, 3)->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
-    QCOMPARE(question, QStringLiteral("Delete \"Proprietor\"?"));
+    clickAction(page, 0, QStringLiteral("delete"));
+    ConfirmDialog* ask = confirmation(&page, QStringLiteral("Delete \"Proprietor\"?"));
+    QVERIFY(ask);
+    QTest::keyClick(ask->noButton(), Qt::Key_Return);
     QCOMPARE(list(QStringLiteral("/api/signatures"), QStringLiteral("signatures")).size(), 1);
 }
 
