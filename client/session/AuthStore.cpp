@@ -116,6 +116,7 @@ QFuture<QJsonObject> AuthStore::registerAccount(const QJsonObject& form)
 void AuthStore::logout()
 {
     ++m_generation;
+    accounts::logoutRequest(m_tokens.readToken());
     m_tokens.clearToken();
     setState(&kNoUser, kIdle, QString());
 }

@@ -34,8 +34,8 @@ public:
     // Registers { fullName, email, phone, password, salesMemberId } and returns the service's answer;
     // signs in at once when the answer carries a token and needs no verification.
     QFuture<QJsonObject> registerAccount(const QJsonObject& form);
-    // Ends the session at once, without asking the service. Answers of requests started before it
-    // are ignored.
+    // Ends the session at once and forgets the token; the service is told in the background (its
+    // answer is not awaited). Answers of requests started before it are ignored.
     void logout();
     // Merges the given fields into the held user; nothing while signed out.
     void updateUserProfile(const QJsonObject& fields);

@@ -1,4 +1,5 @@
 #include "billing/InvoiceGateway.h"
+#include "service/ApiError.h"
 #include "billing/InvoiceStore.h"
 #include "billing/SampleDocument.h"
 #include "format/Format.h"
@@ -19,10 +20,6 @@
 using namespace qv;
 
 namespace {
-
-struct FakeError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 QJsonObject json(const char* text)
 {
@@ -82,11 +79,6 @@ public:
         return dropRecord ? respond(QJsonObject{{"message", "ok"}}) : respond(record(number, payload));
     }
 
-    std::exception_ptr failure(const QString& message) const override
-    {
-        return std::make_exception_ptr(FakeError(message.toStdString()));
-    }
-
     void settle(qsizetype index)
     {
         Pending p = pending.takeAt(index);
@@ -121,7 +113,7 @@ private:
         QPromise<QJsonObject> promise;
         QFuture<QJsonObject> future = promise.future();
         promise.start();
-        promise.setException(std::make_exception_ptr(FakeError(message.toStdString())));
+        promise.setException(ApiError(message));
         promise.finish();
         return future;
     }
@@ -133,8 +125,10 @@ QString errorOf(QFuture<T> future)
     try {
         future.waitForFinished();
         return QStringLiteral("no error");
+    } catch (const ApiError& e) {
+        return e.message();
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return QStringLiteral("not an ApiError: ") + QString::fromUtf8(e.what());
     }
 }
 

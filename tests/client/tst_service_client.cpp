@@ -2,11 +2,13 @@
 // the odd answers a real service rarely does.
 #include "service/Accounts.h"
 #include "service/ApiError.h"
+#include "service/Request.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthStore.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +20,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <memory>
 #include <thread>
 
@@ -99,6 +103,11 @@ public:
             };
             res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
         };
+        m_http.Post("/api/auth/logout", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            m_logouts.push_back(req.get_header_value("Authorization"));
+            res.status = 404; // an older service without the endpoint
+        });
         m_http.Get(R"(/api/echo.*)", echo);
         m_http.Post(R"(/api/echo.*)", echo);
         m_http.Delete(R"(/api/echo.*)", echo);
@@ -113,8 +122,15 @@ public:
         m_thread.join();
     }
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+    std::vector<std::string> logouts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_logouts;
+    }
 
 private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_logouts;
     httplib::Server m_http;
     std::thread m_thread;
     int m_port = 0;
@@ -140,6 +156,17 @@ QString outcome(QFuture<T> future, T* value = nullptr)
     }
 }
 
+// The status of a finished future's ApiError; -1 when it did not fail.
+int statusOf(QFuture<QJsonValue> finished)
+{
+    try {
+        finished.result();
+    } catch (const ApiError& e) {
+        return e.status();
+    }
+    return -1;
+}
+
 int freePort()
 {
     QTcpServer s;
@@ -161,6 +188,9 @@ private Q_SLOTS:
     void headersFollowTheStoredToken();
     void encodesPathsAndQueries();
     void unreachableService();
+    void silentServiceTimesOut();
+    void bodyKeepsFieldOrder();
+    void onlyTheLatestAnswerApplies();
     void answersForAClosedScreenAreDropped();
     void serviceAddressCheck_data();
     void serviceAddressCheck();
@@ -171,6 +201,7 @@ private Q_SLOTS:
     void registrationOutcomes_data();
     void registrationOutcomes();
     void logoutWinsOverLateAnswer();
+    void logoutTellsTheService();
     void updateUserProfile();
 
 private:
@@ -262,7 +293,7 @@ void TestServiceClient::headersFollowTheStoredToken()
     // A token stored later is read by the next request.
     m_tokens->storeToken(QStringLiteral("abc123"));
     QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/echo"),
-                                    jsonRequest(QStringLiteral("POST"), QJsonObject{{QStringLiteral("x"), 1}})),
+                                    api::JsonBody().add(QStringLiteral("x"), 1).request(QStringLiteral("POST"))),
                      &answer),
              QStringLiteral("OK"));
     QCOMPARE(answer[QLatin1String("authorization")].toString(), QStringLiteral("Bearer abc123"));
@@ -303,6 +334,91 @@ void TestServiceClient::unreachableService()
     QVERIFY2(result.startsWith(QLatin1String("ERR:")) && result.contains(QLatin1String("refused"), Qt::CaseInsensitive),
              qPrintable(result));
     QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
+}
+
+void TestServiceClient::silentServiceTimesOut()
+{
+    // Accepts connections and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    ServiceClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), *m_tokens);
+    client.setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(2000));
+    QFuture<QJsonValue> plain = client.request(QStringLiteral("/api/auth/me"));
+    RequestOptions upload;
+    upload.method = QStringLiteral("POST");
+    upload.body = QByteArray(ServiceClient::kUploadBytes, 'x');
+    QFuture<QJsonValue> big = client.request(QStringLiteral("/api/signatures"), upload);
+    QCOMPARE(outcome(plain), QStringLiteral("ERR:") + kTimeoutMessage);
+    QVERIFY2(!big.isFinished(), "an upload has the longer time-out");
+    QCOMPARE(outcome(big), QStringLiteral("ERR:") + kTimeoutMessage);
+    QCOMPARE(statusOf(plain), 0);
+}
+
+void TestServiceClient::bodyKeepsFieldOrder()
+{
+    const QByteArray ordered = api::JsonBody().add(QStringLiteral("z"), 1).add(QStringLiteral("a"), QStringLiteral("\"₹")).text();
+    QCOMPARE(ordered, QByteArray("{\"z\":1,\"a\":\"\\\"₹\"}"));
+    const QJsonObject record{{QStringLiteral("b"), true}, {QStringLiteral("a"), QJsonValue::Null}, {QStringLiteral("x"), 2}};
+    const QStringList order{QStringLiteral("x"), QStringLiteral("missing"), QStringLiteral("b"), QStringLiteral("a")};
+    QCOMPARE(api::JsonBody::pick(record, order).text(), QByteArray("{\"x\":2,\"b\":true,\"a\":null}"));
+    QCOMPARE(api::JsonBody().text(), QByteArray("{}"));
+
+    // The status travels with the message.
+    QFuture<QJsonValue> missing = serviceRequest(QStringLiteral("/api/json404"));
+    QCOMPARE(outcome(missing), QStringLiteral("ERR:Invoice not found"));
+    QCOMPARE(statusOf(missing), 404);
+}
+
+void TestServiceClient::onlyTheLatestAnswerApplies()
+{
+    auto pending = [] {
+        auto p = std::make_shared<QPromise<QJsonObject>>();
+        p->start();
+        return p;
+    };
+    auto answer = [](const std::shared_ptr<QPromise<QJsonObject>>& p, int n) {
+        p->addResult(QJsonObject{{QStringLiteral("n"), n}});
+        p->finish();
+    };
+    QObject screen;
+    api::LatestAnswer latest;
+    QStringList applied;
+    auto apply = [&](const QJsonObject& o) { applied << QString::number(o.value(QStringLiteral("n")).toInt()); };
+    auto fail = [&](const ApiError& e) { applied << e.message(); };
+
+    // Three searches typed in a row; their answers arrive out of order.
+    auto first = pending(), second = pending(), third = pending();
+    latest.run(&screen, first->future(), apply, fail);
+    latest.run(&screen, second->future(), apply, fail);
+    latest.run(&screen, third->future(), apply, fail);
+    answer(third, 3);
+    second->setException(ApiError(QStringLiteral("stale failure")));
+    second->finish();
+    answer(first, 1);
+    QTRY_COMPARE(applied, QStringList{QStringLiteral("3")});
+
+    // A failure of the latest shows; cancel() drops what is in flight.
+    auto fourth = pending();
+    latest.run(&screen, fourth->future(), apply, fail);
+    fourth->setException(ApiError(QStringLiteral("Search failed")));
+    fourth->finish();
+    QTRY_COMPARE(applied.size(), 2);
+    QCOMPARE(applied.last(), QStringLiteral("Search failed"));
+    auto fifth = pending();
+    latest.run(&screen, fifth->future(), apply, fail);
+    latest.cancel();
+    answer(fifth, 5);
+    QTest::qWait(50);
+    QCOMPARE(applied.size(), 2);
+
+    // Nothing reaches a screen that is gone.
+    auto* closing = new QObject;
+    auto sixth = pending();
+    latest.run(closing, sixth->future(), apply, fail);
+    delete closing;
+    answer(sixth, 6);
+    QTest::qWait(50);
+    QCOMPARE(applied.size(), 2);
 }
 
 void TestServiceClient::answersForAClosedScreenAreDropped()
@@ -441,6 +557,23 @@ void TestServiceClient::logoutWinsOverLateAnswer()
              QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
     QVERIFY(!auth.isAuthenticated());
     QCOMPARE(m_tokens->readToken(), QString());
+}
+
+void TestServiceClient::logoutTellsTheService()
+{
+    AuthStore auth(*m_tokens);
+    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
+    auth.logout();
+    // Signed out at once, without waiting for the service (which answers 404 here).
+    QVERIFY(!auth.isAuthenticated());
+    QCOMPARE(m_tokens->readToken(), QString());
+    QTRY_COMPARE(m_server->logouts().size(), size_t(1));
+    QCOMPARE(m_server->logouts().front(), std::string("Bearer t-ravi"));
+    QCOMPARE(auth.error(), QString());
+    // Without a token there is nothing to tell.
+    auth.logout();
+    QTest::qWait(100);
+    QCOMPARE(m_server->logouts().size(), size_t(1));
 }
 
 void TestServiceClient::updateUserProfile()
