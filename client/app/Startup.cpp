@@ -14,7 +14,6 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
@@ -160,11 +159,15 @@ int runDesktop(int argc, char** argv)
 
     MainWindow window;
     window.setProperty("serviceUrl", baseUrl.toString());
-    // A light first view; the sign-in screen (which asks the service for the sales team at once)
-    // replaces it when the service and the token store are ready.
-    auto* placeholder = new QLabel(QStringLiteral("Signing in..."));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setRootView(placeholder);
+    // The sign-in screen shows at once, its button reading "Signing in..." until the service and the
+    // token store are ready and the stored session (if any) is restored.
+    auth.beginRestore();
+    auto* root = new App(auth, &invoice);
+    // The billing document store follows the session: the local draft plus the latest saved
+    // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
+    QObject::connect(root, &App::ordinaryUserSignedIn, &invoice, [&invoice] { invoice.initialize(); });
+    QObject::connect(root, &App::draftShouldReset, &invoice, &InvoiceStore::resetLocalDraft);
+    window.setRootView(root);
 
     if (parser.isSet(options.bench)) {
         QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
@@ -205,12 +208,6 @@ int runDesktop(int argc, char** argv)
             window.setProperty("serviceUrl", baseUrl.toString());
             client = std::make_unique<ServiceClient>(baseUrl, tokens);
         }
-        auto* root = new App(auth);
-        // The billing document store follows the session: the local draft plus the latest saved
-        // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
-        QObject::connect(root, &App::ordinaryUserSignedIn, &invoice, [&invoice] { invoice.initialize(); });
-        QObject::connect(root, &App::draftShouldReset, &invoice, &InvoiceStore::resetLocalDraft);
-        window.setRootView(root); // deletes the placeholder
         root->start();
     };
     QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {

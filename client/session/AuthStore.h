@@ -27,6 +27,9 @@ public:
     // The message of the last failed restore, sign-in or registration.
     const QString& error() const { return m_error; }
 
+    // Marks the restore as under way ("loading") before it can start, while the service and the token
+    // store are still being opened; restoreSession() settles it.
+    void beginRestore();
     // Restores the session from the stored token. Never fails towards the caller.
     QFuture<void> restoreSession();
     // Signs in. Fails with the service's ApiError after recording it in error().
