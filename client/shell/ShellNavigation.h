@@ -46,6 +46,8 @@ public:
 Q_SIGNALS:
     void navigate(const QString& key);
     void closeRequested();
+    // A group opened or closed: the menu's height changed.
+    void heightChanged();
 
 private:
     struct Group {

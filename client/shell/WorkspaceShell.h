@@ -64,6 +64,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // While the compact menu is open: Escape or a press outside it closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildCompactBar();
