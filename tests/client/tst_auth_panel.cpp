@@ -395,6 +395,7 @@ void TestAuthPanel::signInBusyDuringRestore()
     QCOMPARE(child<QComboBox>(panel, "salesMember")->itemText(0), QStringLiteral("Loading members..."));
     QTest::qWait(100);
     QCOMPARE(child<QComboBox>(panel, "salesMember")->count(), 1);
+    qv::test::grabToPng(m_window.get(), QStringLiteral("auth-restoring"));
     m_auth->restoreSession();
     auto* signIn = child<QPushButton>(panel, "signInButton");
     QCOMPARE(signIn->text(), QStringLiteral("Signing in..."));
