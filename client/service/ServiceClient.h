@@ -43,9 +43,6 @@ public:
 
     static ServiceClient* current();
 
-    const QUrl& baseUrl() const { return m_base; }
-    TokenStore& tokens() { return m_tokens; }
-
     // One request. The answer is the parsed JSON, or an undefined QJsonValue when the answer carries
     // no JSON content type. A transfer that takes longer than its time-out fails with kTimeoutMessage.
     QFuture<QJsonValue> request(const QString& path, const RequestOptions& options = {});

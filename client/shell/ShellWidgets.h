@@ -51,7 +51,6 @@ class MenuToggleButton : public QPushButton {
     Q_OBJECT
 public:
     explicit MenuToggleButton(QWidget* parent = nullptr);
-    bool isExpanded() const { return isChecked(); }
 };
 
 // The brand for the compact bar: the logo's symbol with a readable "Quorvix" beside it (the logo's
