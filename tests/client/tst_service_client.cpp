@@ -1,180 +1,30 @@
-// The request layer and the session store against a small HTTP server of the test's own that gives
-// the odd answers a real service rarely does.
+// The request layer against a small HTTP server of the test's own that gives the odd answers a real
+// service rarely does.
 #include "service/Accounts.h"
 #include "service/ApiError.h"
 #include "service/Request.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthStore.h"
+#include "support/OddServer.h"
+#include "support/Outcome.h"
 
 #include <QFile>
 #include <QPromise>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <atomic>
-#include <mutex>
-#include <vector>
 #include <memory>
-#include <thread>
 
 using namespace qv;
-
-namespace {
-
-// Answers by path; /api/echo reports what it received.
-class OddServer {
-public:
-    OddServer()
-    {
-        auto json = [](httplib::Response& res, int status, const char* body,
-                       const char* type = "application/json") {
-            res.status = status;
-            res.set_content(body, type);
-        };
-        m_http.set_tcp_nodelay(true);
-        m_http.Get("/api/html500", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 500, "<html><body>Internal Server Error</body></html>", "text/html");
-        });
-        m_http.Get("/api/json404", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 404, R"({"message":"Invoice not found"})");
-        });
-        m_http.Get("/api/nomessage", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 422, R"({"error":"bad","message":""})");
-        });
-        m_http.Get("/api/unauth", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 401, R"({"message":"Session expired"})");
-        });
-        m_http.Get("/api/plain", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "ok", "text/plain");
-        });
-        m_http.Get("/api/auth/me", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "ok", "text/plain");
-        });
-        m_http.Get("/api/badjson", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "{\"a\":", "application/json");
-        });
-        m_http.Get("/api/charset", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"([1,2])", "application/json; charset=utf-8");
-        });
-        m_http.Get("/api/upper", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"({"a":1})", "Application/JSON");
-        });
-        m_http.Get("/api/bare", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"("text")");
-        });
-        m_http.Post("/api/auth/login", [](const httplib::Request& req, httplib::Response& res) {
-            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-            const QString who = in.value(QStringLiteral("identifier")).toString();
-            if (who == QLatin1String("wrong")) {
-                res.status = 400;
-                res.set_content(R"({"message":"Invalid email/phone or password"})", "application/json");
-                return;
-            }
-            if (who == QLatin1String("slow"))
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            QJsonObject out{{QStringLiteral("token"), QStringLiteral("t-") + who}};
-            if (who != QLatin1String("nouser"))
-                out.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("fullName"), who},
-                                                               {QStringLiteral("role"), QStringLiteral("user")},
-                                                               {QStringLiteral("companyName"), QString()}});
-            res.set_content(QJsonDocument(out).toJson().toStdString(), "application/json");
-        });
-        m_http.Post("/api/auth/register", [](const httplib::Request& req, httplib::Response& res) {
-            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-            // The full name picks the answer.
-            res.set_content(in.value(QStringLiteral("fullName")).toString().toStdString(), "application/json");
-        });
-        auto echo = [](const httplib::Request& req, httplib::Response& res) {
-            QJsonObject o{
-                {QStringLiteral("method"), QString::fromStdString(req.method)},
-                {QStringLiteral("target"), QString::fromStdString(req.target)},
-                {QStringLiteral("hasAuthorization"), req.has_header("Authorization")},
-                {QStringLiteral("authorization"), QString::fromStdString(req.get_header_value("Authorization"))},
-                {QStringLiteral("contentType"), QString::fromStdString(req.get_header_value("Content-Type"))},
-                {QStringLiteral("body"), QString::fromStdString(req.body)},
-            };
-            res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
-        };
-        m_http.Post("/api/auth/logout", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            m_logouts.push_back(req.get_header_value("Authorization"));
-            res.status = 404; // an older service without the endpoint
-        });
-        m_http.Get(R"(/api/echo.*)", echo);
-        m_http.Post(R"(/api/echo.*)", echo);
-        m_http.Delete(R"(/api/echo.*)", echo);
-        m_port = m_http.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_http.listen_after_bind(); });
-        while (!m_http.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~OddServer()
-    {
-        m_http.stop();
-        m_thread.join();
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-    std::vector<std::string> logouts()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_logouts;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_logouts;
-    httplib::Server m_http;
-    std::thread m_thread;
-    int m_port = 0;
-};
-
-// Waits for a future and returns its value, or the ApiError message prefixed with "ERR:".
-template <typename T>
-QString outcome(QFuture<T> future, T* value = nullptr)
-{
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
-        return QStringLiteral("TIMEOUT");
-    try {
-        if constexpr (!std::is_void_v<T>) {
-            T v = future.result();
-            if (value)
-                *value = v;
-        } else {
-            future.waitForFinished();
-        }
-        return QStringLiteral("OK");
-    } catch (const ApiError& e) {
-        return QStringLiteral("ERR:") + e.message();
-    }
-}
-
-// The status of a finished future's ApiError; -1 when it did not fail.
-int statusOf(QFuture<QJsonValue> finished)
-{
-    try {
-        finished.result();
-    } catch (const ApiError& e) {
-        return e.status();
-    }
-    return -1;
-}
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost);
-    return s.serverPort(); // closed again when s goes away
-}
-
-} // namespace
+using test::OddServer;
+using test::freePort;
+using test::outcome;
+using test::statusOf;
 
 class TestServiceClient : public QObject {
     Q_OBJECT
@@ -195,14 +45,6 @@ private Q_SLOTS:
     void serviceAddressCheck_data();
     void serviceAddressCheck();
     void fileTokenStoreIsPrivate();
-
-    void restoreSession();
-    void loginFailureKeepsToken();
-    void registrationOutcomes_data();
-    void registrationOutcomes();
-    void logoutWinsOverLateAnswer();
-    void logoutTellsTheService();
-    void updateUserProfile();
 
 private:
     std::unique_ptr<OddServer> m_server;
@@ -477,122 +319,9 @@ void TestServiceClient::fileTokenStoreIsPrivate()
     QCOMPARE(m_tokens->readToken(), QString());
 }
 
-void TestServiceClient::restoreSession()
-{
-    AuthStore auth(*m_tokens);
-    QSignalSpy changes(&auth, &AuthStore::changed);
-    // No token: no request, nothing changes.
-    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(changes.count(), 0);
 
-    // A success without JSON (the test server's /api/auth/me) fails the restore: token cleared, message kept.
-    m_tokens->storeToken(QStringLiteral("stale"));
-    QFuture<void> restoring = auth.restoreSession();
-    QCOMPARE(auth.status(), QStringLiteral("loading"));
-    QCOMPARE(outcome(restoring), QStringLiteral("OK"));
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(auth.error(), accounts::kUnexpectedResponse);
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(m_tokens->readToken(), QString());
 
-    // Unreachable service: same end, the transport's text in `error`.
-    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), *m_tokens);
-    m_tokens->storeToken(QStringLiteral("stale"));
-    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
-    QCOMPARE(m_tokens->readToken(), QString());
-    QVERIFY(!auth.error().isEmpty());
-}
 
-void TestServiceClient::loginFailureKeepsToken()
-{
-    AuthStore auth(*m_tokens);
-    m_tokens->storeToken(QStringLiteral("earlier"));
-    const QString refused = QStringLiteral("Invalid email/phone or password");
-    QCOMPARE(outcome(auth.login(QStringLiteral("wrong"), QStringLiteral("x"))), QStringLiteral("ERR:") + refused);
-    QCOMPARE(auth.error(), refused);
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), QStringLiteral("earlier"));
-}
-
-void TestServiceClient::registrationOutcomes_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("token");
-    QTest::newRow("verification with a token stores nothing")
-        << R"({"requiresVerification":true,"token":"vt","message":"Check your mail"})" << false << "";
-    QTest::newRow("token without verification signs in")
-        << R"({"requiresVerification":false,"token":"rt","user":{"id":3,"role":"user"}})" << true << "rt";
-    QTest::newRow("neither") << R"({"message":"Queued"})" << false << "";
-}
-
-void TestServiceClient::registrationOutcomes()
-{
-    QFETCH(QString, answer);
-    QFETCH(bool, signedIn);
-    QFETCH(QString, token);
-    AuthStore auth(*m_tokens);
-    QJsonObject result;
-    QCOMPARE(outcome(auth.registerAccount(QJsonObject{{QStringLiteral("fullName"), answer}}), &result),
-             QStringLiteral("OK"));
-    QCOMPARE(result, QJsonDocument::fromJson(answer.toUtf8()).object());
-    QCOMPARE(auth.isAuthenticated(), signedIn);
-    QCOMPARE(auth.status(), signedIn ? QStringLiteral("ready") : QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), token);
-}
-
-void TestServiceClient::logoutWinsOverLateAnswer()
-{
-    AuthStore auth(*m_tokens);
-    QFuture<QJsonObject> slow = auth.login(QStringLiteral("slow"), QStringLiteral("pw"));
-    auth.logout();
-    QCOMPARE(outcome(slow), QStringLiteral("OK"));
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), QString());
-
-    // A sign-in answer without a user is not a sign-in.
-    QCOMPARE(outcome(auth.login(QStringLiteral("nouser"), QStringLiteral("pw"))),
-             QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(m_tokens->readToken(), QString());
-}
-
-void TestServiceClient::logoutTellsTheService()
-{
-    AuthStore auth(*m_tokens);
-    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
-    auth.logout();
-    // Signed out at once, without waiting for the service (which answers 404 here).
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(m_tokens->readToken(), QString());
-    QTRY_COMPARE(m_server->logouts().size(), size_t(1));
-    QCOMPARE(m_server->logouts().front(), std::string("Bearer t-ravi"));
-    QCOMPARE(auth.error(), QString());
-    // Without a token there is nothing to tell.
-    auth.logout();
-    QTest::qWait(100);
-    QCOMPARE(m_server->logouts().size(), size_t(1));
-}
-
-void TestServiceClient::updateUserProfile()
-{
-    AuthStore auth(*m_tokens);
-    QSignalSpy userChanges(&auth, &AuthStore::userChanged);
-    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("X")}});
-    QVERIFY(!auth.isAuthenticated());
-    QVERIFY(auth.user().isEmpty());
-    QCOMPARE(userChanges.count(), 0);
-
-    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
-    const QJsonObject before = auth.user();
-    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("Ravi Traders")}});
-    QJsonObject expected = before;
-    expected.insert(QStringLiteral("companyName"), QStringLiteral("Ravi Traders"));
-    QCOMPARE(auth.user(), expected);
-    QCOMPARE(userChanges.count(), 2);
-}
 
 QTEST_GUILESS_MAIN(TestServiceClient)
 #include "tst_service_client.moc"
