@@ -115,6 +115,13 @@ void TestServiceClient::unauthorizedRemovesTokenOnly()
     QCOMPARE(auth.status(), QStringLiteral("ready"));
     QCOMPARE(auth.error(), QString());
 
+    // A 401 for an older token leaves a token stored since in place (a new sign-in meanwhile).
+    m_tokens->storeToken(QStringLiteral("old"));
+    QFuture<QJsonValue> late = serviceRequest(QStringLiteral("/api/unauth"));
+    m_tokens->storeToken(QStringLiteral("new"));
+    QCOMPARE(outcome(late), QStringLiteral("ERR:Session expired"));
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("new"));
+
     // Only the accounts module rejects an answer without JSON.
     m_tokens->storeToken(QStringLiteral("tok-2"));
     QCOMPARE(outcome(accounts::fetchCurrentUser()), QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
