@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "shell/Routing.h"
+#include "shell/ScreenView.h"
 #include "session/AuthPanel.h"
 #include "session/AuthStore.h"
 
@@ -8,12 +9,13 @@
 
 namespace qv {
 
-App::App(AuthStore& auth, QWidget* parent)
+App::App(AuthStore& auth, InvoiceStore* invoice, QWidget* parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_layout(new QVBoxLayout(this))
 {
     m_context.auth = &auth;
+    m_context.invoice = invoice;
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_allowed = routing::defaultScreens();
@@ -73,28 +75,27 @@ void App::render()
 {
     switch (m_session) {
     case Session::None:
-        if (m_viewTag != QLatin1String("AuthPanel"))
-            replaceView(new AuthPanel(m_auth, this), QStringLiteral("AuthPanel"));
+        if (m_shown != Shown::SignIn)
+            replaceView(new AuthPanel(m_auth, this), Shown::SignIn);
         return;
     case Session::Admin:
-        if (m_viewTag != QLatin1String("AdminDashboard"))
-            replaceView(views::createAdminConsole(m_context, this), QStringLiteral("AdminDashboard"));
+        if (m_shown != Shown::Console)
+            replaceView(screens::createAdminConsole(m_context, this), Shown::Console);
         return;
     case Session::Ordinary:
         break;
     }
-    const QString cls = views::routeFor(m_active).viewClass;
-    if (m_viewTag != cls) {
-        QWidget* view = views::createView(m_active, m_context, this);
-        views::applyInputs(view, m_active, m_targetInvoice);
-        views::connectNavigate(view, this, "navigate(QString,QJsonObject)");
-        replaceView(view, cls);
-    } else {
-        views::applyInputs(m_view, m_active, m_targetInvoice);
+    const screens::Factory factory = screens::route(m_active).factory;
+    if (m_shown == Shown::Workspace && m_factory == factory) {
+        screens::applyInputs(static_cast<ScreenView*>(m_view.data()), m_active, m_targetInvoice);
+        return;
     }
+    ScreenView* view = screens::createView(m_active, m_targetInvoice, m_context, this);
+    connect(view, &ScreenView::navigate, this, &App::navigate);
+    replaceView(view, Shown::Workspace, factory);
 }
 
-void App::replaceView(QWidget* view, const QString& tag)
+void App::replaceView(QWidget* view, Shown shown, screens::Factory factory)
 {
     if (m_view) {
         // The old view and its screen state go; answers still pending for it are dropped.
@@ -103,7 +104,8 @@ void App::replaceView(QWidget* view, const QString& tag)
         m_view->deleteLater();
     }
     m_view = view;
-    m_viewTag = tag;
+    m_shown = shown;
+    m_factory = factory;
     m_layout->addWidget(view);
     view->show();
     Q_EMIT viewReplaced(view);

@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/ViewFactory.h"
+#include "shell/ScreenRegistry.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -12,6 +12,8 @@ class QVBoxLayout;
 namespace qv {
 
 class AuthStore;
+class InvoiceStore;
+class ScreenView;
 
 // The root view: the sign-in screen while nobody is signed in, the administrator console for an
 // administrator, otherwise the view of the active screen key limited by the user's permissions.
@@ -19,7 +21,8 @@ class AuthStore;
 class App : public QWidget {
     Q_OBJECT
 public:
-    explicit App(AuthStore& auth, QWidget* parent = nullptr);
+    // `invoice` is handed to the views through their context (may be null in tests).
+    explicit App(AuthStore& auth, InvoiceStore* invoice = nullptr, QWidget* parent = nullptr);
 
     // Restores the session from the stored token. Call once, after the window is shown.
     void start();
@@ -49,14 +52,17 @@ private:
 
     void onSessionChanged();
     void render();
-    void replaceView(QWidget* view, const QString& tag);
+    // What fills the window: the sign-in screen, the console, or a workspace view (by its factory).
+    enum class Shown { Nothing, SignIn, Console, Workspace };
+    void replaceView(QWidget* view, Shown shown, screens::Factory factory = nullptr);
     void setActive(const QString& key, const QString& targetInvoice);
 
     AuthStore& m_auth;
     ViewContext m_context;
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_view;
-    QString m_viewTag; // the class of the view shown
+    Shown m_shown = Shown::Nothing;
+    screens::Factory m_factory = nullptr; // of the workspace view shown
     Session m_session = Session::None;
     QStringList m_allowed;
     QString m_active = QStringLiteral("sales");

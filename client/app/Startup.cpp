@@ -14,7 +14,6 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
@@ -105,6 +104,136 @@ struct Options {
     }
 };
 
+// The service address from the option or QUORVIX_SERVICE_URL; empty for local mode. False (after
+// saying why) when the address is refused.
+bool serviceAddress(QString given, QUrl* out)
+{
+    if (given.isEmpty())
+        given = qEnvironmentVariable("QUORVIX_SERVICE_URL");
+    if (given.isEmpty())
+        return true;
+    QString refusal;
+    *out = checkServiceAddress(given, &refusal);
+    if (!out->isEmpty())
+        return true;
+    QTextStream(stderr) << refusal << Qt::endl;
+    QMessageBox::critical(nullptr, QString::fromLatin1(kProductName), refusal);
+    return false;
+}
+
+// The running program: stores, window and service. The window is shown and painted first, with
+// the sign-in screen reading "Signing in..."; the local service, the keychain read and the session
+// restore follow. No request is made before the token store is open.
+class Desktop {
+public:
+    Desktop(QApplication& app, const QUrl& baseUrl)
+        : m_app(app)
+        , m_auth(m_tokens)
+        , m_invoice(&m_gateway)
+    {
+        if (!baseUrl.isEmpty())
+            m_client = std::make_unique<ServiceClient>(baseUrl, m_tokens);
+        m_window.setProperty("serviceUrl", baseUrl.toString());
+        m_auth.beginRestore();
+        m_root = new App(m_auth, &m_invoice);
+        // The billing document store follows the session: the local draft plus the latest saved
+        // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
+        QObject::connect(m_root, &App::ordinaryUserSignedIn, &m_invoice, [this] { m_invoice.initialize(); });
+        QObject::connect(m_root, &App::draftShouldReset, &m_invoice, &InvoiceStore::resetLocalDraft);
+        m_window.setRootView(m_root);
+    }
+
+    void reportStartup(const QElapsedTimer& clock)
+    {
+        QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, clock] {
+            QTextStream(stdout) << "first-paint-ms " << clock.elapsed() << Qt::endl;
+            QTimer::singleShot(1500, &m_app, [this] {
+                QTextStream(stdout) << "idle-rss-kb " << residentKb() << Qt::endl;
+                m_app.quit();
+            });
+        });
+    }
+
+    // QUORVIX_SCREENSHOT=FILE: a picture of the window a moment after it first paints, then exit.
+    void screenshotOnRequest()
+    {
+        const QString shot = qEnvironmentVariable("QUORVIX_SCREENSHOT");
+        if (shot.isEmpty())
+            return;
+        const int delay = qEnvironmentVariableIsSet("QUORVIX_SCREENSHOT_DELAY_MS")
+            ? qEnvironmentVariableIntValue("QUORVIX_SCREENSHOT_DELAY_MS") : 1000;
+        QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, shot, delay] {
+            QTimer::singleShot(delay, &m_app, [this, shot] {
+                m_window.grab().save(shot, "PNG");
+                m_app.quit();
+            });
+        });
+    }
+
+    void startAfterFirstPaint(const QString& dataDirOption)
+    {
+        QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, dataDirOption] {
+            if (!m_client) {
+                const QString dataDir = dataDirOption.isEmpty() ? LocalService::defaultDataDir() : dataDirOption;
+                // SQLite open and migrations off the GUI thread.
+                m_localStart = QtConcurrent::run([this, dataDir] {
+                    QString error;
+                    return m_local.start(dataDir, &error) ? QString() : error;
+                });
+                m_localStart.then(&m_app, [this](const QString&) { proceed(); });
+            }
+            openTokenStoreAsync(&m_app, [this](std::unique_ptr<TokenStore> store) {
+                m_tokens.setStore(std::move(store));
+                m_tokensOpen = true;
+                proceed();
+            });
+        });
+    }
+
+    int run()
+    {
+        m_window.show();
+        const int rc = m_app.exec();
+        m_localStart.waitForFinished();
+        m_client.reset();
+        m_local.stop();
+        return rc;
+    }
+
+private:
+    // Restores the session once the token store and the service are both ready.
+    void proceed()
+    {
+        if (!m_tokensOpen || (!m_client && !m_localStart.isFinished()))
+            return;
+        if (!m_client) {
+            const QString error = m_localStart.result();
+            if (!error.isEmpty()) {
+                QMessageBox::critical(&m_window, QString::fromLatin1(kProductName),
+                                      QStringLiteral("The local service could not start: %1").arg(error));
+                m_app.exit(1);
+                return;
+            }
+            const QUrl baseUrl(m_local.baseUrl());
+            m_window.setProperty("serviceUrl", baseUrl.toString());
+            m_client = std::make_unique<ServiceClient>(baseUrl, m_tokens);
+        }
+        m_root->start();
+    }
+
+    QApplication& m_app;
+    DeferredTokenStore m_tokens;
+    std::unique_ptr<ServiceClient> m_client;
+    AuthStore m_auth;
+    ServiceInvoiceGateway m_gateway;
+    InvoiceStore m_invoice;
+    LocalService m_local;
+    QFuture<QString> m_localStart; // the error text, empty on success
+    bool m_tokensOpen = false;
+    MainWindow m_window; // last: goes first, with the views that use the stores
+    App* m_root = nullptr;
+};
+
 } // namespace
 
 int runDesktop(int argc, char** argv)
@@ -133,111 +262,15 @@ int runDesktop(int argc, char** argv)
 
     applyInterfaceResources(app);
 
-    QString serviceUrl = parser.value(options.service);
-    if (serviceUrl.isEmpty())
-        serviceUrl = qEnvironmentVariable("QUORVIX_SERVICE_URL");
-
     QUrl baseUrl;
-    if (!serviceUrl.isEmpty()) {
-        QString refusal;
-        baseUrl = checkServiceAddress(serviceUrl, &refusal);
-        if (baseUrl.isEmpty()) {
-            QTextStream(stderr) << refusal << Qt::endl;
-            QMessageBox::critical(nullptr, QString::fromLatin1(kProductName), refusal);
-            return 2;
-        }
-    }
-
-    // The window is shown and painted first; the local service, the keychain read and the session
-    // restore follow. No request is made before the token store is open.
-    DeferredTokenStore tokens;
-    std::unique_ptr<ServiceClient> client;
-    if (!baseUrl.isEmpty())
-        client = std::make_unique<ServiceClient>(baseUrl, tokens);
-    AuthStore auth(tokens);
-    ServiceInvoiceGateway invoiceGateway;
-    InvoiceStore invoice(&invoiceGateway);
-
-    MainWindow window;
-    window.setProperty("serviceUrl", baseUrl.toString());
-    // A light first view; the sign-in screen (which asks the service for the sales team at once)
-    // replaces it when the service and the token store are ready.
-    auto* placeholder = new QLabel(QStringLiteral("Signing in..."));
-    placeholder->setAlignment(Qt::AlignCenter);
-    window.setRootView(placeholder);
-
-    if (parser.isSet(options.bench)) {
-        QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
-            QTextStream(stdout) << "first-paint-ms " << clock.elapsed() << Qt::endl;
-            QTimer::singleShot(1500, &app, [&] {
-                QTextStream(stdout) << "idle-rss-kb " << residentKb() << Qt::endl;
-                app.quit();
-            });
-        });
-    }
-    const QString shot = qEnvironmentVariable("QUORVIX_SCREENSHOT");
-    if (!shot.isEmpty()) {
-        const int delay = qEnvironmentVariableIsSet("QUORVIX_SCREENSHOT_DELAY_MS")
-            ? qEnvironmentVariableIntValue("QUORVIX_SCREENSHOT_DELAY_MS") : 1000;
-        QObject::connect(&window, &MainWindow::firstPainted, &app, [&, shot, delay] {
-            QTimer::singleShot(delay, &app, [&, shot] {
-                window.grab().save(shot, "PNG");
-                app.quit();
-            });
-        });
-    }
-
-    LocalService local;
-    QFuture<QString> localStart; // the error text, empty on success
-    bool tokensOpen = false;
-    auto proceed = [&] {
-        if (!tokensOpen || (!client && !localStart.isFinished()))
-            return;
-        if (!client) {
-            const QString error = localStart.result();
-            if (!error.isEmpty()) {
-                QMessageBox::critical(&window, QString::fromLatin1(kProductName),
-                                      QStringLiteral("The local service could not start: %1").arg(error));
-                app.exit(1);
-                return;
-            }
-            baseUrl = QUrl(local.baseUrl());
-            window.setProperty("serviceUrl", baseUrl.toString());
-            client = std::make_unique<ServiceClient>(baseUrl, tokens);
-        }
-        auto* root = new App(auth);
-        // The billing document store follows the session: the local draft plus the latest saved
-        // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
-        QObject::connect(root, &App::ordinaryUserSignedIn, &invoice, [&invoice] { invoice.initialize(); });
-        QObject::connect(root, &App::draftShouldReset, &invoice, &InvoiceStore::resetLocalDraft);
-        window.setRootView(root); // deletes the placeholder
-        root->start();
-    };
-    QObject::connect(&window, &MainWindow::firstPainted, &app, [&] {
-        if (!client) {
-            QString dataDir = parser.value(options.dataDir);
-            if (dataDir.isEmpty())
-                dataDir = LocalService::defaultDataDir();
-            // SQLite open and migrations off the GUI thread.
-            localStart = QtConcurrent::run([&local, dataDir] {
-                QString error;
-                return local.start(dataDir, &error) ? QString() : error;
-            });
-            localStart.then(&app, [&](const QString&) { proceed(); });
-        }
-        openTokenStoreAsync(&app, [&](std::unique_ptr<TokenStore> store) {
-            tokens.setStore(std::move(store));
-            tokensOpen = true;
-            proceed();
-        });
-    });
-
-    window.show();
-    const int rc = app.exec();
-    localStart.waitForFinished();
-    client.reset();
-    local.stop();
-    return rc;
+    if (!serviceAddress(parser.value(options.service), &baseUrl))
+        return 2;
+    Desktop desktop(app, baseUrl);
+    if (parser.isSet(options.bench))
+        desktop.reportStartup(clock);
+    desktop.screenshotOnRequest();
+    desktop.startAfterFirstPaint(parser.value(options.dataDir));
+    return desktop.run();
 }
 
 } // namespace qv

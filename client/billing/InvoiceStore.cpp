@@ -12,7 +12,7 @@
 #include <QPromise>
 #include <QSettings>
 
-#include <stdexcept>
+#include "service/ApiError.h"
 
 namespace qv {
 
@@ -24,6 +24,7 @@ const QString kSaving = QStringLiteral("saving");
 const QString kSaved = QStringLiteral("saved");
 const QString kOffline = QStringLiteral("offline");
 const QString kRequestFailed = QStringLiteral("Request failed");
+const ApiError kNoService(QStringLiteral("No service configured"));
 
 const char* const kRecordGroups[] = {"company", "client", "invoice", "signature"};
 
@@ -39,7 +40,7 @@ double taxRateOf(const QJsonObject& payment)
 }
 
 template<typename T>
-QFuture<T> failed(std::exception_ptr error)
+QFuture<T> failed(const ApiError& error)
 {
     QPromise<T> promise;
     QFuture<T> future = promise.future();
@@ -323,9 +324,9 @@ QFuture<void> InvoiceStore::initialize()
     loadLocal();
     if (!m_gateway) {
         setSyncStatus(kOffline);
-        return failed<void>(std::make_exception_ptr(std::runtime_error("no service")));
+        return failed<void>(kNoService);
     }
-    const std::exception_ptr cancelled = m_gateway->failure(kRequestFailed);
+    const ApiError cancelled(kRequestFailed);
     return m_gateway->fetchLatestInvoice(QStringLiteral("invoice"))
         .then(this,
               [this](QFuture<QJsonObject> answer) {
@@ -339,7 +340,7 @@ QFuture<void> InvoiceStore::initialize()
               })
         .onCanceled(this, [this, cancelled] {
             setSyncStatus(kOffline);
-            std::rethrow_exception(cancelled);
+            throw cancelled;
         });
 }
 
@@ -348,9 +349,9 @@ QFuture<QJsonObject> InvoiceStore::saveRemote()
     setSyncStatus(kSaving);
     if (!m_gateway) {
         setSyncStatus(kOffline);
-        return failed<QJsonObject>(std::make_exception_ptr(std::runtime_error(kRequestFailed.toStdString())));
+        return failed<QJsonObject>(kNoService);
     }
-    const std::exception_ptr missing = m_gateway->failure(kRequestFailed);
+    const ApiError missing(kRequestFailed);
     return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot())
         .then(this,
               [this, missing](QFuture<QJsonObject> answer) {
@@ -358,7 +359,7 @@ QFuture<QJsonObject> InvoiceStore::saveRemote()
                   try {
                       result = answer.result();
                       if (!result.value(QLatin1String("invoice")).isObject())
-                          std::rethrow_exception(missing);
+                          throw missing;
                   } catch (...) {
                       setSyncStatus(kOffline);
                       throw;
@@ -369,15 +370,15 @@ QFuture<QJsonObject> InvoiceStore::saveRemote()
               })
         .onCanceled(this, [this, missing]() -> QJsonObject {
             setSyncStatus(kOffline);
-            std::rethrow_exception(missing);
+            throw missing;
         });
 }
 
 QFuture<QJsonObject> InvoiceStore::loadInvoice(const QString& number)
 {
     if (!m_gateway)
-        return failed<QJsonObject>(std::make_exception_ptr(std::runtime_error(kRequestFailed.toStdString())));
-    const std::exception_ptr cancelled = m_gateway->failure(kRequestFailed);
+        return failed<QJsonObject>(kNoService);
+    const ApiError cancelled(kRequestFailed);
     return m_gateway->fetchInvoice(number)
         .then(this,
               [this](const QJsonObject& answer) {
@@ -386,7 +387,7 @@ QFuture<QJsonObject> InvoiceStore::loadInvoice(const QString& number)
                   persist();
                   return answer;
               })
-        .onCanceled(this, [cancelled]() -> QJsonObject { std::rethrow_exception(cancelled); });
+        .onCanceled(this, [cancelled]() -> QJsonObject { throw cancelled; });
 }
 
 } // namespace qv

@@ -21,9 +21,8 @@ class InvoiceStore : public QObject {
 public:
     static inline const QString kDraftKey = QStringLiteral("invoice-studio-state");
 
+    // `gateway` is not owned and must outlive the requests it serves.
     explicit InvoiceStore(InvoiceGateway* gateway = nullptr, QObject* parent = nullptr);
-    // Not owned; must outlive the requests it serves.
-    void setGateway(InvoiceGateway* gateway) { m_gateway = gateway; }
 
     // Groups.
     QString documentType() const { return m_doc.value(QLatin1String("documentType")).toString(); }

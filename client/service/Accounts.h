@@ -17,6 +17,9 @@ QFuture<QJsonObject> loginRequest(const QString& identifier, const QString& pass
 // POST /api/auth/register { fullName, email, phone, password, salesMemberId }
 //   → { requiresVerification, token, user, message }
 QFuture<QJsonObject> registerRequest(const QJsonObject& form);
+// POST /api/auth/logout with the given token, in the background with a short time-out; the answer,
+// whatever it is, is ignored.
+void logoutRequest(const QString& token);
 // GET /api/sales-team → { salesTeam: [ { id, fullName, email, phone } ] }
 QFuture<QJsonObject> listSalesTeam();
 // POST /api/auth/resend-verification { identifier } → { message }

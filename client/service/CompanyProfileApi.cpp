@@ -1,7 +1,6 @@
 #include "service/CompanyProfileApi.h"
 
-#include "service/OrderedJson.h"
-#include "service/ServiceClient.h"
+#include "service/Request.h"
 
 namespace qv::companyProfile {
 
@@ -10,15 +9,12 @@ const QStringList kFieldOrder{QStringLiteral("logoUrl"),     QStringLiteral("tra
                               QStringLiteral("gstin"),       QStringLiteral("panNumber"),      QStringLiteral("billingAddress"),
                               QStringLiteral("shippingAddress")};
 
-QFuture<QJsonObject> getCompanyProfile()
-{
-    return serviceRequest(QStringLiteral("/api/company-profile")).then([](const QJsonValue& v) { return v.toObject(); });
-}
+QFuture<QJsonObject> getCompanyProfile() { return api::call(QStringLiteral("/api/company-profile")); }
 
 QFuture<QJsonObject> saveCompanyProfile(const QJsonObject& profile)
 {
-    return serviceRequest(QStringLiteral("/api/company-profile"), orderedJsonRequest(QStringLiteral("PUT"), profile, kFieldOrder))
-        .then([](const QJsonValue& v) { return v.toObject(); });
+    return api::call(QStringLiteral("/api/company-profile"),
+                     api::JsonBody::pick(profile, kFieldOrder).request(QStringLiteral("PUT")));
 }
 
 } // namespace qv::companyProfile

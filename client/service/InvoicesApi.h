@@ -15,7 +15,5 @@ QFuture<QJsonObject> listInvoices(const QString& type = QStringLiteral("invoice"
 QFuture<QJsonObject> fetchInvoice(const QString& number);
 // PUT /api/invoices/{number} { payload } → { invoice }; creates or replaces the document.
 QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload);
-// POST /api/invoices/{number}/email with the options (an empty object when none) → { message }
-QFuture<QJsonObject> emailInvoice(const QString& number, const QJsonObject& options = {});
 
 } // namespace qv::invoices

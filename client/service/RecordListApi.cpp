@@ -1,25 +1,10 @@
 #include "service/RecordListApi.h"
 
-#include "service/OrderedJson.h"
-#include "service/ServiceClient.h"
+#include "service/Request.h"
 
 namespace qv {
 
-namespace {
-
-QFuture<QJsonObject> call(const QString& path, const RequestOptions& options = {})
-{
-    return serviceRequest(path, options).then([](const QJsonValue& v) { return v.toObject(); });
-}
-
-RequestOptions method(const char* name)
-{
-    RequestOptions options;
-    options.method = QString::fromLatin1(name);
-    return options;
-}
-
-} // namespace
+using api::call;
 
 RecordListApi::RecordListApi(QString path, QStringList bodyOrder)
     : m_path(std::move(path))
@@ -33,19 +18,19 @@ QFuture<QJsonObject> RecordListApi::list() const { return call(m_path); }
 
 QFuture<QJsonObject> RecordListApi::create(const QJsonObject& body) const
 {
-    return call(m_path, orderedJsonRequest(QStringLiteral("POST"), body, m_bodyOrder));
+    return call(m_path, api::JsonBody::pick(body, m_bodyOrder).request(QStringLiteral("POST")));
 }
 
 QFuture<QJsonObject> RecordListApi::update(qint64 id, const QJsonObject& body) const
 {
-    return call(recordPath(id), orderedJsonRequest(QStringLiteral("PUT"), body, m_bodyOrder));
+    return call(recordPath(id), api::JsonBody::pick(body, m_bodyOrder).request(QStringLiteral("PUT")));
 }
 
 QFuture<QJsonObject> RecordListApi::setDefault(qint64 id) const
 {
-    return call(recordPath(id) + QStringLiteral("/default"), method("PUT"));
+    return call(recordPath(id) + QStringLiteral("/default"), api::method(QStringLiteral("PUT")));
 }
 
-QFuture<QJsonObject> RecordListApi::remove(qint64 id) const { return call(recordPath(id), method("DELETE")); }
+QFuture<QJsonObject> RecordListApi::remove(qint64 id) const { return call(recordPath(id), api::method(QStringLiteral("DELETE"))); }
 
 } // namespace qv

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
+#include <QTimer>
 
 #include <memory>
 
@@ -71,6 +72,12 @@ ServiceClient::~ServiceClient()
 
 ServiceClient* ServiceClient::current() { return currentClient(); }
 
+void ServiceClient::setTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds upload)
+{
+    m_timeout = normal;
+    m_uploadTimeout = upload;
+}
+
 QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOptions& options)
 {
     auto promise = std::make_shared<QPromise<QJsonValue>>();
@@ -89,37 +96,57 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
 
     const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
     QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, promise] {
-        reply->deleteLater();
-        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!statusAttr.isValid()) {
-            // No answer at all: the transport's own text.
-            promise->setException(ApiError(reply->errorString()));
-            promise->finish();
-            return;
-        }
-        const int status = statusAttr.toInt();
-        QJsonValue answer(QJsonValue::Undefined);
-        if (QString::fromLatin1(reply->rawHeader("content-type")).contains(QLatin1String("application/json"))) {
-            QString parseError;
-            if (!parseJson(reply->readAll(), &answer, &parseError)) {
-                promise->setException(ApiError(parseError));
-                promise->finish();
-                return;
-            }
-        }
-        if (status < 200 || status > 299) {
-            if (status == 401)
-                m_tokens.clearToken();
-            const QString message = answer.toObject().value(QLatin1String("message")).toString();
-            promise->setException(ApiError(message.isEmpty() ? QStringLiteral("Request failed") : message));
-            promise->finish();
-            return;
-        }
-        promise->addResult(answer);
-        promise->finish();
+
+    std::chrono::milliseconds limit = options.timeout;
+    if (limit.count() <= 0)
+        limit = options.body.size() >= kUploadBytes ? m_uploadTimeout : m_timeout;
+    auto timedOut = std::make_shared<bool>(false);
+    auto* timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
     });
+    timer->start(limit);
+
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, timedOut, token, promise] { finish(reply, *timedOut, token, promise); });
     return future;
+}
+
+void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
+                           const std::shared_ptr<QPromise<QJsonValue>>& promise)
+{
+    reply->deleteLater();
+    auto fail = [&](const QString& message, int status) {
+        promise->setException(ApiError(message, status));
+        promise->finish();
+    };
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid()) {
+        // No answer at all: the transport's own text, or ours for a transfer that ran out of time.
+        fail(timedOut ? kTimeoutMessage : reply->errorString(), 0);
+        return;
+    }
+    const int status = statusAttr.toInt();
+    QJsonValue answer(QJsonValue::Undefined);
+    if (QString::fromLatin1(reply->rawHeader("content-type")).contains(QLatin1String("application/json"))) {
+        QString parseError;
+        if (!parseJson(reply->readAll(), &answer, &parseError)) {
+            fail(timedOut ? kTimeoutMessage : parseError, status);
+            return;
+        }
+    }
+    if (status < 200 || status > 299) {
+        // Only the token this request carried is invalid; a newer sign-in keeps its own.
+        if (status == 401 && m_tokens.readToken() == sentToken)
+            m_tokens.clearToken();
+        const QString message = answer.toObject().value(QLatin1String("message")).toString();
+        fail(message.isEmpty() ? QStringLiteral("Request failed") : message, status);
+        return;
+    }
+    promise->addResult(answer);
+    promise->finish();
 }
 
 QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options)
@@ -133,15 +160,6 @@ QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& op
         return promise.future();
     }
     return client->request(path, options);
-}
-
-RequestOptions jsonRequest(const QString& method, const QJsonValue& body)
-{
-    RequestOptions options;
-    options.method = method;
-    options.body = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                  : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-    return options;
 }
 
 QString encodeComponent(const QString& value)

@@ -8,7 +8,13 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <memory>
+
 class QNetworkAccessManager;
+class QNetworkReply;
+template <typename T>
+class QPromise;
 
 namespace qv {
 
@@ -18,6 +24,8 @@ struct RequestOptions {
     QString method = QStringLiteral("GET");
     QByteArray body; // JSON text; empty for reads and deletes
     QMap<QByteArray, QByteArray> headers; // each replaces a default of the same name
+    // How long the transfer may take; zero picks the client's default (longer for large bodies).
+    std::chrono::milliseconds timeout{0};
 };
 
 // The one request layer to the service. Every request goes to the base address followed by a path
@@ -35,24 +43,30 @@ public:
 
     static ServiceClient* current();
 
-    const QUrl& baseUrl() const { return m_base; }
-    TokenStore& tokens() { return m_tokens; }
-
     // One request. The answer is the parsed JSON, or an undefined QJsonValue when the answer carries
-    // no JSON content type.
+    // no JSON content type. A transfer that takes longer than its time-out fails with kTimeoutMessage.
     QFuture<QJsonValue> request(const QString& path, const RequestOptions& options = {});
 
+    // Default time-outs: 60 s, and 10 minutes for a body of kUploadBytes or more.
+    void setTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds upload);
+    static constexpr qsizetype kUploadBytes = 256 * 1024;
+
 private:
+    void finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
+                const std::shared_ptr<QPromise<QJsonValue>>& promise);
+
     QUrl m_base;
     TokenStore& m_tokens;
     QNetworkAccessManager* m_network;
+    std::chrono::milliseconds m_timeout{60000};
+    std::chrono::milliseconds m_uploadTimeout{600000};
 };
+
+inline const QString kTimeoutMessage =
+    QStringLiteral("The service did not answer in time. Check your connection and try again.");
 
 // Sends one request through the current client.
 QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options = {});
-
-// Request options for a JSON body.
-RequestOptions jsonRequest(const QString& method, const QJsonValue& body);
 
 // A path segment or single-key query value as a URI component: everything but A-Z a-z 0-9 and
 // - _ . ! ~ * ' ( ) is percent-escaped from UTF-8 (INV/7 gives INV%2F7).

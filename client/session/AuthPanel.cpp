@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QShowEvent>
 
 namespace qv {
 
@@ -24,15 +25,22 @@ const QString kReset = QStringLiteral("reset");
 
 const QString kUserExample = QStringLiteral("you@yourbusiness.in or +91...");
 const QString kAdminExample = QStringLiteral("admin@yourbusiness.in");
+const QString kResetNotSetUp = QStringLiteral(
+    "Password reset is not set up on this service. Please contact your administrator to reset your password.");
 
+// Sets a message line. A line marked "reserve" keeps one line's height while empty, so that the card
+// does not move as messages come and go; others show only while they have text.
 void setLine(QLabel* line, const QString& text)
 {
+    const bool reserve = line->property("reserve").toBool();
     if (line->text() != text) {
         line->setText(text);
-        if (line->isVisible() && line->width() > 0)
-            line->setMinimumHeight(qMax(0, line->heightForWidth(line->width())));
+        if ((line->isVisible() || reserve) && line->width() > 0) {
+            const int oneLine = reserve ? line->fontMetrics().lineSpacing() : 0;
+            line->setMinimumHeight(qMax(oneLine, line->heightForWidth(line->width())));
+        }
     }
-    line->setVisible(!text.isEmpty());
+    line->setVisible(reserve || !text.isEmpty());
 }
 
 // Re-applies the style sheet after a dynamic property changed.
@@ -70,7 +78,30 @@ AuthPanel::AuthPanel(AuthStore& auth, QWidget* parent)
     , m_auth(auth)
 {
     buildUi();
+    connectForms();
+    connect(&m_auth, &AuthStore::changed, this, &AuthPanel::refresh);
+    setMode(kLogin);
+    if (!m_auth.isLoading()) {
+        loadSalesTeam();
+        return;
+    }
+    // At start the session is being restored (the service may not be up yet): the sales team is
+    // asked for once that is over, and only if this screen is still needed.
+    m_salesTeamLoading = true;
+    fillSalesTeam();
+    refresh();
+    auto* once = new QObject(this);
+    connect(&m_auth, &AuthStore::changed, once, [this, once] {
+        if (m_auth.isLoading())
+            return;
+        delete once;
+        if (!m_auth.isAuthenticated())
+            loadSalesTeam();
+    });
+}
 
+void AuthPanel::connectForms()
+{
     connect(m_tabLogin, &QPushButton::clicked, this, [this] {
         clearAccountLines();
         setMode(kLogin);
@@ -78,45 +109,75 @@ AuthPanel::AuthPanel(AuthStore& auth, QWidget* parent)
     connect(m_tabRegister, &QPushButton::clicked, this, [this] { setMode(kRegister); });
     connect(m_tabAdmin, &QPushButton::clicked, this, [this] { setMode(kAdmin); });
 
+    // Enter in any single-line field submits its form; typing in a form clears the messages its
+    // last action left there.
     connect(m_signIn, &QPushButton::clicked, this, &AuthPanel::submitSignIn);
-    connect(m_identifier, &QLineEdit::returnPressed, this, &AuthPanel::submitSignIn);
-    connect(m_password, &QLineEdit::returnPressed, this, &AuthPanel::submitSignIn);
+    for (QLineEdit* f : {m_identifier, m_password}) {
+        connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitSignIn);
+        connect(f, &QLineEdit::textEdited, this, [this] { formEdited(ErrorOwner::SignIn); });
+    }
     connect(m_resend, &QPushButton::clicked, this, &AuthPanel::resendVerification);
     connect(m_forgotLink, &QPushButton::clicked, this, &AuthPanel::openForgot);
 
     connect(m_register, &QPushButton::clicked, this, &AuthPanel::submitRegister);
-    for (QLineEdit* f : {m_fullName, m_email, m_phone, m_regPassword})
+    for (QLineEdit* f : {m_fullName, m_email, m_phone, m_regPassword}) {
         connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitRegister);
+        connect(f, &QLineEdit::textEdited, this, [this] { formEdited(ErrorOwner::Register); });
+    }
     connect(m_email, &QLineEdit::textEdited, this, [this] {
         setLine(m_emailNotice, QString());
         setStyleFlag(m_email, "invalid", false);
     });
 
     connect(m_forgot, &QPushButton::clicked, this, &AuthPanel::submitForgot);
-    connect(m_forgotIdentifier, &QLineEdit::returnPressed, this, &AuthPanel::submitForgot);
-
     connect(m_reset, &QPushButton::clicked, this, &AuthPanel::submitReset);
-    for (QLineEdit* f : {m_resetToken, m_newPassword, m_confirmPassword})
-        connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitReset);
+    connect(m_forgotIdentifier, &QLineEdit::returnPressed, this, &AuthPanel::submitForgot);
+    for (QLineEdit* f : {m_forgotIdentifier, m_resetToken, m_newPassword, m_confirmPassword}) {
+        if (f != m_forgotIdentifier)
+            connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitReset);
+        connect(f, &QLineEdit::textEdited, this, [this] {
+            if (m_accountBusy)
+                return;
+            clearAccountLines();
+            refresh();
+        });
+    }
+}
 
-    connect(&m_auth, &AuthStore::changed, this, &AuthPanel::refresh);
-
-    setMode(kLogin);
-    loadSalesTeam();
+void AuthPanel::formEdited(ErrorOwner form)
+{
+    if (m_errorOwner == form)
+        m_errorOwner = ErrorOwner::None;
+    if (form == ErrorOwner::SignIn)
+        m_info.clear();
+    refresh();
 }
 
 void AuthPanel::setMode(const QString& mode)
 {
     m_mode = mode;
     refresh();
-    if (mode == kLogin || mode == kAdmin)
-        firstEmpty({m_identifier, m_password})->setFocus();
-    else if (mode == kRegister)
-        firstEmpty({m_fullName, m_email, m_phone, m_regPassword})->setFocus();
-    else if (mode == kForgot)
-        m_forgotIdentifier->setFocus();
+    focusFirstField();
+}
+
+void AuthPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    focusFirstField();
+}
+
+void AuthPanel::focusFirstField()
+{
+    QWidget* field = nullptr;
+    if (m_mode == kLogin || m_mode == kAdmin)
+        field = firstEmpty({m_identifier, m_password});
+    else if (m_mode == kRegister)
+        field = firstEmpty({m_fullName, m_email, m_phone, m_regPassword});
+    else if (m_mode == kForgot)
+        field = m_forgotIdentifier;
     else
-        firstEmpty({m_resetToken, m_newPassword, m_confirmPassword})->setFocus();
+        field = firstEmpty({m_resetToken, m_newPassword, m_confirmPassword});
+    field->setFocus(Qt::OtherFocusReason);
 }
 
 bool AuthPanel::verificationNeeded() const
@@ -141,9 +202,10 @@ void AuthPanel::refresh()
     // Sign-in
     m_signInHeading->setText(admin ? QStringLiteral("Super admin login") : QStringLiteral("Welcome back"));
     m_identifier->setPlaceholderText(admin ? kAdminExample : kUserExample);
-    setLine(m_signInError, m_auth.error());
+    const bool signInError = m_errorOwner == ErrorOwner::SignIn && !loading;
+    setLine(m_signInError, signInError ? m_auth.error() : QString());
     setLine(m_infoLine, m_info);
-    m_resend->setVisible(verificationNeeded());
+    m_resend->setVisible(signInError && verificationNeeded());
     m_resend->setText(m_resendBusy ? QStringLiteral("Sending...") : QStringLiteral("Resend verification email"));
     m_resend->setEnabled(!m_resendBusy);
     m_signIn->setText(loading ? QStringLiteral("Signing in...")
@@ -151,31 +213,34 @@ void AuthPanel::refresh()
     m_signIn->setEnabled(!loading);
     m_forgotLink->setVisible(m_mode == kLogin);
 
-    // Registration
+    // Registration. A failure that is also the sales team's failure (service unreachable) shows once.
+    const QString registerError = m_errorOwner == ErrorOwner::Register && !loading ? m_auth.error() : QString();
     m_salesBox->setVisible(!m_salesTeam.isEmpty() || m_salesTeamLoading || !m_salesTeamError.isEmpty());
-    setLine(m_salesError, m_salesTeamError);
-    setLine(m_registerError, m_auth.error());
+    setLine(m_salesError, m_salesTeamError == registerError ? QString() : m_salesTeamError);
+    setLine(m_registerError, registerError);
     m_register->setText(loading ? QStringLiteral("Creating...") : QStringLiteral("Create account"));
     m_register->setEnabled(!loading);
 
-    // Forgot and reset
+    refreshForgotAndReset();
+}
+
+void AuthPanel::refreshForgotAndReset()
+{
     setLine(m_forgotError, m_accountError);
     setLine(m_forgotSuccess, m_accountSuccess);
     setLine(m_resetError, m_accountError);
     setLine(m_resetSuccess, m_accountSuccess);
     m_providerBox->setVisible(m_hasProviderStatus);
     if (m_hasProviderStatus) {
-        auto line = [this](const char* what, const char* configured, const char* missing) {
-            const QString prefix = QString::fromLatin1(what);
-            if (m_providerStatus.value(QLatin1String(configured)).toBool())
-                return prefix + QStringLiteral("configured");
-            QStringList names;
-            for (const QJsonValue& v : m_providerStatus.value(QLatin1String(missing)).toArray())
-                names << v.toString();
-            return prefix + QStringLiteral("missing ") + names.join(QStringLiteral(", "));
+        // Which delivery works; the settings behind it are the administrator's business (service log
+        // and README), not the shopkeeper's.
+        auto line = [this](const char* what, const char* configured) {
+            return QString::fromLatin1(what)
+                + (m_providerStatus.value(QLatin1String(configured)).toBool() ? QStringLiteral("configured")
+                                                                              : QStringLiteral("not set up"));
         };
-        m_providerEmail->setText(line("Email: ", "emailConfigured", "emailMissing"));
-        m_providerSms->setText(line("SMS: ", "smsConfigured", "smsMissing"));
+        m_providerEmail->setText(line("Email: ", "emailConfigured"));
+        m_providerSms->setText(line("SMS: ", "smsConfigured"));
     }
     m_forgotIdentifier->setPlaceholderText(kUserExample);
     m_forgot->setText(m_accountBusy ? QStringLiteral("Preparing...") : QStringLiteral("Send reset link"));
@@ -203,6 +268,7 @@ void AuthPanel::submitSignIn()
 {
     if (m_auth.isLoading())
         return;
+    m_errorOwner = ErrorOwner::SignIn;
     m_auth.login(m_identifier->text(), m_password->text())
         .then(this, [](const QJsonObject&) {})
         .onFailed(this, [](const ApiError&) {}); // shown through the store's error
@@ -222,6 +288,7 @@ void AuthPanel::submitRegister()
         return;
     }
     m_info.clear();
+    m_errorOwner = ErrorOwner::Register;
     refresh();
     const QJsonObject form{
         {QStringLiteral("fullName"), m_fullName->text()},
@@ -252,10 +319,17 @@ void AuthPanel::submitForgot()
     refresh();
     accounts::forgotPassword(m_forgotIdentifier->text())
         .then(this, [this](const QJsonObject& answer) {
-            m_accountSuccess = answer.value(QLatin1String("message")).toString();
             const QJsonValue status = answer.value(QLatin1String("providerStatus"));
-            m_hasProviderStatus = status.isObject();
-            m_providerStatus = status.toObject();
+            const QJsonObject provider = status.toObject();
+            if (status.isObject() && !provider.value(QLatin1String("emailConfigured")).toBool()
+                && !provider.value(QLatin1String("smsConfigured")).toBool()) {
+                // No way to deliver a token: nothing was sent, whatever the answer's wording.
+                m_accountError = kResetNotSetUp;
+            } else {
+                m_accountSuccess = answer.value(QLatin1String("message")).toString();
+                m_hasProviderStatus = status.isObject();
+                m_providerStatus = provider;
+            }
             m_accountBusy = false;
             refresh();
         })

@@ -35,8 +35,19 @@ private:
     QWidget* buildForgotForm();
     QWidget* buildResetForm();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Which form's action made the session store's error; only that form shows it.
+    enum class ErrorOwner { None, SignIn, Register };
+
     // Behaviour
+    void connectForms();
+    void focusFirstField();
     void refresh();
+    void refreshForgotAndReset();
+    void formEdited(ErrorOwner form);
     void clearAccountLines();
     void openForgot();
     void submitSignIn();
@@ -53,6 +64,7 @@ private:
 
     // Screen state not held by a widget
     QString m_info;
+    ErrorOwner m_errorOwner = ErrorOwner::SignIn; // a failed restore shows on the sign-in form
     bool m_resendBusy = false;
     QJsonArray m_salesTeam;
     bool m_salesTeamLoading = false;

@@ -28,7 +28,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        const int needed = heightForWidth(width());
+        const int oneLine = property("reserve").toBool() ? fontMetrics().lineSpacing() : 0;
+        const int needed = qMax(oneLine, heightForWidth(width()));
         if (needed > 0 && needed != minimumHeight())
             setMinimumHeight(needed);
     }
@@ -44,12 +45,16 @@ QLabel* label(const QString& text, const char* role, QWidget* parent, const char
     return l;
 }
 
-// A message line shown only while it has text.
-QLabel* messageLine(const char* role, const char* name, QWidget* parent)
+// A message line: shown only while it has text, or (`reserve`) always one line high, empty or not.
+QLabel* messageLine(const char* role, const char* name, QWidget* parent, bool reserve = false)
 {
     QLabel* l = label(QString(), role, parent, name);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->hide();
+    l->setProperty("reserve", reserve);
+    if (reserve)
+        l->setMinimumHeight(l->fontMetrics().lineSpacing());
+    else
+        l->hide();
     return l;
 }
 
@@ -223,7 +228,7 @@ QWidget* AuthPanel::buildSignInForm()
     m_password = lineEdit("password", QStringLiteral("Your password"), true, form);
     addField(layout, QStringLiteral("Password"), m_password, form);
 
-    m_signInError = messageLine("error", "authError", form);
+    m_signInError = messageLine("error", "authError", form, true);
     m_infoLine = messageLine("info", "infoLine", form);
     layout->addWidget(m_signInError);
     layout->addWidget(m_infoLine);
@@ -290,7 +295,7 @@ QWidget* AuthPanel::buildRegisterForm()
     layout->addWidget(m_salesBox);
 
     m_salesError = messageLine("error", "salesTeamError", form);
-    m_registerError = messageLine("error", "registerError", form);
+    m_registerError = messageLine("error", "registerError", form, true);
     layout->addWidget(m_salesError);
     layout->addWidget(m_registerError);
     m_register = button(QStringLiteral("Create account"), "primary", "registerButton", form);
@@ -309,7 +314,7 @@ QWidget* AuthPanel::buildForgotForm()
     m_forgotIdentifier = lineEdit("forgotIdentifier", QString(), false, form);
     addField(layout, QStringLiteral("Email or phone"), m_forgotIdentifier, form);
 
-    m_forgotError = messageLine("error", "forgotError", form);
+    m_forgotError = messageLine("error", "forgotError", form, true);
     m_forgotSuccess = messageLine("success", "forgotSuccess", form);
     layout->addWidget(m_forgotError);
     layout->addWidget(m_forgotSuccess);
@@ -357,7 +362,7 @@ QWidget* AuthPanel::buildResetForm()
     m_confirmPassword = lineEdit("confirmPassword", QStringLiteral("Repeat new password"), true, form);
     addField(layout, QStringLiteral("Confirm password"), m_confirmPassword, form);
 
-    m_resetError = messageLine("error", "resetError", form);
+    m_resetError = messageLine("error", "resetError", form, true);
     m_resetSuccess = messageLine("success", "resetSuccess", form);
     layout->addWidget(m_resetError);
     layout->addWidget(m_resetSuccess);

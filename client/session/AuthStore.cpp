@@ -48,10 +48,15 @@ bool AuthStore::acceptSignIn(const QJsonObject& answer, quint64 generation)
     return true;
 }
 
+void AuthStore::beginRestore()
+{
+    setState(nullptr, kLoading, m_error);
+}
+
 QFuture<void> AuthStore::restoreSession()
 {
     if (m_tokens.readToken().isEmpty()) {
-        setState(&kNoUser, m_status, m_error);
+        setState(&kNoUser, m_status == kLoading ? kIdle : m_status, m_error);
         return QtFuture::makeReadyFuture();
     }
     setState(nullptr, kLoading, QString());
@@ -116,6 +121,7 @@ QFuture<QJsonObject> AuthStore::registerAccount(const QJsonObject& form)
 void AuthStore::logout()
 {
     ++m_generation;
+    accounts::logoutRequest(m_tokens.readToken());
     m_tokens.clearToken();
     setState(&kNoUser, kIdle, QString());
 }

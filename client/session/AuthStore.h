@@ -27,6 +27,9 @@ public:
     // The message of the last failed restore, sign-in or registration.
     const QString& error() const { return m_error; }
 
+    // Marks the restore as under way ("loading") before it can start, while the service and the token
+    // store are still being opened; restoreSession() settles it.
+    void beginRestore();
     // Restores the session from the stored token. Never fails towards the caller.
     QFuture<void> restoreSession();
     // Signs in. Fails with the service's ApiError after recording it in error().
@@ -34,8 +37,8 @@ public:
     // Registers { fullName, email, phone, password, salesMemberId } and returns the service's answer;
     // signs in at once when the answer carries a token and needs no verification.
     QFuture<QJsonObject> registerAccount(const QJsonObject& form);
-    // Ends the session at once, without asking the service. Answers of requests started before it
-    // are ignored.
+    // Ends the session at once and forgets the token; the service is told in the background (its
+    // answer is not awaited). Answers of requests started before it are ignored.
     void logout();
     // Merges the given fields into the held user; nothing while signed out.
     void updateUserProfile(const QJsonObject& fields);

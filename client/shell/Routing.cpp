@@ -1,22 +1,38 @@
 #include "shell/Routing.h"
 
+#include "shell/ScreenRegistry.h"
+
 #include <QJsonArray>
+
+#include <algorithm>
 
 namespace qv::routing {
 
 const QStringList& defaultScreens()
 {
-    static const QStringList keys{
-        QStringLiteral("sales"), QStringLiteral("quotations"), QStringLiteral("eway-bills"),
-        QStringLiteral("expenses"), QStringLiteral("products"), QStringLiteral("inventory"),
-        QStringLiteral("customers"), QStringLiteral("vendors"), QStringLiteral("reports")};
+    static const QStringList keys = [] {
+        QList<const screens::Screen*> rows;
+        for (const screens::Screen& s : screens::all())
+            if (s.defaultOrder > 0)
+                rows << &s;
+        std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->defaultOrder < b->defaultOrder; });
+        QStringList out;
+        for (const screens::Screen* s : rows)
+            out << s->key;
+        return out;
+    }();
     return keys;
 }
 
 const QStringList& gatedScreens()
 {
-    static const QStringList keys = defaultScreens()
-        + QStringList{QStringLiteral("kacha"), QStringLiteral("barcode"), QStringLiteral("analytics")};
+    static const QStringList keys = [] {
+        QStringList out;
+        for (const screens::Screen& s : screens::all())
+            if (s.permission == s.key)
+                out << s.key;
+        return out;
+    }();
     return keys;
 }
 

@@ -6,9 +6,11 @@
 // Which workspace screens a user may open.
 namespace qv::routing {
 
-// "sales", "quotations", "eway-bills", "expenses", "products", "inventory", "customers", "vendors", "reports"
+// The screens of the registry with a default order, in that order: "sales", "quotations",
+// "eway-bills", "expenses", "products", "inventory", "customers", "vendors", "reports".
 const QStringList& defaultScreens();
-// The default screens plus "kacha", "barcode" and "analytics".
+// The screens whose permission is their own key: the default screens plus "kacha", "barcode" and
+// "analytics".
 const QStringList& gatedScreens();
 
 // The default list for an administrator; else the user's non-empty `menuPermissions`, unchanged and in

@@ -1,5 +1,7 @@
 #include "shell/ScreenAccess.h"
 
+#include "shell/ScreenRegistry.h"
+
 namespace qv::access {
 
 namespace {
@@ -21,26 +23,26 @@ bool NavEntry::hasChild(const QString& k) const
 
 const QList<NavEntry>& navEntries()
 {
-    static const QList<NavEntry> entries{
-        {QStringLiteral("Sales"), QStringLiteral("sales"), QStringLiteral("sale"),
-         {{QStringLiteral("Invoices"), QStringLiteral("sales")},
-          {QStringLiteral("Barcode Invoice"), QStringLiteral("barcode")},
-          {QStringLiteral("Receipts"), QStringLiteral("receipts")},
-          {QStringLiteral("Kachaa Bill"), QStringLiteral("kacha")},
-          {QStringLiteral("E-way Bills"), QStringLiteral("eway-bills")}}},
-        {QStringLiteral("Quotations"), QStringLiteral("quotations"), QStringLiteral("quote"), {}},
-        {QStringLiteral("Expenses"), QStringLiteral("expenses"), QStringLiteral("expense"), {}},
-        {QStringLiteral("Products & Services"), QStringLiteral("products"), QStringLiteral("product"), {}},
-        {QStringLiteral("Inventory"), QStringLiteral("inventory"), QStringLiteral("inventory"),
-         {{QStringLiteral("Inventory Dashboard"), QStringLiteral("inventory-dashboard")},
-          {QStringLiteral("Stock"), QStringLiteral("inventory")},
-          {QStringLiteral("Stock Ledger"), QStringLiteral("stock-ledger")},
-          {QStringLiteral("Inventory Reports"), QStringLiteral("inventory-reports")}}},
-        {QStringLiteral("Purchases"), QStringLiteral("purchases"), QStringLiteral("expense"), {}},
-        {QStringLiteral("Customers"), QStringLiteral("customers"), QStringLiteral("user"), {}},
-        {QStringLiteral("Reports"), QStringLiteral("reports"), QStringLiteral("report"), {}},
-        {QStringLiteral("Analytics"), QStringLiteral("analytics"), QStringLiteral("report"), {}},
-    };
+    static const QList<NavEntry> entries = [] {
+        QList<NavEntry> out;
+        for (const screens::Screen& s : screens::all()) {
+            if (s.label.isEmpty())
+                continue;
+            if (s.group.isEmpty()) {
+                out << NavEntry{s.label, s.key, s.icon, {}};
+                continue;
+            }
+            if (out.isEmpty() || out.last().label != s.group)
+                out << NavEntry{s.group, QString(), QString(), {}};
+            NavEntry& group = out.last();
+            group.children << NavChild{s.label, s.key};
+            if (!s.icon.isEmpty()) {
+                group.key = s.key;
+                group.icon = s.icon;
+            }
+        }
+        return out;
+    }();
     return entries;
 }
 
@@ -55,12 +57,12 @@ QString childKeyForLabel(const QString& label)
 
 bool isScreenVisible(const QString& key, const QStringList& allowed)
 {
-    if (key.isEmpty() || key == QLatin1String("receipts") || key == QLatin1String("purchases"))
+    if (key.isEmpty())
         return true;
-    if (key == QLatin1String("inventory-dashboard") || key == QLatin1String("stock-ledger")
-        || key == QLatin1String("inventory-reports"))
-        return allowed.contains(QStringLiteral("inventory"));
-    return allowed.contains(key);
+    if (!screens::isKnown(key))
+        return allowed.contains(key);
+    const QString& permission = screens::route(key).permission;
+    return permission.isEmpty() || allowed.contains(permission);
 }
 
 QList<NavEntry> shownEntries(const QStringList& allowed)

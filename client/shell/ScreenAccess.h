@@ -22,14 +22,14 @@ struct NavEntry {
     bool hasChild(const QString& key) const;
 };
 
-// Every entry in menu order, children included.
+// Every entry in menu order, children included, as the screen registry lists them.
 const QList<NavEntry>& navEntries();
 
 // The key a child label leads to; "sales" for a label that is not a child of any entry.
 QString childKeyForLabel(const QString& label);
 
-// Empty, "receipts" and "purchases": always. The three inventory views: when "inventory" is allowed.
-// Anything else: when it is in the allowed list.
+// Whether a screen shows in the menus: its registry permission is empty or allowed ("receipts" and
+// "purchases" always; the three inventory views with "inventory"). An unknown key: when allowed.
 bool isScreenVisible(const QString& key, const QStringList& allowed);
 
 // The entries to show: groups keep only their visible children and show when one remains;

@@ -192,6 +192,7 @@ void ShellCompactMenu::applyState()
         for (NavButton* cb : g.childButtons)
             cb->setActive(cb->key == m_active);
     }
+    Q_EMIT heightChanged();
 }
 
 } // namespace qv::shell

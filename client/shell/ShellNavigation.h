@@ -38,7 +38,6 @@ public:
     void setEntries(const QList<access::NavEntry>& shown);
     // Highlights, and expands every shown group that has the key among its children.
     void setActive(const QString& key);
-    bool isExpanded(const QString& groupLabel) const { return m_expanded.contains(groupLabel); }
     void toggleGroup(const QString& groupLabel);
     QStringList expandedGroups() const;
     QList<NavButton*> buttons() const;
@@ -46,6 +45,8 @@ public:
 Q_SIGNALS:
     void navigate(const QString& key);
     void closeRequested();
+    // A group opened or closed: the menu's height changed.
+    void heightChanged();
 
 private:
     struct Group {

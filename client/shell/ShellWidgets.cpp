@@ -1,10 +1,12 @@
 #include "shell/ShellWidgets.h"
 #include "common/ButtonText.h"
+#include "common/Branding.h"
 #include "common/Glyph.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 
@@ -77,17 +79,54 @@ void CaretMark::setColor(const QColor& color)
 void CaretMark::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(width() / 2.0, height() / 2.0);
     if (m_turned)
         p.rotate(180);
-    QFont f = font();
-    f.setPixelSize(15);
-    f.setWeight(QFont::Bold);
-    p.setFont(f);
-    p.setPen(m_color);
-    // "^" sits high in its line box; centre it optically.
-    p.drawText(QRectF(-8, -5, 16, 16), Qt::AlignHCenter | Qt::AlignTop, text());
+    const QPixmap glyph = glyphIcon(QStringLiteral("chevron-up"), m_color, 16).pixmap(QSize(16, 16), devicePixelRatioF());
+    p.drawPixmap(QRectF(-8, -8, 16, 16), glyph, QRectF(glyph.rect()));
+}
+
+namespace {
+
+// The symbol of the brand logo: the bounding box of its coloured pixels above the caption.
+QPixmap logoSymbol(int logicalHeight, qreal dpr)
+{
+    const QImage logo = brandLogo(256, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const int captionTop = logo.height() * 7 / 10;
+    QRect box;
+    for (int y = 0; y < captionTop; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(logo.constScanLine(y));
+        for (int x = 0; x < logo.width(); ++x) {
+            const QRgb px = line[x];
+            if (qAlpha(px) > 32 && (qRed(px) < 200 || qGreen(px) < 200 || qBlue(px) < 200))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    const int px = qRound(logicalHeight * dpr);
+    QPixmap pm = QPixmap::fromImage((box.isEmpty() ? logo : logo.copy(box))
+                                        .scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+} // namespace
+
+BrandMark::BrandMark(int height, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("brandMark"));
+    setAccessibleName(QStringLiteral("Quorvix"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(logoSymbol(height, devicePixelRatioF()));
+    auto* name = new QLabel(QStringLiteral("Quorvix"), this);
+    name->setObjectName(QStringLiteral("brandName"));
+    name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 800; color: #111827;"));
+    row->addWidget(symbol);
+    row->addWidget(name);
 }
 
 NavButton::NavButton(const QString& label, const QString& glyph, const QString& kind, bool caret, QWidget* parent)

@@ -5,7 +5,7 @@
 // Small pieces of the workspace frame.
 namespace qv::shell {
 
-// The caret "^"; turned upside down when `turned`.
+// The caret: the "chevron-up" glyph, turned upside down when `turned`.
 class CaretMark : public QWidget {
     Q_OBJECT
 public:
@@ -13,7 +13,6 @@ public:
     void setTurned(bool turned);
     bool isTurned() const { return m_turned; }
     void setColor(const QColor& color);
-    QString text() const { return QStringLiteral("^"); }
     QSize sizeHint() const override { return {16, 16}; }
 
 protected:
@@ -52,7 +51,14 @@ class MenuToggleButton : public QPushButton {
     Q_OBJECT
 public:
     explicit MenuToggleButton(QWidget* parent = nullptr);
-    bool isExpanded() const { return isChecked(); }
+};
+
+// The brand for the compact bar: the logo's symbol with a readable "Quorvix" beside it (the logo's
+// own caption is unreadable at bar height).
+class BrandMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrandMark(int height, QWidget* parent = nullptr);
 };
 
 // A round badge with the business initials.

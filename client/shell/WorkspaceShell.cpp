@@ -1,5 +1,4 @@
 #include "shell/WorkspaceShell.h"
-#include "common/Branding.h"
 #include "shell/Routing.h"
 #include "shell/ScreenAccess.h"
 #include "shell/ShellNavigation.h"
@@ -7,7 +6,11 @@
 #include "common/Glyph.h"
 
 #include <QBoxLayout>
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -60,6 +63,10 @@ WorkspaceShell::WorkspaceShell(QWidget* parent)
     m_menuScroll->setGraphicsEffect(shadow);
     connect(m_menu, &shell::ShellCompactMenu::navigate, this, &WorkspaceShell::navigate);
     connect(m_menu, &shell::ShellCompactMenu::closeRequested, this, [this] { setMenuOpen(false); });
+    connect(m_menu, &shell::ShellCompactMenu::heightChanged, this, [this] {
+        // After the group's children have been laid out.
+        QTimer::singleShot(0, this, [this] { placeMenu(); });
+    });
 
     setUser(QJsonObject());
     applyLayoutMode();
@@ -74,9 +81,7 @@ QWidget* WorkspaceShell::buildCompactBar()
     row->setSpacing(12);
     m_menuButton = new shell::MenuToggleButton(m_compactBar);
     connect(m_menuButton, &QPushButton::toggled, this, &WorkspaceShell::setMenuOpen);
-    auto* logo = new QLabel(m_compactBar);
-    logo->setPixmap(brandLogo(48, devicePixelRatioF()));
-    logo->setAccessibleName(QStringLiteral("Quorvix"));
+    auto* logo = new shell::BrandMark(34, m_compactBar);
     m_shortcut = new shell::InitialsBadge(38, m_compactBar);
     m_shortcut->setObjectName(QStringLiteral("initialsShortcut"));
     connect(m_shortcut, &QPushButton::clicked, this, [this] {
@@ -179,17 +184,48 @@ void WorkspaceShell::setMenuOpen(bool open)
     if (m_menuButton->isChecked() != open)
         m_menuButton->setChecked(open); // re-enters through toggled
     placeMenu();
-    m_menuScroll->setVisible(open && m_compact);
-    if (m_menuScroll->isVisible())
+    const bool shown = open && m_compact;
+    if (shown == m_menuScroll->isVisible())
+        return;
+    m_menuScroll->setVisible(shown);
+    if (shown) {
         m_menuScroll->raise();
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+}
+
+bool WorkspaceShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_menuScroll->isVisible())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && window()->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        setMenuOpen(false);
+        m_menuButton->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == window()) {
+        // By position: a press that nothing takes travels on to the parents.
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        auto hits = [&at](QWidget* w) { return w->rect().contains(w->mapFromGlobal(at)); };
+        // The toggle closes the menu itself; presses in the menu are its own.
+        if (!hits(m_menuScroll) && !hits(m_menuButton))
+            setMenuOpen(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkspaceShell::placeMenu()
 {
-    // Only drawn in the compact form, where the bar spans the top of the frame.
+    // Only drawn in the compact form, where the bar spans the top of the frame. The menu is as tall
+    // as its entries, capped by the room below the bar; past that it scrolls.
     const int top = qMax(m_compactBar->height(), m_compactBar->sizeHint().height());
-    const int h = qMin(m_menu->sizeHint().height() + 2, height() - top - 24);
-    m_menuScroll->setGeometry(12, top, width() - 24, qMax(h, 120));
+    const int room = qMax(0, height() - top - 16);
+    const int wanted = m_menu->sizeHint().height() + 2;
+    m_menuScroll->setGeometry(12, top, width() - 24, qMin(wanted, room));
 }
 
 QStringList WorkspaceShell::expandedGroups() const
@@ -232,6 +268,8 @@ void WorkspaceShell::applyLayoutMode()
 {
     m_sidebar->setVisible(!m_compact);
     m_compactBar->setVisible(m_compact);
+    // The compact bar has the initials already.
+    m_avatar->setVisible(!m_compact);
     setMenuOpen(isMenuOpen());
 }
 

@@ -31,7 +31,6 @@ public:
     // The signed-in user record (`role`, `menuPermissions`, `companyName`, `tradeBrandName`, `fullName`).
     void setUser(const QJsonObject& user);
     QJsonObject user() const { return m_user; }
-    QStringList allowedScreens() const { return m_allowed; }
 
     void setActiveSection(const QString& key);
     QString activeSection() const { return m_active; }
@@ -64,6 +63,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // While the compact menu is open: Escape or a press outside it closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildCompactBar();

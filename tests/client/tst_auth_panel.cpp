@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -36,6 +37,7 @@ public:
     std::atomic<int> registers{0};
     std::atomic<int> resets{0};
     std::atomic<int> salesTeamMode{0}; // 0 members, 1 empty, 2 failure
+    std::atomic<bool> mailConfigured{false};
     std::mutex lock;
     QJsonObject lastBody;
 
@@ -78,15 +80,22 @@ public:
                               QStringLiteral("Verification email sent to ") + in.value(QStringLiteral("identifier")).toString()}});
         });
         m_http.Post("/api/auth/register", [=, this](const httplib::Request& req, httplib::Response& res) {
-            body(req);
+            if (body(req).value(QStringLiteral("fullName")).toString() == QLatin1String("refuse"))
+                return reply(res, 422, {{QStringLiteral("message"), QStringLiteral("Enter an email address or a phone number.")}});
             ++registers;
             reply(res, 201, {{QStringLiteral("requiresVerification"), true}, {QStringLiteral("token"), QStringLiteral("ignored")}});
         });
-        m_http.Post("/api/auth/forgot-password", [=](const httplib::Request& req, httplib::Response& res) {
+        m_http.Post("/api/auth/forgot-password", [=, this](const httplib::Request& req, httplib::Response& res) {
             body(req);
-            reply(res, 200, QJsonDocument::fromJson(R"({"message":"If the account exists, a reset link is on its way.",
+            QJsonObject answer = QJsonDocument::fromJson(R"({"message":"If the account exists, a reset link is on its way.",
                 "providerStatus":{"emailConfigured":false,"emailMissing":["QUORVIX_SMTP_URL","QUORVIX_MAIL_FROM"],
-                                  "smsConfigured":false,"smsMissing":["SMS provider"]}})").object());
+                                  "smsConfigured":false,"smsMissing":["SMS provider"]}})").object();
+            if (mailConfigured) {
+                QJsonObject status = answer.value(QStringLiteral("providerStatus")).toObject();
+                status.insert(QStringLiteral("emailConfigured"), true);
+                answer.insert(QStringLiteral("providerStatus"), status);
+            }
+            reply(res, 200, answer);
         });
         m_http.Post("/api/auth/reset-password", [=, this](const httplib::Request& req, httplib::Response& res) {
             body(req);
@@ -147,6 +156,9 @@ private Q_SLOTS:
     void emailFieldCheck();
     void forgotThenReset();
     void signInBusyDuringRestore();
+    void messagesBelongToTheirForm();
+    void silentServiceReleasesButtons();
+    void firstFieldFocused();
     void pictures();
 
 private:
@@ -314,13 +326,30 @@ void TestAuthPanel::forgotThenReset()
     for (const char* tab : {"tabLogin", "tabRegister", "tabAdmin"})
         QVERIFY(!child<QPushButton>(panel, tab)->property("active").toBool());
 
+    // No delivery set up on the service: a failure, in red, in words for a shopkeeper.
     auto* send = child<QPushButton>(panel, "forgotButton");
     send->click();
     QCOMPARE(send->text(), QStringLiteral("Preparing..."));
+    QTRY_VERIFY(send->isEnabled());
+    const QString notSetUp = shown(panel, "forgotError");
+    QVERIFY2(notSetUp.startsWith(QLatin1String("Password reset is not set up on this service."))
+                 && notSetUp.contains(QLatin1String("administrator")) && !notSetUp.contains(QLatin1String("QUORVIX")),
+             qPrintable(notSetUp));
+    QCOMPARE(child<QLabel>(panel, "forgotError")->property("role").toString(), QStringLiteral("error"));
+    QCOMPARE(shown(panel, "forgotSuccess"), QString());
+    QVERIFY(!child<QFrame>(panel, "providerStatus")->isVisibleTo(panel));
+    qv::test::grabToPng(m_window.get(), QStringLiteral("auth-forgot-not-set-up"));
+    QTest::keyClick(child<QLineEdit>(panel, "forgotIdentifier"), Qt::Key_End); // not an edit: stays
+    QCOMPARE(shown(panel, "forgotError"), notSetUp);
+    QTest::keyClicks(child<QLineEdit>(panel, "forgotIdentifier"), QStringLiteral(" ")); // an edit clears it
+    QCOMPARE(shown(panel, "forgotError"), QString());
+
+    m_server->mailConfigured = true;
+    QTest::keyClick(child<QLineEdit>(panel, "forgotIdentifier"), Qt::Key_Return);
     QTRY_COMPARE(shown(panel, "forgotSuccess"), QStringLiteral("If the account exists, a reset link is on its way."));
     QVERIFY(child<QFrame>(panel, "providerStatus")->isVisible());
-    QCOMPARE(shown(panel, "providerEmail"), QStringLiteral("Email: missing QUORVIX_SMTP_URL, QUORVIX_MAIL_FROM"));
-    QCOMPARE(shown(panel, "providerSms"), QStringLiteral("SMS: missing SMS provider"));
+    QCOMPARE(shown(panel, "providerEmail"), QStringLiteral("Email: configured"));
+    QCOMPARE(shown(panel, "providerSms"), QStringLiteral("SMS: not set up"));
     qv::test::grabToPng(m_window.get(), QStringLiteral("auth-forgot-provider-status"));
     QCOMPARE(panel->mode(), QStringLiteral("forgot"));
 
@@ -358,8 +387,15 @@ void TestAuthPanel::forgotThenReset()
 
 void TestAuthPanel::signInBusyDuringRestore()
 {
+    // As at start: the screen shows before the restore can begin; the sales team waits for it.
     m_tokens->storeToken(QStringLiteral("expired"));
+    m_auth->beginRestore();
     AuthPanel* panel = makePanel();
+    QCOMPARE(child<QPushButton>(panel, "signInButton")->text(), QStringLiteral("Signing in..."));
+    QCOMPARE(child<QComboBox>(panel, "salesMember")->itemText(0), QStringLiteral("Loading members..."));
+    QTest::qWait(100);
+    QCOMPARE(child<QComboBox>(panel, "salesMember")->count(), 1);
+    qv::test::grabToPng(m_window.get(), QStringLiteral("auth-restoring"));
     m_auth->restoreSession();
     auto* signIn = child<QPushButton>(panel, "signInButton");
     QCOMPARE(signIn->text(), QStringLiteral("Signing in..."));
@@ -368,9 +404,77 @@ void TestAuthPanel::signInBusyDuringRestore()
     QCOMPARE(signIn->text(), QStringLiteral("Sign in"));
     QCOMPARE(shown(panel, "authError"), QStringLiteral("Session expired. Please sign in again."));
     QCOMPARE(m_tokens->readToken(), QString());
+    QTRY_COMPARE(child<QComboBox>(panel, "salesMember")->count(), 4);
     child<QPushButton>(panel, "tabAdmin")->click();
     QCOMPARE(signIn->text(), QStringLiteral("Sign in as admin"));
     QVERIFY(!child<QPushButton>(panel, "forgotLink")->isVisible());
+}
+
+void TestAuthPanel::messagesBelongToTheirForm()
+{
+    AuthPanel* panel = makePanel();
+    const QString verify = QStringLiteral("Please verify your email before signing in.");
+    child<QLineEdit>(panel, "identifier")->setText(QStringLiteral("new@shop.in"));
+    child<QPushButton>(panel, "signInButton")->click();
+    QTRY_COMPARE(shown(panel, "authError"), verify);
+
+    // Not on the other tab; still on its own until its form is edited.
+    child<QPushButton>(panel, "tabRegister")->click();
+    QCOMPARE(shown(panel, "registerError"), QString());
+    child<QPushButton>(panel, "tabLogin")->click();
+    QCOMPARE(shown(panel, "authError"), verify);
+    QTest::keyClicks(child<QLineEdit>(panel, "password"), QStringLiteral("x"));
+    QCOMPARE(shown(panel, "authError"), QString());
+    QVERIFY(!child<QPushButton>(panel, "resendButton")->isVisible());
+
+    // A refused registration: once, on the registration form only.
+    const QString refused = QStringLiteral("Enter an email address or a phone number.");
+    child<QPushButton>(panel, "tabRegister")->click();
+    child<QLineEdit>(panel, "regFullName")->setText(QStringLiteral("refuse"));
+    child<QPushButton>(panel, "registerButton")->click();
+    QTRY_COMPARE(shown(panel, "registerError"), refused);
+    int times = 0;
+    for (QLabel* l : panel->findChildren<QLabel*>())
+        times += l->isVisible() && l->text() == refused;
+    QCOMPARE(times, 1);
+    child<QPushButton>(panel, "tabLogin")->click();
+    QCOMPARE(shown(panel, "authError"), QString());
+}
+
+void TestAuthPanel::silentServiceReleasesButtons()
+{
+    // A service that accepts the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    m_client = std::make_unique<ServiceClient>(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), *m_tokens);
+    m_client->setTimeouts(std::chrono::milliseconds(400), std::chrono::milliseconds(400));
+    AuthPanel* panel = makePanel();
+    auto* signIn = child<QPushButton>(panel, "signInButton");
+    child<QLineEdit>(panel, "identifier")->setText(QStringLiteral("ravi@shop.in"));
+    signIn->click();
+    QCOMPARE(signIn->text(), QStringLiteral("Signing in..."));
+    QVERIFY(!signIn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(signIn->isEnabled(), 5000);
+    QCOMPARE(signIn->text(), QStringLiteral("Sign in"));
+    QCOMPARE(shown(panel, "authError"), kTimeoutMessage);
+
+    child<QPushButton>(panel, "tabRegister")->click();
+    auto* create = child<QPushButton>(panel, "registerButton");
+    create->click();
+    QCOMPARE(create->text(), QStringLiteral("Creating..."));
+    QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 5000);
+    QCOMPARE(shown(panel, "registerError"), kTimeoutMessage);
+    qv::test::grabToPng(m_window.get(), QStringLiteral("auth-register-timeout"));
+}
+
+void TestAuthPanel::firstFieldFocused()
+{
+    AuthPanel* panel = makePanel();
+    QTRY_COMPARE(m_window->focusWidget(), child<QWidget>(panel, "identifier"));
+    child<QPushButton>(panel, "tabRegister")->click();
+    QCOMPARE(m_window->focusWidget(), child<QWidget>(panel, "regFullName"));
+    child<QPushButton>(panel, "tabAdmin")->click();
+    QCOMPARE(m_window->focusWidget(), child<QWidget>(panel, "identifier"));
 }
 
 void TestAuthPanel::pictures()

@@ -1,153 +1,30 @@
-// The request layer and the session store against a small HTTP server of the test's own that gives
-// the odd answers a real service rarely does.
+// The request layer against a small HTTP server of the test's own that gives the odd answers a real
+// service rarely does.
 #include "service/Accounts.h"
 #include "service/ApiError.h"
+#include "service/Request.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthStore.h"
+#include "support/OddServer.h"
+#include "support/Outcome.h"
 
 #include <QFile>
+#include <QPromise>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <httplib.h>
-
-#include <atomic>
 #include <memory>
-#include <thread>
 
 using namespace qv;
-
-namespace {
-
-// Answers by path; /api/echo reports what it received.
-class OddServer {
-public:
-    OddServer()
-    {
-        auto json = [](httplib::Response& res, int status, const char* body,
-                       const char* type = "application/json") {
-            res.status = status;
-            res.set_content(body, type);
-        };
-        m_http.set_tcp_nodelay(true);
-        m_http.Get("/api/html500", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 500, "<html><body>Internal Server Error</body></html>", "text/html");
-        });
-        m_http.Get("/api/json404", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 404, R"({"message":"Invoice not found"})");
-        });
-        m_http.Get("/api/nomessage", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 422, R"({"error":"bad","message":""})");
-        });
-        m_http.Get("/api/unauth", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 401, R"({"message":"Session expired"})");
-        });
-        m_http.Get("/api/plain", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "ok", "text/plain");
-        });
-        m_http.Get("/api/auth/me", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "ok", "text/plain");
-        });
-        m_http.Get("/api/badjson", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, "{\"a\":", "application/json");
-        });
-        m_http.Get("/api/charset", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"([1,2])", "application/json; charset=utf-8");
-        });
-        m_http.Get("/api/upper", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"({"a":1})", "Application/JSON");
-        });
-        m_http.Get("/api/bare", [=](const httplib::Request&, httplib::Response& res) {
-            json(res, 200, R"("text")");
-        });
-        m_http.Post("/api/auth/login", [](const httplib::Request& req, httplib::Response& res) {
-            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-            const QString who = in.value(QStringLiteral("identifier")).toString();
-            if (who == QLatin1String("wrong")) {
-                res.status = 400;
-                res.set_content(R"({"message":"Invalid email/phone or password"})", "application/json");
-                return;
-            }
-            if (who == QLatin1String("slow"))
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            QJsonObject out{{QStringLiteral("token"), QStringLiteral("t-") + who}};
-            if (who != QLatin1String("nouser"))
-                out.insert(QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 7}, {QStringLiteral("fullName"), who},
-                                                               {QStringLiteral("role"), QStringLiteral("user")},
-                                                               {QStringLiteral("companyName"), QString()}});
-            res.set_content(QJsonDocument(out).toJson().toStdString(), "application/json");
-        });
-        m_http.Post("/api/auth/register", [](const httplib::Request& req, httplib::Response& res) {
-            const QJsonObject in = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-            // The full name picks the answer.
-            res.set_content(in.value(QStringLiteral("fullName")).toString().toStdString(), "application/json");
-        });
-        auto echo = [](const httplib::Request& req, httplib::Response& res) {
-            QJsonObject o{
-                {QStringLiteral("method"), QString::fromStdString(req.method)},
-                {QStringLiteral("target"), QString::fromStdString(req.target)},
-                {QStringLiteral("hasAuthorization"), req.has_header("Authorization")},
-                {QStringLiteral("authorization"), QString::fromStdString(req.get_header_value("Authorization"))},
-                {QStringLiteral("contentType"), QString::fromStdString(req.get_header_value("Content-Type"))},
-                {QStringLiteral("body"), QString::fromStdString(req.body)},
-            };
-            res.set_content(QJsonDocument(o).toJson().toStdString(), "application/json");
-        };
-        m_http.Get(R"(/api/echo.*)", echo);
-        m_http.Post(R"(/api/echo.*)", echo);
-        m_http.Delete(R"(/api/echo.*)", echo);
-        m_port = m_http.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_http.listen_after_bind(); });
-        while (!m_http.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~OddServer()
-    {
-        m_http.stop();
-        m_thread.join();
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-private:
-    httplib::Server m_http;
-    std::thread m_thread;
-    int m_port = 0;
-};
-
-// Waits for a future and returns its value, or the ApiError message prefixed with "ERR:".
-template <typename T>
-QString outcome(QFuture<T> future, T* value = nullptr)
-{
-    if (!QTest::qWaitFor([&] { return future.isFinished(); }, 10000))
-        return QStringLiteral("TIMEOUT");
-    try {
-        if constexpr (!std::is_void_v<T>) {
-            T v = future.result();
-            if (value)
-                *value = v;
-        } else {
-            future.waitForFinished();
-        }
-        return QStringLiteral("OK");
-    } catch (const ApiError& e) {
-        return QStringLiteral("ERR:") + e.message();
-    }
-}
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost);
-    return s.serverPort(); // closed again when s goes away
-}
-
-} // namespace
+using test::OddServer;
+using test::freePort;
+using test::outcome;
+using test::statusOf;
 
 class TestServiceClient : public QObject {
     Q_OBJECT
@@ -161,17 +38,13 @@ private Q_SLOTS:
     void headersFollowTheStoredToken();
     void encodesPathsAndQueries();
     void unreachableService();
+    void silentServiceTimesOut();
+    void bodyKeepsFieldOrder();
+    void onlyTheLatestAnswerApplies();
     void answersForAClosedScreenAreDropped();
     void serviceAddressCheck_data();
     void serviceAddressCheck();
     void fileTokenStoreIsPrivate();
-
-    void restoreSession();
-    void loginFailureKeepsToken();
-    void registrationOutcomes_data();
-    void registrationOutcomes();
-    void logoutWinsOverLateAnswer();
-    void updateUserProfile();
 
 private:
     std::unique_ptr<OddServer> m_server;
@@ -242,6 +115,13 @@ void TestServiceClient::unauthorizedRemovesTokenOnly()
     QCOMPARE(auth.status(), QStringLiteral("ready"));
     QCOMPARE(auth.error(), QString());
 
+    // A 401 for an older token leaves a token stored since in place (a new sign-in meanwhile).
+    m_tokens->storeToken(QStringLiteral("old"));
+    QFuture<QJsonValue> late = serviceRequest(QStringLiteral("/api/unauth"));
+    m_tokens->storeToken(QStringLiteral("new"));
+    QCOMPARE(outcome(late), QStringLiteral("ERR:Session expired"));
+    QCOMPARE(m_tokens->readToken(), QStringLiteral("new"));
+
     // Only the accounts module rejects an answer without JSON.
     m_tokens->storeToken(QStringLiteral("tok-2"));
     QCOMPARE(outcome(accounts::fetchCurrentUser()), QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
@@ -262,7 +142,7 @@ void TestServiceClient::headersFollowTheStoredToken()
     // A token stored later is read by the next request.
     m_tokens->storeToken(QStringLiteral("abc123"));
     QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/echo"),
-                                    jsonRequest(QStringLiteral("POST"), QJsonObject{{QStringLiteral("x"), 1}})),
+                                    api::JsonBody().add(QStringLiteral("x"), 1).request(QStringLiteral("POST"))),
                      &answer),
              QStringLiteral("OK"));
     QCOMPARE(answer[QLatin1String("authorization")].toString(), QStringLiteral("Bearer abc123"));
@@ -303,6 +183,91 @@ void TestServiceClient::unreachableService()
     QVERIFY2(result.startsWith(QLatin1String("ERR:")) && result.contains(QLatin1String("refused"), Qt::CaseInsensitive),
              qPrintable(result));
     QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
+}
+
+void TestServiceClient::silentServiceTimesOut()
+{
+    // Accepts connections and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    ServiceClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort())), *m_tokens);
+    client.setTimeouts(std::chrono::milliseconds(300), std::chrono::milliseconds(2000));
+    QFuture<QJsonValue> plain = client.request(QStringLiteral("/api/auth/me"));
+    RequestOptions upload;
+    upload.method = QStringLiteral("POST");
+    upload.body = QByteArray(ServiceClient::kUploadBytes, 'x');
+    QFuture<QJsonValue> big = client.request(QStringLiteral("/api/signatures"), upload);
+    QCOMPARE(outcome(plain), QStringLiteral("ERR:") + kTimeoutMessage);
+    QVERIFY2(!big.isFinished(), "an upload has the longer time-out");
+    QCOMPARE(outcome(big), QStringLiteral("ERR:") + kTimeoutMessage);
+    QCOMPARE(statusOf(plain), 0);
+}
+
+void TestServiceClient::bodyKeepsFieldOrder()
+{
+    const QByteArray ordered = api::JsonBody().add(QStringLiteral("z"), 1).add(QStringLiteral("a"), QStringLiteral("\"₹")).text();
+    QCOMPARE(ordered, QByteArray("{\"z\":1,\"a\":\"\\\"₹\"}"));
+    const QJsonObject record{{QStringLiteral("b"), true}, {QStringLiteral("a"), QJsonValue::Null}, {QStringLiteral("x"), 2}};
+    const QStringList order{QStringLiteral("x"), QStringLiteral("missing"), QStringLiteral("b"), QStringLiteral("a")};
+    QCOMPARE(api::JsonBody::pick(record, order).text(), QByteArray("{\"x\":2,\"b\":true,\"a\":null}"));
+    QCOMPARE(api::JsonBody().text(), QByteArray("{}"));
+
+    // The status travels with the message.
+    QFuture<QJsonValue> missing = serviceRequest(QStringLiteral("/api/json404"));
+    QCOMPARE(outcome(missing), QStringLiteral("ERR:Invoice not found"));
+    QCOMPARE(statusOf(missing), 404);
+}
+
+void TestServiceClient::onlyTheLatestAnswerApplies()
+{
+    auto pending = [] {
+        auto p = std::make_shared<QPromise<QJsonObject>>();
+        p->start();
+        return p;
+    };
+    auto answer = [](const std::shared_ptr<QPromise<QJsonObject>>& p, int n) {
+        p->addResult(QJsonObject{{QStringLiteral("n"), n}});
+        p->finish();
+    };
+    QObject screen;
+    api::LatestAnswer latest;
+    QStringList applied;
+    auto apply = [&](const QJsonObject& o) { applied << QString::number(o.value(QStringLiteral("n")).toInt()); };
+    auto fail = [&](const ApiError& e) { applied << e.message(); };
+
+    // Three searches typed in a row; their answers arrive out of order.
+    auto first = pending(), second = pending(), third = pending();
+    latest.run(&screen, first->future(), apply, fail);
+    latest.run(&screen, second->future(), apply, fail);
+    latest.run(&screen, third->future(), apply, fail);
+    answer(third, 3);
+    second->setException(ApiError(QStringLiteral("stale failure")));
+    second->finish();
+    answer(first, 1);
+    QTRY_COMPARE(applied, QStringList{QStringLiteral("3")});
+
+    // A failure of the latest shows; cancel() drops what is in flight.
+    auto fourth = pending();
+    latest.run(&screen, fourth->future(), apply, fail);
+    fourth->setException(ApiError(QStringLiteral("Search failed")));
+    fourth->finish();
+    QTRY_COMPARE(applied.size(), 2);
+    QCOMPARE(applied.last(), QStringLiteral("Search failed"));
+    auto fifth = pending();
+    latest.run(&screen, fifth->future(), apply, fail);
+    latest.cancel();
+    answer(fifth, 5);
+    QTest::qWait(50);
+    QCOMPARE(applied.size(), 2);
+
+    // Nothing reaches a screen that is gone.
+    auto* closing = new QObject;
+    auto sixth = pending();
+    latest.run(closing, sixth->future(), apply, fail);
+    delete closing;
+    answer(sixth, 6);
+    QTest::qWait(50);
+    QCOMPARE(applied.size(), 2);
 }
 
 void TestServiceClient::answersForAClosedScreenAreDropped()
@@ -361,105 +326,9 @@ void TestServiceClient::fileTokenStoreIsPrivate()
     QCOMPARE(m_tokens->readToken(), QString());
 }
 
-void TestServiceClient::restoreSession()
-{
-    AuthStore auth(*m_tokens);
-    QSignalSpy changes(&auth, &AuthStore::changed);
-    // No token: no request, nothing changes.
-    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(changes.count(), 0);
 
-    // A success without JSON (the test server's /api/auth/me) fails the restore: token cleared, message kept.
-    m_tokens->storeToken(QStringLiteral("stale"));
-    QFuture<void> restoring = auth.restoreSession();
-    QCOMPARE(auth.status(), QStringLiteral("loading"));
-    QCOMPARE(outcome(restoring), QStringLiteral("OK"));
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(auth.error(), accounts::kUnexpectedResponse);
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(m_tokens->readToken(), QString());
 
-    // Unreachable service: same end, the transport's text in `error`.
-    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), *m_tokens);
-    m_tokens->storeToken(QStringLiteral("stale"));
-    QCOMPARE(outcome(auth.restoreSession()), QStringLiteral("OK"));
-    QCOMPARE(m_tokens->readToken(), QString());
-    QVERIFY(!auth.error().isEmpty());
-}
 
-void TestServiceClient::loginFailureKeepsToken()
-{
-    AuthStore auth(*m_tokens);
-    m_tokens->storeToken(QStringLiteral("earlier"));
-    const QString refused = QStringLiteral("Invalid email/phone or password");
-    QCOMPARE(outcome(auth.login(QStringLiteral("wrong"), QStringLiteral("x"))), QStringLiteral("ERR:") + refused);
-    QCOMPARE(auth.error(), refused);
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), QStringLiteral("earlier"));
-}
-
-void TestServiceClient::registrationOutcomes_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("signedIn");
-    QTest::addColumn<QString>("token");
-    QTest::newRow("verification with a token stores nothing")
-        << R"({"requiresVerification":true,"token":"vt","message":"Check your mail"})" << false << "";
-    QTest::newRow("token without verification signs in")
-        << R"({"requiresVerification":false,"token":"rt","user":{"id":3,"role":"user"}})" << true << "rt";
-    QTest::newRow("neither") << R"({"message":"Queued"})" << false << "";
-}
-
-void TestServiceClient::registrationOutcomes()
-{
-    QFETCH(QString, answer);
-    QFETCH(bool, signedIn);
-    QFETCH(QString, token);
-    AuthStore auth(*m_tokens);
-    QJsonObject result;
-    QCOMPARE(outcome(auth.registerAccount(QJsonObject{{QStringLiteral("fullName"), answer}}), &result),
-             QStringLiteral("OK"));
-    QCOMPARE(result, QJsonDocument::fromJson(answer.toUtf8()).object());
-    QCOMPARE(auth.isAuthenticated(), signedIn);
-    QCOMPARE(auth.status(), signedIn ? QStringLiteral("ready") : QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), token);
-}
-
-void TestServiceClient::logoutWinsOverLateAnswer()
-{
-    AuthStore auth(*m_tokens);
-    QFuture<QJsonObject> slow = auth.login(QStringLiteral("slow"), QStringLiteral("pw"));
-    auth.logout();
-    QCOMPARE(outcome(slow), QStringLiteral("OK"));
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(auth.status(), QStringLiteral("idle"));
-    QCOMPARE(m_tokens->readToken(), QString());
-
-    // A sign-in answer without a user is not a sign-in.
-    QCOMPARE(outcome(auth.login(QStringLiteral("nouser"), QStringLiteral("pw"))),
-             QStringLiteral("ERR:") + accounts::kUnexpectedResponse);
-    QVERIFY(!auth.isAuthenticated());
-    QCOMPARE(m_tokens->readToken(), QString());
-}
-
-void TestServiceClient::updateUserProfile()
-{
-    AuthStore auth(*m_tokens);
-    QSignalSpy userChanges(&auth, &AuthStore::userChanged);
-    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("X")}});
-    QVERIFY(!auth.isAuthenticated());
-    QVERIFY(auth.user().isEmpty());
-    QCOMPARE(userChanges.count(), 0);
-
-    QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
-    const QJsonObject before = auth.user();
-    auth.updateUserProfile(QJsonObject{{QStringLiteral("companyName"), QStringLiteral("Ravi Traders")}});
-    QJsonObject expected = before;
-    expected.insert(QStringLiteral("companyName"), QStringLiteral("Ravi Traders"));
-    QCOMPARE(auth.user(), expected);
-    QCOMPARE(userChanges.count(), 2);
-}
 
 QTEST_GUILESS_MAIN(TestServiceClient)
 #include "tst_service_client.moc"

@@ -18,6 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void wideSidebar();
     void compactMenu();
     void compactThreshold();
+    void compactMenuAtMinimumSize();
 };
 
 void TestWorkspaceShell::initTestCase()
@@ -169,7 +172,6 @@ void TestWorkspaceShell::wideSidebar()
     QCOMPARE(visibleLabels(buttons), (QStringList{"Sales", "Receipts", "Purchases", "Reports"}));
     QVERIFY(findNav(buttons, QStringLiteral("Reports"))->isActive());
     QVERIFY(!findNav(buttons, QStringLiteral("Receipts"))->isActive());
-    QCOMPARE(findNav(buttons, QStringLiteral("Sales"))->caret()->text(), QStringLiteral("^"));
     QCOMPARE(findNav(buttons, QStringLiteral("Sales"))->text(), QStringLiteral("Sales"));
     QVERIFY(!findNav(buttons, QStringLiteral("Sales"))->caret()->isTurned());
     test::grabToPng(&shell, QStringLiteral("shell-wide-reports-only"));
@@ -292,6 +294,51 @@ void TestWorkspaceShell::compactMenu()
     QTest::mouseClick(shell.initialsShortcut(), Qt::LeftButton);
     QCOMPARE(nav.takeFirst().at(0).toString(), QStringLiteral("company"));
     QVERIFY(!shell.isMenuOpen());
+}
+
+void TestWorkspaceShell::compactMenuAtMinimumSize()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shell = new WorkspaceShell(&window);
+    layout->addWidget(shell);
+    shell->setUser(userFrom(R"({"role":"user","companyName":"Shree Traders","menuPermissions":["sales","quotations","expenses","products","inventory","customers","reports","analytics","kacha","barcode"]})"));
+    shell->setActiveSection(QStringLiteral("stock-ledger"));
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The initials show once: on the bar's shortcut, not again in the top bar.
+    QVERIFY(shell->initialsShortcut()->isVisible());
+    QVERIFY(!shell->findChild<QWidget*>(QStringLiteral("companyAvatar"))->isVisible());
+    QVERIFY(shell->findChild<QLabel*>(QStringLiteral("brandName"))->font().pixelSize() >= 16
+            || shell->findChild<QLabel*>(QStringLiteral("brandName"))->fontInfo().pixelSize() >= 16);
+
+    // Taller than the room below the bar: capped there, and it scrolls.
+    shell->setMenuOpen(true);
+    auto* scroll = shell->findChild<QScrollArea*>(QStringLiteral("compactMenuScroll"));
+    QTRY_VERIFY(scroll->isVisible());
+    QVERIFY(scroll->geometry().bottom() <= shell->height());
+    QVERIFY(shell->compactMenu()->sizeHint().height() > scroll->height());
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    test::grabToPng(&window, QStringLiteral("shell-compact-menu-1024x640"));
+    // Closing groups shrinks it to its entries.
+    shell->compactMenu()->toggleGroup(QStringLiteral("Sales"));
+    shell->compactMenu()->toggleGroup(QStringLiteral("Inventory"));
+    QTRY_COMPARE(scroll->height(), shell->compactMenu()->sizeHint().height() + 2);
+
+    // Escape closes it; so does a press outside it.
+    QTest::keyClick(shell->compactMenu()->buttons().first(), Qt::Key_Escape);
+    QVERIFY(!shell->isMenuOpen());
+    QVERIFY(!scroll->isVisible());
+    shell->setMenuOpen(true);
+    QTest::mouseClick(shell->compactBar(), Qt::LeftButton, {}, QPoint(600, 20));
+    QVERIFY(!shell->isMenuOpen());
+    // A press inside keeps it open.
+    shell->setMenuOpen(true);
+    QTest::mouseClick(shell->compactMenu(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(shell->isMenuOpen());
 }
 
 void TestWorkspaceShell::compactThreshold()

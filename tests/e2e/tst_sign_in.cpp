@@ -227,7 +227,7 @@ void TestSignIn::verifyByEmailAndResetPassword()
     d.click("forgotButton");
     QTRY_VERIFY(!d.line("forgotSuccess").isEmpty());
     QCOMPARE(d.line("providerEmail"), QStringLiteral("Email: configured"));
-    QVERIFY(d.line("providerSms").startsWith(QLatin1String("SMS: missing ")));
+    QCOMPARE(d.line("providerSms"), QStringLiteral("SMS: not set up"));
     svc.flushMail();
     mails = sink.messages();
     QCOMPARE(mails.size(), size_t(3));

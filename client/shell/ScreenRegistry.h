@@ -1,0 +1,63 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace qv {
+
+class AuthStore;
+class InvoiceStore;
+class ScreenView;
+
+// The program-wide stores a view may need.
+struct ViewContext {
+    AuthStore* auth = nullptr;
+    InvoiceStore* invoice = nullptr;
+};
+
+// Every screen of the workspace in one table: the side bar, the compact menu, permission checks,
+// routing and view creation all read it. Adding a screen is one row plus its view class.
+namespace screens {
+
+using Factory = ScreenView* (*)(const ViewContext& context, QWidget* parent);
+
+struct Screen {
+    QString key;
+    // The entry in the menus; empty: not listed (opened by navigation only).
+    QString label;
+    // The menu group the entry is listed under ("Sales", "Inventory"); empty: a top-level entry.
+    // A group sits where its first row is.
+    QString group;
+    // The entry's glyph. Inside a group, the row that has one names the group: its key is where the
+    // group's title leads and its glyph is the group's.
+    QString icon;
+    // The `menuPermissions` key that opens the screen; empty: always open. A screen whose permission
+    // is its own key is gated in routing; one that borrows another key only shows in the menus with it.
+    QString permission;
+    // Position in the default screen list (1, 2, …); 0: not in it.
+    int defaultOrder = 0;
+    // The `documentType` input the view gets for this key.
+    QString documentType;
+    // Builds the view. Keys with the same factory share one view, which is kept when the active
+    // key moves between them.
+    Factory factory = nullptr;
+};
+
+// All rows, in menu order.
+const QList<Screen>& all();
+// The row of a key; any unknown key is served by the "sales" row's view (with its own key kept).
+const Screen& route(const QString& key);
+// Whether the key has a row.
+bool isKnown(const QString& key);
+
+// A new view for the key with its inputs set.
+ScreenView* createView(const QString& key, const QString& targetInvoiceNumber, const ViewContext& context,
+                       QWidget* parent);
+// The administrator console.
+ScreenView* createAdminConsole(const ViewContext& context, QWidget* parent);
+// Sets `activeScreen`, `documentType` and `targetInvoiceNumber`.
+void applyInputs(ScreenView* view, const QString& key, const QString& targetInvoiceNumber);
+
+} // namespace screens
+} // namespace qv
