@@ -1,11 +1,14 @@
 #include "auth/Crypto.h"
 
+#include "http/Http.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -22,17 +25,27 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
-// Caps concurrent Argon2id runs: each takes 64 MiB.
+// Caps concurrent Argon2id runs (each takes 64 MiB and a core for a moment). A few requests may
+// wait for a turn; beyond them, or after a few seconds, the request is refused with 503 at once,
+// so that a flood of registrations cannot queue sign-ins behind it.
 class HashGate {
 public:
     HashGate()
-        : m_free(std::max(2u, std::thread::hardware_concurrency()))
+        : m_slots(std::max(2u, std::thread::hardware_concurrency()))
+        , m_free(m_slots)
     {
     }
-    void acquire()
+    // `queueFactor` slots' worth of requests may wait.
+    void acquire(unsigned queueFactor)
     {
         std::unique_lock lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_free > 0; });
+        if (m_free == 0 && m_waiting >= m_slots * queueFactor)
+            throw busy();
+        ++m_waiting;
+        const bool got = m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_free > 0; });
+        --m_waiting;
+        if (!got)
+            throw busy();
         --m_free;
     }
     void release()
@@ -45,9 +58,16 @@ public:
     }
 
 private:
+    static http::HttpError busy()
+    {
+        return http::HttpError(503, QStringLiteral("The server is busy checking passwords. Please try again in a moment."));
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_cv;
+    const unsigned m_slots;
     unsigned m_free;
+    unsigned m_waiting = 0;
 };
 
 HashGate& gate()
@@ -56,9 +76,15 @@ HashGate& gate()
     return g;
 }
 
+// Sign-ins may queue deeper than new passwords (registration, reset).
+constexpr unsigned kVerifyQueue = 8;
+constexpr unsigned kHashQueue = 2;
+
 struct GateHold {
-    GateHold() { gate().acquire(); }
+    explicit GateHold(unsigned queueFactor) { gate().acquire(queueFactor); }
     ~GateHold() { gate().release(); }
+    GateHold(const GateHold&) = delete;
+    GateHold& operator=(const GateHold&) = delete;
 };
 
 const QString& dummyHash()
@@ -74,7 +100,7 @@ QString hashPassword(const QString& password)
     ensureSodium();
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    GateHold hold;
+    GateHold hold(kHashQueue);
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
@@ -89,7 +115,7 @@ bool verifyPassword(const QString& password, const QString& hash)
     const QByteArray h = hash.toLatin1();
     if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
         return false;
-    GateHold hold;
+    GateHold hold(kVerifyQueue);
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
 }
 

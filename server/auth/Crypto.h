@@ -4,7 +4,8 @@
 namespace qv::server::auth {
 
 // Argon2id hash (libsodium's interactive limits) in the self-describing "$argon2id$…" form.
-// At most a few hashes run at once, so that a burst of sign-ins cannot exhaust memory.
+// At most a few hashes run at once, so that a burst of sign-ins cannot exhaust memory; when too
+// many wait for a turn, these throw http::HttpError 503.
 QString hashPassword(const QString& password);
 // Compares in constant time; false for a malformed hash.
 bool verifyPassword(const QString& password, const QString& hash);
