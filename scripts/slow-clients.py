@@ -9,8 +9,15 @@ the request. They come from 127.0.0.2 (with --addresses N from 127.0.0.2 … 127
 per-address cap does not hide the case where they occupy every worker); the legitimate client
 asks GET /api/auth/me from 127.0.0.1 once a second, and its slowest answer is what the run
 reports. Then a burst opens many connections from 127.0.0.1 at once, each with a whole request.
+
+With --flood N, N loops register new accounts as fast as they can (from addresses given in
+X-Forwarded-For when the service runs with --trust-proxy and --spread is set) while an existing
+account signs in once a second; the slowest sign-in is reported.
 """
+import json
 import argparse
+import http.client
+import random
 import socket
 import sys
 import threading
@@ -80,6 +87,59 @@ def burst(host, port, n):
     return by_status, slowest
 
 
+def post_json(host, port, path, body, headers=None, timeout=60):
+    start = time.monotonic()
+    try:
+        c = http.client.HTTPConnection(host, port, timeout=timeout)
+        c.request("POST", path, json.dumps(body), dict({"Content-Type": "application/json"}, **(headers or {})))
+        r = c.getresponse()
+        r.read()
+        c.close()
+        return r.status, time.monotonic() - start
+    except (OSError, http.client.HTTPException):
+        return 0, time.monotonic() - start
+
+
+def registration_flood(host, port, loops, seconds, spread):
+    password = "Flood#2024ok"
+    email = "signin-%d@example.test" % random.randrange(10**9)
+    status, _ = post_json(host, port, "/api/auth/register", {"fullName": "Sign In", "email": email, "password": password})
+    if status != 201:
+        print("could not register the signing-in account: %d" % status)
+        return False
+    results = {}
+    lock = threading.Lock()
+    end = time.monotonic() + seconds
+
+    def loop(k):
+        i = 0
+        while time.monotonic() < end:
+            i += 1
+            headers = {"X-Forwarded-For": "10.%d.%d.%d" % (k, i // 250 % 250, i % 250)} if spread else {}
+            body = {"fullName": "Flood", "email": "flood-%d-%d-%d@example.test" % (k, i, random.randrange(10**9)), "password": password}
+            status, _ = post_json(host, port, "/api/auth/register", body, headers)
+            with lock:
+                results[status] = results.get(status, 0) + 1
+            if status in (0, 429, 503):
+                time.sleep(0.05)
+
+    threads = [threading.Thread(target=loop, args=(k,)) for k in range(loops)]
+    for t in threads:
+        t.start()
+    worst = 0.0
+    signins = {}
+    while time.monotonic() < end:
+        status, took = post_json(host, port, "/api/auth/login", {"identifier": email, "password": password})
+        worst = max(worst, took)
+        signins[status] = signins.get(status, 0) + 1
+        time.sleep(max(0.0, 1.0 - took))
+    for t in threads:
+        t.join()
+    print("registration flood of %d loops: answers %s" % (loops, dict(sorted(results.items()))))
+    print("sign-in meanwhile: answers %s, slowest %.3f s" % (dict(sorted(signins.items())), worst))
+    return worst < 1.0 and set(signins) == {200}
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("url")
@@ -88,9 +148,13 @@ def main():
     ap.add_argument("--interval", type=float, default=4.0, help="seconds between their header lines")
     ap.add_argument("--burst", type=int, default=60, help="simultaneous connections in the burst")
     ap.add_argument("--seconds", type=float, default=20.0, help="how long the slow clients keep on")
+    ap.add_argument("--flood", type=int, default=0, help="registration loops instead of slow clients and burst")
+    ap.add_argument("--spread", action="store_true", help="flood from many addresses (X-Forwarded-For)")
     args = ap.parse_args()
     u = urlparse(args.url)
     host, port = u.hostname, u.port or 80
+    if args.flood:
+        return 0 if registration_flood(host, port, args.flood, args.seconds, args.spread) else 1
 
     counts = {"open": 0, "refused": 0, "cut": 0}
     sources = ["127.0.0.%d" % (2 + i) for i in range(max(1, args.addresses))]

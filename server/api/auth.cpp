@@ -118,8 +118,16 @@ void registerAccount(Context& ctx)
             throw HttpError(409, QStringLiteral("An account with this phone number already exists."));
     };
     checkFree(); // before the costly hash
-    auth::takeLimit(sql, QStringLiteral("register:ip:") + ctx.clientAddress(), kRegisterPerAddress, kTooManyRegistrations);
-    const QString hash = auth::hashPassword(password);
+    auth::ensureHashCapacity();
+    const QString registerBucket = QStringLiteral("register:ip:") + ctx.clientAddress();
+    auth::takeLimit(sql, registerBucket, kRegisterPerAddress, kTooManyRegistrations);
+    QString hash;
+    try {
+        hash = auth::hashPassword(password);
+    } catch (const HttpError&) { // busy: not counted
+        auth::returnHit(sql, registerBucket);
+        throw;
+    }
     const bool needsVerification = ctx.mailer().configured() && !email.isEmpty();
     const qint64 now = db::nowMs();
 
@@ -221,7 +229,13 @@ void login(Context& ctx)
 
     const qint64 userId = user->value(QStringLiteral("id")).toLongLong();
     const QString oldHash = user->value(QStringLiteral("password_hash")).toString();
-    const QString newHash = auth::hashNeedsRehash(oldHash) ? auth::hashPassword(password) : QString();
+    QString newHash;
+    try {
+        if (auth::hashNeedsRehash(oldHash))
+            newHash = auth::hashPassword(password);
+    } catch (const HttpError&) {
+        // Busy: the stored hash stays until a later sign-in.
+    }
     const qint64 now = db::nowMs();
     db::Transaction tx(sql);
     const QString token = auth::createSession(sql, userId);

@@ -119,10 +119,24 @@ void endSessions(db::Sql& sql, qint64 userId)
 
 QString limitKey(const QString& bucket) { return tokenHash(bucket); }
 
+namespace {
+[[noreturn]] void throwLimited(qint64 windowStart, const Limit& limit, const QString& message)
+{
+    const qint64 minutes = std::max<qint64>(1, (windowStart + limit.windowMs - db::nowMs() + 59999) / 60000);
+    throw http::HttpError(429, message.arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s")));
+}
+} // namespace
+
 void takeLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message)
 {
     const qint64 now = db::nowMs();
     const qint64 staleBefore = now - limit.windowMs;
+    // A bucket already over its limit is refused on a read: a flood of refused requests takes no
+    // write lock.
+    if (const auto full = sql.one(QStringLiteral("SELECT window_start, hits FROM rate_limits WHERE bucket = ? AND window_start > ? AND hits >= ?"),
+                                  {limitKey(bucket), staleBefore, limit.maxHits})) {
+        throwLimited(full->value(QStringLiteral("window_start")).toLongLong(), limit, message);
+    }
     // One statement: the row lock (PostgreSQL) or the write lock (SQLite) orders parallel hits.
     const auto row = sql.one(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) "
                                             "ON CONFLICT (bucket) DO UPDATE SET "
@@ -131,11 +145,8 @@ void takeLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QS
                                             "RETURNING window_start, hits"),
                              {limitKey(bucket), now, staleBefore, staleBefore, now});
     purgeExpired(sql);
-    if (!row || row->value(QStringLiteral("hits")).toInt() <= limit.maxHits)
-        return;
-    const qint64 start = row->value(QStringLiteral("window_start")).toLongLong();
-    const qint64 minutes = std::max<qint64>(1, (start + limit.windowMs - now + 59999) / 60000);
-    throw http::HttpError(429, message.arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s")));
+    if (row && row->value(QStringLiteral("hits")).toInt() > limit.maxHits)
+        throwLimited(row->value(QStringLiteral("window_start")).toLongLong(), limit, message);
 }
 
 void returnHit(db::Sql& sql, const QString& bucket)

@@ -25,21 +25,30 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
-// Caps concurrent Argon2id runs (each takes 64 MiB and a core for a moment). A few requests may
-// wait for a turn; beyond them, or after a few seconds, the request is refused with 503 at once,
-// so that a flood of registrations cannot queue sign-ins behind it.
+// Caps concurrent Argon2id runs (each takes 64 MiB and a core for a moment). Sign-ins take
+// turns: a few may wait, beyond them or after a few seconds they are refused with 503. New
+// passwords (registration, reset) never wait, never take the last free slot and never go before a
+// waiting sign-in: when they cannot run at once they are refused, so that a flood of
+// registrations cannot hold sign-ins up.
 class HashGate {
 public:
+    enum class Kind { Verify, Hash };
+
     HashGate()
         : m_slots(std::max(2u, std::thread::hardware_concurrency()))
         , m_free(m_slots)
     {
     }
-    // `queueFactor` slots' worth of requests may wait.
-    void acquire(unsigned queueFactor)
+    void acquire(Kind kind)
     {
         std::unique_lock lock(m_mutex);
-        if (m_free == 0 && m_waiting >= m_slots * queueFactor)
+        if (kind == Kind::Hash) {
+            if (m_free < 2 || m_waiting > 0)
+                throw busy();
+            --m_free;
+            return;
+        }
+        if (m_free == 0 && m_waiting >= m_slots * 8)
             throw busy();
         ++m_waiting;
         const bool got = m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_free > 0; });
@@ -47,6 +56,11 @@ public:
         if (!got)
             throw busy();
         --m_free;
+    }
+    bool hashFree()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_free >= 2 && m_waiting == 0;
     }
     void release()
     {
@@ -76,12 +90,8 @@ HashGate& gate()
     return g;
 }
 
-// Sign-ins may queue deeper than new passwords (registration, reset).
-constexpr unsigned kVerifyQueue = 8;
-constexpr unsigned kHashQueue = 2;
-
 struct GateHold {
-    explicit GateHold(unsigned queueFactor) { gate().acquire(queueFactor); }
+    explicit GateHold(HashGate::Kind kind) { gate().acquire(kind); }
     ~GateHold() { gate().release(); }
     GateHold(const GateHold&) = delete;
     GateHold& operator=(const GateHold&) = delete;
@@ -95,12 +105,18 @@ const QString& dummyHash()
 
 } // namespace
 
+void ensureHashCapacity()
+{
+    if (!gate().hashFree())
+        (void)GateHold(HashGate::Kind::Hash); // throws the busy answer
+}
+
 QString hashPassword(const QString& password)
 {
     ensureSodium();
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    GateHold hold(kHashQueue);
+    GateHold hold(HashGate::Kind::Hash);
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
@@ -115,7 +131,7 @@ bool verifyPassword(const QString& password, const QString& hash)
     const QByteArray h = hash.toLatin1();
     if (h.isEmpty() || h.size() >= crypto_pwhash_STRBYTES)
         return false;
-    GateHold hold(kVerifyQueue);
+    GateHold hold(HashGate::Kind::Verify);
     return crypto_pwhash_str_verify(h.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
 }
 
