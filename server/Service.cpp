@@ -117,7 +117,8 @@ struct Service::Impl {
     {
         http::GuardedServer::requestRead();
         handle(req, res);
-        if (req.body.size() + res.body.size() > kLargeExchangeBytes)
+        // content_length_: the size of an answer sent from a content provider (large lists).
+        if (req.body.size() + res.body.size() + res.content_length_ > kLargeExchangeBytes)
             http::GuardedServer::largeExchange();
     }
 
