@@ -25,10 +25,15 @@ void ensureSodium()
         throw std::runtime_error("libsodium could not be initialised");
 }
 
+http::HttpError busy()
+{
+    return http::HttpError(503, QStringLiteral("The server is busy checking passwords. Please try again in a moment."));
+}
+
 // Caps concurrent Argon2id runs (each takes 64 MiB and a core for a moment). Sign-ins take
 // turns: a few may wait, beyond them or after a few seconds they are refused with 503. New
-// passwords (registration, reset) never wait, never take the last free slot and never go before a
-// waiting sign-in: when they cannot run at once they are refused, so that a flood of
+// passwords (registration, reset) go after every waiting sign-in, never take the last free slot,
+// and wait briefly and few at a time; otherwise they are refused at once, so that a flood of
 // registrations cannot hold sign-ins up.
 class HashGate {
 public:
@@ -42,25 +47,29 @@ public:
     void acquire(Kind kind)
     {
         std::unique_lock lock(m_mutex);
-        if (kind == Kind::Hash) {
-            if (m_free < 2 || m_waiting > 0)
-                throw busy();
-            --m_free;
-            return;
-        }
-        if (m_free == 0 && m_waiting >= m_slots * 8)
+        const bool verify = kind == Kind::Verify;
+        unsigned& waiting = verify ? m_verifyWaiting : m_hashWaiting;
+        if (!hasRoom(kind))
             throw busy();
-        ++m_waiting;
-        const bool got = m_cv.wait_for(lock, std::chrono::seconds(5), [this] { return m_free > 0; });
-        --m_waiting;
+        ++waiting;
+        const bool got = m_cv.wait_for(lock, verify ? std::chrono::seconds(5) : std::chrono::seconds(1), [&] {
+            return verify ? m_free > 0 : (m_free >= 2 && m_verifyWaiting == 0);
+        });
+        --waiting;
         if (!got)
             throw busy();
         --m_free;
     }
-    bool hashFree()
+    bool hasRoom(Kind kind)
+    {
+        if (kind == Kind::Verify)
+            return m_free > 0 || m_verifyWaiting < m_slots * 8;
+        return m_hashWaiting < m_slots && m_verifyWaiting == 0;
+    }
+    bool hashRoom()
     {
         std::lock_guard lock(m_mutex);
-        return m_free >= 2 && m_waiting == 0;
+        return hasRoom(Kind::Hash);
     }
     void release()
     {
@@ -68,20 +77,16 @@ public:
             std::lock_guard lock(m_mutex);
             ++m_free;
         }
-        m_cv.notify_one();
+        m_cv.notify_all(); // sign-ins and new passwords wait for different things
     }
 
 private:
-    static http::HttpError busy()
-    {
-        return http::HttpError(503, QStringLiteral("The server is busy checking passwords. Please try again in a moment."));
-    }
-
     std::mutex m_mutex;
     std::condition_variable m_cv;
     const unsigned m_slots;
     unsigned m_free;
-    unsigned m_waiting = 0;
+    unsigned m_verifyWaiting = 0;
+    unsigned m_hashWaiting = 0;
 };
 
 HashGate& gate()
@@ -107,8 +112,8 @@ const QString& dummyHash()
 
 void ensureHashCapacity()
 {
-    if (!gate().hashFree())
-        (void)GateHold(HashGate::Kind::Hash); // throws the busy answer
+    if (!gate().hashRoom())
+        throw busy();
 }
 
 QString hashPassword(const QString& password)
