@@ -30,6 +30,39 @@ const Setting kSettings[] = {
     {"--tls-key", "QUORVIX_TLS_KEY", &ServiceConfig::tlsKey},
 };
 
+struct NumberSetting {
+    const char* option;
+    const char* env;
+    int ServiceConfig::*field;
+    int minimum;
+};
+
+const NumberSetting kNumbers[] = {
+    {"--workers", "QUORVIX_WORKERS", &ServiceConfig::maxWorkers, 1},
+    {"--max-connections-per-client", "QUORVIX_MAX_CONNECTIONS_PER_CLIENT", &ServiceConfig::maxConnectionsPerClient, 0},
+    {"--request-timeout", "QUORVIX_REQUEST_TIMEOUT", &ServiceConfig::requestTimeoutSec, 1},
+};
+
+// A whole number of at least the setting's minimum; false otherwise.
+bool applyNumber(ServiceConfig& c, const NumberSetting& s, const QString& value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    if (!ok || n < s.minimum)
+        return false;
+    c.*s.field = n;
+    return true;
+}
+
+const NumberSetting* numberSetting(const QString& option)
+{
+    for (const NumberSetting& s : kNumbers) {
+        if (option == QLatin1String(s.option))
+            return &s;
+    }
+    return nullptr;
+}
+
 bool applyListen(ServiceConfig& c, const QString& value)
 {
     const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
@@ -67,8 +100,10 @@ Invocation parseInvocation(const QStringList& argsIn)
         inv.error = QStringLiteral("QUORVIX_LISTEN must be HOST:PORT");
     if (qEnvironmentVariableIsSet("QUORVIX_TRUST_PROXY"))
         c.trustProxy = truthy(qEnvironmentVariable("QUORVIX_TRUST_PROXY"));
-    if (qEnvironmentVariableIsSet("QUORVIX_WORKERS"))
-        c.maxWorkers = qEnvironmentVariableIntValue("QUORVIX_WORKERS");
+    for (const NumberSetting& s : kNumbers) {
+        if (qEnvironmentVariableIsSet(s.env) && !applyNumber(c, s, qEnvironmentVariable(s.env)))
+            inv.error = QStringLiteral("%1 must be a whole number of at least %2").arg(QLatin1String(s.env)).arg(s.minimum);
+    }
     if (qEnvironmentVariableIsSet("QUORVIX_QUIET"))
         c.logRequests = !truthy(qEnvironmentVariable("QUORVIX_QUIET"));
     inv.adminPassword = qEnvironmentVariable("QUORVIX_ADMIN_PASSWORD");
@@ -111,7 +146,7 @@ Invocation parseInvocation(const QStringList& argsIn)
         }
         const bool createAdminOption = inv.command == Invocation::Command::CreateAdmin
             && (name == QLatin1String("--email") || name == QLatin1String("--password") || name == QLatin1String("--name"));
-        const bool valued = createAdminOption || name == QLatin1String("--listen") || name == QLatin1String("--workers")
+        const bool valued = createAdminOption || name == QLatin1String("--listen") || numberSetting(name)
             || std::any_of(std::begin(kSettings), std::end(kSettings), [&](const Setting& s) { return name == QLatin1String(s.option); });
         if (!valued) {
             inv.error = QStringLiteral("unknown option %1 (see --help)").arg(name);
@@ -131,8 +166,9 @@ Invocation parseInvocation(const QStringList& argsIn)
         if (name == QLatin1String("--listen")) {
             if (!applyListen(c, value))
                 inv.error = QStringLiteral("--listen must be HOST:PORT");
-        } else if (name == QLatin1String("--workers")) {
-            c.maxWorkers = value.toInt();
+        } else if (const NumberSetting* number = numberSetting(name)) {
+            if (!applyNumber(c, *number, value))
+                inv.error = QStringLiteral("%1 must be a whole number of at least %2").arg(name).arg(number->minimum);
         } else if (inv.command == Invocation::Command::CreateAdmin && name == QLatin1String("--email")) {
             inv.adminEmail = value;
         } else if (inv.command == Invocation::Command::CreateAdmin && name == QLatin1String("--password")) {
@@ -177,6 +213,12 @@ QString usageText()
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
         "  --trust-proxy        take client addresses from X-Forwarded-For (QUORVIX_TRUST_PROXY=1); only behind your own proxy\n"
         "  --workers N          most request threads, each with one database connection (QUORVIX_WORKERS; default 64)\n"
+        "  --max-connections-per-client N\n"
+        "                       open connections from one address, 0 for no cap (QUORVIX_MAX_CONNECTIONS_PER_CLIENT;\n"
+        "                       default 32; not applied with --trust-proxy)\n"
+        "  --request-timeout SEC\n"
+        "                       a request's headers and body must arrive within SEC seconds, its headers within\n"
+        "                       10 (QUORVIX_REQUEST_TIMEOUT; default 60)\n"
         "  --quiet              no request log (QUORVIX_QUIET=1)\n"
         "  --help               this text\n"
         "\n"

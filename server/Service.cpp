@@ -3,6 +3,7 @@
 #include "api/Registry.h"
 #include "auth/Accounts.h"
 #include "db/Database.h"
+#include "http/Connections.h"
 #include "http/Http.h"
 #include "http/LogWriter.h"
 #include "http/WorkerPool.h"
@@ -25,6 +26,9 @@ constexpr size_t kMaxBodyBytes = 36u * 1024 * 1024;
 // Bodies up to this size are read in full before a 413, so that the client gets the answer instead
 // of a reset connection; larger ones are refused at once.
 constexpr size_t kDrainBodyBytes = 48u * 1024 * 1024;
+// After a request or answer this large, freed memory is handed back to the system.
+constexpr size_t kLargeExchangeBytes = 8u * 1024 * 1024;
+constexpr int kListenBacklog = 1024;
 
 thread_local std::chrono::steady_clock::time_point t_requestStart;
 
@@ -64,9 +68,36 @@ struct Service::Impl {
     std::unique_ptr<Mailer> mailer;
     http::Router router;
     std::unique_ptr<httplib::Server> http;
+    std::function<void(int)> raiseBacklog;
     std::thread thread;
     int port = 0;
     bool tls = false;
+
+    // Plain HTTP gets the guarded server (deadlines, per-address cap, 503 when busy); the built-in
+    // TLS server is the library's own, with per-read timeouts only.
+    bool createServer()
+    {
+        const size_t workers = static_cast<size_t>(std::max(4, config.maxWorkers));
+        if (tls) {
+            using TlsServer = http::Listening<httplib::SSLServer>;
+            auto ssl = std::make_unique<TlsServer>(config.tlsCert.toLocal8Bit().constData(), config.tlsKey.toLocal8Bit().constData());
+            if (!ssl->is_valid())
+                return false;
+            ssl->new_task_queue = [workers] { return new http::WorkerPool(std::min<size_t>(8, workers), workers); };
+            raiseBacklog = [s = ssl.get()](int n) { s->raiseBacklog(n); };
+            http = std::move(ssl);
+            return true;
+        }
+        http::ConnectionLimits limits;
+        limits.perAddress = config.trustProxy ? 0 : config.maxConnectionsPerClient;
+        limits.headerSeconds = std::max(1, std::min(config.headerTimeoutSec, config.requestTimeoutSec));
+        limits.requestSeconds = std::max(1, config.requestTimeoutSec);
+        limits.workers = workers;
+        auto plain = std::make_unique<http::GuardedServer>(limits);
+        raiseBacklog = [s = plain.get()](int n) { s->raiseBacklog(n); };
+        http = std::move(plain);
+        return true;
+    }
 
     QString clientAddress(const httplib::Request& req) const
     {
@@ -83,6 +114,15 @@ struct Service::Impl {
     }
 
     void dispatch(const httplib::Request& req, httplib::Response& res)
+    {
+        http::GuardedServer::requestRead();
+        handle(req, res);
+        // content_length_: the size of an answer sent from a content provider (large lists).
+        if (req.body.size() + res.body.size() + res.content_length_ > kLargeExchangeBytes)
+            http::GuardedServer::largeExchange();
+    }
+
+    void handle(const httplib::Request& req, httplib::Response& res)
     {
         try {
             if (req.body.size() > kMaxBodyBytes)
@@ -140,18 +180,10 @@ bool Service::start(QString* error)
     d->db->releaseThreadConnection();
 
     d->tls = !d->config.tlsCert.isEmpty() || !d->config.tlsKey.isEmpty();
-    if (d->tls) {
-        auto ssl = std::make_unique<httplib::SSLServer>(d->config.tlsCert.toLocal8Bit().constData(), d->config.tlsKey.toLocal8Bit().constData());
-        if (!ssl->is_valid())
-            return fail(QStringLiteral("cannot use the TLS certificate \"%1\" and key \"%2\"").arg(d->config.tlsCert, d->config.tlsKey));
-        d->http = std::move(ssl);
-    } else {
-        d->http = std::make_unique<httplib::Server>();
-    }
+    if (!d->createServer())
+        return fail(QStringLiteral("cannot use the TLS certificate \"%1\" and key \"%2\"").arg(d->config.tlsCert, d->config.tlsKey));
     httplib::Server& srv = *d->http;
     srv.set_tcp_nodelay(true);
-    const size_t ceiling = static_cast<size_t>(std::max(4, d->config.maxWorkers));
-    srv.new_task_queue = [ceiling] { return new http::WorkerPool(std::min<size_t>(8, ceiling), ceiling); };
     // A kept-alive connection holds a worker: idle ones are let go after a few seconds.
     srv.set_keep_alive_timeout(5);
     srv.set_keep_alive_max_count(10000);
@@ -160,6 +192,7 @@ bool Service::start(QString* error)
     srv.set_payload_max_length(kDrainBodyBytes);
     srv.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         t_requestStart = std::chrono::steady_clock::now();
+        http::GuardedServer::headersRead();
         return httplib::Server::HandlerResponse::Unhandled;
     });
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
@@ -194,6 +227,7 @@ bool Service::start(QString* error)
                                   : (srv.bind_to_port(host, d->config.port) ? d->config.port : -1);
     if (d->port <= 0)
         return fail(QStringLiteral("cannot listen on %1:%2").arg(d->config.listenHost).arg(d->config.port));
+    d->raiseBacklog(kListenBacklog);
     if (d->config.publicUrl.isEmpty())
         d->config.publicUrl = baseUrl();
     d->thread = std::thread([this] { d->http->listen_after_bind(); });

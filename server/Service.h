@@ -27,6 +27,9 @@ struct ServiceConfig {
     QString tlsKey;
     bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)
     int maxWorkers = 64; // request threads (each holds one database connection)
+    int maxConnectionsPerClient = 32; // open connections from one address (not applied behind a proxy); 0: no cap
+    int requestTimeoutSec = 60; // a request's headers and body must arrive within this time
+    int headerTimeoutSec = 10; // and its headers within this
     bool logRequests = true; // one line per request on stderr
 };
 

@@ -26,10 +26,12 @@ const auth::Limit kLoginPerIdentifier{10, 15 * kMinute};
 const auth::Limit kLoginPerAddress{50, 15 * kMinute};
 const auth::Limit kMailPerIdentifier{3, 15 * kMinute};
 const auth::Limit kMailPerAddress{20, 15 * kMinute};
+const auth::Limit kRegisterPerAddress{10, 60 * kMinute};
 
 const QString kInvalidCredentials = QStringLiteral("Invalid email/phone or password.");
 const QString kTooManySignIns = QStringLiteral("Too many sign-in attempts. Please try again in %1 minute%2.");
 const QString kTooManyMails = QStringLiteral("Too many requests. Please try again in %1 minute%2.");
+const QString kTooManyRegistrations = QStringLiteral("Too many new accounts from your network. Please try again in %1 minute%2.");
 
 // The form of an identifier that rate limits count under.
 QString identifierKey(const QString& identifier)
@@ -117,7 +119,16 @@ void registerAccount(Context& ctx)
             throw HttpError(409, QStringLiteral("An account with this phone number already exists."));
     };
     checkFree(); // before the costly hash
-    const QString hash = auth::hashPassword(password);
+    auth::ensureHashCapacity();
+    const QString registerBucket = QStringLiteral("register:ip:") + ctx.clientAddress();
+    auth::takeLimit(sql, registerBucket, kRegisterPerAddress, kTooManyRegistrations);
+    QString hash;
+    try {
+        hash = auth::hashPassword(password);
+    } catch (const HttpError&) { // busy: not counted
+        auth::returnHit(sql, registerBucket);
+        throw;
+    }
     const bool needsVerification = ctx.mailer().configured() && !email.isEmpty();
     const qint64 now = db::nowMs();
 
@@ -191,22 +202,29 @@ void login(Context& ctx)
     http::checkLength(password, 256, QStringLiteral("Password"));
 
     db::Sql sql(ctx.db());
+    // Counted before the password is checked, so that parallel attempts cannot pass the limit.
     const QString idBucket = QStringLiteral("login:id:") + identifierKey(identifier);
     const QString addressBucket = QStringLiteral("login:ip:") + ctx.clientAddress();
-    auth::checkLimit(sql, idBucket, kLoginPerIdentifier, kTooManySignIns);
-    auth::checkLimit(sql, addressBucket, kLoginPerAddress, kTooManySignIns);
+    auth::takeLimit(sql, idBucket, kLoginPerIdentifier, kTooManySignIns);
+    auth::takeLimit(sql, addressBucket, kLoginPerAddress, kTooManySignIns);
 
     const auto user = auth::findUserByIdentifier(sql, identifier);
     bool ok = false;
-    if (user)
-        ok = auth::verifyPassword(password, user->value(QStringLiteral("password_hash")).toString());
-    else
-        auth::burnPasswordCheck(password);
-    if (!ok) {
-        auth::hitLimit(sql, idBucket, kLoginPerIdentifier);
-        auth::hitLimit(sql, addressBucket, kLoginPerAddress);
-        throw HttpError(401, kInvalidCredentials);
+    try {
+        if (user)
+            ok = auth::verifyPassword(password, user->value(QStringLiteral("password_hash")).toString());
+        else
+            auth::burnPasswordCheck(password);
+    } catch (const HttpError&) { // busy: not an attempt
+        auth::returnHit(sql, idBucket);
+        auth::returnHit(sql, addressBucket);
+        throw;
     }
+    if (!ok)
+        throw HttpError(401, kInvalidCredentials);
+    // The password is right: the attempt does not count.
+    auth::clearLimit(sql, idBucket);
+    auth::returnHit(sql, addressBucket);
     if (!user->value(QStringLiteral("is_active")).toBool())
         throw HttpError(403, QStringLiteral("This account is inactive. Please contact the administrator."));
     if (user->value(QStringLiteral("needs_verification")).toBool())
@@ -214,7 +232,13 @@ void login(Context& ctx)
 
     const qint64 userId = user->value(QStringLiteral("id")).toLongLong();
     const QString oldHash = user->value(QStringLiteral("password_hash")).toString();
-    const QString newHash = auth::hashNeedsRehash(oldHash) ? auth::hashPassword(password) : QString();
+    QString newHash;
+    try {
+        if (auth::hashNeedsRehash(oldHash))
+            newHash = auth::hashPassword(password);
+    } catch (const HttpError&) {
+        // Busy: the stored hash stays until a later sign-in.
+    }
     const qint64 now = db::nowMs();
     db::Transaction tx(sql);
     const QString token = auth::createSession(sql, userId);
@@ -222,11 +246,18 @@ void login(Context& ctx)
     if (!newHash.isEmpty())
         sql.exec(QStringLiteral("UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?"), {newHash, userId, oldHash});
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND expires_at <= ?"), {userId, now});
-    auth::clearLimit(sql, idBucket);
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("token"), token},
                                {QStringLiteral("user"), auth::userJson(*auth::findUserById(sql, userId))},
                                {QStringLiteral("message"), QStringLiteral("Signed in.")}});
+}
+
+// Ends the session of the presented token; the account's other sessions stay.
+void logout(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    sql.exec(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {auth::tokenHash(ctx.bearerToken())});
+    ctx.reply(200, http::messageObject(QStringLiteral("Signed out.")));
 }
 
 void me(Context& ctx)
@@ -243,10 +274,8 @@ void limitMailRequest(db::Sql& sql, Context& ctx, const QString& what, const QSt
 {
     const QString idBucket = what + QStringLiteral(":id:") + identifierKey(identifier);
     const QString addressBucket = what + QStringLiteral(":ip:") + ctx.clientAddress();
-    auth::checkLimit(sql, idBucket, kMailPerIdentifier, kTooManyMails);
-    auth::checkLimit(sql, addressBucket, kMailPerAddress, kTooManyMails);
-    auth::hitLimit(sql, idBucket, kMailPerIdentifier);
-    auth::hitLimit(sql, addressBucket, kMailPerAddress);
+    auth::takeLimit(sql, idBucket, kMailPerIdentifier, kTooManyMails);
+    auth::takeLimit(sql, addressBucket, kMailPerAddress, kTooManyMails);
 }
 
 void resendVerification(Context& ctx)
@@ -339,6 +368,7 @@ void registerAuth(http::Router& r)
     r.get(QStringLiteral("/api/auth/verify-email"), Access::Public, verifyEmail);
     r.post(QStringLiteral("/api/auth/login"), Access::Public, login);
     r.get(QStringLiteral("/api/auth/me"), Access::User, me);
+    r.post(QStringLiteral("/api/auth/logout"), Access::User, logout);
     r.post(QStringLiteral("/api/auth/resend-verification"), Access::Public, resendVerification);
     r.post(QStringLiteral("/api/auth/forgot-password"), Access::Public, forgotPassword);
     r.post(QStringLiteral("/api/auth/reset-password"), Access::Public, resetPassword);

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <atomic>
+
 namespace qv::server::auth {
 
 using db::Row;
@@ -115,34 +117,74 @@ void endSessions(db::Sql& sql, qint64 userId)
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
 }
 
-void checkLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message)
-{
-    const auto row = sql.one(QStringLiteral("SELECT window_start, hits FROM rate_limits WHERE bucket = ?"), {bucket});
-    if (!row)
-        return;
-    const qint64 start = row->value(QStringLiteral("window_start")).toLongLong();
-    const qint64 now = db::nowMs();
-    if (start + limit.windowMs > now && row->value(QStringLiteral("hits")).toInt() >= limit.maxHits) {
-        const qint64 minutes = std::max<qint64>(1, (start + limit.windowMs - now + 59999) / 60000);
-        throw http::HttpError(429, message.arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s")));
-    }
-}
+QString limitKey(const QString& bucket) { return tokenHash(bucket); }
 
-void hitLimit(db::Sql& sql, const QString& bucket, const Limit& limit)
+namespace {
+[[noreturn]] void throwLimited(qint64 windowStart, const Limit& limit, const QString& message)
+{
+    const qint64 minutes = std::max<qint64>(1, (windowStart + limit.windowMs - db::nowMs() + 59999) / 60000);
+    throw http::HttpError(429, message.arg(minutes).arg(minutes == 1 ? QString() : QStringLiteral("s")));
+}
+} // namespace
+
+void takeLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message)
 {
     const qint64 now = db::nowMs();
     const qint64 staleBefore = now - limit.windowMs;
-    // One statement, so that concurrent requests in several processes count correctly.
-    sql.exec(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) "
-                            "ON CONFLICT (bucket) DO UPDATE SET "
-                            "hits = CASE WHEN rate_limits.window_start <= ? THEN 1 ELSE rate_limits.hits + 1 END, "
-                            "window_start = CASE WHEN rate_limits.window_start <= ? THEN ? ELSE rate_limits.window_start END"),
-             {bucket, now, staleBefore, staleBefore, now});
+    // A bucket already over its limit is refused on a read: a flood of refused requests takes no
+    // write lock.
+    if (const auto full = sql.one(QStringLiteral("SELECT window_start, hits FROM rate_limits WHERE bucket = ? AND window_start > ? AND hits >= ?"),
+                                  {limitKey(bucket), staleBefore, limit.maxHits})) {
+        throwLimited(full->value(QStringLiteral("window_start")).toLongLong(), limit, message);
+    }
+    // One statement: the row lock (PostgreSQL) or the write lock (SQLite) orders parallel hits.
+    const auto row = sql.one(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 1) "
+                                            "ON CONFLICT (bucket) DO UPDATE SET "
+                                            "hits = CASE WHEN rate_limits.window_start <= ? THEN 1 ELSE rate_limits.hits + 1 END, "
+                                            "window_start = CASE WHEN rate_limits.window_start <= ? THEN ? ELSE rate_limits.window_start END "
+                                            "RETURNING window_start, hits"),
+                             {limitKey(bucket), now, staleBefore, staleBefore, now});
+    purgeExpired(sql);
+    if (row && row->value(QStringLiteral("hits")).toInt() > limit.maxHits)
+        throwLimited(row->value(QStringLiteral("window_start")).toLongLong(), limit, message);
+}
+
+void returnHit(db::Sql& sql, const QString& bucket)
+{
+    sql.exec(QStringLiteral("UPDATE rate_limits SET hits = hits - 1 WHERE bucket = ? AND hits > 0"), {limitKey(bucket)});
 }
 
 void clearLimit(db::Sql& sql, const QString& bucket)
 {
-    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE bucket = ?"), {bucket});
+    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE bucket = ?"), {limitKey(bucket)});
+}
+
+namespace {
+constexpr qint64 kPurgeEveryMs = 5 * 60 * 1000;
+// Longer than any limit's window.
+constexpr qint64 kLimitRowLifetimeMs = 24LL * 3600 * 1000;
+std::atomic<qint64> g_nextPurge{0};
+} // namespace
+
+void purgeExpired(db::Sql& sql)
+{
+    const qint64 now = db::nowMs();
+    qint64 due = g_nextPurge.load();
+    if (now < due || !g_nextPurge.compare_exchange_strong(due, now + kPurgeEveryMs))
+        return;
+    try {
+        purgeExpiredNow(sql);
+    } catch (const db::DbError&) {
+        g_nextPurge = now; // busy database: the next request tries again
+    }
+}
+
+void purgeExpiredNow(db::Sql& sql)
+{
+    const qint64 now = db::nowMs();
+    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE window_start < ?"), {now - kLimitRowLifetimeMs});
+    sql.exec(QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"), {now});
+    sql.exec(QStringLiteral("DELETE FROM account_tokens WHERE expires_at <= ? OR used_at IS NOT NULL"), {now});
 }
 
 } // namespace qv::server::auth

@@ -33,15 +33,24 @@ QString createSession(db::Sql& sql, qint64 userId);
 http::Principal authenticate(db::Database& db, const QString& token);
 void endSessions(db::Sql& sql, qint64 userId);
 
-// Fixed-window counters kept in the database, so that several service processes agree.
+// Fixed-window counters kept in the database, so that several service processes agree. A bucket
+// ("login:id:<identifier>") is stored as its SHA-256, whatever the length of what it names.
 struct Limit {
     int maxHits;
     qint64 windowMs;
 };
-// Throws 429 with `message` when the bucket is already full; does not count.
-void checkLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message);
-// Counts one hit in the bucket.
-void hitLimit(db::Sql& sql, const QString& bucket, const Limit& limit);
+QString limitKey(const QString& bucket);
+// Counts one hit and, in the same statement, reads the count: throws 429 with `message` (which
+// takes the minutes to wait as %1 and a plural "s" as %2) once the bucket holds more than maxHits.
+// Parallel requests cannot slip past it.
+void takeLimit(db::Sql& sql, const QString& bucket, const Limit& limit, const QString& message);
+// Gives back one hit (a sign-in that succeeded).
+void returnHit(db::Sql& sql, const QString& bucket);
 void clearLimit(db::Sql& sql, const QString& bucket);
+
+// Deletes expired rate-limit windows, sessions and one-time tokens, and used tokens. The first
+// runs at most every few minutes per process, whoever calls it; a failure is left for the next time.
+void purgeExpired(db::Sql& sql);
+void purgeExpiredNow(db::Sql& sql);
 
 } // namespace qv::server::auth

@@ -117,7 +117,9 @@ bool Database::configure(QSqlDatabase& db, QString* error) const
             return false;
         }
         QSqlQuery q(db);
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+        // The write-ahead log is checkpointed every 1000 pages and cut back to 8 MiB once reset.
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON",
+                                   "PRAGMA wal_autocheckpoint=1000", "PRAGMA journal_size_limit=8388608"}) {
             if (!q.exec(QString::fromLatin1(pragma))) {
                 *error = q.lastError().text();
                 return false;
@@ -260,6 +262,16 @@ QSqlQuery Sql::exec(const QString& statement, const QVariantList& params)
 }
 
 namespace {
+// SQLite runs its automatic WAL checkpoint only when a statement steps to its end: a write with
+// RETURNING that is reset after its first row commits without ever checkpointing.
+void finishWrite(const QString& statement, QSqlQuery& q)
+{
+    if (statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return;
+    while (q.next()) {
+    }
+}
+
 Row rowOf(const QSqlQuery& q)
 {
     Row row;
@@ -276,6 +288,7 @@ std::optional<Row> Sql::one(const QString& statement, const QVariantList& params
     std::optional<Row> row;
     if (q.next())
         row = rowOf(q);
+    finishWrite(statement, q);
     checkIn(statement, std::move(q));
     return row;
 }
@@ -296,6 +309,7 @@ qint64 Sql::insert(const QString& statement, const QVariantList& params)
     if (!q.next())
         throw DbError(QStringLiteral("INSERT returned no id"), {});
     const qint64 id = q.value(0).toLongLong();
+    finishWrite(statement, q);
     checkIn(statement, std::move(q));
     return id;
 }

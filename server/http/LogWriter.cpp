@@ -89,6 +89,29 @@ private:
     std::thread m_thread;
 };
 
+// Control characters (a newline in a request path, say) would let a client forge log lines.
+std::string escaped(std::string line)
+{
+    const bool newline = !line.empty() && line.back() == '\n';
+    if (newline)
+        line.pop_back();
+    std::string out;
+    out.reserve(line.size() + 1);
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '\n';
+    return out;
+}
+
 Writer& writer()
 {
     static Writer w;
@@ -97,7 +120,7 @@ Writer& writer()
 
 } // namespace
 
-void write(std::string line) { writer().push(std::move(line)); }
+void write(std::string line) { writer().push(escaped(std::move(line))); }
 
 void flush() { writer().flush(); }
 

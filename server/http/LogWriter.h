@@ -7,7 +7,7 @@ namespace qv::server::http {
 // thread, so a slow or blocked stderr never holds up a request.
 namespace log {
 
-// Queues one formatted line (the caller supplies the newline).
+// Queues one line; control characters in it are written as \xNN and it ends with one newline.
 void write(std::string line);
 // Waits until every line queued so far has been written.
 void flush();

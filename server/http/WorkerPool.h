@@ -1,6 +1,7 @@
 #pragma once
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,23 +14,40 @@ namespace qv::server::http {
 // cpp-httplib's task queue: a connection occupies a thread for as long as it is kept alive, so the
 // pool starts small and adds a thread whenever none is idle, up to a ceiling. Threads end with the
 // pool; each closes its database connection as it ends.
+//
+// With a refusal wait set, a connection that finds every thread busy for that long is not left
+// queued: one extra thread runs its job with refusing() set, and the server answers 503 at once.
 class WorkerPool : public httplib::TaskQueue {
 public:
-    WorkerPool(size_t initial, size_t ceiling);
+    WorkerPool(size_t initial, size_t ceiling, std::chrono::milliseconds refuseAfter = std::chrono::milliseconds::zero());
     ~WorkerPool() override;
     void enqueue(std::function<void()> job) override;
     void shutdown() override;
 
+    // Connections wait for a thread: idle kept-alive connections should let theirs go.
+    bool congested();
+    // True on the thread that runs jobs which are to be refused.
+    static bool refusing();
+
 private:
+    using Clock = std::chrono::steady_clock;
+    struct Job {
+        std::function<void()> run;
+        Clock::time_point queuedAt;
+    };
     void spawn();
     void run();
+    void refuseOverdue();
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    std::deque<std::function<void()>> m_jobs;
+    std::condition_variable m_refuserCv;
+    std::deque<Job> m_jobs;
     std::vector<std::thread> m_threads;
+    std::thread m_refuser;
     size_t m_idle = 0;
     size_t m_ceiling;
+    std::chrono::milliseconds m_refuseAfter;
     bool m_stopping = false;
 };
 

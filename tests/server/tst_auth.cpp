@@ -5,6 +5,7 @@
 #include "support/SmtpSink.h"
 #include "support/TestService.h"
 
+#include "auth/Accounts.h"
 #include "db/Database.h"
 
 #include <QJsonArray>
@@ -51,6 +52,7 @@ private slots:
     void signInRefusals();
     void rateLimits();
     void sessions();
+    void logout();
 };
 
 // register → verify → sign in by e-mail and phone → me → forgot → reset → sign in.
@@ -280,9 +282,10 @@ void AuthTest::rateLimits()
     auto db = svc.openDatabase();
     QVERIFY(db);
     Sql sql(*db);
-    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE bucket = 'login:ip:127.0.0.1'"));
-    sql.exec(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES ('login:ip:127.0.0.1', ?, 50)"),
-             {qv::server::db::nowMs()});
+    const QString addressKey = qv::server::auth::limitKey(QStringLiteral("login:ip:127.0.0.1"));
+    sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE bucket = ?"), {addressKey});
+    sql.exec(QStringLiteral("INSERT INTO rate_limits (bucket, window_start, hits) VALUES (?, ?, 50)"),
+             {addressKey, qv::server::db::nowMs()});
     QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(other.email)).status, 429);
 }
 
@@ -312,6 +315,30 @@ void AuthTest::sessions()
     const Reply expired = api.get(QStringLiteral("/api/auth/me"), owner.token);
     QCOMPARE(expired.status, 401);
     QVERIFY(!expired.message().isEmpty());
+}
+
+// Signing out ends the presented session only; the token then fails everywhere.
+void AuthTest::logout()
+{
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(owner, api, "owner");
+    const Reply second = api.post(QStringLiteral("/api/auth/login"), credentials(owner.email));
+    QCOMPARE(second.status, 200);
+    const QString otherToken = second.object().value(QStringLiteral("token")).toString();
+
+    const QString logoutPath = QStringLiteral("/api/auth/logout");
+    QCOMPARE(api.post(logoutPath, {}).status, 401);
+    QCOMPARE(api.post(logoutPath, {}, QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")).status, 401);
+    const Reply out = api.post(logoutPath, {}, owner.token);
+    QCOMPARE(out.status, 200);
+    QVERIFY(!out.message().isEmpty());
+
+    QCOMPARE(api.get(QStringLiteral("/api/auth/me"), owner.token).status, 401);
+    QCOMPARE(api.get(QStringLiteral("/api/invoices"), owner.token).status, 401);
+    QCOMPARE(api.post(logoutPath, {}, owner.token).status, 401);
+    QCOMPARE(api.get(QStringLiteral("/api/auth/me"), otherToken).status, 200);
 }
 
 QTEST_GUILESS_MAIN(AuthTest)
