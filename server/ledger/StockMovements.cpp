@@ -1,0 +1,25 @@
+#include "ledger/StockMovements.h"
+
+#include <cmath>
+
+namespace qv::server::ledger {
+
+namespace {
+
+// Quantities are typed with at most a few decimals; six keep them exact and drop the noise.
+constexpr double kScale = 1e6;
+
+} // namespace
+
+double quantityChange(double before, double after) { return std::round((after - before) * kScale) / kScale; }
+
+void recordMovement(db::Sql& sql, const StockMovement& m)
+{
+    if (m.change == 0)
+        return;
+    sql.exec(QStringLiteral("INSERT INTO stock_movements (account_id, item_id, product_name, barcode, reason, reference, quantity_change, "
+                            "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {m.accountId, m.itemId, m.productName, m.barcode, m.reason, m.reference, m.change, db::nowMs()});
+}
+
+} // namespace qv::server::ledger
