@@ -7,7 +7,7 @@ namespace qv::server::api::items {
 QString storeImage(db::Sql& sql, qint64 accountId, const QString& dataUrl)
 {
     if (dataUrl.isEmpty())
-        return {};
+        return QStringLiteral(""); // not null: the column is NOT NULL
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(dataUrl.toUtf8(), QCryptographicHash::Sha256).toHex());
     sql.exec(QStringLiteral("INSERT INTO item_images (account_id, hash, data_url, created_at) VALUES (?, ?, ?, ?) "
                             "ON CONFLICT (account_id, hash) DO NOTHING"),

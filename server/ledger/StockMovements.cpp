@@ -9,6 +9,9 @@ namespace {
 // Quantities are typed with at most a few decimals; six keep them exact and drop the noise.
 constexpr double kScale = 1e6;
 
+// A null QString binds as SQL NULL; the text columns are NOT NULL.
+QString notNull(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
 } // namespace
 
 double quantityChange(double before, double after) { return std::round((after - before) * kScale) / kScale; }
@@ -19,7 +22,7 @@ void recordMovement(db::Sql& sql, const StockMovement& m)
         return;
     sql.exec(QStringLiteral("INSERT INTO stock_movements (account_id, item_id, product_name, barcode, reason, reference, quantity_change, "
                             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-             {m.accountId, m.itemId, m.productName, m.barcode, m.reason, m.reference, m.change, db::nowMs()});
+             {m.accountId, m.itemId, notNull(m.productName), notNull(m.barcode), m.reason, notNull(m.reference), m.change, db::nowMs()});
 }
 
 } // namespace qv::server::ledger
