@@ -5,7 +5,7 @@
 // body carries.
 #include "api/Fields.h"
 #include "api/Registry.h"
-#include "api/items_images.h"
+#include "api/items_store.h"
 #include "db/Database.h"
 #include "http/Http.h"
 #include "ledger/StockMovements.h"
@@ -63,22 +63,10 @@ constexpr std::array<Field, 28> kFields{{
     {.json = "customFields", .column = "custom_fields", .type = FieldType::Json, .fallback = "[]"},
 }};
 
-// The texts a search looks in, in the order they are joined into search_text.
+// The texts a search looks in, in the order of items::searchText.
 constexpr std::array<const char*, 5> kSearched{"productName", "sku", "category", "description", "barcode"};
 
-QString searchText(const std::array<QString, kSearched.size()>& texts)
-{
-    QStringList parts(texts.begin(), texts.end());
-    return parts.join(QLatin1Char('\n')).toLower();
-}
-
-// `q` as a LIKE pattern matching it anywhere, with its own %, _ and \ taken literally.
-QString containsPattern(const QString& q)
-{
-    QString escaped = q.toLower();
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
+QString searchText(const std::array<QString, kSearched.size()>& t) { return items::searchText(t[0], t[1], t[2], t[3], t[4]); }
 
 // The body's custom fields as a list of {label, value} texts; 422 for any other form.
 QString customFieldsText(const QString& stored)
@@ -173,24 +161,46 @@ int queryNumber(const Context& ctx, const char* key, int fallback, int max)
     return ok && n >= 1 ? int(std::min<qint64>(n, max)) : fallback;
 }
 
+// The condition "search_text holds `q`" (lower-cased; %, _ and quotes are plain characters) and its
+// parameter, in the form the dialect's index serves: a trigram match (SQLite FTS5, PostgreSQL
+// pg_trgm) from three characters on; below that SQLite scans the narrow search index.
+std::pair<QString, QString> searchCondition(db::Dialect dialect, const QString& q)
+{
+    if (dialect == db::Dialect::Postgres) {
+        QString escaped = q;
+        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+        return {QStringLiteral("search_text LIKE ? ESCAPE '\\'"), QLatin1Char('%') + escaped + QLatin1Char('%')};
+    }
+    if (q.toUcs4().size() < 3)
+        return {QStringLiteral("instr(search_text, ?) > 0"), q};
+    QString phrase = q;
+    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return {QStringLiteral("id IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)"), QLatin1Char('"') + phrase + QLatin1Char('"')};
+}
+
+// A page of the items whose search text holds `q`. The count runs first: an empty result needs no
+// page query.
 void listItems(Context& ctx)
 {
     const int pageSize = queryNumber(ctx, "pageSize", kDefaultPageSize, kMaxPageSize);
     const int page = queryNumber(ctx, "page", 1, 1'000'000'000 / kMaxPageSize);
-    const QString q = ctx.query(QStringLiteral("q")).trimmed();
+    const QString q = ctx.query(QStringLiteral("q")).trimmed().toLower();
+    db::Sql sql(ctx.db());
     QString where = QStringLiteral(" FROM items WHERE account_id = ?");
     QVariantList params{ctx.accountId()};
     if (!q.isEmpty()) {
-        where += QStringLiteral(" AND search_text LIKE ? ESCAPE '\\'");
-        params << containsPattern(q);
+        const auto [condition, value] = searchCondition(sql.dialect(), q);
+        where += QStringLiteral(" AND ") + condition;
+        params << value;
     }
-    db::Sql sql(ctx.db());
     const qint64 total = sql.one(QStringLiteral("SELECT COUNT(*) AS n") + where, params)->value(QStringLiteral("n")).toLongLong();
-    QVariantList pageParams = params;
-    pageParams << pageSize << qint64(page - 1) * pageSize;
+    const qint64 offset = qint64(page - 1) * pageSize;
     QJsonArray rows;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT ") + selectColumns() + where + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"), pageParams))
-        rows.append(itemJson(row, std::nullopt));
+    if (offset < total) {
+        params << pageSize << offset;
+        for (const db::Row& row : sql.all(QStringLiteral("SELECT ") + selectColumns() + where + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"), params))
+            rows.append(itemJson(row, std::nullopt));
+    }
     const qint64 totalPages = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
     ctx.reply(200, QJsonObject{{QStringLiteral("items"), rows},
                                {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("page"), page},

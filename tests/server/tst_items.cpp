@@ -272,7 +272,7 @@ void ItemsTest::searchAndPaging()
     const QList<QJsonObject> items{
         {{"productName", "Basmati Rice"}, {"category", "Grocery"}},
         {{"productName", "Cotton kurta"}, {"sku", "KRT-100%"}},
-        {{"productName", "Lens"}, {"description", "Blue_cut coating"}},
+        {{"productName", "Lens"}, {"description", "Blue_cut \"coating\""}},
         {{"productName", "Soap"}, {"barcode", "8901030"}, {"brand", "Lux"}},
         {{"productName", "Oil"}, {"category", "GROCERY"}},
     };
@@ -289,6 +289,9 @@ void ItemsTest::searchAndPaging()
     QCOMPARE(names("q=100%25"), QStringLiteral("Cotton kurta")); // SKU, % literal
     QCOMPARE(names("q=e_c"), QStringLiteral("Lens")); // description, _ literal
     QCOMPARE(names("q=%25"), QStringLiteral("Cotton kurta"));
+    QCOMPARE(names("q=e_"), QStringLiteral("Lens")); // below three characters
+    QCOMPARE(names("q=%22coat"), QStringLiteral("Lens")); // a quote is a plain character
+    QCOMPARE(names("q=ap"), QStringLiteral("Soap"));
     QCOMPARE(names("q=1030"), QStringLiteral("Soap")); // barcode
     QCOMPARE(names("q=lux"), QString()); // brand is not searched
     QCOMPARE(names("q=nothing"), QString());

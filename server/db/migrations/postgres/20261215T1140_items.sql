@@ -47,7 +47,9 @@ CREATE TABLE items (
 );
 CREATE INDEX items_account ON items(account_id, id);
 CREATE UNIQUE INDEX items_barcode ON items(account_id, barcode) WHERE barcode <> '';
-
+-- Infix searches (LIKE '%…%') of three characters or more go through a trigram index.
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE INDEX items_search ON items USING GIN (search_text gin_trgm_ops);
 
 -- Every change of an item's quantity: reason "opening", "adjustment", "purchase", "sale", "sale_return".
 -- item_id stays when the item is deleted; the name and barcode are those at the time.

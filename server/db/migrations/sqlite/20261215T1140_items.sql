@@ -47,8 +47,13 @@ CREATE TABLE items (
 );
 CREATE INDEX items_account ON items(account_id, id);
 CREATE UNIQUE INDEX items_barcode ON items(account_id, barcode) WHERE barcode <> '';
--- Searches scan this index instead of the wide rows.
+-- Searches of three characters or more go through a trigram index of search_text (kept by the
+-- triggers); shorter ones scan this narrow index instead of the wide rows.
 CREATE INDEX items_search ON items(account_id, search_text);
+CREATE VIRTUAL TABLE item_search USING fts5(search_text, content = 'items', content_rowid = 'id', tokenize = 'trigram');
+CREATE TRIGGER items_search_insert AFTER INSERT ON items BEGIN INSERT INTO item_search (rowid, search_text) VALUES (new.id, new.search_text); END;
+CREATE TRIGGER items_search_delete AFTER DELETE ON items BEGIN INSERT INTO item_search (item_search, rowid, search_text) VALUES ('delete', old.id, old.search_text); END;
+CREATE TRIGGER items_search_update AFTER UPDATE OF search_text ON items BEGIN INSERT INTO item_search (item_search, rowid, search_text) VALUES ('delete', old.id, old.search_text); INSERT INTO item_search (rowid, search_text) VALUES (new.id, new.search_text); END;
 
 -- Every change of an item's quantity: reason "opening", "adjustment", "purchase", "sale", "sale_return".
 -- item_id stays when the item is deleted; the name and barcode are those at the time.

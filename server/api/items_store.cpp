@@ -1,8 +1,15 @@
-#include "api/items_images.h"
+#include "api/items_store.h"
 
 #include <QCryptographicHash>
+#include <QStringList>
 
 namespace qv::server::api::items {
+
+QString searchText(const QString& productName, const QString& sku, const QString& category, const QString& description,
+                   const QString& barcode)
+{
+    return QStringList{productName, sku, category, description, barcode}.join(QLatin1Char('\n')).toLower();
+}
 
 QString storeImage(db::Sql& sql, qint64 accountId, const QString& dataUrl)
 {
