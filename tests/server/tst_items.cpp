@@ -296,6 +296,15 @@ void ItemsTest::searchAndPaging()
     QCOMPARE(names("q=lux"), QString()); // brand is not searched
     QCOMPARE(names("q=nothing"), QString());
 
+    // The search follows renames and deletes.
+    const qint64 soap = m_api->get(kPath + "?q=soap", me.token).object().value("items").toArray().at(0).toObject().value("id").toInteger();
+    QCOMPARE(m_api->put(itemPath(soap), {{"productName", "Detergent"}}, me.token).status, 200);
+    QCOMPARE(names("q=soap"), QString());
+    QCOMPARE(names("q=tergen"), QStringLiteral("Detergent"));
+    QCOMPARE(m_api->del(itemPath(soap), me.token).status, 200);
+    QCOMPARE(names("q=tergen"), QString());
+    QCOMPARE(m_api->post(kPath, {{"productName", "Soap"}, {"barcode", "8901030"}}, me.token).status, 201);
+
     const QJsonObject page2 = m_api->get(kPath + "?page=2&pageSize=2", me.token).object();
     QCOMPARE(page2.value("items").toArray().size(), 2);
     QCOMPARE(page2.value("items").toArray().at(0).toObject().value("productName").toString(), QStringLiteral("Lens"));
