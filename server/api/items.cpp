@@ -28,6 +28,8 @@ const QString kNotFound = QStringLiteral("Item not found");
 constexpr int kMaxCustomFields = 100;
 constexpr int kDefaultPageSize = 20;
 constexpr int kMaxPageSize = 100;
+// Beyond this many trigram matches a plain scan is the cheaper search (SQLite).
+constexpr qint64 kIndexedMatches = 1500;
 
 constexpr std::array<Field, 28> kFields{{
     {.json = "itemType", .column = "item_type", .label = "Item type", .maxChars = 32, .fallback = "Product"},
@@ -162,20 +164,30 @@ int queryNumber(const Context& ctx, const char* key, int fallback, int max)
 }
 
 // The condition "search_text holds `q`" (lower-cased; %, _ and quotes are plain characters) and its
-// parameter, in the form the dialect's index serves: a trigram match (SQLite FTS5, PostgreSQL
-// pg_trgm) from three characters on; below that SQLite scans the narrow search index.
-std::pair<QString, QString> searchCondition(db::Dialect dialect, const QString& q)
+// parameter. PostgreSQL: LIKE, served by the pg_trgm index from three characters on. SQLite: the
+// FTS5 trigram index for a text of three characters or more that few items hold; a shorter or common
+// text scans instead (the narrow search index to count, the items newest first for a page), which
+// costs less than reading thousands of index matches.
+std::pair<QString, QString> searchCondition(db::Sql& sql, const QString& q)
 {
-    if (dialect == db::Dialect::Postgres) {
+    if (sql.dialect() == db::Dialect::Postgres) {
         QString escaped = q;
         escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
         return {QStringLiteral("search_text LIKE ? ESCAPE '\\'"), QLatin1Char('%') + escaped + QLatin1Char('%')};
     }
+    const std::pair<QString, QString> scan{QStringLiteral("instr(search_text, ?) > 0"), q};
     if (q.toUcs4().size() < 3)
-        return {QStringLiteral("instr(search_text, ?) > 0"), q};
+        return scan;
     QString phrase = q;
     phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return {QStringLiteral("id IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)"), QLatin1Char('"') + phrase + QLatin1Char('"')};
+    phrase = QLatin1Char('"') + phrase + QLatin1Char('"');
+    const qint64 matches = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM item_search WHERE item_search MATCH ? LIMIT ?)"),
+                                   {phrase, kIndexedMatches})
+                               ->value(QStringLiteral("n"))
+                               .toLongLong();
+    if (matches >= kIndexedMatches)
+        return scan;
+    return {QStringLiteral("id IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)"), phrase};
 }
 
 // A page of the items whose search text holds `q`. The count runs first: an empty result needs no
@@ -189,7 +201,7 @@ void listItems(Context& ctx)
     QString where = QStringLiteral(" FROM items WHERE account_id = ?");
     QVariantList params{ctx.accountId()};
     if (!q.isEmpty()) {
-        const auto [condition, value] = searchCondition(sql.dialect(), q);
+        const auto [condition, value] = searchCondition(sql, q);
         where += QStringLiteral(" AND ") + condition;
         params << value;
     }
