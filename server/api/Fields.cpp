@@ -2,6 +2,8 @@
 #include "format/Money.h"
 #include "http/Http.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <cmath>
@@ -50,14 +52,70 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
     if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty())) {
         if (f.required)
             refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
+        if (*f.fallback != 0)
+            return qv::paiseFromRupees(QString::fromLatin1(f.fallback)).value_or(0);
         return none;
     }
-    if (!v.isDouble())
+    if (!v.isDouble() && !(f.numericText && v.isString()))
         throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
+    if (v.isString()) {
+        const std::optional<qint64> paise = qv::paiseFromRupees(v.toString());
+        if (!paise)
+            throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
+        if (std::fabs(qv::rupeesFromPaise(*paise)) >= kMaxRupees)
+            refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
+        return *paise;
+    }
     const double rupees = v.toDouble();
     if (!std::isfinite(rupees) || std::fabs(rupees) >= kMaxRupees)
         refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
     return *qv::paiseFromRupees(rupees);
+}
+
+// A number from a JSON number or numeric text; blank gives the fallback, "" meaning NULL.
+QVariant readNumber(const Field& f, const http::JsonBody& body)
+{
+    const QJsonValue v = body.object().value(QLatin1String(f.json));
+    const QString text = v.isString() ? v.toString().trimmed() : QString();
+    if (v.isUndefined() || v.isNull() || (v.isString() && text.isEmpty())) {
+        if (f.required)
+            refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
+        if (*f.fallback == 0)
+            return QVariant(QMetaType::fromType<double>());
+        return QString::fromLatin1(f.fallback).toDouble();
+    }
+    bool ok = v.isDouble();
+    const double number = ok ? v.toDouble() : text.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
+    if (std::fabs(number) >= kMaxRupees)
+        refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
+    return number;
+}
+
+// Any JSON array or object, kept as compact text.
+QVariant readJson(const Field& f, const http::JsonBody& body)
+{
+    const QJsonValue v = body.object().value(QLatin1String(f.json));
+    if (v.isUndefined() || v.isNull())
+        return QString::fromUtf8(f.fallback);
+    if (v.isArray())
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    if (v.isObject())
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    throw HttpError(422, QStringLiteral("%1 must be a list or an object.").arg(QLatin1String(f.json)));
+}
+
+// Stored JSON text as a value; unreadable text (never written by us) gives null.
+QJsonValue storedJson(const QVariant& stored)
+{
+    const QByteArray text = stored.typeId() == QMetaType::QByteArray ? stored.toByteArray() : stored.toString().toUtf8();
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return doc.object();
+    return QJsonValue();
 }
 
 QJsonValue jsonValue(const Field& f, const QVariant& stored)
@@ -67,6 +125,10 @@ QJsonValue jsonValue(const Field& f, const QVariant& stored)
         return stored.toBool();
     case FieldType::Money:
         return stored.isNull() ? QJsonValue() : QJsonValue(qv::rupeesFromPaise(stored.toLongLong()));
+    case FieldType::Number:
+        return stored.isNull() ? QJsonValue() : QJsonValue(stored.toDouble());
+    case FieldType::Json:
+        return storedJson(stored);
     case FieldType::Text:
     case FieldType::Image:
         break;
@@ -84,26 +146,53 @@ QString joined(Fields fields, const char* format)
 
 } // namespace
 
-Record::Record(Fields fields, const http::JsonBody& body)
+Record::Record(Fields fields, const http::JsonBody& body, Presence presence)
     : m_fields(fields)
+    , m_partial(presence == Presence::Given)
 {
     for (const Field& f : fields) {
+        if (m_partial) {
+            if (!body.object().contains(QLatin1String(f.json)))
+                continue;
+            m_given.push_back(f);
+        }
         switch (f.type) {
         case FieldType::Text: m_values << readText(f, body); break;
         case FieldType::Image: m_values << readImage(f, body); break;
         case FieldType::Money: m_values << readMoney(f, body); break;
         case FieldType::Bool: m_values << body.boolean(QLatin1String(f.json)).value_or(false); break;
+        case FieldType::Number: m_values << readNumber(f, body); break;
+        case FieldType::Json: m_values << readJson(f, body); break;
         }
     }
 }
 
 QVariant Record::value(const char* json) const
 {
-    for (size_t i = 0; i < m_fields.size(); ++i) {
-        if (qstrcmp(m_fields[i].json, json) == 0)
+    const Fields read = fields();
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (qstrcmp(read[i].json, json) == 0)
             return m_values.at(qsizetype(i));
     }
     return {};
+}
+
+void Record::set(const char* json, const QVariant& value)
+{
+    const Fields read = fields();
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (qstrcmp(read[i].json, json) == 0)
+            m_values[qsizetype(i)] = value;
+    }
+}
+
+bool Record::has(const char* json) const
+{
+    for (const Field& f : fields()) {
+        if (qstrcmp(f.json, json) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString columnList(Fields fields) { return joined(fields, "%1"); }

@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 #include <span>
+#include <vector>
 
 namespace qv::server::http {
 class JsonBody;
@@ -24,8 +25,10 @@ constexpr int kLongTextChars = 4000; // addresses and notes
 enum class FieldType {
     Text, // JSON text; absent or null gives the fallback
     Image, // a PNG, JPEG or WebP data URL, or empty; bounded by the body limit only
-    Money, // JSON number of rupees, or absent/null/"" for none; stored as whole paise (BIGINT, NULL for none)
+    Money, // JSON number of rupees, or absent/null/"" for none (or `fallback` rupees when set); stored as whole paise (BIGINT, NULL for none)
     Bool, // true or false; absent or null is false
+    Number, // JSON number or numeric text; absent/null/"" gives `fallback` ("" for NULL); stored as DOUBLE PRECISION
+    Json, // a JSON array or object, stored as compact text; absent or null gives `fallback` (JSON text)
 };
 
 struct Field {
@@ -38,6 +41,7 @@ struct Field {
     const char* fallback = ""; // stored for an absent, null or empty text
     const char* requiredMessage = nullptr; // instead of "<label> is required."
     const char* invalidMessage = nullptr; // an unreadable image, a money amount out of range
+    bool numericText = false; // Money: numeric text ("12.50") is accepted as well as a number
 };
 
 using Fields = std::span<const Field>;
@@ -46,13 +50,25 @@ using Fields = std::span<const Field>;
 // required, length and form (422 naming the field). Texts are kept as sent.
 class Record {
 public:
-    Record(Fields fields, const http::JsonBody& body);
+    enum class Presence {
+        All, // every field: absent ones take their fallback
+        Given, // only the fields the body carries (a partial update)
+    };
+    Record(Fields fields, const http::JsonBody& body, Presence presence = Presence::All);
+    // The fields read, in table order; with Presence::Given only those the body carries.
+    Fields fields() const { return m_partial ? Fields(m_given) : m_fields; }
     const QVariantList& values() const { return m_values; }
     QVariant value(const char* json) const;
+    // Whether the field was read (always, unless Presence::Given and the body lacks it).
+    bool has(const char* json) const;
+    // Replaces the value read for a field (a normalised form); nothing when the field was not read.
+    void set(const char* json, const QVariant& value);
     QString text(const char* json) const { return value(json).toString(); }
 
 private:
     Fields m_fields;
+    std::vector<Field> m_given;
+    bool m_partial = false;
     QVariantList m_values;
 };
 

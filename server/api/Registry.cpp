@@ -10,6 +10,8 @@ void registerRoutes(http::Router& router)
     registerCompanyProfile(router);
     registerBankAccounts(router);
     registerSignatures(router);
+    registerItems(router);
+    registerMasters(router);
 }
 
 } // namespace qv::server::api

@@ -16,5 +16,7 @@ void registerInvoices(http::Router& router);
 void registerCompanyProfile(http::Router& router);
 void registerBankAccounts(http::Router& router);
 void registerSignatures(http::Router& router);
+void registerItems(http::Router& router);
+void registerMasters(http::Router& router);
 
 } // namespace qv::server::api
