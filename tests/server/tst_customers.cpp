@@ -125,7 +125,7 @@ void CustomersTest::createReadUpdateDelete()
     changed.insert(QStringLiteral("id"), id);
     changed.insert(QStringLiteral("openingBalanceAmount"), 250.75);
     QCOMPARE(put.object().value(QStringLiteral("customer")).toObject(), changed);
-    QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=hill"))), QStringLiteral("Blue Hill Stores"));
+    QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=blue%20HILL"))), QStringLiteral("Blue Hill Stores"));
     QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=leaf"))), QString());
 
     QCOMPARE(m_api->del(one, me.token).status, 200);
