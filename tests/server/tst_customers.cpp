@@ -224,11 +224,12 @@ void CustomersTest::search_data()
     QTest::newRow("default type is customer") << "kiran" << QString() << "Kiran MEHRA";
     QTest::newRow("vendor") << "KIRAN" << "vendor" << "Kiran Vendor";
     QTest::newRow("short") << "mE" << QString() << "Kiran MEHRA";
+    QTest::newRow("quote, no word") << "i\" t" << QString() << "Ravi \"Bhai\" Traders";
     QTest::newRow("percent, long") << "100%" << QString() << "100% Cotton Mills";
     QTest::newRow("percent alone") << "%" << QString() << "100% Cotton Mills";
-    QTest::newRow("underscore") << "h_st" << QString() << "Ganesh_Stores";
+    QTest::newRow("underscore") << "esh_sto" << QString() << "Ganesh_Stores";
     QTest::newRow("underscore alone") << "_" << QString() << "Ganesh_Stores";
-    QTest::newRow("backslash") << "a\\b" << QString() << "A\\B Agencies";
+    QTest::newRow("backslash") << "a\\b agen" << QString() << "A\\B Agencies";
     QTest::newRow("double quotes") << "\"bhai\"" << QString() << "Ravi \"Bhai\" Traders";
     QTest::newRow("index syntax") << "bhai OR x*" << QString() << QString();
     QTest::newRow("non-ASCII case") << "ÉCLAIR" << QString() << "Éclair Foods";
