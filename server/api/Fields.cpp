@@ -49,7 +49,7 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
 {
     const QVariant none(QMetaType::fromType<qlonglong>());
     const QJsonValue v = body.object().value(QLatin1String(f.json));
-    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty())) {
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty())) {
         if (f.required)
             refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
         if (*f.fallback != 0)

@@ -12,6 +12,7 @@ void registerRoutes(http::Router& router)
     registerSignatures(router);
     registerItems(router);
     registerMasters(router);
+    registerCustomers(router);
 }
 
 } // namespace qv::server::api

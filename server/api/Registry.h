@@ -18,5 +18,6 @@ void registerBankAccounts(http::Router& router);
 void registerSignatures(http::Router& router);
 void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
+void registerCustomers(http::Router& router);
 
 } // namespace qv::server::api

@@ -148,6 +148,12 @@ std::unique_ptr<server::db::Database> TestService::openDatabase()
     return db;
 }
 
+void TestService::forgetRateLimits()
+{
+    if (auto db = openDatabase())
+        server::db::Sql(*db).exec(QStringLiteral("DELETE FROM rate_limits"));
+}
+
 QString TestService::baseUrl() const
 {
     return m_service ? m_service->baseUrl() : QString();

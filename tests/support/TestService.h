@@ -40,6 +40,8 @@ public:
     // A connection of the test's own to the service's database (same file or PostgreSQL database),
     // for arranging states that no request can make (an expired session, a deactivated account …).
     std::unique_ptr<server::db::Database> openDatabase();
+    // Clears every rate-limit counter, for tests that register more accounts than one address may.
+    void forgetRateLimits();
 
     // "sqlite" or "postgres", from QUORVIX_TEST_BACKEND.
     static QString backendFromEnvironment();
