@@ -60,11 +60,30 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
     return *qv::paiseFromRupees(rupees);
 }
 
+QVariant readAmount(const Field& f, const http::JsonBody& body)
+{
+    const QJsonValue v = body.object().value(QLatin1String(f.json));
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty()))
+        return qint64(0);
+    if (!v.isDouble() && !v.isString())
+        throw HttpError(422, QStringLiteral("%1 must be a number.").arg(QLatin1String(f.json)));
+    const std::optional<qint64> paise = v.isString()                ? qv::paiseFromRupees(v.toString())
+                                        : std::isfinite(v.toDouble()) ? qv::paiseFromRupees(v.toDouble())
+                                                                      : std::nullopt;
+    if (!paise)
+        refuse(f.invalidMessage, QStringLiteral("%1 must be a number.").arg(labelOf(f)));
+    if (double(qAbs(*paise)) >= kMaxRupees * 100)
+        refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
+    return *paise;
+}
+
 QJsonValue jsonValue(const Field& f, const QVariant& stored)
 {
     switch (f.type) {
     case FieldType::Bool:
         return stored.toBool();
+    case FieldType::Amount:
+        return qv::rupeesFromPaise(stored.toLongLong());
     case FieldType::Money:
         return stored.isNull() ? QJsonValue() : QJsonValue(qv::rupeesFromPaise(stored.toLongLong()));
     case FieldType::Text:
@@ -93,6 +112,7 @@ Record::Record(Fields fields, const http::JsonBody& body)
         case FieldType::Image: m_values << readImage(f, body); break;
         case FieldType::Money: m_values << readMoney(f, body); break;
         case FieldType::Bool: m_values << body.boolean(QLatin1String(f.json)).value_or(false); break;
+        case FieldType::Amount: m_values << readAmount(f, body); break;
         }
     }
 }

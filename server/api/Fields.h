@@ -26,6 +26,7 @@ enum class FieldType {
     Image, // a PNG, JPEG or WebP data URL, or empty; bounded by the body limit only
     Money, // JSON number of rupees, or absent/null/"" for none; stored as whole paise (BIGINT, NULL for none)
     Bool, // true or false; absent or null is false
+    Amount, // JSON number of rupees or numeric text ("1250.50"); absent/null/blank is 0; whole paise (BIGINT NOT NULL)
 };
 
 struct Field {

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace qv::server::api {
 
 namespace {
@@ -30,6 +32,24 @@ bool savedAsDefault(const ListResource& r, const Record& in)
 }
 
 QString table(const ListResource& r) { return QString::fromLatin1(r.table); }
+
+bool searchable(const ListResource& r) { return r.paging && !r.paging->searched.empty(); }
+
+// ", search_text" and its value when the resource keeps one, else nothing.
+QString searchColumn(const ListResource& r, const char* format)
+{
+    return searchable(r) ? QString::fromLatin1(format) : QString();
+}
+
+void addSearchText(QVariantList& params, const ListResource& r, const Record& in)
+{
+    if (!searchable(r))
+        return;
+    QStringList texts;
+    for (const char* json : r.paging->searched)
+        texts << in.text(json);
+    params << searchText(texts);
+}
 
 std::optional<db::Row> find(db::Sql& sql, const ListResource& r, qint64 accountId, qint64 id)
 {
@@ -85,9 +105,12 @@ void create(Context& ctx, const ListResource& r)
     db::Transaction tx(sql);
     const qint64 now = db::nowMs();
     QVariantList params{ctx.accountId()};
-    params << in.values() << now << now;
-    const qint64 id = sql.insert(QStringLiteral("INSERT INTO %1 (account_id, %2, created_at, updated_at) VALUES (?%3, ?, ?) RETURNING id")
-                                     .arg(table(r), columnList(r.fields), placeholders(r.fields)),
+    params << in.values();
+    addSearchText(params, r, in);
+    params << now << now;
+    const qint64 id = sql.insert(QStringLiteral("INSERT INTO %1 (account_id, %2%3, created_at, updated_at) VALUES (?%4%5, ?, ?) RETURNING id")
+                                     .arg(table(r), columnList(r.fields), searchColumn(r, ", search_text"), placeholders(r.fields),
+                                          searchColumn(r, ", ?")),
                                  params);
     if (savedAsDefault(r, in))
         makeOnlyDefault(sql, r, ctx.accountId(), id);
@@ -102,8 +125,10 @@ void update(Context& ctx, const ListResource& r)
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     QVariantList params = in.values();
+    addSearchText(params, r, in);
     params << db::nowMs() << id << ctx.accountId();
-    if (sql.change(QStringLiteral("UPDATE %1 SET %2, updated_at = ? WHERE id = ? AND account_id = ?").arg(table(r), assignmentList(r.fields)),
+    if (sql.change(QStringLiteral("UPDATE %1 SET %2%3, updated_at = ? WHERE id = ? AND account_id = ?")
+                       .arg(table(r), assignmentList(r.fields), searchColumn(r, ", search_text = ?")),
                    params)
         == 0)
         throw HttpError(404, QString::fromUtf8(r.notFound));
@@ -146,7 +171,77 @@ void remove(Context& ctx, const ListResource& r)
     ctx.reply(200, http::messageObject(QString::fromUtf8(r.deletedMessage)));
 }
 
+// A positive whole number from the query, or `fallback` when absent or not one.
+qint64 positiveQuery(const Context& ctx, const char* key, qint64 fallback)
+{
+    bool ok = false;
+    const qint64 n = ctx.query(QLatin1String(key)).trimmed().toLongLong(&ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+// The rows of the account (and filter) that a search selects: "FROM … WHERE …" and its parameters.
+// Searches of three characters or more go through the trigram index: on SQLite a phrase in the
+// FTS5 table, which matches exactly the texts holding the search as a substring; on PostgreSQL a
+// LIKE that the GIN index serves. Shorter ones scan the account's search texts.
+struct Selection {
+    QString from; // "FROM … WHERE …"
+    QVariantList params;
+    QString order = QStringLiteral("t.id DESC");
+};
+
+Selection selection(Context& ctx, const ListResource& r, const QString& search)
+{
+    const Paging& p = *r.paging;
+    QString where = QStringLiteral("t.account_id = ?");
+    QVariantList params{ctx.accountId()};
+    if (p.filterColumn) {
+        const QString value = ctx.query(QLatin1String(p.filterQuery)).trimmed();
+        where += QStringLiteral(" AND t.%1 = ?").arg(QLatin1String(p.filterColumn));
+        params << (value.isEmpty() ? QString::fromUtf8(p.filterDefault) : value);
+    }
+    if (search.isEmpty() || !searchable(r))
+        return {QStringLiteral("FROM %1 t WHERE %2").arg(table(r), where), params};
+    const bool trigrams = search.toUcs4().size() >= 3;
+    if (trigrams && ctx.db().dialect() == db::Dialect::Sqlite) {
+        QString phrase = search;
+        params.prepend(QLatin1Char('"') + phrase.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'));
+        return {QStringLiteral("FROM %1_search s CROSS JOIN %1 t ON t.id = s.rowid WHERE s.%1_search MATCH ? AND %2").arg(table(r), where),
+                params, QStringLiteral("s.rowid DESC")};
+    }
+    QString pattern = search;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%")).replace(QLatin1Char('_'), QLatin1String("\\_"));
+    params << QLatin1Char('%') + pattern + QLatin1Char('%');
+    return {QStringLiteral("FROM %1 t WHERE %2 AND t.search_text LIKE ? ESCAPE '\\'").arg(table(r), where), params};
+}
+
+void pagedList(Context& ctx, const ListResource& r)
+{
+    const qint64 page = std::min<qint64>(positiveQuery(ctx, "page", 1), 1'000'000'000);
+    const qint64 pageSize = std::min<qint64>(positiveQuery(ctx, "pageSize", r.paging->defaultPageSize), kMaxPageSize);
+    const Selection sel = selection(ctx, r, ctx.query(QStringLiteral("q")).trimmed().toLower());
+    db::Sql sql(ctx.db());
+    const qint64 total = sql.one(QStringLiteral("SELECT COUNT(*) AS n ") + sel.from, sel.params)->value(QStringLiteral("n")).toLongLong();
+    QJsonArray out;
+    if ((page - 1) * pageSize < total) {
+        QStringList columns{QStringLiteral("t.id AS id")};
+        for (const Field& f : r.fields)
+            columns << QStringLiteral("t.%1 AS %1").arg(QLatin1String(f.column));
+        QVariantList pageParams = sel.params;
+        pageParams << pageSize << (page - 1) * pageSize;
+        for (const db::Row& row : sql.all(QStringLiteral("SELECT %1 %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(columns.join(QStringLiteral(", ")), sel.from, sel.order),
+                                          pageParams))
+            out.append(rowJson(r.fields, row));
+    }
+    const QJsonObject pagination{{QStringLiteral("page"), page},
+                                 {QStringLiteral("pageSize"), pageSize},
+                                 {QStringLiteral("total"), total},
+                                 {QStringLiteral("totalPages"), std::max<qint64>(1, (total + pageSize - 1) / pageSize)}};
+    ctx.reply(200, QJsonObject{{QLatin1String(r.listKey), out}, {QStringLiteral("pagination"), pagination}});
+}
+
 } // namespace
+
+QString searchText(const QStringList& texts) { return texts.join(QLatin1Char('\n')).toLower(); }
 
 void registerListResource(http::Router& router, const ListResource& resource)
 {
@@ -154,7 +249,7 @@ void registerListResource(http::Router& router, const ListResource& resource)
     const QString all = QString::fromLatin1(r.path);
     const QString one = all + QStringLiteral("/(\\d+)");
     const auto bind = [r](void (*handler)(Context&, const ListResource&)) { return [r, handler](Context& ctx) { handler(ctx, r); }; };
-    router.get(all, http::Access::User, bind(list));
+    router.get(all, http::Access::User, r.paging ? bind(pagedList) : bind(list));
     router.post(all, http::Access::User, bind(create));
     router.get(one, http::Access::User, bind(get));
     router.put(one, http::Access::User, bind(update));

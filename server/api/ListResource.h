@@ -9,7 +9,7 @@ namespace qv::server::api {
 
 // A list of records each account keeps (bank accounts, signatures, …), served from its field table:
 //
-//   GET    <path>              {"<listKey>": [record, …]} in creation order
+//   GET    <path>              {"<listKey>": [record, …]} in creation order (or a page, see Paging)
 //   POST   <path>              201 {"<itemKey>": record}
 //   GET    <path>/<id>         {"<itemKey>": record}
 //   PUT    <path>/<id>         {"<itemKey>": record}
@@ -20,6 +20,26 @@ namespace qv::server::api {
 // account's id is 404 with notFound. With an "is_default" column at most one record per account is
 // the default: saving one as default or marking it clears the others; deleting the default makes the
 // oldest remaining one the default, so an account that keeps any record keeps a default.
+// A list served a page at a time with a search (GET <path>?page=&pageSize=&q=&<filterQuery>=):
+//   {"<listKey>": [record, …] newest first, "pagination": {page, pageSize, total, totalPages}}
+// `page` from 1; `pageSize` from 1 to kMaxPageSize, defaultPageSize when absent; totalPages at least
+// 1. `q` (trimmed) matches anywhere in the searched fields, case-insensitively, every character
+// literally. The table keeps those fields' searchText() in a column search_text, written on every
+// save, indexed for infix search (see the table's migration: an FTS5 trigram table
+// "<table>_search" on SQLite, a pg_trgm GIN index on PostgreSQL).
+struct Paging {
+    int defaultPageSize = 20;
+    std::span<const char* const> searched; // JSON names of text fields
+    const char* filterQuery = nullptr; // a query key that selects on one column ("type")
+    const char* filterColumn = nullptr; // that column ("party_type")
+    const char* filterDefault = ""; // its value when the key is absent or empty
+};
+
+constexpr int kMaxPageSize = 100;
+
+// The stored search text of a record: its searched texts lower-cased, one per line.
+QString searchText(const QStringList& texts);
+
 struct ListResource {
     const char* path; // "/api/bank-accounts"
     const char* table; // one of our own table names, never outside input
@@ -30,6 +50,8 @@ struct ListResource {
     const char* deletedMessage;
     // Checks across fields or of form, after the field checks; throws HttpError.
     void (*check)(const Record&) = nullptr;
+    // With paging, GET <path> answers pages (above) instead of the whole list.
+    const Paging* paging = nullptr;
 };
 
 void registerListResource(http::Router& router, const ListResource& resource);

@@ -10,6 +10,7 @@ void registerRoutes(http::Router& router)
     registerCompanyProfile(router);
     registerBankAccounts(router);
     registerSignatures(router);
+    registerCustomers(router);
 }
 
 } // namespace qv::server::api

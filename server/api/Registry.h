@@ -16,5 +16,6 @@ void registerInvoices(http::Router& router);
 void registerCompanyProfile(http::Router& router);
 void registerBankAccounts(http::Router& router);
 void registerSignatures(http::Router& router);
+void registerCustomers(http::Router& router);
 
 } // namespace qv::server::api
