@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,8 +70,15 @@ QWidget* CustomerDashboard::buildPage()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(28, 24, 28, 24);
     column->setSpacing(16);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto* dot = new QLabel(page);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: #4F46E5; border-radius: 5px;"));
+    titleRow->addWidget(dot, 0, Qt::AlignVCenter);
     m_title = label(QString(), "heading", page);
-    column->addWidget(m_title);
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
 
     auto* tabBar = new QFrame(page);
     tabBar->setProperty("role", "tabBar");
@@ -177,6 +185,8 @@ QWidget* CustomerDashboard::buildFooter(QWidget* page)
     m_next = new QPushButton(QStringLiteral("→"), footer);
     m_next->setAccessibleName(QStringLiteral("Next page"));
     connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
+    for (QPushButton* arrow : {m_previous, m_next})
+        arrow->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; padding: 4px 14px;"));
     h->addWidget(m_previous);
     h->addWidget(m_pager);
     h->addWidget(m_next);
@@ -200,6 +210,11 @@ void CustomerDashboard::buildMenu()
     m_menu = new QFrame(m_listCard);
     m_menu->setObjectName(QStringLiteral("rowMenu"));
     m_menu->setStyleSheet(QStringLiteral("#rowMenu { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_menu);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(15, 23, 42, 60));
+    m_menu->setGraphicsEffect(shadow);
     auto* v = new QVBoxLayout(m_menu);
     v->setContentsMargins(6, 6, 6, 6);
     v->setSpacing(4);
@@ -225,7 +240,7 @@ void CustomerDashboard::applyScreenKey()
     const bool changed = key != m_key;
     m_key = key;
     m_labels = parties::labelsFor(key);
-    m_title->setText(QStringLiteral("● ") + m_labels.plural);
+    m_title->setText(m_labels.plural);
     m_search->setPlaceholderText(m_labels.searchHint);
     m_create->setText(m_labels.createButton);
     m_form->setLabels(m_labels);
@@ -278,6 +293,7 @@ void CustomerDashboard::showRows()
         auto* row = new PartyRow(m_rows.at(i).toObject(), i, m_labels.noInitials, m_listCard);
         connect(row, &PartyRow::menuRequested, this, [this, i] { toggleMenu(i); });
         m_rowsLayout->addWidget(row);
+        row->show();
         m_rowWidgets << row;
     }
     showCounts();
@@ -357,8 +373,12 @@ void CustomerDashboard::placeMenu()
         if (m_menuId && row->party().value(QLatin1String("id")).toInteger() == *m_menuId) {
             QWidget* button = row->menuButton();
             m_menu->adjustSize();
-            const QPoint below = button->mapTo(m_listCard, QPoint(button->width(), button->height() + 4));
-            m_menu->move(below.x() - m_menu->width(), below.y());
+            // Under the button, or over it when the card would cut it off below.
+            const QPoint top = button->mapTo(m_listCard, QPoint(button->width(), 0));
+            int y = top.y() + button->height() + 4;
+            if (y + m_menu->height() > m_listCard->height())
+                y = std::max(0, top.y() - m_menu->height() - 4);
+            m_menu->move(top.x() - m_menu->width(), y);
         }
     }
 }
@@ -384,6 +404,8 @@ bool CustomerDashboard::eventFilter(QObject* watched, QEvent* event)
         if (onCard && !onMenu && !onToggle)
             closeMenu();
     }
+    if (event->type() == QEvent::Resize && watched == m_listCard && m_menuId)
+        placeMenu();
     return WorkspaceView::eventFilter(watched, event);
 }
 

@@ -444,6 +444,7 @@ void TestParties::pictures()
     auto screen = openScreen(QStringLiteral("customers"), window);
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 4);
+    QTest::qWait(100);
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-list-") + size).isEmpty());
     screen->rowWidgets().at(1)->menuButton()->click();
@@ -451,6 +452,12 @@ void TestParties::pictures()
     QTest::mouseClick(screen->summaryLabel(), Qt::LeftButton); // outside the list card: stays open
     QVERIFY(screen->rowMenu()->isVisible());
     QTest::mouseClick(screen->rowWidgets().at(3)->nameLabel(), Qt::LeftButton);
+    QVERIFY(!screen->rowMenu()->isVisible());
+    screen->rowWidgets().at(3)->menuButton()->click(); // the last row's menu opens upwards, inside the card
+    QVERIFY(screen->rowMenu()->isVisible());
+    QVERIFY(QRect(QPoint(), screen->rowMenu()->parentWidget()->size()).contains(screen->rowMenu()->geometry()));
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-menu-last-") + size).isEmpty());
+    screen->rowWidgets().at(3)->menuButton()->click();
     QVERIFY(!screen->rowMenu()->isVisible());
     screen->createButton()->click();
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-drawer-") + size).isEmpty());
