@@ -461,6 +461,8 @@ void TestParties::pictures()
     QVERIFY(!screen->rowMenu()->isVisible());
     screen->createButton()->click();
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-drawer-") + size).isEmpty());
+    revealWidgetNow(screen->form()->field("creditLimit"));
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-drawer-lower-") + size).isEmpty());
 }
 
 QTEST_MAIN(TestParties)
