@@ -268,6 +268,7 @@ void CustomerDashboard::load()
         this, customers::listCustomers(query),
         [this](const QJsonObject& answer) {
             m_loading = false;
+            m_loadFailed = false;
             const QJsonObject paging = answer.value(QLatin1String("pagination")).toObject();
             m_rows = answer.value(QLatin1String("customers")).toArray();
             m_total = paging.value(QLatin1String("total")).toInt();
@@ -276,6 +277,7 @@ void CustomerDashboard::load()
         },
         [this](const ApiError& error) {
             m_loading = false;
+            m_loadFailed = true;
             m_rows = {};
             m_total = 0;
             m_totalPages = 1;
@@ -301,8 +303,9 @@ void CustomerDashboard::showRows()
 
 void CustomerDashboard::showCounts()
 {
-    m_tabs[0]->setText(m_labels.firstTab + QLatin1Char(' ') + QString::number(m_total));
-    m_summary->setText(m_labels.plural + QLatin1Char(' ') + QString::number(m_total));
+    const QString count = m_loadFailed ? QStringLiteral("–") : QString::number(m_total);
+    m_tabs[0]->setText(m_labels.firstTab + QLatin1Char(' ') + count);
+    m_summary->setText(m_labels.plural + QLatin1Char(' ') + count);
     m_pager->setText(QString::number(m_page) + QStringLiteral(" / ") + QString::number(m_totalPages));
     m_previous->setEnabled(m_page > 1);
     m_next->setEnabled(m_page < m_totalPages);

@@ -1,5 +1,6 @@
 #pragma once
 #include "parties/PartyText.h"
+#include "service/CustomersApi.h"
 #include "service/Request.h"
 #include "shell/ScreenView.h"
 #include "shell/WorkspaceView.h"
@@ -109,9 +110,14 @@ private:
     void deleteParty(const QJsonObject& party);
     // Export and import (PartyTransfer.cpp)
     void fetchAllParties(std::function<void(const QJsonArray&)> done);
-    void fetchExportPage(int page, int lastPage, QJsonArray collected, std::function<void(const QJsonArray&)> done);
-    void writeExport(const QString& path, const QJsonArray& parties);
-    void importNext(std::shared_ptr<QList<QJsonObject>> bodies, int next);
+    void fetchExportPage(customers::ListQuery query, int lastPage, QJsonArray collected,
+                         std::function<void(const QJsonArray&)> done);
+    void writeExport(const QString& path, const QJsonArray& parties, const QString& plural);
+    struct ImportRun {
+        QList<QJsonObject> bodies;
+        parties::Labels labels; // of the screen the import started on
+    };
+    void importNext(std::shared_ptr<ImportRun> run, int next);
     void failTransfer(const ApiError& error);
 
     parties::Labels m_labels;
@@ -122,6 +128,7 @@ private:
     int m_totalPages = 1;
     QJsonArray m_rows;
     bool m_loading = false;
+    bool m_loadFailed = false; // counts show as unknown, not as zero
     bool m_saving = false;
     bool m_working = false;
     std::optional<qint64> m_editing;

@@ -24,39 +24,42 @@ void CustomerDashboard::exportCsv()
     setWorking(true);
     setErrorText(QString());
     setInfoText(QString());
-    fetchAllParties([this, path](const QJsonArray& parties) { writeExport(path, parties); });
+    const QString plural = m_labels.plural.toLower();
+    fetchAllParties([this, path, plural](const QJsonArray& parties) { writeExport(path, parties, plural); });
 }
 
 void CustomerDashboard::fetchAllParties(std::function<void(const QJsonArray&)> done)
 {
-    customers::ListQuery first{1, kExportPageSize, m_searchText.trimmed(), m_labels.type};
+    // The search and type of the click hold for every page, whatever the screen shows meanwhile.
+    const customers::ListQuery first{1, kExportPageSize, m_searchText.trimmed(), m_labels.type};
     customers::listCustomers(first)
         .then(this,
-              [this, done](const QJsonObject& answer) {
+              [this, first, done](const QJsonObject& answer) {
                   const int lastPage = answer.value(QLatin1String("pagination")).toObject().value(QLatin1String("totalPages")).toInt();
-                  fetchExportPage(2, lastPage, answer.value(QLatin1String("customers")).toArray(), done);
+                  fetchExportPage(first, lastPage, answer.value(QLatin1String("customers")).toArray(), done);
               })
         .onFailed(this, [this](const ApiError& error) { failTransfer(error); });
 }
 
-void CustomerDashboard::fetchExportPage(int page, int lastPage, QJsonArray collected, std::function<void(const QJsonArray&)> done)
+void CustomerDashboard::fetchExportPage(customers::ListQuery query, int lastPage, QJsonArray collected,
+                                        std::function<void(const QJsonArray&)> done)
 {
-    if (page > lastPage) {
+    ++query.page;
+    if (query.page > lastPage) {
         done(collected);
         return;
     }
-    customers::ListQuery query{page, kExportPageSize, m_searchText.trimmed(), m_labels.type};
     customers::listCustomers(query)
         .then(this,
-              [this, page, lastPage, collected, done](const QJsonObject& answer) mutable {
+              [this, query, lastPage, collected, done](const QJsonObject& answer) mutable {
                   for (const QJsonValue& party : answer.value(QLatin1String("customers")).toArray())
                       collected.append(party);
-                  fetchExportPage(page + 1, lastPage, std::move(collected), done);
+                  fetchExportPage(query, lastPage, std::move(collected), done);
               })
         .onFailed(this, [this](const ApiError& error) { failTransfer(error); });
 }
 
-void CustomerDashboard::writeExport(const QString& path, const QJsonArray& parties)
+void CustomerDashboard::writeExport(const QString& path, const QJsonArray& parties, const QString& plural)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(parties::exportFile(parties)) < 0 || !file.commit()) {
@@ -65,7 +68,7 @@ void CustomerDashboard::writeExport(const QString& path, const QJsonArray& parti
         return;
     }
     setWorking(false);
-    setInfoText(QStringLiteral("Exported %1 %2.").arg(parties.size()).arg(m_labels.plural.toLower()));
+    setInfoText(QStringLiteral("Exported %1 %2.").arg(parties.size()).arg(plural));
 }
 
 void CustomerDashboard::importCsv()
@@ -89,27 +92,29 @@ void CustomerDashboard::importCsv()
         failTransfer(ApiError(plan.error));
         return;
     }
-    importNext(std::make_shared<QList<QJsonObject>>(std::move(plan.bodies)), 0);
+    auto run = std::make_shared<ImportRun>();
+    run->bodies = std::move(plan.bodies);
+    run->labels = m_labels;
+    importNext(run, 0);
 }
 
-void CustomerDashboard::importNext(std::shared_ptr<QList<QJsonObject>> bodies, int next)
+void CustomerDashboard::importNext(std::shared_ptr<ImportRun> run, int next)
 {
-    const int count = static_cast<int>(bodies->size());
+    const int count = static_cast<int>(run->bodies.size());
     if (next >= count) {
         setWorking(false);
         m_page = 1;
         load();
-        setInfoText(QStringLiteral("Imported %1 %2.").arg(count).arg(m_labels.plural.toLower()));
+        setInfoText(QStringLiteral("Imported %1 %2.").arg(count).arg(run->labels.plural.toLower()));
         return;
     }
     setInfoText(QStringLiteral("Importing %1 / %2...").arg(next).arg(count));
-    customers::createCustomer(bodies->at(next))
-        .then(this, [this, bodies, next](const QJsonObject&) { importNext(bodies, next + 1); })
-        .onFailed(this, [this, next](const ApiError& error) {
-            const QString plural = m_labels.plural.toLower();
-            failTransfer(ApiError(error.message() + QStringLiteral(" Import stopped; %1 %2 created before this row.")
-                                                         .arg(next)
-                                                         .arg(next == 1 ? m_labels.type : plural)));
+    customers::createCustomer(run->bodies.at(next))
+        .then(this, [this, run, next](const QJsonObject&) { importNext(run, next + 1); })
+        .onFailed(this, [this, run, next](const ApiError& error) {
+            const QString what = next == 1 ? run->labels.type : run->labels.plural.toLower();
+            failTransfer(ApiError(error.message()
+                                  + QStringLiteral(" Import stopped; %1 %2 created before this row.").arg(next).arg(what)));
         });
 }
 

@@ -359,6 +359,7 @@ void TestParties::exportThenImportIntoVendors()
     screen->exportButton()->click();
     QVERIFY(screen->isWorking());
     QCOMPARE(screen->importButton()->text(), QStringLiteral("Working..."));
+    screen->setActiveScreen(QStringLiteral("vendors")); // the export keeps the type it started with
     QTRY_VERIFY(!screen->isWorking());
     QCOMPARE(screen->errorText(), QString());
     QCOMPARE(screen->infoText(), QStringLiteral("Exported 53 customers."));
@@ -420,6 +421,7 @@ void TestParties::failedLoadIsNotEmpty()
     QVERIFY(!screen->errorText().isEmpty());
     QCOMPARE(screen->rows().size(), 0);
     QCOMPARE(screen->pagerLabel()->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(screen->summaryLabel()->text(), QStringLiteral("Customers –")); // unknown, not 0
     QTemporaryDir dir;
     screen->setFileChoosers([&](QWidget*, const QString&) { return dir.filePath("x.csv"); }, {});
     screen->exportButton()->click();
