@@ -179,16 +179,29 @@ qint64 positiveQuery(const Context& ctx, const char* key, qint64 fallback)
     return ok && n > 0 ? n : fallback;
 }
 
-// The rows of the account (and filter) that a search selects: "FROM … WHERE …" and its parameters.
-// Searches of three characters or more go through the trigram index: on SQLite a phrase in the
-// FTS5 table, which matches exactly the texts holding the search as a substring; on PostgreSQL a
-// LIKE that the GIN index serves. Shorter ones scan the account's search texts.
+// pg_trgm takes the trigrams of a LIKE pattern from its runs of letters and digits only.
+bool hasWordTrigram(const QString& text)
+{
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isLetterOrNumber() ? run + 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
 struct Selection {
     QString from; // "FROM … WHERE …"
     QVariantList params;
     QString order = QStringLiteral("t.id DESC");
 };
 
+// The rows of the account (and filter) that a search selects: "FROM … WHERE …" and its parameters.
+// Searches of three characters or more go through the trigram index: on SQLite a phrase in the
+// FTS5 table, which matches exactly the texts holding the search as a substring; on PostgreSQL a
+// LIKE ('%' and '_' escaped) that the GIN index serves when the search holds three letters or digits
+// in a row. Other searches test the account's rows.
 Selection selection(Context& ctx, const ListResource& r, const QString& search)
 {
     const Paging& p = *r.paging;
@@ -201,8 +214,15 @@ Selection selection(Context& ctx, const ListResource& r, const QString& search)
     }
     if (search.isEmpty() || !searchable(r))
         return {QStringLiteral("FROM %1 t WHERE %2").arg(table(r), where), params};
-    const bool trigrams = search.toUcs4().size() >= 3;
-    if (trigrams && ctx.db().dialect() == db::Dialect::Sqlite) {
+    const bool sqlite = ctx.db().dialect() == db::Dialect::Sqlite;
+    if (sqlite ? search.toUcs4().size() < 3 : !hasWordTrigram(search)) {
+        // No trigram to look up: a plain substring test that no index is tempted to serve (a
+        // generic PostgreSQL plan would otherwise read the whole GIN index).
+        params << search;
+        return {QStringLiteral("FROM %1 t WHERE %2 AND %3(t.search_text, ?) > 0").arg(table(r), where, sqlite ? QStringLiteral("instr") : QStringLiteral("strpos")),
+                params};
+    }
+    if (sqlite) {
         QString phrase = search;
         params.prepend(QLatin1Char('"') + phrase.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'));
         return {QStringLiteral("FROM %1_search s CROSS JOIN %1 t ON t.id = s.rowid WHERE s.%1_search MATCH ? AND %2").arg(table(r), where),

@@ -7,26 +7,15 @@ class Router;
 
 namespace qv::server::api {
 
-// A list of records each account keeps (bank accounts, signatures, …), served from its field table:
-//
-//   GET    <path>              {"<listKey>": [record, …]} in creation order (or a page, see Paging)
-//   POST   <path>              201 {"<itemKey>": record}
-//   GET    <path>/<id>         {"<itemKey>": record}
-//   PUT    <path>/<id>         {"<itemKey>": record}
-//   DELETE <path>/<id>         {"message": deletedMessage}
-//   PUT    <path>/<id>/default {"<itemKey>": record}      only with a field on column "is_default"
-//
-// The table has id, account_id, created_at and updated_at besides the fields' columns. Another
-// account's id is 404 with notFound. With an "is_default" column at most one record per account is
-// the default: saving one as default or marking it clears the others; deleting the default makes the
-// oldest remaining one the default, so an account that keeps any record keeps a default.
 // A list served a page at a time with a search (GET <path>?page=&pageSize=&q=&<filterQuery>=):
 //   {"<listKey>": [record, …] newest first, "pagination": {page, pageSize, total, totalPages}}
 // `page` from 1; `pageSize` from 1 to kMaxPageSize, defaultPageSize when absent; totalPages at least
 // 1. `q` (trimmed) matches anywhere in the searched fields, case-insensitively, every character
 // literally. The table keeps those fields' searchText() in a column search_text, written on every
-// save, indexed for infix search (see the table's migration: an FTS5 trigram table
-// "<table>_search" on SQLite, a pg_trgm GIN index on PostgreSQL).
+// save and indexed for infix search: on SQLite an FTS5 trigram table "<table>_search" over it
+// (external content, kept by triggers), on PostgreSQL a pg_trgm GIN index; see the customers
+// migrations. Searches of fewer than three characters (on PostgreSQL: without three letters or
+// digits in a row), which no trigram serves, test the account's rows.
 struct Paging {
     int defaultPageSize = 20;
     std::span<const char* const> searched; // JSON names of text fields
@@ -40,6 +29,19 @@ constexpr int kMaxPageSize = 100;
 // The stored search text of a record: its searched texts lower-cased, one per line.
 QString searchText(const QStringList& texts);
 
+// A list of records each account keeps (bank accounts, signatures, …), served from its field table:
+//
+//   GET    <path>              {"<listKey>": [record, …]} in creation order (or a page, see Paging)
+//   POST   <path>              201 {"<itemKey>": record}
+//   GET    <path>/<id>         {"<itemKey>": record}
+//   PUT    <path>/<id>         {"<itemKey>": record}
+//   DELETE <path>/<id>         {"message": deletedMessage}
+//   PUT    <path>/<id>/default {"<itemKey>": record}      only with a field on column "is_default"
+//
+// The table has id, account_id, created_at and updated_at besides the fields' columns. Another
+// account's id is 404 with notFound. With an "is_default" column at most one record per account is
+// the default: saving one as default or marking it clears the others; deleting the default makes the
+// oldest remaining one the default, so an account that keeps any record keeps a default.
 struct ListResource {
     const char* path; // "/api/bank-accounts"
     const char* table; // one of our own table names, never outside input

@@ -125,7 +125,7 @@ void CustomersTest::createReadUpdateDelete()
     changed.insert(QStringLiteral("id"), id);
     changed.insert(QStringLiteral("openingBalanceAmount"), 250.75);
     QCOMPARE(put.object().value(QStringLiteral("customer")).toObject(), changed);
-    QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=hill"))), QStringLiteral("Blue Hill Stores"));
+    QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=blue%20HILL"))), QStringLiteral("Blue Hill Stores"));
     QCOMPARE(names(page(*m_api, me, QStringLiteral("type=vendor&q=leaf"))), QString());
 
     QCOMPARE(m_api->del(one, me.token).status, 200);
@@ -224,11 +224,12 @@ void CustomersTest::search_data()
     QTest::newRow("default type is customer") << "kiran" << QString() << "Kiran MEHRA";
     QTest::newRow("vendor") << "KIRAN" << "vendor" << "Kiran Vendor";
     QTest::newRow("short") << "mE" << QString() << "Kiran MEHRA";
+    QTest::newRow("quote, no word") << "i\" t" << QString() << "Ravi \"Bhai\" Traders";
     QTest::newRow("percent, long") << "100%" << QString() << "100% Cotton Mills";
     QTest::newRow("percent alone") << "%" << QString() << "100% Cotton Mills";
-    QTest::newRow("underscore") << "h_st" << QString() << "Ganesh_Stores";
+    QTest::newRow("underscore") << "esh_sto" << QString() << "Ganesh_Stores";
     QTest::newRow("underscore alone") << "_" << QString() << "Ganesh_Stores";
-    QTest::newRow("backslash") << "a\\b" << QString() << "A\\B Agencies";
+    QTest::newRow("backslash") << "a\\b agen" << QString() << "A\\B Agencies";
     QTest::newRow("double quotes") << "\"bhai\"" << QString() << "Ravi \"Bhai\" Traders";
     QTest::newRow("index syntax") << "bhai OR x*" << QString() << QString();
     QTest::newRow("non-ASCII case") << "ÉCLAIR" << QString() << "Éclair Foods";
