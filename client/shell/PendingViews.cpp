@@ -49,11 +49,6 @@ ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-CustomerDashboard::CustomerDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Customers"), auth, parent)
-{
-}
-
 ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
 {

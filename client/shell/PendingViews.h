@@ -44,12 +44,6 @@ public:
     explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class CustomerDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit CustomerDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class ReportsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
