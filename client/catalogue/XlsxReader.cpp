@@ -107,7 +107,10 @@ QHash<QString, QString> readRelationships(const QByteArray& data, const QString&
             continue;
         const auto attrs = xml.attributes();
         QString target = attrs.value(QStringLiteral("Target")).toString();
-        target = target.startsWith(u'/') ? target.mid(1) : QDir::cleanPath(baseFolder + u'/' + target);
+        if (target.startsWith(u'/'))
+            target = target.mid(1);
+        else if (!baseFolder.isEmpty())
+            target = QDir::cleanPath(baseFolder + u'/' + target);
         targets.insert(attrs.value(QStringLiteral("Id")).toString(), target);
         if (byType)
             byType->insert(attrs.value(QStringLiteral("Type")).toString().section(u'/', -1), target);
