@@ -21,4 +21,8 @@ ImportRows readXlsRows(const QString& path);
 using SparseSheet = QMap<int, QMap<int, QString>>;
 QList<QStringList> usedRangeRows(const SparseSheet& sheet);
 
+// The cells of an XLS file's first worksheet that FreeXL leaves out or reads poorly: formula results
+// (numbers, texts, booleans, errors) and typed booleans as "true"/"false". Empty when unreadable.
+SparseSheet readXlsFormulaCells(const QString& path);
+
 } // namespace qv::catalogue

@@ -113,6 +113,14 @@ ImportRows readXlsRows(const QString& path)
                 sheet[int(r)][int(c)] = text;
         }
     }
+    const SparseSheet formulas = readXlsFormulaCells(path);
+    for (auto row = formulas.cbegin(); row != formulas.cend(); ++row)
+        for (auto cell = row->cbegin(); cell != row->cend(); ++cell) {
+            if (cell.value().isEmpty())
+                sheet[row.key()].remove(cell.key());
+            else
+                sheet[row.key()][cell.key()] = cell.value();
+        }
     return {usedRangeRows(sheet), {}};
 }
 

@@ -266,20 +266,20 @@ void TestCatalogueLogic::readImportRows_data()
     const QStringList header{" Item Name ", "SKU", "Price", "GST %", "Barcode", "Qty", "InventoryTracking",
                              "LowStockAlert", "Brand", "customFields"};
     // The workbook's first sheet: column A and rows 1, 4 (styled cells only) and 5 are empty; the
-    // shared string "Lens Kit" carries an escaped CR and a phonetic run that is not text.
-    QTest::newRow("xlsx") << "items.xlsx"
-                          << QList<QStringList>{header,
-                                                {"Steel Glass", "SG-1", "120.5", "18", "8901234567890", "10", "true",
-                                                 "yes", "Acme", "SPH: -1.25|CYL: -0.50"},
-                                                {"Copper Bottle", "", "0.1", "5", "", "3", "false", "0"},
-                                                {"Lens Kit\r", "L-1", "0.0025", "", "4006381333931"}};
-    // The same sheet saved as XLS (LibreOffice turned the CR into LF); typed booleans read 1 and 0.
-    QTest::newRow("xls") << "items.xls"
-                         << QList<QStringList>{header,
-                                               {"Steel Glass", "SG-1", "120.5", "18", "8901234567890", "10", "1",
-                                                "yes", "Acme", "SPH: -1.25|CYL: -0.50"},
-                                               {"Copper Bottle", "", "0.1", "5", "", "3", "0", "0"},
-                                               {"Lens Kit\n", "L-1", "0.0025", "", "4006381333931"}};
+    // shared string "Lens Kit" carries an escaped CR and a phonetic run that is not text; its Qty and
+    // Brand are formulas with cached results.
+    const auto sheet = [&header](const QString& lensKit) {
+        return QList<QStringList>{header,
+                                  {"Steel Glass", "SG-1", "120.5", "18", "8901234567890", "10", "true", "yes", "Acme",
+                                   "SPH: -1.25|CYL: -0.50"},
+                                  {"Copper Bottle", "", "0.1", "5", "", "3", "false", "0"},
+                                  {lensKit, "L-1", "0.0025", "", "4006381333931", "3", "", "", "Zeiss"}};
+    };
+    QTest::newRow("xlsx") << "items.xlsx" << sheet("Lens Kit\r");
+    // Saved as XLS by LibreOffice (CR turned into LF; booleans stored as formulas), and the same with
+    // booleans as typed cells, as Excel writes them.
+    QTest::newRow("xls") << "items.xls" << sheet("Lens Kit\n");
+    QTest::newRow("xls, typed booleans") << "items-typed-booleans.xls" << sheet("Lens Kit\n");
     QTest::newRow("csv") << "items.csv"
                          << QList<QStringList>{
                                 {"Item Name", "SKU", "Selling Price", "Barcode", "Qty", "InventoryTracking",
