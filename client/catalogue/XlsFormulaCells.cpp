@@ -42,8 +42,10 @@ public:
         if (shift != 9 && shift != 12)
             return std::nullopt;
         m_sector = 1 << shift;
+        m_maxSectors = int(std::min<qsizetype>(m_data.size() / m_sector, kMaxChain));
         readFat();
-        const QByteArray dir = chain(m_fat, u32(m_data, 0x30), [this](quint32 s) { return sector(s); });
+        const auto big = [this](quint32 s) { return sector(s); };
+        const QByteArray dir = chain(m_fat, u32(m_data, 0x30), big, m_maxSectors);
         std::optional<QByteArray> root;
         for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
             const int nameBytes = std::min<int>(u16(dir, at + 64), 64);
@@ -52,13 +54,14 @@ public:
             const quint8 type = quint8(dir[at + 66]);
             const quint32 start = u32(dir, at + 116), size = u32(dir, at + 120);
             if (type == 5)
-                root = chain(m_fat, start, [this](quint32 s) { return sector(s); }).left(size);
+                root = chain(m_fat, start, big, m_maxSectors).left(size);
             if (type != 2 || entry.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
             if (size >= u32(m_data, 0x38) || !root)
-                return chain(m_fat, start, [this](quint32 s) { return sector(s); }).left(size);
-            const QList<quint32> miniFat = table(chain(m_fat, u32(m_data, 0x3C), [this](quint32 s) { return sector(s); }));
-            return chain(miniFat, start, [&](quint32 s) { return root->mid(qsizetype(s) * 64, 64); }).left(size);
+                return chain(m_fat, start, big, m_maxSectors).left(size);
+            const QList<quint32> miniFat = table(chain(m_fat, u32(m_data, 0x3C), big, m_maxSectors));
+            const auto mini = [&root](quint32 s) { return root->mid(qsizetype(s) * 64, 64); };
+            return chain(miniFat, start, mini, int(root->size() / 64)).left(size);
         }
         return std::nullopt;
     }
@@ -74,27 +77,29 @@ private:
         return out;
     }
 
+    // The FAT from the sectors the header and the DIFAT chain list; never more sectors than the file has.
     void readFat()
     {
         QList<quint32> fatSectors;
         for (int i = 0; i < 109; ++i)
             fatSectors.append(u32(m_data, 0x4C + 4 * i));
         quint32 difat = u32(m_data, 0x44);
-        for (int guard = 0; difat < kEndOfChain - 2 && guard < kMaxChain; ++guard) {
+        for (int steps = 0; difat < kEndOfChain - 2 && steps < m_maxSectors; ++steps) {
             const QList<quint32> entries = table(sector(difat));
             fatSectors.append(entries.mid(0, entries.size() - 1));
             difat = entries.isEmpty() ? kEndOfChain : entries.last();
         }
-        for (quint32 s : fatSectors)
-            if (s < kEndOfChain - 2)
-                m_fat.append(table(sector(s)));
+        for (qsizetype i = 0; i < fatSectors.size() && i < m_maxSectors; ++i)
+            if (fatSectors[i] < kEndOfChain - 2)
+                m_fat.append(table(sector(fatSectors[i])));
     }
 
+    // The sectors of a chain joined; a chain longer than `limit` (a loop) is cut there.
     template <typename Read>
-    static QByteArray chain(const QList<quint32>& fat, quint32 start, Read read)
+    static QByteArray chain(const QList<quint32>& fat, quint32 start, Read read, int limit)
     {
         QByteArray out;
-        for (int steps = 0; start < quint32(fat.size()) && steps < fat.size() && steps < kMaxChain; ++steps) {
+        for (int steps = 0; start < quint32(fat.size()) && steps < limit; ++steps) {
             out += read(start);
             start = fat[start];
         }
@@ -104,6 +109,7 @@ private:
     QByteArray m_data;
     QList<quint32> m_fat;
     qsizetype m_sector = 512;
+    int m_maxSectors = 0;
 };
 
 QString errorText(quint8 code)

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void readImportRows();
     void unreadableFiles_data();
     void unreadableFiles();
+    void damagedWorkbooks();
     void aliases_data();
     void aliases();
     void yesText_data();
@@ -321,6 +322,32 @@ void TestCatalogueLogic::unreadableFiles()
     const ImportRows read = qv::catalogue::readImportRows(path);
     QVERIFY(read.rows.isEmpty());
     QVERIFY(!read.error.isEmpty());
+}
+
+// Damaged workbooks read as something or fail with a message; they never crash or hang the reader.
+void TestCatalogueLogic::damagedWorkbooks()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"items.xls", "items.xlsx"}) {
+        QFile source(fixture(name));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray original = source.readAll();
+        const QString path = dir.filePath(name);
+        for (qsizetype at = 0; at + 4 <= original.size(); at += 29) {
+            for (const char fill : {'\xff', '\x00'}) {
+                QByteArray damaged = original;
+                damaged.replace(at, 4, QByteArray(4, fill));
+                QFile out(path);
+                QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                out.write(damaged);
+                out.close();
+                if (path.endsWith(QLatin1String(".xls")))
+                    readXlsFormulaCells(path); // FreeXL's own parsing is not under test
+                else
+                    qv::catalogue::readImportRows(path);
+            }
+        }
+    }
 }
 
 void TestCatalogueLogic::aliases_data()
