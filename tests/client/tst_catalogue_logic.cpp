@@ -265,14 +265,14 @@ void TestCatalogueLogic::readImportRows_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QList<QStringList>>("rows");
     const QStringList header{" Item Name ", "SKU", "Price", "GST %", "Barcode", "Qty", "InventoryTracking",
-                             "LowStockAlert", "Brand", "customFields"};
+                             "LowStockAlert", "Brand", "customFields", "Added"};
     // The workbook's first sheet: column A and rows 1, 4 (styled cells only) and 5 are empty; the
     // shared string "Lens Kit" carries an escaped CR and a phonetic run that is not text; its Qty and
-    // Brand are formulas with cached results.
+    // Brand are formulas with cached results; "Added" holds a date, read as its serial day number.
     const auto sheet = [&header](const QString& lensKit) {
         return QList<QStringList>{header,
                                   {"Steel Glass", "SG-1", "120.5", "18", "8901234567890", "10", "true", "yes", "Acme",
-                                   "SPH: -1.25|CYL: -0.50"},
+                                   "SPH: -1.25|CYL: -0.50", "46006"},
                                   {"Copper Bottle", "", "0.1", "5", "", "3", "false", "0"},
                                   {lensKit, "L-1", "0.0025", "", "4006381333931", "3", "", "", "Zeiss"}};
     };
