@@ -3,6 +3,7 @@
 // (--database URL). The parties are written straight into the service's database, search text
 // included, in one transaction.
 //   bench_customers [--parties 100000] [--runs 200] [--database postgresql://…]
+#include "BenchSupport.h"
 #include "Service.h"
 #include "api/ListResource.h"
 #include "db/Database.h"
@@ -106,12 +107,10 @@ Figures measure(httplib::Client& client, const httplib::Headers& auth, const std
         ms.push_back(took);
         f.total = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total")).toInteger();
     }
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.p50 = ms[ms.size() / 2];
-    f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    f.max = ms.back();
+    const qv::bench::Figures times = qv::bench::figures(ms);
+    f.p50 = times.p50;
+    f.p99 = times.p99;
+    f.max = times.max;
     return f;
 }
 
@@ -126,35 +125,21 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir dir;
-    qv::server::ServiceConfig config;
-    config.listenHost = QStringLiteral("127.0.0.1");
-    config.port = 0;
-    config.dataDir = dir.path();
-    config.databaseUrl = o.database;
-    config.logRequests = false;
-    qv::server::Service service(config);
+    qv::server::Service service(qv::bench::serviceConfig(dir.path(), o.database));
     db::Database* database = nullptr;
     service.addRoutes([&database](qv::server::http::Router&, db::Database& d) { database = &d; });
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "cannot start the service: %s\n", qPrintable(error));
+    if (!qv::bench::start(service))
         return 1;
-    }
     httplib::Client client("127.0.0.1", service.port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
-    const std::string email = "bench-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "@example.test";
-    auto reg = client.Post("/api/auth/register", "{\"fullName\":\"Bench\",\"email\":\"" + email + "\",\"password\":\"Bench#Pass2025\"}",
-                           "application/json");
-    if (!reg || reg->status != 201) {
-        std::fprintf(stderr, "register failed: %s\n", reg ? reg->body.c_str() : "no answer");
+    const QJsonObject signIn = qv::bench::registerAccount(client);
+    if (signIn.isEmpty())
         return 1;
-    }
-    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(reg->body)).object();
-    const httplib::Headers auth{{"Authorization", "Bearer " + answer.value(QStringLiteral("token")).toString().toStdString()}};
+    const httplib::Headers auth = qv::bench::bearer(signIn);
 
     const auto t0 = Clock::now();
-    seed(*database, answer.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger(), o.parties);
+    seed(*database, signIn.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger(), o.parties);
     std::printf("backend %s, %d parties in one account, seeded in %.1f s\n", o.database.isEmpty() ? "SQLite" : "PostgreSQL", o.parties,
                 std::chrono::duration<double>(Clock::now() - t0).count());
 

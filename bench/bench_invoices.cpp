@@ -3,6 +3,7 @@
 // PostgreSQL (--database URL). --image-kb N adds a logo and a signature of N KiB each as data URLs,
 // as documents printed with images carry them.
 //   bench_invoices [--documents 500] [--runs 50] [--image-kb 0] [--database postgresql://…]
+#include "BenchSupport.h"
 #include "Service.h"
 
 #include <QCoreApplication>
@@ -23,28 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Figures {
-    double p50 = 0, p99 = 0, max = 0;
-    size_t failures = 0;
-};
-
-Figures figures(std::vector<double> ms, size_t failures)
+void report(const char* what, const std::vector<double>& ms, size_t failures, const char* extra = "")
 {
-    Figures f;
-    f.failures = failures;
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.p50 = ms[ms.size() / 2];
-    f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    f.max = ms.back();
-    return f;
-}
-
-void report(const char* what, size_t n, const Figures& f, const char* extra = "")
-{
-    std::printf("%-40s %5zu requests  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  failures %zu%s\n", what, n, f.p50, f.p99,
-                f.max, f.failures, extra);
+    const qv::bench::Figures f = qv::bench::figures(ms);
+    std::printf("%-40s %5zu requests  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  failures %zu%s\n", what, ms.size(), f.p50, f.p99,
+                f.max, failures, extra);
 }
 
 QJsonObject document(const QString& number, int seq, int imageKb)
@@ -120,31 +104,17 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    qv::server::ServiceConfig config;
-    config.listenHost = QStringLiteral("127.0.0.1");
-    config.port = 0;
-    config.dataDir = dir.path();
-    config.databaseUrl = database;
-    config.logRequests = false;
-    qv::server::Service service(config);
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "cannot start the service: %s\n", qPrintable(error));
+    qv::server::Service service(qv::bench::serviceConfig(dir.path(), database));
+    if (!qv::bench::start(service))
         return 1;
-    }
     httplib::Client client("127.0.0.1", service.port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
 
-    const std::string email = "bench-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "@example.test";
-    auto reg = client.Post("/api/auth/register", "{\"fullName\":\"Bench\",\"email\":\"" + email + "\",\"password\":\"Bench#Pass2025\"}",
-                           "application/json");
-    if (!reg || reg->status != 201) {
-        std::fprintf(stderr, "register failed: %s\n", reg ? reg->body.c_str() : "no answer");
+    const QJsonObject signIn = qv::bench::registerAccount(client);
+    if (signIn.isEmpty())
         return 1;
-    }
-    const std::string token = QJsonDocument::fromJson(QByteArray::fromStdString(reg->body)).object().value(QStringLiteral("token")).toString().toStdString();
-    const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    const httplib::Headers auth = qv::bench::bearer(signIn);
 
     std::vector<std::string> bodies;
     for (int i = 0; i < documents; ++i)
@@ -167,8 +137,8 @@ int main(int argc, char** argv)
         timedPut(i, created, createFailures);
     for (int i = 0; i < documents; ++i)
         timedPut(i, replaced, replaceFailures);
-    report("PUT /api/invoices/{number} (new)", created.size(), figures(created, createFailures));
-    report("PUT /api/invoices/{number} (replace)", replaced.size(), figures(replaced, replaceFailures));
+    report("PUT /api/invoices/{number} (new)", created, createFailures);
+    report("PUT /api/invoices/{number} (replace)", replaced, replaceFailures);
 
     size_t listBytes = 0;
     for (int r = 0; r < runs + 3; ++r) {
@@ -185,7 +155,7 @@ int main(int argc, char** argv)
     }
     char extra[64];
     std::snprintf(extra, sizeof extra, "  (%.1f MB)", static_cast<double>(listBytes) / 1e6);
-    report("GET /api/invoices (whole list)", listed.size(), figures(listed, listFailures), extra);
+    report("GET /api/invoices (whole list)", listed, listFailures, extra);
 
     for (int r = 0; r < runs; ++r) {
         const auto t0 = Clock::now();
@@ -194,7 +164,7 @@ int main(int argc, char** argv)
         if (!res || res->status != 200)
             ++latestFailures;
     }
-    report("GET /api/invoices/latest", latest.size(), figures(latest, latestFailures));
+    report("GET /api/invoices/latest", latest, latestFailures);
     service.stop();
     return 0;
 }

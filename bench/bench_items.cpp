@@ -2,6 +2,7 @@
 // (written straight into the database; 50 more through POST /api/items, timed), on SQLite (default) or PostgreSQL (--database URL): a page of
 // the plain list, and a page with a search that finds one item, a few hundred, or nothing.
 //   bench_items [--items 50000] [--runs 200] [--page-size 8] [--database postgresql://…]
+#include "BenchSupport.h"
 #include "Service.h"
 #include "api/items_store.h"
 #include "db/Database.h"
@@ -25,13 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
-void report(const char* what, std::vector<double> ms, size_t failures, long long total)
+void report(const char* what, const std::vector<double>& ms, size_t failures, long long total)
 {
-    std::sort(ms.begin(), ms.end());
-    const double p50 = ms[ms.size() / 2];
-    const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    std::printf("%-34s %5zu requests  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  total %6lld  failures %zu\n", what, ms.size(), p50, p99,
-                ms.back(), total, failures);
+    const qv::bench::Figures f = qv::bench::figures(ms);
+    std::printf("%-34s %5zu requests  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  total %6lld  failures %zu\n", what, ms.size(), f.p50, f.p99,
+                f.max, total, failures);
 }
 
 const char* const kWords[] = {"steel", "glass", "cotton", "kurta", "basmati", "rice", "masoor", "dal", "copper", "bottle",
@@ -112,33 +111,19 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    qv::server::ServiceConfig config;
-    config.listenHost = QStringLiteral("127.0.0.1");
-    config.port = 0;
-    config.dataDir = dir.path();
-    config.databaseUrl = database;
-    config.logRequests = false;
-    qv::server::Service service(config);
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "cannot start the service: %s\n", qPrintable(error));
+    qv::server::Service service(qv::bench::serviceConfig(dir.path(), database));
+    if (!qv::bench::start(service))
         return 1;
-    }
     httplib::Client client("127.0.0.1", service.port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
 
-    const std::string email = "bench-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "@example.test";
-    auto reg = client.Post("/api/auth/register", "{\"fullName\":\"Bench\",\"email\":\"" + email + "\",\"password\":\"Bench#Pass2025\"}",
-                           "application/json");
-    if (!reg || reg->status != 201) {
-        std::fprintf(stderr, "register failed: %s\n", reg ? reg->body.c_str() : "no answer");
+    const QJsonObject signIn = qv::bench::registerAccount(client);
+    if (signIn.isEmpty())
         return 1;
-    }
-    const std::string token = QJsonDocument::fromJson(QByteArray::fromStdString(reg->body)).object().value(QStringLiteral("token")).toString().toStdString();
-    const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+    const httplib::Headers auth = qv::bench::bearer(signIn);
 
-    const qint64 accountId = QJsonDocument::fromJson(QByteArray::fromStdString(reg->body)).object().value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger();
+    const qint64 accountId = signIn.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger();
     const auto t0 = Clock::now();
     if (!seed({dir.path(), database}, accountId, items))
         return 1;

@@ -2,6 +2,7 @@
 // service over real HTTP, from the click until the file is written (pages of 50, one after another).
 // SQLite by default, PostgreSQL with --database URL. Widgets run offscreen.
 //   bench_parties_export [--parties 5000] [--runs 5] [--database postgresql://…]
+#include "BenchSupport.h"
 #include "Service.h"
 #include "parties/CustomerDashboard.h"
 #include "service/ServiceClient.h"
@@ -76,28 +77,16 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    qv::server::ServiceConfig config;
-    config.port = 0;
-    config.dataDir = dir.path();
-    config.databaseUrl = database;
-    config.logRequests = false;
-    qv::server::Service service(config);
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "cannot start the service: %s\n", qPrintable(error));
+    qv::server::Service service(qv::bench::serviceConfig(dir.path(), database));
+    if (!qv::bench::start(service))
         return 1;
-    }
     httplib::Client client("127.0.0.1", service.port());
     client.set_keep_alive(true);
-    const std::string email = "bench-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + "@example.test";
-    auto reg = client.Post("/api/auth/register", "{\"fullName\":\"Bench\",\"email\":\"" + email + "\",\"password\":\"Bench#Pass2025\"}",
-                           "application/json");
-    if (!reg || reg->status != 201) {
-        std::fprintf(stderr, "register failed: %s\n", reg ? reg->body.c_str() : "no answer");
+    const QJsonObject signIn = qv::bench::registerAccount(client);
+    if (signIn.isEmpty())
         return 1;
-    }
-    const QString token = QJsonDocument::fromJson(QByteArray::fromStdString(reg->body)).object().value(QStringLiteral("token")).toString();
-    const httplib::Headers auth{{"Authorization", "Bearer " + token.toStdString()}};
+    const QString token = signIn.value(QStringLiteral("token")).toString();
+    const httplib::Headers auth = qv::bench::bearer(signIn);
     for (int i = 0; i < parties; ++i) {
         auto r = client.Post("/api/customers", auth, partyBody(i), "application/json");
         if (!r || r->status != 201) {
