@@ -1,5 +1,6 @@
 #include "session/AuthPanel.h"
 
+#include "common/FormLayout.h"
 #include "service/Accounts.h"
 #include "service/ApiError.h"
 #include "session/AuthStore.h"
@@ -28,19 +29,25 @@ const QString kAdminExample = QStringLiteral("admin@yourbusiness.in");
 const QString kResetNotSetUp = QStringLiteral(
     "Password reset is not set up on this service. Please contact your administrator to reset your password.");
 
-// Sets a message line. A line marked "reserve" keeps one line's height while empty, so that the card
-// does not move as messages come and go; others show only while they have text.
+// Sets a secondary message line, shown only while it has text.
 void setLine(QLabel* line, const QString& text)
 {
-    const bool reserve = line->property("reserve").toBool();
     if (line->text() != text) {
         line->setText(text);
-        if ((line->isVisible() || reserve) && line->width() > 0) {
-            const int oneLine = reserve ? line->fontMetrics().lineSpacing() : 0;
-            line->setMinimumHeight(qMax(oneLine, line->heightForWidth(line->width())));
-        }
+        if (line->isVisible() && line->width() > 0)
+            line->setMinimumHeight(line->heightForWidth(line->width()));
     }
-    line->setVisible(reserve || !text.isEmpty());
+    line->setVisible(!text.isEmpty());
+}
+
+// Connects a form's shared behaviour: Enter submits, an edit clears the form's message.
+template <typename Submit, typename Edited>
+void controlForm(QWidget* form, MessageLine* messages, QObject* receiver, Submit submit, Edited edited)
+{
+    auto* control = new FormController(form, messages);
+    control->watch(form);
+    QObject::connect(control, &FormController::submitRequested, receiver, submit);
+    QObject::connect(control, &FormController::edited, receiver, edited);
 }
 
 // Re-applies the style sheet after a dynamic property changed.
@@ -109,39 +116,33 @@ void AuthPanel::connectForms()
     connect(m_tabRegister, &QPushButton::clicked, this, [this] { setMode(kRegister); });
     connect(m_tabAdmin, &QPushButton::clicked, this, [this] { setMode(kAdmin); });
 
-    // Enter in any single-line field submits its form; typing in a form clears the messages its
-    // last action left there.
     connect(m_signIn, &QPushButton::clicked, this, &AuthPanel::submitSignIn);
-    for (QLineEdit* f : {m_identifier, m_password}) {
-        connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitSignIn);
-        connect(f, &QLineEdit::textEdited, this, [this] { formEdited(ErrorOwner::SignIn); });
-    }
+    controlForm(m_signInForm, m_signInError, this, [this] { submitSignIn(); },
+                [this] { formEdited(ErrorOwner::SignIn); });
     connect(m_resend, &QPushButton::clicked, this, &AuthPanel::resendVerification);
     connect(m_forgotLink, &QPushButton::clicked, this, &AuthPanel::openForgot);
 
     connect(m_register, &QPushButton::clicked, this, &AuthPanel::submitRegister);
-    for (QLineEdit* f : {m_fullName, m_email, m_phone, m_regPassword}) {
-        connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitRegister);
-        connect(f, &QLineEdit::textEdited, this, [this] { formEdited(ErrorOwner::Register); });
-    }
+    controlForm(m_registerForm, m_registerError, this, [this] { submitRegister(); },
+                [this] { formEdited(ErrorOwner::Register); });
     connect(m_email, &QLineEdit::textEdited, this, [this] {
         setLine(m_emailNotice, QString());
         setStyleFlag(m_email, "invalid", false);
     });
 
+    // The forgot and reset forms share one message (the account request's).
     connect(m_forgot, &QPushButton::clicked, this, &AuthPanel::submitForgot);
     connect(m_reset, &QPushButton::clicked, this, &AuthPanel::submitReset);
-    connect(m_forgotIdentifier, &QLineEdit::returnPressed, this, &AuthPanel::submitForgot);
-    for (QLineEdit* f : {m_forgotIdentifier, m_resetToken, m_newPassword, m_confirmPassword}) {
-        if (f != m_forgotIdentifier)
-            connect(f, &QLineEdit::returnPressed, this, &AuthPanel::submitReset);
-        connect(f, &QLineEdit::textEdited, this, [this] {
-            if (m_accountBusy)
-                return;
-            clearAccountLines();
-            refresh();
-        });
-    }
+    controlForm(m_forgotForm, m_forgotError, this, [this] { submitForgot(); }, [this] { accountFormEdited(); });
+    controlForm(m_resetForm, m_resetError, this, [this] { submitReset(); }, [this] { accountFormEdited(); });
+}
+
+void AuthPanel::accountFormEdited()
+{
+    if (m_accountBusy)
+        return;
+    clearAccountLines();
+    refresh();
 }
 
 void AuthPanel::formEdited(ErrorOwner form)
@@ -203,7 +204,7 @@ void AuthPanel::refresh()
     m_signInHeading->setText(admin ? QStringLiteral("Super admin login") : QStringLiteral("Welcome back"));
     m_identifier->setPlaceholderText(admin ? kAdminExample : kUserExample);
     const bool signInError = m_errorOwner == ErrorOwner::SignIn && !loading;
-    setLine(m_signInError, signInError ? m_auth.error() : QString());
+    m_signInError->showError(signInError ? m_auth.error() : QString());
     setLine(m_infoLine, m_info);
     m_resend->setVisible(signInError && verificationNeeded());
     m_resend->setText(m_resendBusy ? QStringLiteral("Sending...") : QStringLiteral("Resend verification email"));
@@ -217,7 +218,7 @@ void AuthPanel::refresh()
     const QString registerError = m_errorOwner == ErrorOwner::Register && !loading ? m_auth.error() : QString();
     m_salesBox->setVisible(!m_salesTeam.isEmpty() || m_salesTeamLoading || !m_salesTeamError.isEmpty());
     setLine(m_salesError, m_salesTeamError == registerError ? QString() : m_salesTeamError);
-    setLine(m_registerError, registerError);
+    m_registerError->showError(registerError);
     m_register->setText(loading ? QStringLiteral("Creating...") : QStringLiteral("Create account"));
     m_register->setEnabled(!loading);
 
@@ -226,9 +227,9 @@ void AuthPanel::refresh()
 
 void AuthPanel::refreshForgotAndReset()
 {
-    setLine(m_forgotError, m_accountError);
+    m_forgotError->showError(m_accountError);
     setLine(m_forgotSuccess, m_accountSuccess);
-    setLine(m_resetError, m_accountError);
+    m_resetError->showError(m_accountError);
     setLine(m_resetSuccess, m_accountSuccess);
     m_providerBox->setVisible(m_hasProviderStatus);
     if (m_hasProviderStatus) {

@@ -13,6 +13,7 @@ class QPushButton;
 namespace qv {
 
 class AuthStore;
+class MessageLine;
 
 // The sign-in screen: sign in (also as administrator), create an account, ask again for the
 // verification e-mail, and reset a forgotten password with a reset token.
@@ -48,6 +49,7 @@ private:
     void refresh();
     void refreshForgotAndReset();
     void formEdited(ErrorOwner form);
+    void accountFormEdited();
     void clearAccountLines();
     void openForgot();
     void submitSignIn();
@@ -85,7 +87,7 @@ private:
     QLabel* m_signInHeading = nullptr;
     QLineEdit* m_identifier = nullptr;
     QLineEdit* m_password = nullptr;
-    QLabel* m_signInError = nullptr;
+    MessageLine* m_signInError = nullptr;
     QLabel* m_infoLine = nullptr;
     QPushButton* m_resend = nullptr;
     QPushButton* m_signIn = nullptr;
@@ -101,13 +103,13 @@ private:
     QWidget* m_salesBox = nullptr;
     QComboBox* m_salesMember = nullptr;
     QLabel* m_salesError = nullptr;
-    QLabel* m_registerError = nullptr;
+    MessageLine* m_registerError = nullptr;
     QPushButton* m_register = nullptr;
 
     // Forgot-password form
     QWidget* m_forgotForm = nullptr;
     QLineEdit* m_forgotIdentifier = nullptr;
-    QLabel* m_forgotError = nullptr;
+    MessageLine* m_forgotError = nullptr;
     QLabel* m_forgotSuccess = nullptr;
     QFrame* m_providerBox = nullptr;
     QLabel* m_providerEmail = nullptr;
@@ -119,7 +121,7 @@ private:
     QLineEdit* m_resetToken = nullptr;
     QLineEdit* m_newPassword = nullptr;
     QLineEdit* m_confirmPassword = nullptr;
-    QLabel* m_resetError = nullptr;
+    MessageLine* m_resetError = nullptr;
     QLabel* m_resetSuccess = nullptr;
     QPushButton* m_reset = nullptr;
 };

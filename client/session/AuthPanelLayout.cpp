@@ -2,6 +2,7 @@
 #include "session/AuthPanel.h"
 
 #include "common/Branding.h"
+#include "common/FormLayout.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,8 +29,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QLabel::resizeEvent(event);
-        const int oneLine = property("reserve").toBool() ? fontMetrics().lineSpacing() : 0;
-        const int needed = qMax(oneLine, heightForWidth(width()));
+        const int needed = heightForWidth(width());
         if (needed > 0 && needed != minimumHeight())
             setMinimumHeight(needed);
     }
@@ -45,16 +45,20 @@ QLabel* label(const QString& text, const char* role, QWidget* parent, const char
     return l;
 }
 
-// A message line: shown only while it has text, or (`reserve`) always one line high, empty or not.
-QLabel* messageLine(const char* role, const char* name, QWidget* parent, bool reserve = false)
+// A secondary message line, shown only while it has text.
+QLabel* messageLine(const char* role, const char* name, QWidget* parent)
 {
     QLabel* l = label(QString(), role, parent, name);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    l->setProperty("reserve", reserve);
-    if (reserve)
-        l->setMinimumHeight(l->fontMetrics().lineSpacing());
-    else
-        l->hide();
+    l->hide();
+    return l;
+}
+
+// A form's own message line: one line high while empty.
+MessageLine* formMessageLine(const char* name, QWidget* parent)
+{
+    auto* l = new MessageLine(parent);
+    l->setObjectName(QString::fromLatin1(name));
     return l;
 }
 
@@ -86,7 +90,7 @@ void addField(QVBoxLayout* layout, const QString& caption, QWidget* field, QWidg
 {
     auto* box = new QVBoxLayout;
     box->setSpacing(6);
-    QLabel* l = label(caption, "fieldLabel", parent);
+    QLabel* l = fieldLabel(caption, FieldMark::None, parent);
     l->setBuddy(field);
     box->addWidget(l);
     box->addWidget(field);
@@ -228,7 +232,7 @@ QWidget* AuthPanel::buildSignInForm()
     m_password = lineEdit("password", QStringLiteral("Your password"), true, form);
     addField(layout, QStringLiteral("Password"), m_password, form);
 
-    m_signInError = messageLine("error", "authError", form, true);
+    m_signInError = formMessageLine("authError", form);
     m_infoLine = messageLine("info", "infoLine", form);
     layout->addWidget(m_signInError);
     layout->addWidget(m_infoLine);
@@ -257,7 +261,7 @@ QWidget* AuthPanel::buildRegisterForm()
     emailBox->setSpacing(6);
     m_email = lineEdit("regEmail", QStringLiteral("Optional if using phone"), false, form);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    QLabel* emailLabel = label(QStringLiteral("Email"), "fieldLabel", form);
+    QLabel* emailLabel = fieldLabel(QStringLiteral("Email"), FieldMark::None, form);
     emailLabel->setBuddy(m_email);
     emailBox->addWidget(emailLabel);
     emailBox->addWidget(m_email);
@@ -265,7 +269,7 @@ QWidget* AuthPanel::buildRegisterForm()
     phoneBox->setSpacing(6);
     m_phone = lineEdit("regPhone", QStringLiteral("Optional if using email"), false, form);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    QLabel* phoneLabel = label(QStringLiteral("Phone"), "fieldLabel", form);
+    QLabel* phoneLabel = fieldLabel(QStringLiteral("Phone"), FieldMark::None, form);
     phoneLabel->setBuddy(m_phone);
     phoneBox->addWidget(phoneLabel);
     phoneBox->addWidget(m_phone);
@@ -295,7 +299,7 @@ QWidget* AuthPanel::buildRegisterForm()
     layout->addWidget(m_salesBox);
 
     m_salesError = messageLine("error", "salesTeamError", form);
-    m_registerError = messageLine("error", "registerError", form, true);
+    m_registerError = formMessageLine("registerError", form);
     layout->addWidget(m_salesError);
     layout->addWidget(m_registerError);
     m_register = button(QStringLiteral("Create account"), "primary", "registerButton", form);
@@ -314,7 +318,7 @@ QWidget* AuthPanel::buildForgotForm()
     m_forgotIdentifier = lineEdit("forgotIdentifier", QString(), false, form);
     addField(layout, QStringLiteral("Email or phone"), m_forgotIdentifier, form);
 
-    m_forgotError = messageLine("error", "forgotError", form, true);
+    m_forgotError = formMessageLine("forgotError", form);
     m_forgotSuccess = messageLine("success", "forgotSuccess", form);
     layout->addWidget(m_forgotError);
     layout->addWidget(m_forgotSuccess);
@@ -362,7 +366,7 @@ QWidget* AuthPanel::buildResetForm()
     m_confirmPassword = lineEdit("confirmPassword", QStringLiteral("Repeat new password"), true, form);
     addField(layout, QStringLiteral("Confirm password"), m_confirmPassword, form);
 
-    m_resetError = messageLine("error", "resetError", form, true);
+    m_resetError = formMessageLine("resetError", form);
     m_resetSuccess = messageLine("success", "resetSuccess", form);
     layout->addWidget(m_resetError);
     layout->addWidget(m_resetSuccess);
