@@ -16,6 +16,7 @@
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "support/SignedInSession.h"
 #include "support/TestService.h"
 
 #include <QApplication>
@@ -78,10 +79,7 @@ private:
     TestService m_svc;
     std::unique_ptr<ApiClient> m_api;
     Account m_account;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileTokenStore> m_tokens;
-    std::unique_ptr<ServiceClient> m_client;
-    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<qv::test::SignedInSession> m_session;
 };
 
 void TestParties::initTestCase()
@@ -101,26 +99,18 @@ void TestParties::init()
             for (const QJsonValue& p : std::as_const(left))
                 QCOMPARE(m_api->del(QStringLiteral("/api/customers/%1").arg(p.toObject().value("id").toInteger()), m_account.token).status, 200);
     }
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_tokens = std::make_unique<FileTokenStore>(m_dir->filePath(TokenStore::key()));
-    m_tokens->storeToken(m_account.token);
-    m_client = std::make_unique<ServiceClient>(QUrl(m_svc.baseUrl()), *m_tokens);
-    m_auth = std::make_unique<AuthStore>(*m_tokens);
-    m_auth->restoreSession();
-    QTRY_VERIFY(m_auth->isAuthenticated());
+    m_session = std::make_unique<qv::test::SignedInSession>(m_svc.baseUrl(), m_account.token);
+    QVERIFY(m_session->waitSignedIn());
 }
 
 void TestParties::cleanup()
 {
-    m_auth.reset();
-    m_client.reset();
-    m_tokens.reset();
-    m_dir.reset();
+    m_session.reset();
 }
 
 std::unique_ptr<CustomerDashboard> TestParties::openScreen(const QString& key, QSize size)
 {
-    auto screen = std::make_unique<CustomerDashboard>(m_auth.get());
+    auto screen = std::make_unique<CustomerDashboard>(m_session->auth());
     screen->setActiveScreen(key);
     screen->resize(size);
     screen->show();
@@ -414,7 +404,7 @@ void TestParties::importFailureSaysHowMany()
 // A list that could not be fetched says why, counts nothing and leaves nothing busy.
 void TestParties::failedLoadIsNotEmpty()
 {
-    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), *m_tokens);
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), m_session->tokens());
     auto screen = openScreen(QStringLiteral("customers"), QSize(1024, 640));
     QVERIFY(screen);
     QTRY_VERIFY(!screen->isLoading());

@@ -25,6 +25,7 @@
 #include "support/Files.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "support/SignedInSession.h"
 #include "support/TestService.h"
 
 #include "db/Database.h"
@@ -102,10 +103,7 @@ private:
     QTemporaryDir m_files;
     int m_serial = 0;
     Account m_account;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileTokenStore> m_tokens;
-    std::unique_ptr<ServiceClient> m_client;
-    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<qv::test::SignedInSession> m_session;
 };
 
 void TestSettings::initTestCase()
@@ -122,24 +120,17 @@ void TestSettings::init()
 
 void TestSettings::cleanup()
 {
-    m_auth.reset();
-    m_client.reset();
-    m_tokens.reset();
-    m_dir.reset();
+    m_session.reset();
 }
 
 // A fresh account, signed in through the session store.
 void TestSettings::signIn(const QString& tag)
 {
+    m_svc.forgetRateLimits(); // one new account per test, more than one address may register
     m_account = registerAccount(*m_api, tag);
     QVERIFY2(m_account.ok(), qPrintable(m_account.error));
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_tokens = std::make_unique<FileTokenStore>(m_dir->filePath(TokenStore::key()));
-    m_tokens->storeToken(m_account.token);
-    m_client = std::make_unique<ServiceClient>(QUrl(m_svc.baseUrl()), *m_tokens);
-    m_auth = std::make_unique<AuthStore>(*m_tokens);
-    m_auth->restoreSession();
-    QTRY_VERIFY(m_auth->isAuthenticated());
+    m_session = std::make_unique<qv::test::SignedInSession>(m_svc.baseUrl(), m_account.token);
+    QVERIFY(m_session->waitSignedIn());
 }
 
 QJsonArray TestSettings::list(const QString& path, const QString& field)
@@ -150,7 +141,7 @@ QJsonArray TestSettings::list(const QString& path, const QString& field)
 // Links carry the active mark of the page's key; links and back buttons raise navigate.
 void TestSettings::settingsFrame()
 {
-    BanksPage page(m_auth.get());
+    BanksPage page(m_session->auth());
     page.resize(1280, 800);
     page.show();
     ProfileSettingsShell* frame = page.frame();
@@ -188,7 +179,7 @@ void TestSettings::companyDetails()
                          {QStringLiteral("billingAddress"), QStringLiteral("Old billing")},
                          {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")}},
                         m_account.token).status, 200);
-    CompanyDetailsPage page(m_auth.get());
+    CompanyDetailsPage page(m_session->auth());
     page.resize(1280, 900);
     page.show();
     QTRY_VERIFY(!page.isLoading());
@@ -208,7 +199,7 @@ void TestSettings::companyDetails()
     QCOMPARE(page.errorText(), QString());
     QCOMPARE(page.formMessage()->successText(), QStringLiteral("Company details saved successfully."));
     QCOMPARE(page.headerLine()->text(), QStringLiteral("Sharma Foods Pvt Ltd"));
-    QCOMPARE(m_auth->user().value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("Sharma Sweets"));
+    QCOMPARE(m_session->auth()->user().value(QStringLiteral("tradeBrandName")).toString(), QStringLiteral("Sharma Sweets"));
 
     const QJsonObject stored = m_api->get(QStringLiteral("/api/company-profile"), m_account.token).object().value(QStringLiteral("profile")).toObject();
     QCOMPARE(stored.value(QStringLiteral("shippingAddress")).toString(), QStringLiteral("12 MG Road\nPune"));
@@ -229,7 +220,7 @@ void TestSettings::companyDetails()
 // the error; WebP keeps its type; removing sends the empty text.
 void TestSettings::companyLogoRules()
 {
-    CompanyDetailsPage page(m_auth.get());
+    CompanyDetailsPage page(m_session->auth());
     page.show();
     QTRY_VERIFY(!page.isLoading());
     ImageChooser* logo = page.logoChooser();
@@ -276,7 +267,7 @@ void TestSettings::companyLogoRules()
 // the next opens unticked; balance lines; radio default; declining a delete sends nothing.
 void TestSettings::banks()
 {
-    BanksPage page(m_auth.get());
+    BanksPage page(m_session->auth());
     page.resize(1280, 800);
     page.show();
     QTRY_VERIFY(!page.isLoading());
@@ -362,7 +353,7 @@ void TestSettings::banks()
 // While a save is under way the backdrop, "x" and "Cancel" leave the drawer open.
 void TestSettings::banksDrawerWhileSaving()
 {
-    BanksPage page(m_auth.get());
+    BanksPage page(m_session->auth());
     page.resize(1280, 800);
     page.show();
     QTRY_VERIFY(!page.isLoading());
@@ -385,7 +376,7 @@ void TestSettings::banksDrawerWhileSaving()
 
 void TestSettings::signatures()
 {
-    SignaturesPage page(m_auth.get());
+    SignaturesPage page(m_session->auth());
     page.resize(1280, 800);
     page.show();
     QTRY_VERIFY(!page.isLoading());
@@ -436,7 +427,7 @@ void TestSettings::signatures()
 // group expanded in the compact menu; "Profile" opens the company page in the settings frame.
 void TestSettings::workspaceFrameFromRootView()
 {
-    App app(*m_auth);
+    App app(*m_session->auth());
     app.resize(1280, 800);
     app.show();
     {
@@ -444,7 +435,7 @@ void TestSettings::workspaceFrameFromRootView()
         server::db::Sql sql(*db);
         sql.exec(QStringLiteral("UPDATE users SET menu_permissions = ? WHERE id = ?"), {QStringLiteral("[\"reports\"]"), m_account.id});
     }
-    m_auth->restoreSession();
+    m_session->auth()->restoreSession();
     QTRY_VERIFY(app.currentView() && app.currentView()->findChild<WorkspaceShell*>());
     app.navigate(QStringLiteral("reports"));
     auto* frame = app.currentView()->findChild<WorkspaceShell*>();
@@ -469,8 +460,8 @@ void TestSettings::workspaceFrameFromRootView()
         server::db::Sql sql(*db);
         sql.exec(QStringLiteral("UPDATE users SET menu_permissions = '[]' WHERE id = ?"), {m_account.id});
     }
-    m_auth->restoreSession();
-    QTRY_COMPARE(m_auth->user().value(QStringLiteral("menuPermissions")).toArray().size(), 0);
+    m_session->auth()->restoreSession();
+    QTRY_COMPARE(m_session->auth()->user().value(QStringLiteral("menuPermissions")).toArray().size(), 0);
     app.resize(1100, 800);
     app.navigate(QStringLiteral("stock-ledger"));
     frame = app.currentView()->findChild<WorkspaceShell*>();

@@ -14,6 +14,7 @@
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "support/SignedInSession.h"
 #include "support/TestService.h"
 
 #include <QApplication>
@@ -69,10 +70,7 @@ private:
     std::unique_ptr<ApiClient> m_api;
     int m_serial = 0;
     Account m_account;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FileTokenStore> m_tokens;
-    std::unique_ptr<ServiceClient> m_client;
-    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<qv::test::SignedInSession> m_session;
 };
 
 void TestSettingsFeedback::initTestCase()
@@ -84,23 +82,16 @@ void TestSettingsFeedback::initTestCase()
 
 void TestSettingsFeedback::init()
 {
+    m_svc.forgetRateLimits(); // one new account per test, more than one address may register
     m_account = registerAccount(*m_api, QStringLiteral("feedback-%1").arg(++m_serial));
     QVERIFY2(m_account.ok(), qPrintable(m_account.error));
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_tokens = std::make_unique<FileTokenStore>(m_dir->filePath(TokenStore::key()));
-    m_tokens->storeToken(m_account.token);
-    m_client = std::make_unique<ServiceClient>(QUrl(m_svc.baseUrl()), *m_tokens);
-    m_auth = std::make_unique<AuthStore>(*m_tokens);
-    m_auth->restoreSession();
-    QTRY_VERIFY(m_auth->isAuthenticated());
+    m_session = std::make_unique<qv::test::SignedInSession>(m_svc.baseUrl(), m_account.token);
+    QVERIFY(m_session->waitSignedIn());
 }
 
 void TestSettingsFeedback::cleanup()
 {
-    m_auth.reset();
-    m_client.reset();
-    m_tokens.reset();
-    m_dir.reset();
+    m_session.reset();
 }
 
 void TestSettingsFeedback::companyResultInView_data()
@@ -121,7 +112,7 @@ void TestSettingsFeedback::companyResultInView()
                          {QStringLiteral("phone"), QStringLiteral("9876543210")},
                          {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nShivaji Nagar\nPune 411005")}},
                         m_account.token).status, 200);
-    CompanyDetailsPage page(m_auth.get());
+    CompanyDetailsPage page(m_session->auth());
     page.resize(window);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -172,7 +163,7 @@ void TestSettingsFeedback::banksListAndDrawer()
                          {"branchName", "MG Road"}, {"upiId", "sharmastore@okhdfcbank"}, {"openingBalance", balance}, {"isDefault", balance > 0}};
         QCOMPARE(m_api->post(QStringLiteral("/api/bank-accounts"), bank, m_account.token).status, 201);
     }
-    BanksPage page(m_auth.get());
+    BanksPage page(m_session->auth());
     page.resize(window);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -228,8 +219,8 @@ void TestSettingsFeedback::banksListAndDrawer()
 // A list that could not be fetched shows why, and not the empty list's text.
 void TestSettingsFeedback::failedListIsNotEmpty()
 {
-    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), *m_tokens);
-    BanksPage page(m_auth.get());
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), m_session->tokens());
+    BanksPage page(m_session->auth());
     page.resize(1024, 640);
     page.show();
     QTRY_VERIFY(!page.isLoading());
