@@ -1,0 +1,7 @@
+#include "catalogue/CameraScanner.h"
+
+namespace qv {
+
+CameraScanner::CameraScanner(QWidget* parent) : QDialog(parent) {}
+
+} // namespace qv
