@@ -179,18 +179,26 @@ void saveInvoice(Context& ctx)
     const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
     const qint64 now = db::nowMs();
 
+    // "If-None-Match: *" asks to create only: a document already stored under the number stays as it
+    // is and the save answers 412 (a new bill must never replace an old one of the same number).
+    const bool createOnly = ctx.header("If-None-Match").trimmed() == QLatin1String("*");
+    const QString onConflict = createOnly ? QStringLiteral("DO NOTHING ")
+                                          : QStringLiteral("DO UPDATE SET document_type = excluded.document_type, "
+                                                           "payload = excluded.payload, status = excluded.status, client_name = excluded.client_name, "
+                                                           "total_paise = excluded.total_paise, updated_at = excluded.updated_at ");
+
     // One statement: concurrent saves of a number serialise on the (account, number) key, and a
     // reader sees either the previous row or the new one, never a mix.
     db::Sql sql(ctx.db());
     const auto row = sql.one(
         QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, "
                        "total_paise, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (account_id, invoice_number) DO UPDATE SET document_type = excluded.document_type, "
-                       "payload = excluded.payload, status = excluded.status, client_name = excluded.client_name, "
-                       "total_paise = excluded.total_paise, updated_at = excluded.updated_at "
-                       "RETURNING status, total_paise, client_name, created_at, updated_at"),
+                       "ON CONFLICT (account_id, invoice_number) ")
+            + onConflict + QStringLiteral("RETURNING status, total_paise, client_name, created_at, updated_at"),
         {ctx.accountId(), number, kind, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)),
          textAt(payload, "invoice", "status"), textAt(payload, "client", "name"), totalPaise, now, now});
+    if (!row && createOnly)
+        throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)
         throw std::runtime_error("invoice upsert returned no row");
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});

@@ -210,6 +210,8 @@ QString Context::query(const QString& key) const
     return m_req.has_param(k.c_str()) ? QString::fromStdString(m_req.get_param_value(k.c_str())) : QString();
 }
 
+QString Context::header(const char* name) const { return QString::fromStdString(m_req.get_header_value(name)); }
+
 const JsonBody& Context::body()
 {
     if (!m_body) {

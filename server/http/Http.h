@@ -93,6 +93,8 @@ public:
     // A capture that must be a positive whole number (a record id); anything else is 404.
     qint64 idParam(int i) const;
     QString query(const QString& key) const;
+    // A request header's value; empty when it was not sent.
+    QString header(const char* name) const;
     // The request body as a JSON object. 400 when it is not one, is nested deeper than kMaxJsonDepth,
     // or holds a text (value or key, at any depth) with a NUL character or invalid Unicode.
     const JsonBody& body();

@@ -72,6 +72,7 @@ class InvoicesTest : public QObject {
 private slots:
     void storedRecord();
     void creationOrderAfterEdit();
+    void createOnlySave();
     void kindsKeptApart();
     void numbersInPaths_data();
     void numbersInPaths();
@@ -131,6 +132,29 @@ void InvoicesTest::storedRecord()
     QCOMPARE(missing.message(), QStringLiteral("Invoice not found"));
     QCOMPARE(api.get(path(QStringLiteral("INV-2026-001"))).status, 401);
     QCOMPARE(api.put(path(QStringLiteral("INV-2026-001")), body(doc)).status, 401);
+}
+
+// "If-None-Match: *" creates a document but never replaces a stored one of the same number.
+void InvoicesTest::createOnlySave()
+{
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    const auto createOnly = [&](const QJsonObject& doc) {
+        return api.send(QStringLiteral("PUT"), path(QStringLiteral("INV-2026-001")), QJsonDocument(body(doc)).toJson(), me.token,
+                        QStringLiteral("application/json"), {{"If-None-Match", "*"}});
+    };
+    const QJsonObject first = document(QStringLiteral("INV-2026-001"));
+    QCOMPARE(createOnly(first).status, 200);
+    QJsonObject second = first;
+    second.insert(QStringLiteral("notes"), QStringLiteral("a different bill"));
+    const Reply refused = createOnly(second);
+    QCOMPARE(refused.status, 412);
+    QCOMPARE(refused.message(), QStringLiteral("A document numbered INV-2026-001 already exists."));
+    QCOMPARE(api.get(path(QStringLiteral("INV-2026-001")), me.token).object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("payload")).toObject(), first);
+    // A plain save still replaces it.
+    QCOMPARE(api.put(path(QStringLiteral("INV-2026-001")), body(second), me.token).status, 200);
 }
 
 // An edit replaces the payload and keeps the document's place: the list stays in creation order, so

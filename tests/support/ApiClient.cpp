@@ -44,7 +44,7 @@ Reply ApiClient::patch(const QString& path, const QJsonObject& body, const QStri
 }
 
 Reply ApiClient::send(const QString& method, const QString& path, const QByteArray& body, const QString& token,
-                      const QString& contentType)
+                      const QString& contentType, const std::vector<std::pair<std::string, std::string>>& headers)
 {
     httplib::Request req;
     req.method = method.toStdString();
@@ -52,6 +52,8 @@ Reply ApiClient::send(const QString& method, const QString& path, const QByteArr
     req.set_header("Content-Type", contentType.toStdString());
     if (!token.isEmpty())
         req.set_header("Authorization", "Bearer " + token.toStdString());
+    for (const auto& [name, value] : headers)
+        req.set_header(name, value);
     req.body = body.toStdString();
     if (!body.isEmpty() || method != QLatin1String("GET"))
         req.set_header("Content-Length", std::to_string(body.size()));

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Client;
@@ -40,7 +43,8 @@ public:
     Reply patch(const QString& path, const QJsonObject& body, const QString& token = {});
     // Any method with a raw body (malformed JSON, oversized bodies …).
     Reply send(const QString& method, const QString& path, const QByteArray& body, const QString& token = {},
-               const QString& contentType = QStringLiteral("application/json"));
+               const QString& contentType = QStringLiteral("application/json"),
+               const std::vector<std::pair<std::string, std::string>>& headers = {});
 
 private:
     std::unique_ptr<httplib::Client> m_client;
