@@ -1,4 +1,5 @@
 #include "api/ListResource.h"
+#include "api/SearchIndex.h"
 
 #include "http/Http.h"
 
@@ -191,6 +192,13 @@ bool hasWordTrigram(const QString& text)
     return false;
 }
 
+// The filter column's value a request selects (the default when it names none).
+QString filterValue(const Context& ctx, const Paging& p)
+{
+    const QString value = ctx.query(QLatin1String(p.filterQuery)).trimmed();
+    return value.isEmpty() ? QString::fromUtf8(p.filterDefault) : value;
+}
+
 struct Selection {
     QString from; // "FROM … WHERE …"
     QVariantList params;
@@ -208,9 +216,8 @@ Selection selection(Context& ctx, const ListResource& r, const QString& search)
     QString where = QStringLiteral("t.account_id = ?");
     QVariantList params{ctx.accountId()};
     if (p.filterColumn) {
-        const QString value = ctx.query(QLatin1String(p.filterQuery)).trimmed();
         where += QStringLiteral(" AND t.%1 = ?").arg(QLatin1String(p.filterColumn));
-        params << (value.isEmpty() ? QString::fromUtf8(p.filterDefault) : value);
+        params << filterValue(ctx, p);
     }
     if (search.isEmpty() || !searchable(r))
         return {QStringLiteral("FROM %1 t WHERE %2").arg(table(r), where), params};
@@ -238,19 +245,32 @@ void pagedList(Context& ctx, const ListResource& r)
 {
     const qint64 page = std::min<qint64>(positiveQuery(ctx, "page", 1), 1'000'000'000);
     const qint64 pageSize = std::min<qint64>(positiveQuery(ctx, "pageSize", r.paging->defaultPageSize), kMaxPageSize);
-    const Selection sel = selection(ctx, r, ctx.query(QStringLiteral("q")).trimmed().toLower());
+    const QString search = searchable(r) ? ctx.query(QStringLiteral("q")).trimmed().toLower() : QString();
+    QStringList columns{QStringLiteral("t.id AS id")};
+    for (const Field& f : r.fields)
+        columns << QStringLiteral("t.%1 AS %1").arg(QLatin1String(f.column));
     db::Sql sql(ctx.db());
-    const qint64 total = sql.one(QStringLiteral("SELECT COUNT(*) AS n ") + sel.from, sel.params)->value(QStringLiteral("n")).toLongLong();
+    qint64 total = 0;
     QJsonArray out;
-    if ((page - 1) * pageSize < total) {
-        QStringList columns{QStringLiteral("t.id AS id")};
-        for (const Field& f : r.fields)
-            columns << QStringLiteral("t.%1 AS %1").arg(QLatin1String(f.column));
-        QVariantList pageParams = sel.params;
-        pageParams << pageSize << (page - 1) * pageSize;
-        for (const db::Row& row : sql.all(QStringLiteral("SELECT %1 %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(columns.join(QStringLiteral(", ")), sel.from, sel.order),
-                                          pageParams))
+    const SearchedTable searched{r.table, r.paging->filterColumn};
+    const QString filter = r.paging->filterColumn ? filterValue(ctx, *r.paging) : QString();
+    std::optional<SearchPage> hits;
+    if (r.paging->versioned)
+        hits = indexedPage(sql, searched, ctx.accountId(), filter, search, (page - 1) * pageSize, pageSize);
+    if (hits) {
+        total = hits->total;
+        for (const db::Row& row : rowsById(sql, QStringLiteral("SELECT %1 FROM %2 t").arg(columns.join(QStringLiteral(", ")), table(r)), ctx.accountId(), hits->ids))
             out.append(rowJson(r.fields, row));
+    } else {
+        const Selection sel = selection(ctx, r, search);
+        total = sql.one(QStringLiteral("SELECT COUNT(*) AS n ") + sel.from, sel.params)->value(QStringLiteral("n")).toLongLong();
+        if ((page - 1) * pageSize < total) {
+            QVariantList pageParams = sel.params;
+            pageParams << pageSize << (page - 1) * pageSize;
+            for (const db::Row& row : sql.all(QStringLiteral("SELECT %1 %2 ORDER BY %3 LIMIT ? OFFSET ?").arg(columns.join(QStringLiteral(", ")), sel.from, sel.order),
+                                              pageParams))
+                out.append(rowJson(r.fields, row));
+        }
     }
     const QJsonObject pagination{{QStringLiteral("page"), page},
                                  {QStringLiteral("pageSize"), pageSize},

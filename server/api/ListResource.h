@@ -15,13 +15,17 @@ namespace qv::server::api {
 // save and indexed for infix search: on SQLite an FTS5 trigram table "<table>_search" over it
 // (external content, kept by triggers), on PostgreSQL a pg_trgm GIN index; see the customers
 // migrations. Searches of fewer than three characters (on PostgreSQL: without three letters or
-// digits in a row), which no trigram serves, test the account's rows.
+// digits in a row), which no trigram serves, test the account's rows. A `versioned` list of a big
+// account is searched in memory instead (api/SearchIndex.h).
 struct Paging {
     int defaultPageSize = 20;
     std::span<const char* const> searched; // JSON names of text fields
     const char* filterQuery = nullptr; // a query key that selects on one column ("type")
     const char* filterColumn = nullptr; // that column ("party_type")
     const char* filterDefault = ""; // its value when the key is absent or empty
+    // The table has the search_versions trigger: big accounts are then searched in memory (see
+    // api/SearchIndex.h). A table without the trigger must leave this off.
+    bool versioned = false;
 };
 
 constexpr int kMaxPageSize = 100;

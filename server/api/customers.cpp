@@ -35,7 +35,7 @@ constexpr std::array<Field, 17> kFields{{
 constexpr std::array<const char*, 4> kSearched{"fullName", "phone", "email", "gstin"};
 
 constexpr Paging kPaging{.defaultPageSize = 4, .searched = kSearched, .filterQuery = "type", .filterColumn = "party_type",
-                         .filterDefault = "customer"};
+                         .filterDefault = "customer", .versioned = true};
 
 void checkParty(const Record& party)
 {

@@ -5,6 +5,7 @@
 // body carries.
 #include "api/Fields.h"
 #include "api/Registry.h"
+#include "api/SearchIndex.h"
 #include "api/items_store.h"
 #include "db/Database.h"
 #include "http/Http.h"
@@ -198,20 +199,27 @@ void listItems(Context& ctx)
     const int page = queryNumber(ctx, "page", 1, 1'000'000'000 / kMaxPageSize);
     const QString q = ctx.query(QStringLiteral("q")).trimmed().toLower();
     db::Sql sql(ctx.db());
-    QString where = QStringLiteral(" FROM items WHERE account_id = ?");
-    QVariantList params{ctx.accountId()};
-    if (!q.isEmpty()) {
-        const auto [condition, value] = searchCondition(sql, q);
-        where += QStringLiteral(" AND ") + condition;
-        params << value;
-    }
-    const qint64 total = sql.one(QStringLiteral("SELECT COUNT(*) AS n") + where, params)->value(QStringLiteral("n")).toLongLong();
     const qint64 offset = qint64(page - 1) * pageSize;
+    qint64 total = 0;
     QJsonArray rows;
-    if (offset < total) {
-        params << pageSize << offset;
-        for (const db::Row& row : sql.all(QStringLiteral("SELECT ") + selectColumns() + where + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"), params))
+    if (const auto hits = indexedPage(sql, {"items"}, ctx.accountId(), {}, q, offset, pageSize)) {
+        total = hits->total;
+        for (const db::Row& row : rowsById(sql, QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM items t"), ctx.accountId(), hits->ids))
             rows.append(itemJson(row, std::nullopt));
+    } else {
+        QString where = QStringLiteral(" FROM items WHERE account_id = ?");
+        QVariantList params{ctx.accountId()};
+        if (!q.isEmpty()) {
+            const auto [condition, value] = searchCondition(sql, q);
+            where += QStringLiteral(" AND ") + condition;
+            params << value;
+        }
+        total = sql.one(QStringLiteral("SELECT COUNT(*) AS n") + where, params)->value(QStringLiteral("n")).toLongLong();
+        if (offset < total) {
+            params << pageSize << offset;
+            for (const db::Row& row : sql.all(QStringLiteral("SELECT ") + selectColumns() + where + QStringLiteral(" ORDER BY id DESC LIMIT ? OFFSET ?"), params))
+                rows.append(itemJson(row, std::nullopt));
+        }
     }
     const qint64 totalPages = std::max<qint64>(1, (total + pageSize - 1) / pageSize);
     ctx.reply(200, QJsonObject{{QStringLiteral("items"), rows},

@@ -6,6 +6,10 @@
 #include "support/ApiClient.h"
 #include "support/TestService.h"
 
+#include "api/ListResource.h"
+#include "api/SearchIndex.h"
+#include "db/Database.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -67,6 +71,29 @@ QString searchQuery(const QString& q, const QString& type)
     return type.isEmpty() ? query : query + QStringLiteral("&type=") + type;
 }
 
+// Letters that no search of these tests contains: "qwxy…" spelling the number in base 4.
+QString fillerName(int i)
+{
+    QString name;
+    for (int d = 0; d < 7; ++d, i /= 4)
+        name.prepend(QLatin1Char("qwxy"[i % 4]));
+    return name;
+}
+
+// Many customers written straight into the database, oldest first (a load no test should wait for
+// request by request).
+void addFillers(TestService& svc, qint64 accountId, int count)
+{
+    const auto database = svc.openDatabase();
+    qv::server::db::Sql sql(*database);
+    qv::server::db::Transaction tx(sql);
+    const qint64 now = qv::server::db::nowMs();
+    for (int i = 0; i < count; ++i)
+        sql.change(QStringLiteral("INSERT INTO customers (account_id, full_name, party_type, search_text, created_at, updated_at) VALUES (?, ?, 'customer', ?, ?, ?)"),
+                   {accountId, fillerName(i), qv::server::api::searchText({fillerName(i)}), now, now});
+    tx.commit();
+}
+
 } // namespace
 
 class CustomersTest : public QObject {
@@ -82,15 +109,19 @@ private slots:
     void paging();
     void search_data();
     void search();
+    void bigAccountSeesChanges();
     void refusals_data();
     void refusals();
     void isolation();
 
 private:
+    void addSearchFixture(const Account& account);
+
     TestService m_svc;
     std::unique_ptr<ApiClient> m_api;
     Account m_me;
     Account m_searcher;
+    Account m_bigSearcher;
 };
 
 void CustomersTest::initTestCase()
@@ -101,6 +132,8 @@ void CustomersTest::initTestCase()
     QVERIFY2(m_me.ok(), qPrintable(m_me.error));
     m_searcher = registerAccount(*m_api, QStringLiteral("parties-search"));
     QVERIFY2(m_searcher.ok(), qPrintable(m_searcher.error));
+    m_bigSearcher = registerAccount(*m_api, QStringLiteral("parties-search-big"));
+    QVERIFY2(m_bigSearcher.ok(), qPrintable(m_bigSearcher.error));
 }
 
 // Saved as sent (texts untrimmed), read back by id and in the list; the search follows renames and
@@ -248,28 +281,67 @@ void CustomersTest::search()
     QFETCH(QString, type);
     QFETCH(QString, found);
     if (page(*m_api, m_searcher, QStringLiteral("type=customer")).value(QStringLiteral("customers")).toArray().isEmpty()) {
-        for (const char* name : {"Kiran MEHRA", "100% Cotton Mills", "Shop 1005", "Ganesh_Stores", "Ganesh Stores", "A\\B Agencies",
-                                 "AB Agencies", "Ravi \"Bhai\" Traders", "Éclair Foods"}) {
-            QJsonObject body = party(QString::fromUtf8(name));
-            body.insert(QStringLiteral("phone"), QString());
-            body.insert(QStringLiteral("email"), QString());
-            body.insert(QStringLiteral("gstin"), QString());
-            QVERIFY(create(*m_api, m_searcher, body) > 0);
-        }
-        QJsonObject leaf = party(QStringLiteral("Green Leaf"));
-        leaf.insert(QStringLiteral("phone"), QStringLiteral("9812345000"));
-        leaf.insert(QStringLiteral("email"), QStringLiteral("orders@leaf.example"));
-        leaf.insert(QStringLiteral("gstin"), QStringLiteral("29AABCT1332L000"));
-        QVERIFY(create(*m_api, m_searcher, leaf) > 0);
-        QVERIFY(create(*m_api, m_searcher, party(QStringLiteral("Kiran Vendor"), QStringLiteral("vendor"))) > 0);
+        addSearchFixture(m_searcher);
+        // Past the size where the service searches an account's texts in memory: the same answers.
+        addFillers(m_svc, m_bigSearcher.id, int(qv::server::api::kIndexedRecords));
+        addSearchFixture(m_bigSearcher);
         QVERIFY(create(*m_api, m_me, party(QStringLiteral("Kiran of another account"))) > 0);
     }
-    const QJsonObject answer = page(*m_api, m_searcher, searchQuery(q, type));
-    QVERIFY(answer.contains(QStringLiteral("pagination")));
-    QCOMPARE(names(answer), found);
-    QCOMPARE(answer.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total")).toInt(),
-             found.isEmpty() ? 0 : int(found.count(QLatin1Char('|')) + 1));
+    for (const Account* account : {&m_searcher, &m_bigSearcher}) {
+        const QJsonObject answer = page(*m_api, *account, searchQuery(q, type));
+        QVERIFY(answer.contains(QStringLiteral("pagination")));
+        QCOMPARE(names(answer), found);
+        QCOMPARE(answer.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total")).toInt(),
+                 found.isEmpty() ? 0 : int(found.count(QLatin1Char('|')) + 1));
+    }
 }
+
+void CustomersTest::addSearchFixture(const Account& account)
+{
+    for (const char* name : {"Kiran MEHRA", "100% Cotton Mills", "Shop 1005", "Ganesh_Stores", "Ganesh Stores", "A\\B Agencies",
+                             "AB Agencies", "Ravi \"Bhai\" Traders", "Éclair Foods"}) {
+        QJsonObject body = party(QString::fromUtf8(name));
+        body.insert(QStringLiteral("phone"), QString());
+        body.insert(QStringLiteral("email"), QString());
+        body.insert(QStringLiteral("gstin"), QString());
+        QVERIFY(create(*m_api, account, body) > 0);
+    }
+    QJsonObject leaf = party(QStringLiteral("Green Leaf"));
+    leaf.insert(QStringLiteral("phone"), QStringLiteral("9812345000"));
+    leaf.insert(QStringLiteral("email"), QStringLiteral("orders@leaf.example"));
+    leaf.insert(QStringLiteral("gstin"), QStringLiteral("29AABCT1332L000"));
+    QVERIFY(create(*m_api, account, leaf) > 0);
+    QVERIFY(create(*m_api, account, party(QStringLiteral("Kiran Vendor"), QStringLiteral("vendor"))) > 0);
+}
+
+// An account searched in memory sees every change at once: a new party, a rename, a type change, a
+// delete, each on the next request.
+void CustomersTest::bigAccountSeesChanges()
+{
+    QV_ACCOUNT(me, *m_api, "parties-big");
+    addFillers(m_svc, me.id, int(qv::server::api::kIndexedRecords) + 10);
+    const auto total = [&](const QString& query) {
+        return page(*m_api, me, query).value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total")).toInt();
+    };
+    QCOMPARE(total(QStringLiteral("type=customer")), int(qv::server::api::kIndexedRecords) + 10);
+    QCOMPARE(total(searchQuery(QStringLiteral("mango"), {})), 0);
+    const qint64 id = create(*m_api, me, party(QStringLiteral("Mango Traders")));
+    QVERIFY(id > 0);
+    QCOMPARE(names(page(*m_api, me, searchQuery(QStringLiteral("mango"), {}))), QStringLiteral("Mango Traders"));
+    QJsonObject renamed = party(QStringLiteral("Papaya Traders"), QStringLiteral("vendor"));
+    QCOMPARE(m_api->put(kPath + QStringLiteral("/%1").arg(id), renamed, me.token).status, 200);
+    QCOMPARE(total(searchQuery(QStringLiteral("mango"), {})), 0);
+    QCOMPARE(total(searchQuery(QStringLiteral("papaya"), {})), 0);
+    QCOMPARE(names(page(*m_api, me, searchQuery(QStringLiteral("papaya"), QStringLiteral("vendor")))), QStringLiteral("Papaya Traders"));
+    QCOMPARE(m_api->del(kPath + QStringLiteral("/%1").arg(id), me.token).status, 200);
+    QCOMPARE(total(searchQuery(QStringLiteral("papaya"), QStringLiteral("vendor"))), 0);
+    // Pages of the big list: newest first, the last page partly filled.
+    const QJsonObject last = page(*m_api, me, QStringLiteral("type=customer&pageSize=100&page=51"));
+    QCOMPARE(last.value(QStringLiteral("customers")).toArray().size(), 10);
+    QCOMPARE(last.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("totalPages")).toInt(), 51);
+    QCOMPARE(last.value(QStringLiteral("customers")).toArray().last().toObject().value(QStringLiteral("fullName")).toString(), fillerName(0));
+}
+
 
 void CustomersTest::refusals_data()
 {

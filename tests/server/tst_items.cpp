@@ -6,6 +6,8 @@
 #include "support/ApiClient.h"
 #include "support/TestService.h"
 
+#include "api/SearchIndex.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
@@ -73,6 +75,23 @@ qint64 count(TestService& svc, const QString& statement)
     return qv::server::db::Sql(*db).one(statement)->value(QStringLiteral("n")).toLongLong();
 }
 
+// Items written straight into the database, oldest first, named with letters no search of these
+// tests holds ("qwxy…" spelling the number in base 4).
+void addFillers(TestService& svc, qint64 accountId, int count)
+{
+    const auto database = svc.openDatabase();
+    qv::server::db::Sql sql(*database);
+    qv::server::db::Transaction tx(sql);
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        for (int d = 0, n = i; d < 7; ++d, n /= 4)
+            name.prepend(QLatin1Char("qwxy"[n % 4]));
+        sql.change(QStringLiteral("INSERT INTO items (account_id, product_name, search_text, created_at, updated_at) VALUES (?, ?, ?, 0, 0)"),
+                   {accountId, name, name});
+    }
+    tx.commit();
+}
+
 } // namespace
 
 class ItemsTest : public QObject {
@@ -87,6 +106,7 @@ private slots:
     void refusals_data();
     void refusals();
     void barcodes();
+    void searchAndPaging_data();
     void searchAndPaging();
     void stockMovements();
     void pictures();
@@ -266,9 +286,21 @@ void ItemsTest::barcodes()
     QCOMPARE(m_api->post(kPath, {{"productName", "Theirs"}, {"barcode", odd}}, other.token).status, 201);
 }
 
+void ItemsTest::searchAndPaging_data()
+{
+    QTest::addColumn<int>("fillers");
+    QTest::newRow("searched in SQL") << 0;
+    // Past the size where the service searches an account's texts in memory: the same answers.
+    QTest::newRow("searched in memory") << int(qv::server::api::kIndexedRecords);
+}
+
 void ItemsTest::searchAndPaging()
 {
-    QV_ACCOUNT(me, *m_api, "items-search");
+    QFETCH(int, fillers);
+    m_svc.forgetRateLimits();
+    const Account me = registerAccount(*m_api, QStringLiteral("items-search-%1").arg(fillers));
+    QVERIFY2(me.ok(), qPrintable(me.error));
+    addFillers(m_svc, me.id, fillers);
     const QList<QJsonObject> items{
         {{"productName", "Basmati Rice"}, {"category", "Grocery"}},
         {{"productName", "Cotton kurta"}, {"sku", "KRT-100%"}},
@@ -309,9 +341,9 @@ void ItemsTest::searchAndPaging()
     QCOMPARE(page2.value("items").toArray().size(), 2);
     QCOMPARE(page2.value("items").toArray().at(0).toObject().value("productName").toString(), QStringLiteral("Lens"));
     QCOMPARE(page2.value("items").toArray().at(0).toObject().contains("imageUrl"), false);
-    QCOMPARE(page2.value("pagination").toObject(), (QJsonObject{{"page", 2}, {"pageSize", 2}, {"total", 5}, {"totalPages", 3}}));
+    QCOMPARE(page2.value("pagination").toObject(), (QJsonObject{{"page", 2}, {"pageSize", 2}, {"total", 5 + fillers}, {"totalPages", (6 + fillers) / 2}}));
     const QJsonObject capped = m_api->get(kPath + "?pageSize=5000&page=0", me.token).object().value("pagination").toObject();
-    QCOMPARE(capped, (QJsonObject{{"page", 1}, {"pageSize", 100}, {"total", 5}, {"totalPages", 1}}));
+    QCOMPARE(capped, (QJsonObject{{"page", 1}, {"pageSize", 100}, {"total", 5 + fillers}, {"totalPages", (104 + fillers) / 100}}));
     const QJsonObject none = m_api->get(kPath + "?q=zzz", me.token).object().value("pagination").toObject();
     QCOMPARE(none.value("totalPages"), QJsonValue(1));
 }
