@@ -154,6 +154,20 @@ int main(int argc, char** argv)
         std::printf("page of 4, %-17s %-14s %4d requests  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  matches %6lld  failures %zu\n", what,
                     (QByteArray("\"") + q + "\"").constData(), o.runs, f.p50, f.p99, f.max, static_cast<long long>(f.total), f.failures);
     }
+    // After a change the account's search texts are read again: the first list request pays for it.
+    std::vector<double> afterChange;
+    const std::string body = R"({"fullName":"Bench Party","partyType":"customer"})";
+    for (int r = 0; r < 20; ++r) {
+        const auto created = client.Post("/api/customers", auth, body, "application/json");
+        if (!created || created->status != 201)
+            continue;
+        const auto t1 = Clock::now();
+        const auto res = client.Get("/api/customers?page=1&pageSize=4&q=sha&type=customer", auth);
+        if (res && res->status == 200)
+            afterChange.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+    }
+    const qv::bench::Figures cold = qv::bench::figures(afterChange);
+    std::printf("page of 4, first search after a new party  %4zu requests  p50 %6.2f ms  max %6.2f ms\n", afterChange.size(), cold.p50, cold.max);
     service.stop();
     return 0;
 }
