@@ -5,11 +5,16 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::server::api {
 
@@ -139,6 +144,34 @@ std::shared_ptr<const Block> load(db::Sql& sql, const SearchedTable& t, qint64 a
     return block;
 }
 
+// The first place at or after `from` where `needle` (not empty) starts. With SSE2, 16 places at a
+// time are tested for the needle's first and last byte together, which rules out nearly all of them
+// even when those bytes are common (digits of phone numbers and barcodes); the rest are compared.
+size_t find(std::string_view hay, std::string_view needle, size_t from)
+{
+#if defined(__SSE2__)
+    const size_t k = needle.size();
+    if (k == 1)
+        return hay.find(needle[0], from);
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[k - 1]);
+    const char* s = hay.data();
+    size_t i = from;
+    for (; i + k - 1 + 16 <= hay.size(); i += 16) {
+        const __m128i atFirst = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), first);
+        const __m128i atLast = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + k - 1)), last);
+        for (unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst, atLast))); mask; mask &= mask - 1) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (std::memcmp(s + at + 1, needle.data() + 1, k - 2) == 0)
+                return at;
+        }
+    }
+    return hay.find(needle, i);
+#else
+    return hay.find(needle, from);
+#endif
+}
+
 SearchPage scan(const Block& b, const QByteArray& needle, qint64 offset, qint64 limit)
 {
     SearchPage page;
@@ -154,7 +187,7 @@ SearchPage scan(const Block& b, const QByteArray& needle, qint64 offset, qint64 
     const std::string_view sought(needle.constData(), size_t(needle.size()));
     size_t pos = 0;
     while (pos < texts.size()) {
-        const size_t at = texts.find(sought, pos);
+        const size_t at = find(texts, sought, pos);
         if (at == std::string_view::npos)
             break;
         // A hit never spans a NUL, so it lies inside the text that starts last at or before it; only

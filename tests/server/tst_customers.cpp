@@ -325,6 +325,9 @@ void CustomersTest::bigAccountSeesChanges()
     };
     QCOMPARE(total(QStringLiteral("type=customer")), int(qv::server::api::kIndexedRecords) + 10);
     QCOMPARE(total(searchQuery(QStringLiteral("mango"), {})), 0);
+    // The oldest party's text ends the block.
+    QCOMPARE(names(page(*m_api, me, searchQuery(fillerName(0), {}))), fillerName(0));
+    QCOMPARE(total(searchQuery(fillerName(0).left(6), {})), 5); // qqqqqq[qwxy] and wqqqqqq
     const qint64 id = create(*m_api, me, party(QStringLiteral("Mango Traders")));
     QVERIFY(id > 0);
     QCOMPARE(names(page(*m_api, me, searchQuery(QStringLiteral("mango"), {}))), QStringLiteral("Mango Traders"));
