@@ -1,11 +1,13 @@
 #include "api/ListResource.h"
 #include "api/SearchIndex.h"
 
+#include "format/Money.h"
 #include "http/Http.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace qv::server::api {
 
@@ -252,6 +254,7 @@ void pagedList(Context& ctx, const ListResource& r)
     db::Sql sql(ctx.db());
     qint64 total = 0;
     QJsonArray out;
+    QJsonObject summary;
     const SearchedTable searched{r.table, r.paging->filterColumn};
     const QString filter = r.paging->filterColumn ? filterValue(ctx, *r.paging) : QString();
     std::optional<SearchPage> hits;
@@ -262,8 +265,14 @@ void pagedList(Context& ctx, const ListResource& r)
         for (const db::Row& row : rowsById(sql, QStringLiteral("SELECT %1 FROM %2 t").arg(columns.join(QStringLiteral(", ")), table(r)), ctx.accountId(), hits->ids))
             out.append(rowJson(r.fields, row));
     } else {
-        const Selection sel = selection(ctx, r, search);
-        total = sql.one(QStringLiteral("SELECT COUNT(*) AS n ") + sel.from, sel.params)->value(QStringLiteral("n")).toLongLong();
+        Selection sel = selection(ctx, r, search);
+        if (r.paging->order)
+            sel.order = QString::fromLatin1(r.paging->order);
+        const QString sum = r.paging->sumColumn ? QStringLiteral(", COALESCE(SUM(t.%1), 0) AS s ").arg(QLatin1String(r.paging->sumColumn)) : QStringLiteral(" ");
+        const db::Row counted = *sql.one(QStringLiteral("SELECT COUNT(*) AS n") + sum + sel.from, sel.params);
+        total = counted.value(QStringLiteral("n")).toLongLong();
+        if (r.paging->sumColumn)
+            summary.insert(QLatin1String(r.paging->sumKey), qv::rupeesFromPaise(counted.value(QStringLiteral("s")).toLongLong()));
         if ((page - 1) * pageSize < total) {
             QVariantList pageParams = sel.params;
             pageParams << pageSize << (page - 1) * pageSize;
@@ -276,7 +285,10 @@ void pagedList(Context& ctx, const ListResource& r)
                                  {QStringLiteral("pageSize"), pageSize},
                                  {QStringLiteral("total"), total},
                                  {QStringLiteral("totalPages"), std::max<qint64>(1, (total + pageSize - 1) / pageSize)}};
-    ctx.reply(200, QJsonObject{{QLatin1String(r.listKey), out}, {QStringLiteral("pagination"), pagination}});
+    QJsonObject answer{{QLatin1String(r.listKey), out}, {QStringLiteral("pagination"), pagination}};
+    if (r.paging->sumColumn)
+        answer.insert(QStringLiteral("summary"), summary);
+    ctx.reply(200, answer);
 }
 
 } // namespace
@@ -286,6 +298,9 @@ QString searchText(const QStringList& texts) { return texts.join(QLatin1Char('\n
 void registerListResource(http::Router& router, const ListResource& resource)
 {
     const ListResource r = resource;
+    // The in-memory search pages newest first and sums nothing.
+    if (r.paging && r.paging->versioned && (r.paging->order || r.paging->sumColumn))
+        throw std::logic_error("a versioned list keeps the default order and no sum");
     const QString all = QString::fromLatin1(r.path);
     const QString one = all + QStringLiteral("/(\\d+)");
     const auto bind = [r](void (*handler)(Context&, const ListResource&)) { return [r, handler](Context& ctx) { handler(ctx, r); }; };

@@ -23,6 +23,11 @@ struct Paging {
     const char* filterQuery = nullptr; // a query key that selects on one column ("type")
     const char* filterColumn = nullptr; // that column ("party_type")
     const char* filterDefault = ""; // its value when the key is absent or empty
+    // "ORDER BY" of the pages instead of newest first ("t.expense_date DESC, t.id DESC").
+    const char* order = nullptr;
+    // A money column summed over all matching records, answered as {"summary": {sumKey: rupees}}.
+    const char* sumColumn = nullptr;
+    const char* sumKey = nullptr;
     // The table has the search_versions trigger: big accounts are then searched in memory (see
     // api/SearchIndex.h). A table without the trigger must leave this off.
     bool versioned = false;
@@ -54,8 +59,9 @@ struct ListResource {
     const char* itemKey;
     const char* notFound;
     const char* deletedMessage;
-    // Checks across fields or of form, after the field checks; throws HttpError.
-    void (*check)(const Record&) = nullptr;
+    // Checks across fields or of form, after the field checks; throws HttpError. May normalise a
+    // value (Record::set).
+    void (*check)(Record&) = nullptr;
     // With paging, GET <path> answers pages (above) instead of the whole list.
     const Paging* paging = nullptr;
 };

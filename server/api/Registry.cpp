@@ -13,6 +13,7 @@ void registerRoutes(http::Router& router)
     registerItems(router);
     registerMasters(router);
     registerCustomers(router);
+    registerExpenses(router);
 }
 
 } // namespace qv::server::api

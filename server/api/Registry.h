@@ -19,5 +19,6 @@ void registerSignatures(http::Router& router);
 void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
 void registerCustomers(http::Router& router);
+void registerExpenses(http::Router& router);
 
 } // namespace qv::server::api

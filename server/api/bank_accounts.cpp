@@ -26,7 +26,7 @@ constexpr std::array<Field, 10> kFields{{
 }};
 
 // An IFSC is four letters (the bank), a zero, and six letters or digits (the branch).
-void checkBank(const Record& bank)
+void checkBank(Record& bank)
 {
     static const QRegularExpression ifsc(QStringLiteral("^[A-Za-z]{4}0[A-Za-z0-9]{6}$"));
     if (!ifsc.match(bank.text("ifscCode").trimmed()).hasMatch())

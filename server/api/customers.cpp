@@ -37,7 +37,7 @@ constexpr std::array<const char*, 4> kSearched{"fullName", "phone", "email", "gs
 constexpr Paging kPaging{.defaultPageSize = 4, .searched = kSearched, .filterQuery = "type", .filterColumn = "party_type",
                          .filterDefault = "customer", .versioned = true};
 
-void checkParty(const Record& party)
+void checkParty(Record& party)
 {
     const QString type = party.text("partyType");
     if (type != QLatin1String("customer") && type != QLatin1String("vendor"))
