@@ -1,5 +1,6 @@
 #include "common/RecordDelegates.h"
 #include "common/ImageChooser.h"
+#include "common/Pill.h"
 #include "common/RecordTable.h"
 
 #include <QAbstractItemView>
@@ -89,6 +90,54 @@ void RichTextDelegate::paintContent(QPainter* painter, const QStyleOptionViewIte
     painter->save();
     painter->translate(option.rect.left() + kPadX, option.rect.top() + qMax(kPadY, (option.rect.height() - h) / 2));
     doc.drawContents(painter, QRectF(0, 0, doc.textWidth(), h));
+    painter->restore();
+}
+
+// ---- Pill ------------------------------------------------------------------------------------
+
+namespace {
+constexpr int kPillPadX = 10;
+constexpr int kPillHeight = 24;
+
+QFont pillFont(QFont font)
+{
+    font.setWeight(QFont::DemiBold);
+    font.setPointSizeF(font.pointSizeF() * 0.92);
+    return font;
+}
+} // namespace
+
+PillDelegate::PillDelegate(ToneOf tone, QObject* parent)
+    : RecordDelegate(parent)
+    , m_tone(std::move(tone))
+{
+}
+
+QSize PillDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QFontMetrics fm(pillFont(option.font));
+    return {fm.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kPillPadX + 2 * kPadX, kPillHeight + 2 * kPadY};
+}
+
+void PillDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    paintPanel(painter, option);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return;
+    const auto tone = Pill::Tone(m_tone(index.data(RecordTableModel::RecordRole).toJsonObject()));
+    const QFont font = pillFont(option.font);
+    const QFontMetrics fm(font);
+    const int width = std::min(fm.horizontalAdvance(text) + 2 * kPillPadX + 2, option.rect.width() - 2 * kPadX);
+    const QRect pill(option.rect.left() + kPadX, option.rect.center().y() - kPillHeight / 2 + 1, width, kPillHeight);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Pill::background(tone));
+    painter->drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
+    painter->setPen(Pill::foreground(tone));
+    painter->setFont(font);
+    painter->drawText(pill, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPadX + 2));
     painter->restore();
 }
 

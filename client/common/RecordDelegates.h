@@ -40,6 +40,22 @@ protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// A cell showing its text (the display role) in a rounded pill, coloured by the tone the function
+// gives for the row's record (a Pill::Tone).
+class PillDelegate : public RecordDelegate {
+    Q_OBJECT
+public:
+    using ToneOf = std::function<int(const QJsonObject& record)>;
+    explicit PillDelegate(ToneOf tone, QObject* parent = nullptr);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    ToneOf m_tone;
+};
+
 // A cell showing an image (the raw value: a data URL) scaled into a white framed box.
 class ImageDelegate : public RecordDelegate {
     Q_OBJECT

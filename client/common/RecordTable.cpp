@@ -305,7 +305,20 @@ void RecordTable::fitRows()
             }
             m_view->verticalHeader()->setDefaultSectionSize(height);
         }
+        if (m_heightFitsRows) {
+            int height = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->frameWidth();
+            for (int r = 0; r < m_proxy->rowCount(); ++r)
+                height += m_view->rowHeight(r);
+            m_view->setMinimumHeight(std::max(height, m_view->horizontalHeader()->sizeHint().height() + 64));
+        }
     });
+}
+
+void RecordTable::setHeightFitsRows(bool fit)
+{
+    m_heightFitsRows = fit;
+    m_view->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitRows();
 }
 
 bool RecordTable::eventFilter(QObject* watched, QEvent* event)

@@ -98,6 +98,9 @@ public:
     // Buttons drawn in a column; a click raises actionTriggered(key, row).
     ActionsDelegate* setActions(int column, const QList<RowAction>& actions);
     void setRowHeights(RowHeights mode);
+    // The view asks for the height of all its rows (a short page of records inside a scrolled page)
+    // instead of scrolling them itself.
+    void setHeightFitsRows(bool fit);
     void setRecords(const QJsonArray& records);
 
     // The empty text shows only for a list that loaded and is empty: not before the first
@@ -139,6 +142,7 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     bool m_fitPending = false;
+    bool m_heightFitsRows = false;
 };
 
 } // namespace qv

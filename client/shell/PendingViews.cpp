@@ -39,11 +39,6 @@ EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-ExpensesDashboard::ExpensesDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Expenses"), auth, parent)
-{
-}
-
 ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Products & Services"), auth, parent)
 {

@@ -32,12 +32,6 @@ public:
     explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ExpensesDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit ExpensesDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class ProductsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:
