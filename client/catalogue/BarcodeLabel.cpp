@@ -1,15 +1,206 @@
 #include "catalogue/BarcodeLabel.h"
 
-namespace qv {
+#include "catalogue/Code128.h"
+#include "catalogue/LabelLayout.h"
+#include "catalogue/LabelScanLayer.h"
+#include "common/ButtonText.h"
+#include "common/FormLayout.h"
+#include "common/ModalDialog.h"
 
-BarcodeLabel::BarcodeLabel(const QJsonObject& product, QWidget* parent) : QDialog(parent)
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSvgRenderer>
+
+namespace qv {
+namespace {
+
+QPixmap renderPicture(const catalogue::BarcodePicture& picture, qreal ratio)
 {
-    Q_UNUSED(product);
+    QPixmap pixmap(QSize(picture.width, picture.height) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::white);
+    QPainter painter(&pixmap);
+    QSvgRenderer(picture.svg).render(&painter, QRectF(0, 0, picture.width, picture.height));
+    return pixmap;
+}
+
+} // namespace
+
+BarcodeLabel::BarcodeLabel(const QJsonObject& product, QWidget* parent)
+    : QDialog(parent)
+    , m_name(product.value(QStringLiteral("productName")).toString())
+    , m_code(catalogue::labelCode(product))
+    , m_generated(catalogue::labelCodeGenerated(product))
+    , m_price(catalogue::labelPriceText(product))
+{
+    setObjectName(QStringLiteral("barcodeLabel"));
+    m_layer = new DialogLayer(this, parent, 560);
+    ModalDialog* modal = m_layer->modal();
+    modal->setTitle(QStringLiteral("Barcode label"));
+    modal->closeButton()->setObjectName(QStringLiteral("labelClose"));
+    modal->closeButton()->setText(QStringLiteral("Close"));
+    modal->closeButton()->setAutoDefault(false);
+    connect(modal, &Overlay::closed, this, &BarcodeLabel::modalClosed);
+
+    auto* name = new QLabel(m_name, modal->panel());
+    name->setObjectName(QStringLiteral("labelName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    modal->bodyLayout()->addWidget(name);
+    m_label.name = m_name;
+    m_label.price = m_price;
+    buildPicture();
+    buildControls();
+}
+
+void BarcodeLabel::buildPicture()
+{
+    ModalDialog* modal = m_layer->modal();
+    m_pictureBox = new QScrollArea(modal->panel());
+    m_pictureBox->setObjectName(QStringLiteral("labelPictureBox"));
+    m_pictureBox->setStyleSheet(QStringLiteral(
+        "QScrollArea#labelPictureBox { border: 1px solid #E3E8F0; border-radius: 10px; background: #FFFFFF; }"
+        "QScrollArea#labelPictureBox > QWidget > QWidget { background: #FFFFFF; }"));
+    m_pictureBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pictureBox->setAlignment(Qt::AlignCenter);
+    m_picture = new QLabel;
+    m_picture->setObjectName(QStringLiteral("labelPicture"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    m_pictureBox->setWidget(m_picture);
+    m_pictureBox->setWidgetResizable(false);
+    const int frame = 2 * m_pictureBox->frameWidth() + 16;
+    m_pictureBox->setFixedHeight(catalogue::Code128Style::height + frame
+                                 + m_pictureBox->horizontalScrollBar()->sizeHint().height());
+    modal->bodyLayout()->addWidget(m_pictureBox);
+
+    m_error = new MessageLine(modal->panel());
+    m_error->setVisible(false);
+    modal->bodyLayout()->addWidget(m_error);
+
+    if (m_code.isEmpty())
+        return; // an all-blank barcode: nothing to draw and nothing wrong
+    const auto picture = catalogue::code128Svg(m_code);
+    if (!picture) {
+        showError(QStringLiteral("Could not render this barcode value."));
+        return;
+    }
+    m_picture->setPixmap(renderPicture(*picture, devicePixelRatioF()));
+    m_picture->setFixedSize(picture->width + 16, picture->height + 16);
+    m_label.svg = picture->svg;
+    m_label.barcodeSize = QSizeF(picture->width, picture->height);
+}
+
+void BarcodeLabel::buildControls()
+{
+    ModalDialog* modal = m_layer->modal();
+    QWidget* panel = modal->panel();
+    if (m_generated) {
+        auto* hint = new QLabel(QStringLiteral("This product had no barcode — a code was generated. Save it to the "
+                                               "product so scans can find it."),
+                                panel);
+        hint->setObjectName(QStringLiteral("labelHint"));
+        hint->setWordWrap(true);
+        hint->setProperty("role", QStringLiteral("muted"));
+        modal->bodyLayout()->addWidget(hint);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto* copiesLabel = new QLabel(QStringLiteral("Copies"), panel);
+    copiesLabel->setProperty("role", QStringLiteral("fieldLabel"));
+    m_copies = new QSpinBox(panel);
+    m_copies->setObjectName(QStringLiteral("labelCopies"));
+    m_copies->setRange(1, 200);
+    m_copies->setValue(1);
+    m_copies->setAccessibleName(QStringLiteral("Copies"));
+    m_copies->setMinimumWidth(90);
+    copiesLabel->setBuddy(m_copies);
+    row->addWidget(copiesLabel);
+    row->addWidget(m_copies);
+    row->addStretch(1);
+    auto* preview = new QPushButton(QStringLiteral("Print preview"), panel);
+    preview->setObjectName(QStringLiteral("labelPreview"));
+    preview->setAutoDefault(false);
+    row->addWidget(preview);
+    if (m_generated) {
+        m_save = new QPushButton(buttonText(QStringLiteral("Save barcode to product")), panel);
+        m_save->setObjectName(QStringLiteral("labelSave"));
+        m_save->setProperty("variant", QStringLiteral("secondary"));
+        m_save->setAutoDefault(false);
+        row->addWidget(m_save);
+        connect(m_save, &QPushButton::clicked, this, [this] {
+            if (!m_code.isEmpty())
+                Q_EMIT saveBarcode(m_code);
+        });
+    }
+    m_print = new QPushButton(QStringLiteral("Print labels"), panel);
+    m_print->setObjectName(QStringLiteral("labelPrint"));
+    m_print->setProperty("variant", QStringLiteral("primary"));
+    m_print->setDefault(true);
+    row->addWidget(m_print);
+    modal->bodyLayout()->addLayout(row);
+    connect(m_print, &QPushButton::clicked, this, &BarcodeLabel::print);
+    connect(preview, &QPushButton::clicked, this, &BarcodeLabel::preview);
 }
 
 void BarcodeLabel::showError(const QString& message)
 {
-    Q_UNUSED(message);
+    m_error->showError(message);
+    m_error->setVisible(!message.isEmpty());
+    m_layer->refit();
+}
+
+int BarcodeLabel::copies() const
+{
+    return catalogue::labelCopies(m_copies->cleanText());
+}
+
+int BarcodeLabel::printTo(QPrinter& printer) const
+{
+    return catalogue::printLabels(printer, m_label, copies());
+}
+
+void BarcodeLabel::print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(catalogue::labelPageLayout());
+    printer.setDocName(QStringLiteral("Barcode Labels"));
+    QPrintDialog dialog(&printer, window());
+    dialog.setWindowTitle(QStringLiteral("Print labels"));
+    if (dialog.exec() == QDialog::Accepted)
+        printTo(printer);
+}
+
+void BarcodeLabel::preview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(catalogue::labelPageLayout());
+    printer.setDocName(QStringLiteral("Barcode Labels"));
+    QPrintPreviewDialog dialog(&printer, window());
+    dialog.setWindowTitle(QStringLiteral("Barcode Labels"));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { printTo(*target); });
+    dialog.exec();
+}
+
+void BarcodeLabel::reject()
+{
+    if (!m_layer->modal()->requestClose())
+        modalClosed();
+}
+
+void BarcodeLabel::modalClosed()
+{
+    hide();
+    Q_EMIT closeRequested();
 }
 
 } // namespace qv
