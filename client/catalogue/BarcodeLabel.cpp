@@ -43,7 +43,7 @@ BarcodeLabel::BarcodeLabel(const QJsonObject& product, QWidget* parent)
     , m_price(catalogue::labelPriceText(product))
 {
     setObjectName(QStringLiteral("barcodeLabel"));
-    m_layer = new DialogLayer(this, parent, 560);
+    m_layer = new DialogLayer(this, parent, 640);
     ModalDialog* modal = m_layer->modal();
     modal->setTitle(QStringLiteral("Barcode label"));
     modal->closeButton()->setObjectName(QStringLiteral("labelClose"));
@@ -105,13 +105,25 @@ void BarcodeLabel::buildControls()
     ModalDialog* modal = m_layer->modal();
     QWidget* panel = modal->panel();
     if (m_generated) {
+        auto* hintRow = new QHBoxLayout;
+        hintRow->setSpacing(12);
         auto* hint = new QLabel(QStringLiteral("This product had no barcode — a code was generated. Save it to the "
                                                "product so scans can find it."),
                                 panel);
         hint->setObjectName(QStringLiteral("labelHint"));
         hint->setWordWrap(true);
         hint->setProperty("role", QStringLiteral("muted"));
-        modal->bodyLayout()->addWidget(hint);
+        m_save = new QPushButton(buttonText(QStringLiteral("Save barcode to product")), panel);
+        m_save->setObjectName(QStringLiteral("labelSave"));
+        m_save->setProperty("variant", QStringLiteral("secondary"));
+        m_save->setAutoDefault(false);
+        hintRow->addWidget(hint, 1);
+        hintRow->addWidget(m_save, 0, Qt::AlignVCenter);
+        modal->bodyLayout()->addLayout(hintRow);
+        connect(m_save, &QPushButton::clicked, this, [this] {
+            if (!m_code.isEmpty())
+                Q_EMIT saveBarcode(m_code);
+        });
     }
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -121,8 +133,9 @@ void BarcodeLabel::buildControls()
     m_copies->setObjectName(QStringLiteral("labelCopies"));
     m_copies->setRange(1, 200);
     m_copies->setValue(1);
+    m_copies->setButtonSymbols(QAbstractSpinBox::NoButtons); // a number field; arrow keys still step
     m_copies->setAccessibleName(QStringLiteral("Copies"));
-    m_copies->setMinimumWidth(90);
+    m_copies->setFixedWidth(84);
     copiesLabel->setBuddy(m_copies);
     row->addWidget(copiesLabel);
     row->addWidget(m_copies);
@@ -131,17 +144,6 @@ void BarcodeLabel::buildControls()
     preview->setObjectName(QStringLiteral("labelPreview"));
     preview->setAutoDefault(false);
     row->addWidget(preview);
-    if (m_generated) {
-        m_save = new QPushButton(buttonText(QStringLiteral("Save barcode to product")), panel);
-        m_save->setObjectName(QStringLiteral("labelSave"));
-        m_save->setProperty("variant", QStringLiteral("secondary"));
-        m_save->setAutoDefault(false);
-        row->addWidget(m_save);
-        connect(m_save, &QPushButton::clicked, this, [this] {
-            if (!m_code.isEmpty())
-                Q_EMIT saveBarcode(m_code);
-        });
-    }
     m_print = new QPushButton(QStringLiteral("Print labels"), panel);
     m_print->setObjectName(QStringLiteral("labelPrint"));
     m_print->setProperty("variant", QStringLiteral("primary"));

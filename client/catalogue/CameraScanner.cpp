@@ -89,6 +89,8 @@ CameraScanner::CameraScanner(QWidget* parent)
     hint->setProperty("role", QStringLiteral("muted"));
     modal->bodyLayout()->addWidget(hint);
     m_hint = hint;
+    m_sink = new QVideoSink(this);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::takeFrame);
 }
 
 CameraScanner::~CameraScanner()
@@ -103,7 +105,7 @@ QString CameraScanner::errorText() const
 
 bool CameraScanner::cameraRunning() const
 {
-    return m_camera && !m_stopped;
+    return m_running && !m_stopped;
 }
 
 void CameraScanner::showEvent(QShowEvent* event)
@@ -117,11 +119,19 @@ void CameraScanner::showEvent(QShowEvent* event)
 
 void CameraScanner::startCamera()
 {
-    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
-    if (cameras.isEmpty()) {
+    m_clock.start();
+    m_running = true; // set first: a failure reported while starting stops the camera again
+    if (!openCamera()) {
+        m_running = false;
         fail(QString());
-        return;
     }
+}
+
+bool CameraScanner::openCamera()
+{
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    if (cameras.isEmpty())
+        return false;
     QCameraDevice device = QMediaDevices::defaultVideoInput();
     for (const QCameraDevice& camera : cameras) {
         if (camera.position() == QCameraDevice::BackFace) {
@@ -131,14 +141,12 @@ void CameraScanner::startCamera()
     }
     m_camera = new QCamera(device, this);
     m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
     m_session->setCamera(m_camera);
     m_session->setVideoSink(m_sink);
     connect(m_camera, &QCamera::errorOccurred, this,
             [this](QCamera::Error, const QString& message) { fail(message); });
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::takeFrame);
-    m_clock.start();
     m_camera->start();
+    return true;
 }
 
 void CameraScanner::fail(const QString& message)
@@ -155,17 +163,19 @@ void CameraScanner::fail(const QString& message)
 
 void CameraScanner::stopCamera()
 {
-    if (!m_camera || m_stopped)
+    if (!m_running || m_stopped)
         return;
     m_stopped = true;
-    m_camera->stop();
-    m_session->setVideoSink(nullptr);
+    if (m_camera)
+        m_camera->stop();
+    if (m_session)
+        m_session->setVideoSink(nullptr);
     m_view->clear();
 }
 
 void CameraScanner::takeFrame(const QVideoFrame& frame)
 {
-    if (m_stopped || m_reported || !frame.isValid())
+    if (!m_running || m_stopped || m_reported || !frame.isValid())
         return;
     const QImage image = frame.toImage();
     if (image.isNull())

@@ -27,6 +27,8 @@ public:
     QString errorText() const;
     // Whether the camera has been started and not stopped yet.
     bool cameraRunning() const;
+    // Where the camera's frames arrive; each is shown and, ten a second at most, searched for a code.
+    QVideoSink* videoSink() const { return m_sink; }
 
 public Q_SLOTS:
     void reject() override;
@@ -39,6 +41,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Starts the camera (the back-facing one where there is a choice) feeding videoSink(); false when
+    // there is no camera.
+    virtual bool openCamera();
 
 private:
     void startCamera();
@@ -58,6 +63,7 @@ private:
     catalogue::FrameGate m_gate;
     QElapsedTimer m_clock;
     bool m_started = false;
+    bool m_running = false;
     bool m_stopped = false;
     bool m_reported = false;
 };

@@ -30,6 +30,11 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <cstring>
 
 using namespace qv;
 using namespace qv::catalogue;
@@ -100,6 +105,28 @@ QImage cameraFrame(const QImage& code, QPoint at = QPoint(-1, -1))
     return frame;
 }
 
+// A video frame holding `image`, as a camera would deliver it.
+QVideoFrame videoFrame(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGBX8888);
+    QVideoFrame frame(QVideoFrameFormat(rgb.size(), QVideoFrameFormat::Format_RGBX8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), rgb.constScanLine(y), size_t(rgb.width()) * 4);
+    frame.unmap();
+    return frame;
+}
+
+// A scanner whose camera is the test: frames are pushed into its video sink.
+class FedScanner : public CameraScanner {
+public:
+    using CameraScanner::CameraScanner;
+
+protected:
+    bool openCamera() override { return true; }
+};
+
 int pdfPages(const QString& path)
 {
     QPdfDocument pdf;
@@ -135,6 +162,7 @@ private Q_SLOTS:
     void scanBoxOnly();
     void frameGate();
     void noCamera();
+    void detectionStopsOnce();
 };
 
 void TestLabels::initTestCase()
@@ -406,6 +434,54 @@ void TestLabels::noCamera()
         QCOMPARE(found.count(), 0);
         delete scanner; // the owner removes it; nothing is left to stop
     }
+}
+
+void TestLabels::detectionStopsOnce()
+{
+    Page page(QSize(1280, 800));
+    auto* scanner = new FedScanner(&page);
+    QList<bool> runningWhenReported;
+    connect(scanner, &CameraScanner::detected, this,
+            [&](const QString&) { runningWhenReported.append(scanner->cameraRunning()); });
+    QSignalSpy found(scanner, &CameraScanner::detected);
+    QSignalSpy closes(scanner, &CameraScanner::closeRequested);
+    page.show();
+    scanner->show();
+    QVERIFY(scanner->cameraRunning());
+    QCOMPARE(scanner->errorText(), QString());
+    QVERIFY(scanner->findChild<QLabel*>("scannerHint")->isVisible());
+
+    // An empty table top finds nothing and says nothing.
+    QImage empty(640, 480, QImage::Format_RGB32);
+    empty.fill(QColor(150, 146, 140));
+    scanner->videoSink()->setVideoFrame(videoFrame(empty));
+    QTest::qWait(150);
+    QCOMPARE(found.count(), 0);
+    QCOMPARE(scanner->errorText(), QString());
+
+    const QString url = QStringLiteral("https://quorvix.in/p/42");
+    const QImage qr = cameraFrame(codeImage(ZXing::BarcodeFormat::QRCode, url, 3));
+    // A camera keeps sending frames; those arriving while a decode runs are skipped.
+    for (int i = 0; i < 50 && found.isEmpty(); ++i) {
+        scanner->videoSink()->setVideoFrame(videoFrame(qr));
+        QTest::qWait(120);
+    }
+    QCOMPARE(found.count(), 1);
+    QCOMPARE(found.at(0).at(0).toString(), url);
+    QCOMPARE(runningWhenReported, QList<bool>{false}); // stopped before reporting
+
+    // Later codes are not reported; closing reports only the close.
+    const QImage ean = cameraFrame(codeImage(ZXing::BarcodeFormat::EAN13, QStringLiteral("4006381333931"), 2));
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(120);
+        scanner->videoSink()->setVideoFrame(videoFrame(ean));
+    }
+    QTest::qWait(200);
+    QCOMPARE(found.count(), 1);
+    QTest::mouseClick(scanner->findChild<ModalDialog*>(), Qt::LeftButton, {}, QPoint(12, 12));
+    QCOMPARE(closes.count(), 1);
+    QVERIFY(!scanner->cameraRunning());
+    delete scanner;
 }
 
 QTEST_MAIN(TestLabels)
