@@ -6,6 +6,7 @@
 #include "common/ButtonText.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
+#include "format/Format.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -33,11 +35,29 @@ QPixmap renderPicture(const catalogue::BarcodePicture& picture, qreal ratio)
     return pixmap;
 }
 
+// "Copies": whole numbers typed freely; on leaving the field anything out of range, fractional or
+// empty settles as the labels that would print (0 or empty as 1, 500 as 200, 2.7 as 2).
+class CopiesField : public QSpinBox {
+public:
+    explicit CopiesField(QWidget* parent) : QSpinBox(parent) { setRange(1, 200); }
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override
+    {
+        static const QRegularExpression typed(
+            QRegularExpression::anchoredPattern(QStringLiteral("\\d{0,6}(\\.\\d{0,3})?")));
+        if (QSpinBox::validate(input, pos) == QValidator::Acceptable)
+            return QValidator::Acceptable;
+        return typed.match(input).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
+    }
+    void fixup(QString& input) const override { input = QString::number(catalogue::labelCopies(input)); }
+};
+
 } // namespace
 
 BarcodeLabel::BarcodeLabel(const QJsonObject& product, QWidget* parent)
     : QDialog(parent)
-    , m_name(product.value(QStringLiteral("productName")).toString())
+    , m_name(qv::toText(product.value(QStringLiteral("productName"))))
     , m_code(catalogue::labelCode(product))
     , m_generated(catalogue::labelCodeGenerated(product))
     , m_price(catalogue::labelPriceText(product))
@@ -129,9 +149,8 @@ void BarcodeLabel::buildControls()
     row->setSpacing(10);
     auto* copiesLabel = new QLabel(QStringLiteral("Copies"), panel);
     copiesLabel->setProperty("role", QStringLiteral("fieldLabel"));
-    m_copies = new QSpinBox(panel);
+    m_copies = new CopiesField(panel);
     m_copies->setObjectName(QStringLiteral("labelCopies"));
-    m_copies->setRange(1, 200);
     m_copies->setValue(1);
     m_copies->setButtonSymbols(QAbstractSpinBox::NoButtons); // a number field; arrow keys still step
     m_copies->setAccessibleName(QStringLiteral("Copies"));

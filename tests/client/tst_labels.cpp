@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPdfDocument>
@@ -151,6 +152,8 @@ private Q_SLOTS:
     void labelState_data();
     void labelState();
     void labelPictureProblems();
+    void typedCopies_data();
+    void typedCopies();
     void saveAndOwnerError();
     void closing_data();
     void closing();
@@ -234,6 +237,37 @@ void TestLabels::labelPictureProblems()
     QVERIFY(!blank.generated());
     QVERIFY(!blank.findChild<MessageLine*>()->isVisible());
     QVERIFY(blank.findChild<QLabel*>("labelPicture")->pixmap().isNull());
+}
+
+void TestLabels::typedCopies_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("copies");
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("zero") << "0" << 1;
+    QTest::newRow("over the limit") << "500" << 200;
+    QTest::newRow("fraction") << "2.7" << 2;
+    QTest::newRow("plain") << "57" << 57;
+    QTest::newRow("letters refused") << "4x" << 4;
+}
+
+void TestLabels::typedCopies()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, copies);
+    Page page(QSize(1280, 800));
+    BarcodeLabel label(item(R"({"id":1,"productName":"Rice","barcode":"RICE1"})"), &page);
+    page.show();
+    label.show();
+    auto* field = label.findChild<QSpinBox*>("labelCopies");
+    auto* edit = field->findChild<QLineEdit*>();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(label.copies(), copies); // as typed, before the field settles
+    field->interpretText(); // what leaving the field does
+    QCOMPARE(field->value(), copies);
+    QCOMPARE(label.copies(), copies);
 }
 
 void TestLabels::saveAndOwnerError()
