@@ -23,6 +23,8 @@
 #include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPdfDocument>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -160,6 +163,7 @@ private Q_SLOTS:
     void printedPages_data();
     void printedPages();
     void labelScreens();
+    void previewWindow();
     void scanFrames_data();
     void scanFrames();
     void scanBoxOnly();
@@ -394,6 +398,25 @@ void TestLabels::labelScreens()
                                      {"-png", "-r", "96", "-f", "1", "-l", "1", "-singlefile", dir.filePath("preview.pdf"),
                                       screens + QStringLiteral("/labels-print-preview")});
     QCOMPARE(rc, 0);
+}
+
+void TestLabels::previewWindow()
+{
+    Page page(QSize(1280, 800));
+    BarcodeLabel label(item(R"({"id":8,"productName":"Masala Chai","sku":"TEA-250","sellingPrice":1499})"), &page);
+    page.show();
+    label.show();
+    label.findChild<QSpinBox*>("labelCopies")->setValue(30);
+    int previewPages = -1;
+    QTimer::singleShot(200, this, [&] {
+        auto* preview = page.findChild<QPrintPreviewDialog*>();
+        if (!preview)
+            return;
+        previewPages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+        preview->reject();
+    });
+    QTest::mouseClick(label.findChild<QPushButton*>("labelPreview"), Qt::LeftButton);
+    QCOMPARE(previewPages, 2); // the same painting as the print: 24 labels a page
 }
 
 void TestLabels::scanFrames_data()
