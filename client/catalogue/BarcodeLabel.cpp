@@ -9,6 +9,7 @@
 #include "format/Format.h"
 
 #include <QBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -86,11 +87,17 @@ BarcodeLabel::BarcodeLabel(const QJsonObject& product, QWidget* parent)
 void BarcodeLabel::buildPicture()
 {
     ModalDialog* modal = m_layer->modal();
-    m_pictureBox = new QScrollArea(modal->panel());
+    // A bordered box; the picture scrolls sideways inside it when wider than the dialog.
+    auto* frame = new QFrame(modal->panel());
+    frame->setObjectName(QStringLiteral("labelPictureFrame"));
+    frame->setStyleSheet(QStringLiteral(
+        "QFrame#labelPictureFrame { border: 1px solid #E3E8F0; border-radius: 10px; background: #FFFFFF; }"));
+    auto* frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(8, 8, 8, 4);
+    m_pictureBox = new QScrollArea(frame);
     m_pictureBox->setObjectName(QStringLiteral("labelPictureBox"));
-    m_pictureBox->setStyleSheet(QStringLiteral(
-        "QScrollArea#labelPictureBox { border: 1px solid #E3E8F0; border-radius: 10px; background: #FFFFFF; }"
-        "QScrollArea#labelPictureBox > QWidget > QWidget { background: #FFFFFF; }"));
+    m_pictureBox->setStyleSheet(QStringLiteral("QScrollArea#labelPictureBox, QScrollArea#labelPictureBox > QWidget > "
+                                               "QWidget { border: none; background: #FFFFFF; }"));
     m_pictureBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pictureBox->setAlignment(Qt::AlignCenter);
     m_picture = new QLabel;
@@ -98,10 +105,10 @@ void BarcodeLabel::buildPicture()
     m_picture->setAlignment(Qt::AlignCenter);
     m_pictureBox->setWidget(m_picture);
     m_pictureBox->setWidgetResizable(false);
-    const int frame = 2 * m_pictureBox->frameWidth() + 16;
-    m_pictureBox->setFixedHeight(catalogue::Code128Style::height + frame
+    m_pictureBox->setFixedHeight(catalogue::Code128Style::height + 8
                                  + m_pictureBox->horizontalScrollBar()->sizeHint().height());
-    modal->bodyLayout()->addWidget(m_pictureBox);
+    frameLayout->addWidget(m_pictureBox);
+    modal->bodyLayout()->addWidget(frame);
 
     m_error = new MessageLine(modal->panel());
     m_error->setVisible(false);
@@ -115,7 +122,7 @@ void BarcodeLabel::buildPicture()
         return;
     }
     m_picture->setPixmap(renderPicture(*picture, devicePixelRatioF()));
-    m_picture->setFixedSize(picture->width + 16, picture->height + 16);
+    m_picture->setFixedSize(picture->width, picture->height + 8);
     m_label.svg = picture->svg;
     m_label.barcodeSize = QSizeF(picture->width, picture->height);
 }

@@ -28,6 +28,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -379,6 +381,20 @@ void TestLabels::labelScreens()
         const QWidget* save = label->findChild<QPushButton*>("labelSave");
         QVERIFY(panel->rect().contains(save->geometry().translated(save->parentWidget()->mapTo(panel, QPoint()))));
         QVERIFY(!test::grabToPng(&page, QStringLiteral("labels-dialog-%1").arg(size.width())).isEmpty());
+    }
+
+    // A long code scrolls sideways inside its box; the dialog keeps its width.
+    {
+        Page page(QSize(1024, 640));
+        auto* label = new BarcodeLabel(item(R"({"id":3,"productName":"Cable","barcode":"CABLE-HDMI-2M-BLACK-GOLD-PLATED-4K"})"),
+                                       &page);
+        page.show();
+        label->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* box = label->findChild<QScrollArea*>("labelPictureBox");
+        QVERIFY(box->horizontalScrollBar()->isVisible());
+        QVERIFY(page.rect().contains(label->findChild<ModalDialog*>()->panel()->geometry()));
+        QVERIFY(!test::grabToPng(&page, QStringLiteral("labels-dialog-long-code")).isEmpty());
     }
 
     // One page of the print, as the preview shows it.
