@@ -23,10 +23,6 @@ DialogLayer::DialogLayer(QDialog* dialog, QWidget* owner, int panelWidth)
         m_dialog->resize(900, 640);
     }
     m_modal = new ModalDialog(m_dialog, panelWidth);
-    // The card look set here: the shared sheet's [modal="true"] selector meets QWidget's own read-only
-    // "modal" property, so the panel would otherwise stay unpainted.
-    m_modal->panel()->setStyleSheet(QStringLiteral(
-        "QFrame#overlayPanel { background: #FFFFFF; border: 1px solid #E3E8F0; border-radius: 16px; }"));
     m_dialog->installEventFilter(this);
 }
 
