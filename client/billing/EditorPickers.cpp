@@ -23,7 +23,6 @@ SearchPicker::SearchPicker(const Texts& texts, Search search, Records records, D
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(texts.placeholder);
     m_field->setClearButtonEnabled(true);
-    m_field->installEventFilter(this);
     column->addWidget(stackedField(fieldLabel(texts.label), m_field, QString(), this));
     m_status = new QLabel(this);
     m_status->setProperty("role", "muted");
@@ -37,6 +36,7 @@ SearchPicker::SearchPicker(const Texts& texts, Search search, Records records, D
     m_list->setWordWrap(true);
     m_list->setMouseTracking(true);
     m_list->viewport()->installEventFilter(this);
+    m_field->installEventFilter(this);
     m_list->hide();
     column->addWidget(m_list);
 
