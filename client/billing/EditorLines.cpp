@@ -129,12 +129,14 @@ QWidget* LineRow::buildNumbers(bool taxed)
             m_slab->addItem(QString::number(slab) + QLatin1Char('%'), slab);
         grid->addWidget(labelled(QStringLiteral("Tax Slab"), m_slab, box), 0, column++);
     }
-    m_quantity = editor::numberBox(2, 1, box);
+    m_quantity = editor::numberBox(3, 1, box, true);
     m_quantity->setObjectName(QStringLiteral("quantity"));
     grid->addWidget(labelled(QStringLiteral("Qty"), m_quantity, box), 0, column++);
     m_rate = editor::numberBox(2, 0.01, box);
     m_rate->setObjectName(QStringLiteral("rate"));
     grid->addWidget(labelled(QStringLiteral("Rate"), m_rate, box), 0, column++);
+    for (int i = 0; i < column; ++i)
+        grid->setColumnStretch(i, 1);
     return box;
 }
 

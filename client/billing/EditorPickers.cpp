@@ -35,6 +35,10 @@ SearchPicker::SearchPicker(const Texts& texts, Search search, Records records, D
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setWordWrap(true);
     m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral(
+        "QListWidget { border: 1px solid #E0E7FF; border-radius: 10px; background: #FFFFFF; padding: 4px; }"
+        "QListWidget::item { padding: 7px 10px; border-radius: 6px; color: #111827; }"
+        "QListWidget::item:hover, QListWidget::item:selected { background: #EEF2FF; color: #111827; }"));
     m_list->viewport()->installEventFilter(this);
     m_field->installEventFilter(this);
     m_list->hide();
@@ -50,6 +54,11 @@ SearchPicker::SearchPicker(const Texts& texts, Search search, Records records, D
         if (text.isEmpty())
             edited(text);
     });
+}
+
+void SearchPicker::addBelowField(QWidget* widget)
+{
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, widget);
 }
 
 bool SearchPicker::isOpen() const { return !m_list->isHidden(); }

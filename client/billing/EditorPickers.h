@@ -44,6 +44,8 @@ public:
     bool isOpen() const;
     QJsonArray results() const { return m_results; }
 
+    // Puts `widget` right under the field, above the status line and the list.
+    void addBelowField(QWidget* widget);
     // Shows `text` in the field without starting a search.
     void setTextQuietly(const QString& text);
     // Picks the result at `row` as a click would.

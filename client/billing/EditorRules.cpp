@@ -42,6 +42,9 @@ KindTexts textsFor(const QString& kind)
 
 QString joinPhone(const QJsonValue& code, const QJsonValue& phone)
 {
+    // A country code alone is no phone number.
+    if (toText(phone).trimmed().isEmpty())
+        return QString();
     QStringList parts;
     for (const QJsonValue& v : {code, phone}) {
         const QString part = toText(v).trimmed();

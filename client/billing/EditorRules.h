@@ -28,7 +28,7 @@ inline const QStringList kStatuses{QStringLiteral("Draft"), QStringLiteral("Sent
 inline const QStringList kDefaultKachaFields{QStringLiteral("SPH"), QStringLiteral("CYL"), QStringLiteral("AXIS"),
                                              QStringLiteral("Lens Type")};
 
-// "+91" and "98300 11111" joined by a space, empty parts left out.
+// "+91" and "98300 11111" joined by a space, an empty code left out; empty without a number.
 QString joinPhone(const QJsonValue& code, const QJsonValue& phone);
 
 // The selling price less the product's discount (percent unless discountType is "amount"), rounded to

@@ -45,7 +45,7 @@ QString describeCustomer(const QJsonObject& c)
     if (!phone.isEmpty())
         second << phone;
     second << firstOf(c, {"email", "billingAddress"}, QStringLiteral("Saved customer"));
-    return text(c, "fullName") + QLatin1Char('\n') + second.join(QStringLiteral(" · "));
+    return text(c, "fullName") + QLatin1Char('\n') + second.join(QStringLiteral("  ·  "));
 }
 
 QString describeProduct(const QJsonObject& p)
@@ -54,16 +54,7 @@ QString describeProduct(const QJsonObject& p)
     if (!text(p, "primaryUnit").trimmed().isEmpty())
         rate += QStringLiteral(" / ") + text(p, "primaryUnit");
     return text(p, "productName") + QLatin1Char('\n') + firstOf(p, {"category", "itemType"}, QStringLiteral("Saved item"))
-        + QStringLiteral(" · ") + rate;
-}
-
-QDateEdit* dateField(const char* name, QWidget* parent)
-{
-    auto* edit = new QDateEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return edit;
+        + QStringLiteral("  ·  ") + rate;
 }
 
 QLineEdit* lineField(const char* name, const QString& placeholder, QWidget* parent)
@@ -152,7 +143,7 @@ QWidget* InvoiceEditor::buildCustomer()
     card->body()->addWidget(m_customers);
     m_selected = editor::roleLabel(QString(), "fieldLabel", card);
     m_selected->setObjectName(QStringLiteral("selectedCustomer"));
-    card->body()->addWidget(m_selected);
+    m_customers->addBelowField(m_selected);
     return card;
 }
 
@@ -163,8 +154,8 @@ QWidget* InvoiceEditor::buildMeta()
     m_status = new QComboBox(card);
     m_status->setObjectName(QStringLiteral("status"));
     m_status->addItems(editor::kStatuses);
-    m_issue = dateField("issueDate", card);
-    m_due = dateField("dueDate", card);
+    m_issue = editor::dateBox("issueDate", card);
+    m_due = editor::dateBox("dueDate", card);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
@@ -172,6 +163,8 @@ QWidget* InvoiceEditor::buildMeta()
     grid->addWidget(stackedField(fieldLabel(QStringLiteral("Status")), m_status, QString(), card), 0, 1);
     grid->addWidget(stackedField(fieldLabel(QStringLiteral("Issue date")), m_issue, QString(), card), 1, 0);
     grid->addWidget(stackedField(fieldLabel(QStringLiteral("Due date")), m_due, QString(), card), 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     card->body()->addLayout(grid);
     return card;
 }

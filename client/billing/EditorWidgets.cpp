@@ -2,7 +2,9 @@
 
 #include "common/ButtonText.h"
 
+#include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -33,7 +35,36 @@ void collect(QLayout* layout, QList<QWidget*>& out)
     }
 }
 
+class TrimmedNumberBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override
+    {
+        QString text = QLocale::c().toString(value, 'f', decimals());
+        if (text.contains(QLatin1Char('.'))) {
+            while (text.endsWith(QLatin1Char('0')))
+                text.chop(1);
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+        }
+        return text;
+    }
+};
+
 } // namespace
+
+QDateEdit* dateBox(const char* name, QWidget* parent)
+{
+    auto* edit = new QDateEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setCalendarPopup(true);
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit->setStyleSheet(QStringLiteral(
+        "QDateEdit { padding-right: 30px; }"
+        "QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none; }"
+        "QDateEdit::down-arrow { image: url(glyph:combo-arrow/6B7280); width: 14px; height: 14px; }"));
+    return edit;
+}
 
 QLabel* roleLabel(const QString& text, const char* role, QWidget* parent)
 {
@@ -61,9 +92,9 @@ QPushButton* button(const QString& text, const char* variant, QWidget* parent)
     return b;
 }
 
-QDoubleSpinBox* numberBox(int decimals, double step, QWidget* parent)
+QDoubleSpinBox* numberBox(int decimals, double step, QWidget* parent, bool trimZeros)
 {
-    auto* box = new QDoubleSpinBox(parent);
+    auto* box = trimZeros ? new TrimmedNumberBox(parent) : new QDoubleSpinBox(parent);
     box->setDecimals(decimals);
     box->setSingleStep(step);
     box->setRange(0, 1e12);

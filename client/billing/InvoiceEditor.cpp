@@ -58,6 +58,7 @@ InvoiceEditor::InvoiceEditor(InvoiceStore* store, const QString& documentType, Q
     column->addWidget(buildHead());
     m_topMessage = new MessageLine(this);
     m_topMessage->setObjectName(QStringLiteral("topSaveMessage"));
+    m_topMessage->hide();
     column->addWidget(m_topMessage);
     column->addWidget(buildBusinessCard());
     column->addWidget(buildCustomer());
@@ -130,6 +131,7 @@ void InvoiceEditor::begin(bool created)
 {
     m_created = created;
     m_topMessage->clear();
+    m_topMessage->hide();
     m_bottomMessage->clear();
     if (!m_texts.taxed)
         clearTaxes();
@@ -217,6 +219,7 @@ void InvoiceEditor::save()
     if (!businessDetailsReady() || m_store->syncStatus() == QLatin1String("saving"))
         return;
     m_topMessage->clear();
+    m_topMessage->hide();
     m_bottomMessage->clear();
     m_profile->fillMissingSignature();
     const bool created = m_created;
@@ -236,6 +239,7 @@ void InvoiceEditor::save()
 void InvoiceEditor::showSaveError(const QString& message)
 {
     m_topMessage->showError(message);
+    m_topMessage->setVisible(true);
     m_bottomMessage->showError(message);
     revealWidget(sender() == m_topSave ? static_cast<QWidget*>(m_topMessage) : m_bottomMessage);
 }
@@ -243,6 +247,7 @@ void InvoiceEditor::showSaveError(const QString& message)
 void InvoiceEditor::reset()
 {
     m_topMessage->clear();
+    m_topMessage->hide();
     m_bottomMessage->clear();
     m_store->resetInvoice();
 }

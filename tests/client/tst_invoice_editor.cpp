@@ -29,12 +29,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -45,8 +47,14 @@ namespace {
 
 QString pngDataUrl()
 {
-    QImage image(120, 40, QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    QImage image(160, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor("#1E3A8A"), 3));
+    painter.drawLine(8, 36, 60, 10);
+    painter.drawLine(60, 10, 90, 40);
+    painter.drawLine(90, 40, 150, 14);
+    painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -62,15 +70,19 @@ bool showsLabel(const QWidget* root, const QString& text)
     return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
 }
 
-// The editor inside a scroll area of the drawer's width, as the register shows it.
+// The editor inside a scroll area of the drawer's width and margins, as the register shows it.
 struct Host {
     QScrollArea area;
     InvoiceEditor* editor;
     Host(InvoiceStore* store, const QString& kind, QSize size)
         : editor(new InvoiceEditor(store, kind))
     {
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(24, 20, 24, 20);
+        column->addWidget(editor);
         area.setWidgetResizable(true);
-        area.setWidget(editor);
+        area.setWidget(body);
         area.resize(size);
         area.show();
     }
@@ -271,7 +283,7 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QTRY_VERIFY(customers->isOpen());
     QCOMPARE(customers->resultList()->count(), 2);
     const int row = customers->resultList()->item(0)->text().startsWith("Gupta Stores") ? 0 : 1;
-    QVERIFY(customers->resultList()->item(row)->text().contains(QStringLiteral("+91 98450 12345 · accounts@gupta.in")));
+    QVERIFY(customers->resultList()->item(row)->text().contains(QStringLiteral("+91 98450 12345  ·  accounts@gupta.in")));
     const QPoint at = customers->resultList()->visualItemRect(customers->resultList()->item(row)).center();
     QTest::mousePress(customers->resultList()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(m_store->client().value("phone").toString(), QStringLiteral("+91 98450 12345"));
@@ -547,7 +559,7 @@ void TestInvoiceEditor::pictures()
     const QString name = QStringLiteral("editor-%1-%2").arg(kind, window);
     QVERIFY(!grabToPng(&host->area, name).isEmpty());
     if (size.height() == 800)
-        QVERIFY(!grabToPng(editor, name + QStringLiteral("-whole")).isEmpty());
+        QVERIFY(!grabToPng(host->area.widget(), name + QStringLiteral("-whole")).isEmpty());
 }
 
 QTEST_MAIN(TestInvoiceEditor)
