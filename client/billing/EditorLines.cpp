@@ -135,8 +135,13 @@ QWidget* LineRow::buildNumbers(bool taxed)
     m_rate = editor::numberBox(2, 0.01, box);
     m_rate->setObjectName(QStringLiteral("rate"));
     grid->addWidget(labelled(QStringLiteral("Rate"), m_rate, box), 0, column++);
-    for (int i = 0; i < column; ++i)
+    // Equal columns, whatever each input would like.
+    for (int i = 0; i < column; ++i) {
         grid->setColumnStretch(i, 1);
+        QWidget* cell = grid->itemAtPosition(0, i)->widget();
+        cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
+        cell->setMinimumWidth(72);
+    }
     return box;
 }
 

@@ -59,6 +59,7 @@ ProfileSection::ProfileSection(InvoiceStore* store, QWidget* parent) : QWidget(p
     column->addLayout(head);
     m_error = new MessageLine(this);
     m_error->setObjectName(QStringLiteral("profileError"));
+    m_error->hide();
     column->addWidget(m_error);
 
     m_bankSelect = new QComboBox(this);
@@ -102,6 +103,7 @@ void ProfileSection::load()
 {
     setLoading(true);
     m_error->clear();
+    m_error->hide();
     const quint64 generation = ++m_generation;
     auto round = std::make_shared<Round>();
     const QFuture<QJsonObject> requests[3] = {companyProfile::getCompanyProfile(), bankAccounts::listBankAccounts(),
@@ -129,6 +131,7 @@ void ProfileSection::finishLoad(const Round& round)
     for (const QString& error : round.errors) {
         if (!error.isEmpty()) {
             m_error->showError(error);
+            m_error->setVisible(true);
             return;
         }
     }
