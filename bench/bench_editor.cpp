@@ -5,6 +5,7 @@
 //   bench_editor [--runs 30] [--database postgresql://…]
 #include "BenchSupport.h"
 #include "Service.h"
+#include "billing/EditorLines.h"
 #include "billing/InvoiceEditor.h"
 #include "billing/InvoiceGateway.h"
 #include "billing/InvoiceStore.h"
@@ -28,6 +29,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -101,11 +103,25 @@ QJsonArray twentyLines()
     return lines;
 }
 
-// Opens editors on `store` `runs` times; milliseconds from construction to ready.
-std::vector<double> openTimes(qv::InvoiceStore& store, const QString& kind, bool created, int runs)
+double threadCpuMs()
 {
-    std::vector<double> ms;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Times {
+    std::vector<double> wall; // construction to ready
+    std::vector<double> cpu;  // the GUI thread's processor time meanwhile (the service runs on others)
+    std::vector<double> allRows; // construction until every line has its row
+};
+
+// Opens editors on `store` `runs` times.
+Times openTimes(qv::InvoiceStore& store, const QString& kind, bool created, int runs)
+{
+    Times times;
     for (int run = 0; run < runs; ++run) {
+        const double cpuStart = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         QScrollArea host;
@@ -135,16 +151,21 @@ std::vector<double> openTimes(qv::InvoiceStore& store, const QString& kind, bool
             std::fprintf(stderr, "the editor did not get ready\n");
             return {};
         }
-        ms.push_back(timer.nsecsElapsed() / 1e6);
+        times.wall.push_back(timer.nsecsElapsed() / 1e6);
+        times.cpu.push_back(threadCpuMs() - cpuStart);
+        waitFor([&] { return editor->lines()->isComplete(); }, 10000);
+        times.allRows.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return ms;
+    return times;
 }
 
-void print(const char* what, const std::vector<double>& ms, const QString& database)
+void print(const char* what, const Times& t, const QString& database)
 {
-    const qv::bench::Figures f = qv::bench::figures(ms);
-    std::printf("%-34s p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms over %zu runs  [%s]\n", what, f.p50, f.p99, f.max, ms.size(),
-                database.isEmpty() ? "sqlite" : "postgres");
+    const qv::bench::Figures wall = qv::bench::figures(t.wall);
+    const qv::bench::Figures cpu = qv::bench::figures(t.cpu);
+    const qv::bench::Figures rows = qv::bench::figures(t.allRows);
+    std::printf("%-32s ready p50 %6.1f ms  p99 %6.1f ms (GUI thread CPU p50 %5.1f ms); every row p50 %6.1f ms; %zu runs [%s]\n",
+                what, wall.p50, wall.p99, cpu.p50, rows.p50, t.wall.size(), database.isEmpty() ? "sqlite" : "postgres");
 }
 
 } // namespace
@@ -186,10 +207,10 @@ int main(int argc, char** argv)
     qv::InvoiceStore store(&gateway);
 
     store.prepareNewInvoice(QString(), QStringLiteral("invoice"));
-    const std::vector<double> fresh = openTimes(store, QStringLiteral("invoice"), true, runs);
+    const Times fresh = openTimes(store, QStringLiteral("invoice"), true, runs);
     store.setItems(twentyLines());
-    const std::vector<double> loaded = openTimes(store, QStringLiteral("invoice"), false, runs);
-    if (fresh.empty() || loaded.empty())
+    const Times loaded = openTimes(store, QStringLiteral("invoice"), false, runs);
+    if (fresh.wall.empty() || loaded.wall.empty())
         return 1;
     print("editor open to ready, new", fresh, database);
     print("editor open to ready, 20 lines", loaded, database);

@@ -11,11 +11,13 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -30,11 +32,6 @@ QLineEdit* lineField(const char* name, const QString& placeholder, QWidget* pare
     edit->setObjectName(QLatin1String(name));
     edit->setPlaceholderText(placeholder);
     return edit;
-}
-
-QWidget* labelled(const QString& label, QWidget* input, QWidget* parent)
-{
-    return stackedField(fieldLabel(label), input, QString(), parent);
 }
 
 void setNumber(QDoubleSpinBox* box, const QJsonValue& value)
@@ -74,27 +71,27 @@ void showSlab(QComboBox* slab, const QJsonValue& rate)
 LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, bool taxed, bool kacha, QWidget* parent)
     : QFrame(parent), m_store(store), m_id(line.value(QLatin1String("id")).toString())
 {
+    // Flat layouts without container widgets: a document may have many lines.
     setProperty("role", "notice");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    if (kacha)
-        column->addWidget(editor::roleLabel(QStringLiteral("Product %1").arg(position), "subheading", this));
+    column->setSpacing(6);
+    if (kacha) {
+        m_heading = editor::roleLabel(QStringLiteral("Product %1").arg(position), "subheading", this);
+        column->addWidget(m_heading);
+    }
     m_name = lineField("productName", QStringLiteral("Product or service name"), this);
-    column->addWidget(labelled(QStringLiteral("Item"), m_name, this));
+    addLabelled(column, QStringLiteral("Item"), m_name);
     m_description = new TextArea(3, this);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setPlaceholderText(QStringLiteral("Extra lines for chassis, motor no, notes..."));
-    column->addWidget(labelled(QStringLiteral("Description"), m_description, this));
-    column->addWidget(buildNumbers(taxed));
+    addLabelled(column, QStringLiteral("Description"), m_description);
+    column->addLayout(buildNumbers(taxed));
     if (kacha)
-        column->addWidget(buildCustomFields(line));
+        column->addLayout(buildCustomFields(line));
     m_remove = editor::button(QStringLiteral("Remove"), "danger", this);
     m_remove->setObjectName(QStringLiteral("removeLine"));
-    auto* foot = new QHBoxLayout;
-    foot->addStretch(1);
-    foot->addWidget(m_remove);
-    column->addLayout(foot);
+    column->addWidget(m_remove, 0, Qt::AlignRight);
 
     display(line);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { write(QStringLiteral("productName"), t); });
@@ -112,52 +109,67 @@ LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, boo
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store->removeItem(m_id); });
 }
 
-QWidget* LineRow::buildNumbers(bool taxed)
+void LineRow::addLabelled(QVBoxLayout* column, const QString& text, QWidget* input)
 {
-    auto* box = new QWidget(this);
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QLabel* label = fieldLabel(text, FieldMark::None, this);
+    label->setBuddy(input);
+    column->addWidget(label);
+    column->addWidget(input);
+    column->addSpacing(4);
+}
+
+void LineRow::setPosition(int position)
+{
+    if (m_heading)
+        m_heading->setText(QStringLiteral("Product %1").arg(position));
+}
+
+QGridLayout* LineRow::buildNumbers(bool taxed)
+{
+    auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(6);
     int column = 0;
+    auto add = [&](const QString& text, QWidget* input) {
+        QLabel* label = fieldLabel(text, FieldMark::None, this);
+        label->setBuddy(input);
+        grid->addWidget(label, 0, column);
+        // Equal columns, whatever each input would like.
+        input->setSizePolicy(QSizePolicy::Ignored, input->sizePolicy().verticalPolicy());
+        input->setMinimumWidth(72);
+        grid->addWidget(input, 1, column);
+        grid->setColumnStretch(column++, 1);
+    };
     if (taxed) {
-        m_hsn = lineField("hsnSac", QStringLiteral("Optional"), box);
-        grid->addWidget(labelled(QStringLiteral("HSN/SAC"), m_hsn, box), 0, column++);
-        m_slab = new QComboBox(box);
+        m_hsn = lineField("hsnSac", QStringLiteral("Optional"), this);
+        add(QStringLiteral("HSN/SAC"), m_hsn);
+        m_slab = new QComboBox(this);
         m_slab->setObjectName(QStringLiteral("taxSlab"));
         m_slab->addItem(QStringLiteral("Default"));
         for (double slab : kSlabs)
             m_slab->addItem(QString::number(slab) + QLatin1Char('%'), slab);
-        grid->addWidget(labelled(QStringLiteral("Tax Slab"), m_slab, box), 0, column++);
+        add(QStringLiteral("Tax Slab"), m_slab);
     }
-    m_quantity = editor::numberBox(3, 1, box, true);
+    m_quantity = editor::numberBox(3, 1, this, true);
     m_quantity->setObjectName(QStringLiteral("quantity"));
-    grid->addWidget(labelled(QStringLiteral("Qty"), m_quantity, box), 0, column++);
-    m_rate = editor::numberBox(2, 0.01, box);
+    add(QStringLiteral("Qty"), m_quantity);
+    m_rate = editor::numberBox(2, 0.01, this);
     m_rate->setObjectName(QStringLiteral("rate"));
-    grid->addWidget(labelled(QStringLiteral("Rate"), m_rate, box), 0, column++);
-    // Equal columns, whatever each input would like.
-    for (int i = 0; i < column; ++i) {
-        grid->setColumnStretch(i, 1);
-        QWidget* cell = grid->itemAtPosition(0, i)->widget();
-        cell->setSizePolicy(QSizePolicy::Ignored, cell->sizePolicy().verticalPolicy());
-        cell->setMinimumWidth(72);
-    }
-    return box;
+    add(QStringLiteral("Rate"), m_rate);
+    return grid;
 }
 
-QWidget* LineRow::buildCustomFields(const QJsonObject& line)
+QVBoxLayout* LineRow::buildCustomFields(const QJsonObject& line)
 {
-    auto* box = new QWidget(this);
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
     column->setSpacing(6);
-    column->addWidget(fieldLabel(QStringLiteral("Custom fields"), FieldMark::None, box));
+    column->addWidget(fieldLabel(QStringLiteral("Custom fields"), FieldMark::None, this));
     const QJsonArray fields = line.value(QLatin1String("customFields")).toArray();
     for (int i = 0; i < fields.size(); ++i) {
         auto* row = new QHBoxLayout;
-        auto* label = lineField("fieldLabel", QStringLiteral("Field (e.g. SPH)"), box);
-        auto* value = lineField("fieldValue", QStringLiteral("Value (e.g. -2.00)"), box);
-        auto* remove = editor::button(QStringLiteral("Remove"), "link", box);
+        auto* label = lineField("fieldLabel", QStringLiteral("Field (e.g. SPH)"), this);
+        auto* value = lineField("fieldValue", QStringLiteral("Value (e.g. -2.00)"), this);
+        auto* remove = editor::button(QStringLiteral("Remove"), "link", this);
         remove->setObjectName(QStringLiteral("removeField"));
         row->addWidget(label, 2);
         row->addWidget(value, 3);
@@ -169,14 +181,11 @@ QWidget* LineRow::buildCustomFields(const QJsonObject& line)
         connect(value, &QLineEdit::textEdited, this, [this, i](const QString& t) { editCustomField(i, QStringLiteral("value"), t); });
         connect(remove, &QPushButton::clicked, this, [this, i] { changeCustomFields(i); });
     }
-    m_addField = editor::button(QStringLiteral("Add Field"), "secondary", box);
+    m_addField = editor::button(QStringLiteral("Add Field"), "secondary", this);
     m_addField->setObjectName(QStringLiteral("addField"));
     connect(m_addField, &QPushButton::clicked, this, [this] { changeCustomFields(-1); });
-    auto* foot = new QHBoxLayout;
-    foot->addWidget(m_addField);
-    foot->addStretch(1);
-    column->addLayout(foot);
-    return box;
+    column->addWidget(m_addField, 0, Qt::AlignLeft);
+    return column;
 }
 
 void LineRow::display(const QJsonObject& line)
@@ -275,10 +284,10 @@ void LinesSection::addLine()
         m_rows.last()->productName()->setFocus(Qt::OtherFocusReason);
 }
 
-QString LinesSection::structureKey() const
+QString LinesSection::structureKey(const QJsonArray& items) const
 {
     QStringList parts;
-    for (const QJsonValue& v : m_store->items()) {
+    for (const QJsonValue& v : items) {
         const QJsonObject line = v.toObject();
         parts << line.value(QLatin1String("id")).toString() + QLatin1Char(':')
                 + QString::number(m_kacha ? line.value(QLatin1String("customFields")).toArray().size() : 0);
@@ -286,35 +295,74 @@ QString LinesSection::structureKey() const
     return parts.join(QLatin1Char(','));
 }
 
+void LinesSection::discard(LineRow* row)
+{
+    m_list->removeWidget(row);
+    row->hide();
+    row->deleteLater();
+}
+
+// Rows follow the lines: a row is kept while its line is there with the same number of custom
+// fields, and only new lines get new rows, kRowsPerStep at a time so that a long document shows
+// (and answers typing) before all its rows are made.
 void LinesSection::refresh()
 {
     const QJsonArray items = m_store->items();
-    const QString key = structureKey();
+    const QString key = structureKey(items);
     if (key == m_key) {
         for (int i = 0; i < m_rows.size() && i < items.size(); ++i)
             m_rows[i]->display(items[i].toObject());
         return;
     }
-    m_key = key;
     QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused && isAncestorOf(focused);
     QString focusedLine;
+    QHash<QString, LineRow*> spare;
     for (LineRow* row : std::as_const(m_rows)) {
-        if (hadFocus && row->isAncestorOf(focused))
+        if (focused && row->isAncestorOf(focused))
             focusedLine = row->lineId();
+        spare.insert(row->lineId(), row);
         m_list->removeWidget(row);
-        row->hide();
-        row->deleteLater();
     }
-    m_rows.clear();
+    QList<LineRow*> rows;
+    int made = 0;
     for (int i = 0; i < items.size(); ++i) {
-        auto* row = new LineRow(m_store, items[i].toObject(), i + 1, m_taxed, m_kacha, this);
+        const QJsonObject line = items[i].toObject();
+        LineRow* row = spare.take(line.value(QLatin1String("id")).toString());
+        const qsizetype fields = m_kacha ? line.value(QLatin1String("customFields")).toArray().size() : 0;
+        if (row && row->customFieldCount() != fields) {
+            discard(row);
+            row = nullptr;
+        }
+        if (row) {
+            row->setPosition(i + 1);
+            row->display(line);
+        } else if (made < kRowsPerStep) {
+            row = new LineRow(m_store, line, i + 1, m_taxed, m_kacha, this);
+            ++made;
+        } else {
+            continue;
+        }
         m_list->addWidget(row);
-        m_rows << row;
+        rows << row;
     }
+    bool focusLost = false;
+    for (LineRow* row : std::as_const(spare)) {
+        focusLost = focusLost || row->lineId() == focusedLine;
+        discard(row);
+    }
+    const bool complete = rows.size() == items.size();
+    m_rows = rows;
+    m_key = complete ? key : QString();
     m_empty->setVisible(items.isEmpty());
-    if (hadFocus)
+    if (!focusedLine.isEmpty() && (focusLost || !focused->isVisible()))
         refocus(focusedLine, focused->objectName());
+    if (!complete && !m_stepPending) {
+        m_stepPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_stepPending = false;
+            refresh();
+        });
+    }
     Q_EMIT rebuilt();
 }
 

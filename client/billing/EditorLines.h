@@ -1,11 +1,15 @@
 #pragma once
+#include "billing/InvoiceStore.h"
+
 #include <QFrame>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 class QComboBox;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,7 +17,6 @@ class QVBoxLayout;
 
 namespace qv {
 
-class InvoiceStore;
 class TextArea;
 
 // One line item of the document, every field written straight to the store.
@@ -23,6 +26,9 @@ public:
     LineRow(InvoiceStore* store, const QJsonObject& line, int position, bool taxed, bool kacha, QWidget* parent);
 
     QString lineId() const { return m_id; }
+    int customFieldCount() const { return int(m_fieldLabels.size()); }
+    // The kacha heading "Product N".
+    void setPosition(int position);
     // Shows the store's values of the line without writing them back.
     void display(const QJsonObject& line);
 
@@ -39,8 +45,9 @@ public:
     QList<QLineEdit*> fieldValues() const { return m_fieldValues; }
 
 private:
-    QWidget* buildNumbers(bool taxed);
-    QWidget* buildCustomFields(const QJsonObject& line);
+    void addLabelled(QVBoxLayout* column, const QString& text, QWidget* input);
+    QGridLayout* buildNumbers(bool taxed);
+    QVBoxLayout* buildCustomFields(const QJsonObject& line);
     void write(const QString& field, const QJsonValue& value);
     void editCustomField(int index, const QString& key, const QString& text);
     void changeCustomFields(int removeAt);
@@ -49,6 +56,7 @@ private:
     InvoiceStore* m_store;
     QString m_id;
     bool m_showing = false;
+    QLabel* m_heading = nullptr;
     QLineEdit* m_name = nullptr;
     TextArea* m_description = nullptr;
     QLineEdit* m_hsn = nullptr;
@@ -68,7 +76,12 @@ class LinesSection : public QWidget {
 public:
     LinesSection(InvoiceStore* store, const QString& kind, QWidget* parent = nullptr);
 
+    // Rows are made this many at a time (the rest in the following turns of the event loop).
+    static constexpr int kRowsPerStep = 4;
+
+    // The rows made so far, in line order; all of them once isComplete().
     QList<LineRow*> rows() const { return m_rows; }
+    bool isComplete() const { return m_rows.size() == m_store->items().size(); }
     QPushButton* addButton() const { return m_add; }
     // Follows the store (every change of the document).
     void refresh();
@@ -79,14 +92,16 @@ Q_SIGNALS:
 
 private:
     void addLine();
-    QString structureKey() const;
+    QString structureKey(const QJsonArray& items) const;
+    void discard(LineRow* row);
     void refocus(const QString& lineId, const QString& name);
 
     InvoiceStore* m_store;
     QString m_kind;
     bool m_taxed;
     bool m_kacha;
-    QString m_key;
+    QString m_key = QStringLiteral("?"); // what the rows were made for; empty while rows are missing
+    bool m_stepPending = false;
     QVBoxLayout* m_list = nullptr;
     QLabel* m_empty = nullptr;
     QList<LineRow*> m_rows;

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void createForUnknownBarcode();
     void kachaBill();
     void receiptClearsTaxes();
+    void longDocumentRows();
     void takenNumberRefused();
     void failedSaveShowsMessage();
     void pictures_data();
@@ -459,6 +460,39 @@ void TestInvoiceEditor::receiptClearsTaxes()
     QVERIFY(showsLabel(editor, QStringLiteral("Receipt Items")));
     QVERIFY(showsLabel(editor, QStringLiteral("Select Customer / Payee")));
     QCOMPARE(editor->bottomSaveButton()->text(), QStringLiteral("Save Receipt"));
+}
+
+// A long document gets its rows over a few turns; removing or adding a line keeps the other rows
+// (and what they hold) and renumbers the kacha headings.
+void TestInvoiceEditor::longDocumentRows()
+{
+    m_store->prepareNewInvoice(QString(), QStringLiteral("kacha"));
+    QJsonArray lines;
+    for (int i = 1; i <= 10; ++i) {
+        QJsonObject line = editor::kachaLine();
+        line.insert("productName", QStringLiteral("Lens %1").arg(i));
+        lines.append(line);
+    }
+    m_store->setItems(lines);
+    auto host = open(QStringLiteral("kacha"), false);
+    QVERIFY(host);
+    LinesSection* section = host->editor->lines();
+    QTRY_VERIFY(section->isComplete());
+    QCOMPARE(section->rows().size(), 10);
+    LineRow* third = section->rows().at(2);
+    QVERIFY(showsLabel(third, QStringLiteral("Product 3")));
+
+    section->rows().at(1)->removeButton()->click();
+    QCOMPARE(section->rows().size(), 9);
+    QCOMPARE(section->rows().at(1), third);
+    QVERIFY(showsLabel(third, QStringLiteral("Product 2")));
+    QCOMPARE(third->productName()->text(), QStringLiteral("Lens 3"));
+
+    section->addButton()->click();
+    QTRY_VERIFY(section->isComplete());
+    QCOMPARE(section->rows().size(), 10);
+    QCOMPARE(section->rows().at(1), third);
+    QCOMPARE(QApplication::focusWidget(), section->rows().last()->productName());
 }
 
 // A created document whose number is stored is refused and everything typed stays; with a new
