@@ -305,6 +305,20 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QCOMPARE(products->field()->text(), QStringLiteral("Lens Cleaner"));
     editor->lines()->rows().at(1)->quantity()->setValue(3);
 
+    // Tab follows the form, the lines made after the rest included.
+    LineRow* second = editor->lines()->rows().at(1);
+    const QList<QPair<QWidget*, QWidget*>> tabs{{customers->field(), editor->numberField()},
+                                                {editor->numberField(), editor->statusSelect()},
+                                                {second->rate(), second->removeButton()},
+                                                {second->removeButton(), editor->lines()->addButton()},
+                                                {editor->lines()->addButton(), editor->notes()}};
+    QCoreApplication::processEvents(); // new rows show in the next turn
+    for (const auto& [from, to] : tabs) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), to);
+    }
+
     QSignalSpy saved(editor, &InvoiceEditor::saved);
     editor->bottomSaveButton()->click();
     QCOMPARE(editor->bottomSaveButton()->text(), QStringLiteral("Saving..."));
