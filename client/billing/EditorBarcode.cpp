@@ -13,6 +13,7 @@
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -72,7 +73,7 @@ BarcodeBlock::BarcodeBlock(InvoiceStore* store, const QString& kind, QWidget* pa
         column->addWidget(buildDetails());
     column->addWidget(buildCreateForm());
 
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { lookup(m_field->text()); });
+    m_field->installEventFilter(this);
     connect(m_add, &QPushButton::clicked, this, [this] { lookup(m_field->text()); });
     connect(m_camera, &QPushButton::clicked, this, &BarcodeBlock::openCamera);
 }
@@ -131,11 +132,27 @@ QWidget* BarcodeBlock::buildCreateForm()
     foot->addStretch(1);
     column->addLayout(foot);
     for (QLineEdit* edit : {m_newName, m_newPrice, m_newCategory})
-        connect(edit, &QLineEdit::returnPressed, this, &BarcodeBlock::createProduct);
+        edit->installEventFilter(this);
     connect(m_create, &QPushButton::clicked, this, &BarcodeBlock::createProduct);
     m_createForm = form;
     form->hide();
     return form;
+}
+
+// Enter in the barcode field looks up, in the new product's fields creates; it goes no further (a
+// form around the editor must not take a scanner's Enter as "save").
+bool BarcodeBlock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    if (watched == m_field)
+        lookup(m_field->text());
+    else
+        createProduct();
+    return true;
 }
 
 void BarcodeBlock::setBusy(bool busy)

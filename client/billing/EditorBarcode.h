@@ -43,6 +43,9 @@ public:
     void createProduct();
     void openCamera();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildCreateForm();
     QWidget* buildDetails();

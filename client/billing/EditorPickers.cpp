@@ -162,8 +162,10 @@ void SearchPicker::pick(int row)
 
 bool SearchPicker::handleKey(int key)
 {
+    // Enter picks or does nothing; it never reaches a form around the picker.
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (!isOpen())
-        return false;
+        return enter;
     const int count = m_list->count();
     switch (key) {
     case Qt::Key_Down:
@@ -174,8 +176,6 @@ bool SearchPicker::handleKey(int key)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_list->currentRow() < 0)
-            return false;
         pick(m_list->currentRow());
         return true;
     case Qt::Key_Escape:

@@ -12,6 +12,7 @@
 #include "common/Branding.h"
 #include "common/Card.h"
 #include "common/FormLayout.h"
+#include "common/SideDrawer.h"
 #include "common/TextArea.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void kachaBill();
     void receiptClearsTaxes();
     void longDocumentRows();
+    void enterStaysInEditor();
     void takenNumberRefused();
     void failedSaveShowsMessage();
     void pictures_data();
@@ -507,6 +509,34 @@ void TestInvoiceEditor::longDocumentRows()
     QCOMPARE(section->rows().size(), 10);
     QCOMPARE(section->rows().at(1), third);
     QCOMPARE(QApplication::focusWidget(), section->rows().last()->productName());
+}
+
+// Inside the register's drawer, a scanner's Enter in the barcode field and Enter in a picker stay in
+// the editor; Enter elsewhere still asks the drawer to save.
+void TestInvoiceEditor::enterStaysInEditor()
+{
+    m_store->prepareNewInvoice(QString(), QStringLiteral("invoice"));
+    QWidget window;
+    window.resize(1024, 640);
+    auto* drawer = new SideDrawer(&window);
+    auto* editor = new InvoiceEditor(m_store.get(), QStringLiteral("invoice"));
+    drawer->bodyLayout()->addWidget(editor);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drawer->open();
+    editor->begin(true);
+    QTRY_VERIFY(editor->businessDetailsReady());
+    QSignalSpy saveAsked(drawer, &SideDrawer::saveRequested);
+
+    QTest::keyClicks(editor->barcode()->field(), QStringLiteral("8901234567890"));
+    QTest::keyClick(editor->barcode()->field(), Qt::Key_Return);
+    QTRY_COMPARE(m_store->items().size(), 1);
+    QTest::keyClicks(editor->customerPicker()->field(), QStringLiteral("zzz"));
+    QTest::keyClick(editor->customerPicker()->field(), Qt::Key_Return);
+    QCOMPARE(saveAsked.size(), 0);
+    QTest::keyClick(editor->numberField(), Qt::Key_Return);
+    QCOMPARE(saveAsked.size(), 1);
+    QVERIFY(!grabToPng(&window, QStringLiteral("editor-invoice-in-drawer-1024x640")).isEmpty());
 }
 
 // A created document whose number is stored is refused and everything typed stays; with a new
