@@ -17,6 +17,7 @@ private Q_SLOTS:
     void productLines();
     void profileRequired();
     void newInvoiceFromPickers();
+    void tabOrder();
     void enterStaysInEditor();
     void takenNumberRefused();
     void failedSaveShowsMessage();
@@ -134,20 +135,6 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QCOMPARE(products->field()->text(), QStringLiteral("Lens Cleaner"));
     editor->lines()->rows().at(1)->quantity()->setValue(3);
 
-    // Tab follows the form, the lines made after the rest included.
-    LineRow* second = editor->lines()->rows().at(1);
-    const QList<QPair<QWidget*, QWidget*>> tabs{{customers->field(), editor->numberField()},
-                                                {editor->numberField(), editor->statusSelect()},
-                                                {second->rate(), second->removeButton()},
-                                                {second->removeButton(), editor->lines()->addButton()},
-                                                {editor->lines()->addButton(), editor->notes()}};
-    QCoreApplication::processEvents(); // new rows show in the next turn
-    for (const auto& [from, to] : tabs) {
-        from->setFocus();
-        QTest::keyClick(from, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), to);
-    }
-
     QSignalSpy saved(editor, &InvoiceEditor::saved);
     editor->bottomSaveButton()->click();
     QCOMPARE(editor->bottomSaveButton()->text(), QStringLiteral("Saving..."));
@@ -162,6 +149,32 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QCOMPARE(items.at(1).toObject().value("quantity").toDouble(), 3.0);
     QCOMPARE(payload.value("payment").toObject().value("bankName").toString(), QStringLiteral("HDFC Bank"));
     QVERIFY(payload.value("signature").toObject().value("imageData").toString().startsWith("data:image/png"));
+}
+
+// Tab follows the form, the lines made after the rest included.
+void TestInvoiceEditor::tabOrder()
+{
+    m_store->prepareNewInvoice(QString(), QStringLiteral("invoice"));
+    auto host = open(QStringLiteral("invoice"), true);
+    QVERIFY(host);
+    InvoiceEditor* editor = host->editor;
+    SearchPicker* customers = editor->customerPicker();
+    editor->lines()->addButton()->click();
+    editor->lines()->addButton()->click();
+    QCOMPARE(editor->lines()->rows().size(), 2);
+    LineRow* second = editor->lines()->rows().at(1);
+    const QList<QPair<QWidget*, QWidget*>> tabs{{customers->field(), editor->numberField()},
+                                                {editor->numberField(), editor->statusSelect()},
+                                                {second->rate(), second->removeButton()},
+                                                {second->removeButton(), editor->lines()->addButton()},
+                                                {editor->lines()->addButton(), editor->notes()}};
+    QCoreApplication::processEvents(); // new rows show in the next turn
+    for (const auto& [from, to] : tabs) {
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), to);
+    }
+
 }
 
 // Inside the register's drawer, a scanner's Enter in the barcode field and Enter in a picker stay in
