@@ -174,7 +174,6 @@ void TestInvoiceEditor::tabOrder()
         QTest::keyClick(from, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), to);
     }
-
 }
 
 // Inside the register's drawer, a scanner's Enter in the barcode field and Enter in a picker stay in
