@@ -358,7 +358,7 @@ void LinesSection::refresh()
         refocus(focusedLine, focused->objectName());
     if (!complete && !m_stepPending) {
         m_stepPending = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(kStepGapMs, this, [this] {
             m_stepPending = false;
             refresh();
         });

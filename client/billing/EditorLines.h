@@ -78,6 +78,8 @@ public:
 
     // Rows are made this many at a time (the rest in the following turns of the event loop).
     static constexpr int kRowsPerStep = 4;
+    // Between steps, so that answers and paints waiting meanwhile come first.
+    static constexpr int kStepGapMs = 8;
 
     // The rows made so far, in line order; all of them once isComplete().
     QList<LineRow*> rows() const { return m_rows; }
