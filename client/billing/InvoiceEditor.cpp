@@ -1,16 +1,255 @@
 #include "billing/InvoiceEditor.h"
 
+#include "billing/EditorBarcode.h"
+#include "billing/EditorLines.h"
+#include "billing/EditorPickers.h"
+#include "billing/EditorProfile.h"
+#include "billing/EditorWidgets.h"
+#include "billing/InvoiceStore.h"
+#include "common/Card.h"
+#include "common/FormLayout.h"
+#include "common/TextArea.h"
+#include "format/Format.h"
+#include "service/ApiError.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 namespace qv {
 
-InvoiceEditor::InvoiceEditor(InvoiceStore* store, const QString& documentType, QWidget* parent) : QWidget(parent)
+namespace {
+
+QString text(const QJsonObject& record, const char* key) { return toText(record.value(QLatin1String(key))); }
+
+void showText(QLineEdit* edit, const QString& value)
 {
-    Q_UNUSED(store);
-    Q_UNUSED(documentType);
+    if (edit && edit->text() != value)
+        edit->setText(value);
 }
+
+void showText(TextArea* area, const QString& value)
+{
+    if (area && area->toPlainText() != value)
+        area->setPlainText(value);
+}
+
+void showDate(QDateEdit* edit, const QString& iso)
+{
+    const QDate date = QDate::fromString(iso, Qt::ISODate);
+    if (date.isValid() && edit->date() != date)
+        edit->setDate(date);
+}
+
+} // namespace
+
+InvoiceEditor::InvoiceEditor(InvoiceStore* store, const QString& documentType, QWidget* parent)
+    : QWidget(parent), m_store(store), m_kind(documentType.trimmed().isEmpty() ? QStringLiteral("invoice") : documentType.trimmed()),
+      m_texts(editor::textsFor(m_kind))
+{
+    setObjectName(QStringLiteral("invoiceEditor"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    column->addWidget(buildHead());
+    m_topMessage = new MessageLine(this);
+    m_topMessage->setObjectName(QStringLiteral("topSaveMessage"));
+    m_topMessage->hide();
+    column->addWidget(m_topMessage);
+    column->addWidget(buildBusinessCard());
+    column->addWidget(buildCustomer());
+    column->addWidget(buildMeta());
+    column->addWidget(buildLines());
+    column->addWidget(buildNotes());
+    auto* profileCard = new Card(this);
+    m_profile = new ProfileSection(m_store, profileCard);
+    profileCard->body()->addWidget(m_profile);
+    column->addWidget(profileCard);
+    column->addWidget(buildBottomBar());
+    column->addStretch(1);
+
+    connectFields();
+    refresh();
+    updateButtons();
+    editor::orderTabs(this);
+}
+
+void InvoiceEditor::connectFields()
+{
+    connect(m_store, &InvoiceStore::changed, this, &InvoiceEditor::refresh);
+    connect(m_store, &InvoiceStore::syncStatusChanged, this, &InvoiceEditor::updateButtons);
+    connect(m_profile, &ProfileSection::readyChanged, this, &InvoiceEditor::updateButtons);
+    connect(m_lines, &LinesSection::rebuilt, this, [this] { editor::orderTabs(this); });
+    connect(m_topSave, &QPushButton::clicked, this, &InvoiceEditor::save);
+    connect(m_bottomSave, &QPushButton::clicked, this, &InvoiceEditor::save);
+    connect(m_reset, &QPushButton::clicked, this, &InvoiceEditor::reset);
+    connect(m_createProfile, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("company")); });
+
+    auto field = [this](const char* group, const char* key) {
+        return [this, group, key](const QJsonValue& value) {
+            if (!m_showing)
+                m_store->setField(QLatin1String(group), QLatin1String(key), value);
+        };
+    };
+    if (m_texts.kacha) {
+        connect(m_clientName, &QLineEdit::textEdited, this, field("client", "name"));
+        connect(m_clientPhone, &QLineEdit::textEdited, this, field("client", "phone"));
+        connect(m_clientAddress, &QPlainTextEdit::textChanged, this,
+                [this, set = field("client", "address")] { set(m_clientAddress->toPlainText()); });
+    } else {
+        connect(m_addCustomer, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("customers")); });
+        connect(m_customers, &SearchPicker::picked, this, [this](const QJsonObject& customer) {
+            m_store->setGroup(QStringLiteral("client"), editor::clientFromCustomer(customer));
+            m_customers->setTextQuietly(text(customer, "fullName"));
+            m_store->persist();
+        });
+        connect(m_products, &SearchPicker::picked, this, [this](const QJsonObject& product) {
+            editor::addProductLine(m_store, product, m_kind);
+            m_products->setTextQuietly(text(product, "productName"));
+        });
+    }
+    connect(m_number, &QLineEdit::textEdited, this, field("invoice", "number"));
+    connect(m_status, &QComboBox::activated, this, [this, set = field("invoice", "status")](int i) { set(m_status->itemText(i)); });
+    connect(m_issue, &QDateEdit::dateChanged, this,
+            [this, set = field("invoice", "issueDate")](QDate d) { set(d.toString(Qt::ISODate)); });
+    connect(m_due, &QDateEdit::dateChanged, this, [this, set = field("invoice", "dueDate")](QDate d) { set(d.toString(Qt::ISODate)); });
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing)
+            m_store->setNotes(m_notes->toPlainText());
+    });
+}
+
+bool InvoiceEditor::businessDetailsReady() const { return m_profile->businessDetailsReady(); }
+
+bool InvoiceEditor::isProfileLoading() const { return m_profile->isLoading(); }
 
 void InvoiceEditor::begin(bool created)
 {
-    Q_UNUSED(created);
+    m_created = created;
+    m_topMessage->clear();
+    m_topMessage->hide();
+    m_bottomMessage->clear();
+    if (!m_texts.taxed)
+        clearTaxes();
+    m_profile->load();
+    if (m_texts.kacha && m_store->items().isEmpty()) {
+        QJsonArray list;
+        list.append(editor::kachaLine());
+        m_store->setItems(list);
+        m_store->persist();
+    }
+    refresh();
+    focusFirstField();
+}
+
+// Receipts and kacha bills carry no tax: no document rate, no line rates, no HSN/SAC codes.
+void InvoiceEditor::clearTaxes()
+{
+    m_store->setField(QStringLiteral("payment"), QStringLiteral("taxRate"), 0);
+    QJsonArray list = m_store->items();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject line = list[i].toObject();
+        line.insert(QLatin1String("taxRate"), 0);
+        line.insert(QLatin1String("hsnSac"), QString());
+        list[i] = line;
+    }
+    m_store->setItems(list);
+    m_store->persist();
+}
+
+void InvoiceEditor::focusFirstField()
+{
+    QWidget* first = m_kind == QLatin1String("barcode") ? m_barcode->field()
+        : m_texts.kacha                                 ? static_cast<QWidget*>(m_clientName)
+                                                        : m_customers->field();
+    first->setFocus(Qt::OtherFocusReason);
+}
+
+void InvoiceEditor::refresh()
+{
+    m_showing = true;
+    const QJsonObject client = m_store->client();
+    if (m_texts.kacha) {
+        showText(m_clientName, text(client, "name"));
+        showText(m_clientPhone, text(client, "phone"));
+        showText(m_clientAddress, text(client, "address"));
+    } else {
+        QString selected;
+        if (!text(client, "name").isEmpty()) {
+            selected = QStringLiteral("Selected: ") + text(client, "name");
+            if (!text(client, "phone").isEmpty())
+                selected += QStringLiteral(" - ") + text(client, "phone");
+        }
+        m_selected->setText(selected);
+        m_selected->setVisible(!selected.isEmpty());
+    }
+    const QJsonObject invoice = m_store->invoice();
+    showText(m_number, text(invoice, "number"));
+    const int status = m_status->findText(text(invoice, "status"));
+    if (m_status->currentIndex() != status)
+        m_status->setCurrentIndex(status);
+    showDate(m_issue, text(invoice, "issueDate"));
+    showDate(m_due, text(invoice, "dueDate"));
+    showText(m_notes, m_store->notes());
+
+    const QString bank = text(m_store->payment(), "bankName");
+    m_bottomBank->setText(bank.isEmpty() ? QStringLiteral("No bank selected") : bank);
+    const QString signature = text(m_store->signature(), "name");
+    m_bottomSignature->setText(signature.isEmpty() ? QStringLiteral("No signature selected") : signature);
+    m_showing = false;
+}
+
+void InvoiceEditor::updateButtons()
+{
+    const bool saving = m_store->syncStatus() == QLatin1String("saving");
+    const bool enabled = businessDetailsReady() && !saving;
+    m_topSave->setEnabled(enabled);
+    m_bottomSave->setEnabled(enabled);
+    m_topSave->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save to DB"));
+    m_bottomSave->setText(saving ? QStringLiteral("Saving...") : m_texts.saveText);
+    m_businessCard->setVisible(!businessDetailsReady());
+}
+
+void InvoiceEditor::save()
+{
+    if (!businessDetailsReady() || m_store->syncStatus() == QLatin1String("saving"))
+        return;
+    m_topMessage->clear();
+    m_topMessage->hide();
+    m_bottomMessage->clear();
+    m_profile->fillMissingSignature();
+    const bool created = m_created;
+    const QString number = text(m_store->invoice(), "number");
+    m_store->saveRemote(created ? SaveMode::CreateOnly : SaveMode::Replace)
+        .then(this,
+              [this](const QJsonObject&) {
+                  // Stored now: later saves of this document replace it.
+                  m_created = false;
+                  Q_EMIT saved();
+              })
+        .onFailed(this, [this, created, number](const ApiError& error) {
+            showSaveError(created && error.status() == 412 ? editor::numberTakenMessage(m_kind, number) : error.message());
+        });
+}
+
+void InvoiceEditor::showSaveError(const QString& message)
+{
+    m_topMessage->showError(message);
+    m_topMessage->setVisible(true);
+    m_bottomMessage->showError(message);
+    revealWidget(sender() == m_topSave ? static_cast<QWidget*>(m_topMessage) : m_bottomMessage);
+}
+
+void InvoiceEditor::reset()
+{
+    m_topMessage->clear();
+    m_topMessage->hide();
+    m_bottomMessage->clear();
+    m_store->resetInvoice();
 }
 
 } // namespace qv

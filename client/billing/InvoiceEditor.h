@@ -1,12 +1,28 @@
 #pragma once
+#include "billing/EditorRules.h"
+
 #include <QWidget>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace qv {
 
+class BarcodeBlock;
+class Card;
 class InvoiceStore;
+class LinesSection;
+class MessageLine;
+class ProfileSection;
+class SearchPicker;
+class TextArea;
 
 // The form in which the user fills in the document held by the billing store, shown inside the sales
 // register's drawer. The register prepares, duplicates or loads the document before showing it.
+// Every field writes straight to the store; the store's changes show at once in the fields.
 class InvoiceEditor : public QWidget {
     Q_OBJECT
 public:
@@ -18,11 +34,94 @@ public:
     // document (saving it must not replace a stored one of the same number), false for a loaded one.
     void begin(bool created);
 
+    // Saves the document (both save buttons); a refusal shows in the editor's message lines.
+    void save();
+    // Back to the sample document, at once.
+    void reset();
+
+    QString documentType() const { return m_kind; }
+    bool businessDetailsReady() const;
+    // The profile, bank accounts and signatures have loaded (or failed to).
+    bool isProfileLoading() const;
+
+    QLabel* sectionTitle() const { return m_title; }
+    QPushButton* topSaveButton() const { return m_topSave; }
+    QPushButton* bottomSaveButton() const { return m_bottomSave; }
+    QPushButton* resetButton() const { return m_reset; }
+    Card* businessCard() const { return m_businessCard; }
+    QPushButton* createProfileButton() const { return m_createProfile; }
+    QPushButton* addCustomerButton() const { return m_addCustomer; }
+    SearchPicker* customerPicker() const { return m_customers; }
+    SearchPicker* productPicker() const { return m_products; }
+    QLabel* selectedCustomer() const { return m_selected; }
+    // Kacha bills: the client's own fields.
+    QLineEdit* clientName() const { return m_clientName; }
+    QLineEdit* clientPhone() const { return m_clientPhone; }
+    TextArea* clientAddress() const { return m_clientAddress; }
+    QLineEdit* numberField() const { return m_number; }
+    QComboBox* statusSelect() const { return m_status; }
+    QDateEdit* issueDate() const { return m_issue; }
+    QDateEdit* dueDate() const { return m_due; }
+    BarcodeBlock* barcode() const { return m_barcode; }
+    LinesSection* lines() const { return m_lines; }
+    TextArea* notes() const { return m_notes; }
+    ProfileSection* profile() const { return m_profile; }
+    MessageLine* saveMessage() const { return m_bottomMessage; }
+    QLabel* bottomBank() const { return m_bottomBank; }
+    QLabel* bottomSignature() const { return m_bottomSignature; }
+
 Q_SIGNALS:
     // After a successful save; the register closes the drawer and reloads its list.
     void saved();
     // "company" (Create Profile) or "customers" (add customer); the register closes the drawer.
     void navigate(const QString& screenKey);
+
+private:
+    QWidget* buildHead();
+    QWidget* buildBusinessCard();
+    QWidget* buildCustomer();
+    QWidget* buildKachaCustomer();
+    QWidget* buildMeta();
+    QWidget* buildLines();
+    QWidget* buildNotes();
+    QWidget* buildBottomBar();
+    void connectFields();
+    void clearTaxes();
+    void refresh();
+    void updateButtons();
+    void showSaveError(const QString& text);
+    void focusFirstField();
+
+    InvoiceStore* m_store;
+    QString m_kind;
+    editor::KindTexts m_texts;
+    bool m_created = false;
+    bool m_showing = false;
+    QLabel* m_title = nullptr;
+    QPushButton* m_topSave = nullptr;
+    QPushButton* m_reset = nullptr;
+    MessageLine* m_topMessage = nullptr;
+    Card* m_businessCard = nullptr;
+    QPushButton* m_createProfile = nullptr;
+    QPushButton* m_addCustomer = nullptr;
+    SearchPicker* m_customers = nullptr;
+    QLabel* m_selected = nullptr;
+    QLineEdit* m_clientName = nullptr;
+    QLineEdit* m_clientPhone = nullptr;
+    TextArea* m_clientAddress = nullptr;
+    QLineEdit* m_number = nullptr;
+    QComboBox* m_status = nullptr;
+    QDateEdit* m_issue = nullptr;
+    QDateEdit* m_due = nullptr;
+    BarcodeBlock* m_barcode = nullptr;
+    SearchPicker* m_products = nullptr;
+    LinesSection* m_lines = nullptr;
+    TextArea* m_notes = nullptr;
+    ProfileSection* m_profile = nullptr;
+    QLabel* m_bottomBank = nullptr;
+    QLabel* m_bottomSignature = nullptr;
+    MessageLine* m_bottomMessage = nullptr;
+    QPushButton* m_bottomSave = nullptr;
 };
 
 } // namespace qv

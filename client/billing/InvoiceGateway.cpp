@@ -8,9 +8,9 @@ QFuture<QJsonObject> ServiceInvoiceGateway::fetchLatestInvoice(const QString& ty
 
 QFuture<QJsonObject> ServiceInvoiceGateway::fetchInvoice(const QString& number) { return invoices::fetchInvoice(number); }
 
-QFuture<QJsonObject> ServiceInvoiceGateway::saveInvoice(const QString& number, const QJsonObject& payload)
+QFuture<QJsonObject> ServiceInvoiceGateway::saveInvoice(const QString& number, const QJsonObject& payload, SaveMode mode)
 {
-    return invoices::saveInvoice(number, payload);
+    return mode == SaveMode::CreateOnly ? invoices::createInvoice(number, payload) : invoices::saveInvoice(number, payload);
 }
 
 } // namespace qv

@@ -8,6 +8,12 @@ namespace qv {
 // What the billing document store needs from the service: the invoices resource. Each operation
 // resolves with the service's parsed answer (an empty object when the answer is absent) or fails with
 // the request's error.
+// How a save treats a document already stored under the same number.
+enum class SaveMode {
+    Replace,    // create or replace (an edited document)
+    CreateOnly, // create; a stored number is refused with 412 and left as it is (a new document)
+};
+
 class InvoiceGateway {
 public:
     virtual ~InvoiceGateway() = default;
@@ -16,8 +22,8 @@ public:
     virtual QFuture<QJsonObject> fetchLatestInvoice(const QString& type) = 0;
     // GET /api/invoices/{number}  → { invoice }
     virtual QFuture<QJsonObject> fetchInvoice(const QString& number) = 0;
-    // PUT /api/invoices/{number} with { payload }  → { invoice }
-    virtual QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload) = 0;
+    // PUT /api/invoices/{number} with { payload }  → { invoice }; CreateOnly adds If-None-Match: *.
+    virtual QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload, SaveMode mode) = 0;
 };
 
 // The gateway of the running program: the invoices module of the service client (failures are
@@ -26,7 +32,7 @@ class ServiceInvoiceGateway : public InvoiceGateway {
 public:
     QFuture<QJsonObject> fetchLatestInvoice(const QString& type) override;
     QFuture<QJsonObject> fetchInvoice(const QString& number) override;
-    QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload) override;
+    QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload, SaveMode mode) override;
 };
 
 } // namespace qv

@@ -344,7 +344,7 @@ QFuture<void> InvoiceStore::initialize()
         });
 }
 
-QFuture<QJsonObject> InvoiceStore::saveRemote()
+QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
 {
     setSyncStatus(kSaving);
     if (!m_gateway) {
@@ -352,7 +352,7 @@ QFuture<QJsonObject> InvoiceStore::saveRemote()
         return failed<QJsonObject>(kNoService);
     }
     const ApiError missing(kRequestFailed);
-    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot())
+    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot(), mode)
         .then(this,
               [this, missing](QFuture<QJsonObject> answer) {
                   QJsonObject result;

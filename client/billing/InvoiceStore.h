@@ -1,4 +1,5 @@
 #pragma once
+#include "billing/InvoiceGateway.h"
 #include "rules/Totals.h"
 
 #include <QFuture>
@@ -9,8 +10,6 @@
 #include <QString>
 
 namespace qv {
-
-class InvoiceGateway;
 
 // The billing document store `invoice`: the one document being edited (eight groups), its local draft
 // "invoice-studio-state" in the per-user settings and its exchange with the service. Lives for the whole
@@ -63,8 +62,8 @@ public:
     // Writes the snapshot as the local draft.
     void persist();
     // Saves the document under its number; resolves with the answer ({ invoice }) and persists, or fails
-    // ("offline") with the request's error.
-    QFuture<QJsonObject> saveRemote();
+    // ("offline") with the request's error. CreateOnly refuses (412) a number that is already stored.
+    QFuture<QJsonObject> saveRemote(SaveMode mode = SaveMode::Replace);
     // A new document of `kind` numbered after `previousNumber` (or the kind's first number).
     void prepareNewInvoice(const QString& previousNumber = {}, const QString& kind = QStringLiteral("invoice"));
     // A new draft copied from a stored document; `kind` defaults to the source's documentType.

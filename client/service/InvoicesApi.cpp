@@ -30,4 +30,11 @@ QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& paylo
     return api::call(documentPath(number), api::JsonBody().add(QStringLiteral("payload"), payload).request(QStringLiteral("PUT")));
 }
 
+QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& payload)
+{
+    RequestOptions options = api::JsonBody().add(QStringLiteral("payload"), payload).request(QStringLiteral("PUT"));
+    options.headers.insert(QByteArrayLiteral("If-None-Match"), QByteArrayLiteral("*"));
+    return api::call(documentPath(number), options);
+}
+
 } // namespace qv::invoices

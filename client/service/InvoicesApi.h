@@ -15,5 +15,8 @@ QFuture<QJsonObject> listInvoices(const QString& type = QStringLiteral("invoice"
 QFuture<QJsonObject> fetchInvoice(const QString& number);
 // PUT /api/invoices/{number} { payload } → { invoice }; creates or replaces the document.
 QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload);
+// The same PUT with If-None-Match: *: creates the document, or fails with 412 when the number is
+// already stored (which stays as it was).
+QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& payload);
 
 } // namespace qv::invoices

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void initializeWithoutSavedInvoice();
     void saveRemote();
     void saveRemoteFailures();
+    void createOnlySave();
     void loadInvoice();
     void lastAnswerWins();
     void answerAfterStoreIsGone();
@@ -138,6 +139,37 @@ void TestInvoiceStoreExchange::saveRemoteFailures()
     QTRY_VERIFY(dropped.isFinished());
     QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
     QCOMPARE(errorOf(dropped), QStringLiteral("Request failed"));
+}
+
+// A create-only save refuses a stored number (412), leaves the stored document and the draft alone;
+// a new number is created.
+void TestInvoiceStoreExchange::createOnlySave()
+{
+    MemoryGateway gateway;
+    gateway.documents.append({QStringLiteral("INV-2026-002"), json(R"({"client": {"name": "Old"}})")});
+    InvoiceStore store(&gateway);
+    store.prepareNewInvoice(QStringLiteral("INV-2026-001"));
+    QSettings().remove(InvoiceStore::kDraftKey);
+    store.setField("client", "name", QStringLiteral("New"));
+
+    auto refused = store.saveRemote(SaveMode::CreateOnly);
+    QTRY_VERIFY(refused.isFinished());
+    QCOMPARE(gateway.calls, QStringList{QStringLiteral("create INV-2026-002")});
+    try {
+        refused.waitForFinished();
+        QFAIL("a taken number was saved");
+    } catch (const ApiError& e) {
+        QCOMPARE(e.status(), 412);
+    }
+    QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
+    QCOMPARE(gateway.documents.value(0).second.value("client").toObject().value("name").toString(), QStringLiteral("Old"));
+    QVERIFY(draft().isUndefined());
+
+    store.setField("invoice", "number", QStringLiteral("INV-2026-003"));
+    auto created = store.saveRemote(SaveMode::CreateOnly);
+    QTRY_VERIFY(created.isFinished());
+    QCOMPARE(store.syncStatus(), QStringLiteral("saved"));
+    QCOMPARE(gateway.documents.size(), 2);
 }
 
 void TestInvoiceStoreExchange::loadInvoice()

@@ -62,9 +62,15 @@ public:
         return respondError(QStringLiteral("Invoice not found"));
     }
 
-    QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload) override
+    QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload, SaveMode mode) override
     {
-        calls << QStringLiteral("save ") + number;
+        calls << (mode == SaveMode::CreateOnly ? QStringLiteral("create ") : QStringLiteral("save ")) + number;
+        if (mode == SaveMode::CreateOnly && failWith.isEmpty()) {
+            for (const auto& stored : std::as_const(documents)) {
+                if (stored.first == number)
+                    return respondError(QStringLiteral("A document numbered %1 already exists.").arg(number), 412);
+            }
+        }
         if (failWith.isEmpty()) {
             bool found = false;
             for (auto& [n, p] : documents) {
@@ -108,12 +114,12 @@ private:
         return future;
     }
 
-    QFuture<QJsonObject> respondError(const QString& message)
+    QFuture<QJsonObject> respondError(const QString& message, int status = 0)
     {
         QPromise<QJsonObject> promise;
         QFuture<QJsonObject> future = promise.future();
         promise.start();
-        promise.setException(ApiError(message));
+        promise.setException(ApiError(message, status));
         promise.finish();
         return future;
     }

@@ -1,0 +1,236 @@
+#include "billing/EditorProfile.h"
+
+#include "billing/EditorRules.h"
+#include "billing/EditorWidgets.h"
+#include "billing/InvoiceStore.h"
+#include "common/FormLayout.h"
+#include "common/ImageChooser.h"
+#include "format/Format.h"
+#include "service/ApiError.h"
+#include "service/BankAccountsApi.h"
+#include "service/CompanyProfileApi.h"
+#include "service/SignaturesApi.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace qv {
+
+struct ProfileSection::Round {
+    QJsonObject answers[3];
+    QString errors[3];
+    int left = 3;
+};
+
+namespace {
+
+QString text(const QJsonObject& record, const char* key) { return toText(record.value(QLatin1String(key))); }
+
+// The entry whose identifier equals `id` as a number; 0 (the "Select …" entry) when none does.
+int entryFor(const QComboBox* select, const QJsonValue& id)
+{
+    if (toText(id).isEmpty())
+        return 0;
+    for (int i = 1; i < select->count(); ++i) {
+        if (toNumber(QJsonValue::fromVariant(select->itemData(i))) == toNumber(id))
+            return i;
+    }
+    return 0;
+}
+
+} // namespace
+
+ProfileSection::ProfileSection(InvoiceStore* store, QWidget* parent) : QWidget(parent), m_store(store)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(editor::roleLabel(QStringLiteral("Profile Bank and Signature"), "subheading", this), 1);
+    m_busy = editor::roleLabel(QStringLiteral("Loading profile details..."), "muted", this);
+    m_busy->setWordWrap(false);
+    m_busy->hide();
+    head->addWidget(m_busy);
+    column->addLayout(head);
+    m_error = new MessageLine(this);
+    m_error->setObjectName(QStringLiteral("profileError"));
+    m_error->hide();
+    column->addWidget(m_error);
+
+    m_bankSelect = new QComboBox(this);
+    m_bankSelect->setObjectName(QStringLiteral("bankSelect"));
+    column->addWidget(stackedField(fieldLabel(QStringLiteral("Select Bank")), m_bankSelect, QString(), this));
+    m_summary = editor::roleLabel(QString(), "muted", this);
+    m_summary->setObjectName(QStringLiteral("bankSummary"));
+    column->addWidget(m_summary);
+    m_signatureSelect = new QComboBox(this);
+    m_signatureSelect->setObjectName(QStringLiteral("signatureSelect"));
+    column->addWidget(stackedField(fieldLabel(QStringLiteral("Select Signature")), m_signatureSelect, QString(), this));
+    m_preview = new QLabel(this);
+    m_preview->setObjectName(QStringLiteral("signaturePreview"));
+    m_preview->setFixedHeight(64);
+    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    column->addWidget(m_preview);
+    fillSelects();
+
+    connect(m_bankSelect, &QComboBox::activated, this, [this](int index) {
+        const QJsonObject account = editor::recordWithId(m_banks, m_bankSelect->itemData(index).toJsonValue());
+        if (!account.isEmpty())
+            applyBank(account);
+    });
+    connect(m_signatureSelect, &QComboBox::activated, this, [this](int index) {
+        const QJsonObject signature = editor::recordWithId(m_signatures, m_signatureSelect->itemData(index).toJsonValue());
+        if (!signature.isEmpty())
+            applySignature(signature);
+    });
+    connect(store, &InvoiceStore::changed, this, &ProfileSection::refresh);
+    refresh();
+}
+
+void ProfileSection::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_busy->setVisible(loading);
+    Q_EMIT loadingChanged(loading);
+}
+
+void ProfileSection::load()
+{
+    setLoading(true);
+    m_error->clear();
+    m_error->hide();
+    const quint64 generation = ++m_generation;
+    auto round = std::make_shared<Round>();
+    const QFuture<QJsonObject> requests[3] = {companyProfile::getCompanyProfile(), bankAccounts::listBankAccounts(),
+                                              signatures::listSignatures()};
+    for (int i = 0; i < 3; ++i) {
+        auto settle = [this, round, generation] {
+            if (--round->left == 0 && generation == m_generation)
+                finishLoad(*round);
+        };
+        QFuture<QJsonObject>(requests[i])
+            .then(this, [round, i, settle](const QJsonObject& answer) {
+                round->answers[i] = answer;
+                settle();
+            })
+            .onFailed(this, [round, i, settle](const ApiError& error) {
+                round->errors[i] = error.message();
+                settle();
+            });
+    }
+}
+
+void ProfileSection::finishLoad(const Round& round)
+{
+    setLoading(false);
+    for (const QString& error : round.errors) {
+        if (!error.isEmpty()) {
+            m_error->showError(error);
+            m_error->setVisible(true);
+            return;
+        }
+    }
+    m_banks = round.answers[1].value(QLatin1String("banks")).toArray();
+    m_signatures = round.answers[2].value(QLatin1String("signatures")).toArray();
+    applyLists(round.answers[0].value(QLatin1String("profile")).toObject());
+}
+
+void ProfileSection::applyLists(const QJsonObject& profile)
+{
+    const QJsonObject company = editor::companyFromProfile(profile);
+    m_store->setGroup(QStringLiteral("company"), company);
+    m_store->persist();
+    fillSelects();
+
+    if (!m_banks.isEmpty()) {
+        const QJsonObject payment = m_store->payment();
+        const QJsonValue chosen = payment.value(QLatin1String("bankAccountId"));
+        const QJsonObject named = editor::recordWithId(m_banks, chosen);
+        bool incomplete = false;
+        for (const char* key : {"bankName", "accountNumber", "ifscCode", "branchName"})
+            incomplete = incomplete || text(payment, key).trimmed().isEmpty();
+        if (!named.isEmpty() && incomplete)
+            applyBank(named);
+        else if (chosen.isNull() || chosen.isUndefined() || toText(chosen).isEmpty())
+            applyBank(editor::defaultRecord(m_banks));
+    }
+    const QJsonObject signature = m_store->signature();
+    const QJsonValue id = signature.value(QLatin1String("id"));
+    if ((id.isNull() || id.isUndefined() || text(signature, "imageData").isEmpty()) && !m_signatures.isEmpty())
+        applySignature(editor::defaultRecord(m_signatures));
+
+    const bool ready = editor::businessDetailsReady(company);
+    if (ready != m_ready) {
+        m_ready = ready;
+        Q_EMIT readyChanged(ready);
+    }
+    refresh();
+}
+
+void ProfileSection::fillMissingSignature()
+{
+    if (!m_signatures.isEmpty() && text(m_store->signature(), "imageData").isEmpty())
+        applySignature(editor::defaultRecord(m_signatures));
+}
+
+void ProfileSection::applyBank(const QJsonObject& account)
+{
+    m_store->setGroup(QStringLiteral("payment"), editor::paymentWithAccount(m_store->payment(), account));
+    m_store->persist();
+}
+
+void ProfileSection::applySignature(const QJsonObject& signature)
+{
+    m_store->setGroup(QStringLiteral("signature"), editor::signatureGroup(signature));
+    m_store->persist();
+}
+
+void ProfileSection::fillSelects()
+{
+    const QSignalBlocker blockBanks(m_bankSelect);
+    const QSignalBlocker blockSignatures(m_signatureSelect);
+    m_bankSelect->clear();
+    m_bankSelect->addItem(QStringLiteral("Select bank"));
+    for (const QJsonValue& v : std::as_const(m_banks)) {
+        const QJsonObject a = v.toObject();
+        m_bankSelect->addItem(QStringLiteral("%1 (%2)").arg(text(a, "bankName"), text(a, "accountNumber")),
+                              a.value(QLatin1String("id")).toVariant());
+    }
+    m_signatureSelect->clear();
+    m_signatureSelect->addItem(QStringLiteral("Select signature"));
+    for (const QJsonValue& v : std::as_const(m_signatures))
+        m_signatureSelect->addItem(text(v.toObject(), "name"), v.toObject().value(QLatin1String("id")).toVariant());
+}
+
+void ProfileSection::refresh()
+{
+    const QJsonObject payment = m_store->payment();
+    m_bankSelect->setCurrentIndex(entryFor(m_bankSelect, payment.value(QLatin1String("bankAccountId"))));
+    QStringList summary;
+    if (!text(payment, "bankName").isEmpty()) {
+        summary << text(payment, "bankName") << text(payment, "accountName") + QStringLiteral(" - ") + text(payment, "accountNumber");
+        if (!text(payment, "upiId").isEmpty())
+            summary << QStringLiteral("UPI: ") + text(payment, "upiId");
+    }
+    m_summary->setText(summary.join(QLatin1Char('\n')));
+    m_summary->setVisible(!summary.isEmpty());
+
+    const QJsonObject signature = m_store->signature();
+    m_signatureSelect->setCurrentIndex(entryFor(m_signatureSelect, signature.value(QLatin1String("id"))));
+    const QString image = text(signature, "imageData");
+    if (image != m_shownImage) {
+        m_shownImage = image;
+        const QImage decoded = ImageChooser::imageFromDataUrl(image);
+        m_preview->setPixmap(decoded.isNull() ? QPixmap() : QPixmap::fromImage(decoded.scaledToHeight(64, Qt::SmoothTransformation)));
+    }
+    const QString name = text(signature, "name");
+    m_preview->setAccessibleName(name.isEmpty() ? QStringLiteral("Signature preview") : name);
+    m_preview->setVisible(!image.isEmpty());
+}
+
+} // namespace qv
