@@ -44,11 +44,6 @@ ExpensesDashboard::ExpensesDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Products & Services"), auth, parent)
-{
-}
-
 ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
 {

@@ -38,12 +38,6 @@ public:
     explicit ExpensesDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ProductsDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class ReportsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:

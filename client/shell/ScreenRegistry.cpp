@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 
+#include "catalogue/ProductsDashboard.h"
 #include "parties/CustomerDashboard.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
