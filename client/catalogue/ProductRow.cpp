@@ -15,8 +15,9 @@ namespace qv {
 
 namespace {
 
-constexpr int kCatalogueActions = 200;
-constexpr int kStockActions = 250;
+constexpr int kCatalogueActions = 212;
+// Stock columns: the name takes what is left; the others keep the width of their content.
+const QList<int> kStockWidths{0, 52, 104, 108, 108, 100, 158};
 
 QWidget* cell(QWidget* parent, QBoxLayout** layout, QBoxLayout::Direction direction)
 {
@@ -83,13 +84,25 @@ ProductRow::ProductRow(const QJsonObject& item, View view, int position, QWidget
 
 void ProductRow::placeCells(QHBoxLayout* layout, const QList<QWidget*>& cells, View view)
 {
+    if (view == View::Stock) {
+        layout->setSpacing(10);
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const int width = kStockWidths.value(i);
+            if (width > 0)
+                cells[i]->setFixedWidth(width);
+            else
+                cells[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(cells[i], width > 0 ? 0 : 1);
+        }
+        return;
+    }
     layout->setSpacing(12);
-    const QList<int> stretch = view == View::Catalogue ? QList<int>{5, 2, 3, 3} : QList<int>{4, 2, 2, 3, 3, 3};
+    const QList<int> stretch{5, 2, 4, 3};
     for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
         cells[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(cells[i], stretch.value(i, 1));
     }
-    cells.last()->setFixedWidth(view == View::Catalogue ? kCatalogueActions : kStockActions);
+    cells.last()->setFixedWidth(kCatalogueActions);
     layout->addWidget(cells.last(), 0);
 }
 
@@ -141,6 +154,7 @@ QWidget* ProductRow::buildCatalogueName()
                          + m_item.value(QLatin1String("productName")).toString();
     m_name = text(name, kBold, texts);
     m_name->setObjectName(QStringLiteral("itemName"));
+    m_name->setWordWrap(true);
     m_name->setToolTip(name);
     v->addWidget(m_name);
     v->addWidget(text(m_item.value(QLatin1String("itemType")).toString(), kSmall, texts));
@@ -160,15 +174,18 @@ QWidget* ProductRow::buildStockName(int position)
     avatar->setFixedSize(36, 36);
     avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px; color: #1F2937; font-weight: 700;")
                               .arg(parties::avatarColor(position).name()));
-    h->addWidget(avatar, 0, Qt::AlignTop);
+    h->addWidget(avatar, 0, Qt::AlignVCenter);
     QBoxLayout* v = nullptr;
     QWidget* texts = cell(w, &v, QBoxLayout::TopToBottom);
+    v->addStretch(1);
     const QString name = m_item.value(QLatin1String("productName")).toString();
     m_name = text(name, kBold, texts);
     m_name->setObjectName(QStringLiteral("itemName"));
+    m_name->setWordWrap(true);
     m_name->setToolTip(name);
     v->addWidget(m_name);
     addPreview(v, texts);
+    v->addStretch(1);
     texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(texts, 1);
     return w;
@@ -201,8 +218,10 @@ QWidget* ProductRow::buildPrice(const char* field, QLabel** value, QLabel** capt
     QWidget* w = cell(this, &v, QBoxLayout::TopToBottom);
     *value = text(formatRupees(m_item.value(QLatin1String(field))), kBold, w);
     *caption = text(captionText, kSmall, w);
+    v->addStretch(1);
     v->addWidget(*value);
     v->addWidget(*caption);
+    v->addStretch(1);
     return w;
 }
 
@@ -216,18 +235,26 @@ QWidget* ProductRow::buildActions(const QString& first, const QString& second)
     m_second = new QPushButton(second, w);
     m_first->setObjectName(QStringLiteral("rowFirstAction"));
     m_second->setObjectName(QStringLiteral("rowSecondAction"));
+    // The stock buttons stand one above the other, so that the name keeps its room.
+    QBoxLayout* pair = h;
+    if (m_view == View::Stock) {
+        pair = new QVBoxLayout;
+        pair->setSpacing(4);
+        h->addLayout(pair);
+    }
     for (QPushButton* b : {m_first, m_second}) {
         b->setProperty("variant", "secondary");
-        h->addWidget(b);
+        b->setStyleSheet(QStringLiteral("padding: 5px 10px;"));
+        pair->addWidget(b);
     }
     connect(m_first, &QPushButton::clicked, this, &ProductRow::firstClicked);
     connect(m_second, &QPushButton::clicked, this, &ProductRow::secondClicked);
     m_more = new QPushButton(QStringLiteral("•••"), w);
     m_more->setObjectName(QStringLiteral("rowMenuButton"));
     m_more->setAccessibleName(QStringLiteral("Actions for ") + m_item.value(QLatin1String("productName")).toString());
-    m_more->setFixedWidth(44);
+    m_more->setFixedWidth(52);
     connect(m_more, &QPushButton::clicked, this, &ProductRow::menuRequested);
-    h->addWidget(m_more);
+    h->addWidget(m_more, 0, Qt::AlignVCenter);
     return w;
 }
 

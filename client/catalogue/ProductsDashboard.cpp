@@ -4,6 +4,7 @@
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductForm.h"
 #include "common/Card.h"
+#include "common/Glyph.h"
 #include "common/MetricCard.h"
 #include "common/SideDrawer.h"
 #include "shell/WorkspaceShell.h"
@@ -102,6 +103,9 @@ QWidget* ProductsDashboard::buildPage()
     column->addWidget(buildTabs(page));
     column->addWidget(buildStockHead(page));
     column->addWidget(buildTools(page));
+    // The file and create buttons stand at the title's right, leaving the search line its width.
+    for (QPushButton* b : {m_import, m_export, m_create})
+        titleRow->addWidget(b);
     column->addWidget(buildListCard(page));
     column->addWidget(buildFooter(page));
     column->addStretch(1);
@@ -143,17 +147,22 @@ QWidget* ProductsDashboard::buildStockHead(QWidget* page)
     v->setSpacing(14);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    m_bulkIn = new QPushButton(QStringLiteral("＋  Bulk Items Stock In"), m_stockHead);
+    const QColor ink(0x37, 0x41, 0x51);
+    m_bulkIn = new QPushButton(glyphIcon(QStringLiteral("plus"), ink, 16), QStringLiteral("Bulk Items Stock In"), m_stockHead);
     m_bulkIn->setObjectName(QStringLiteral("bulkStockIn"));
-    m_bulkOut = new QPushButton(QStringLiteral("－  Bulk Items Stock Out"), m_stockHead);
+    m_bulkOut = new QPushButton(glyphIcon(QStringLiteral("minus"), ink, 16), QStringLiteral("Bulk Items Stock Out"), m_stockHead);
     m_bulkOut->setObjectName(QStringLiteral("bulkStockOut"));
-    auto* manage = new QPushButton(QStringLiteral("🏬  Manage Warehouses  🔒"), m_stockHead);
+    auto* manage = new QPushButton(glyphIcon(QStringLiteral("inventory"), ink, 18), QStringLiteral("Manage Warehouses"), m_stockHead);
+    auto* lock = new QLabel(m_stockHead);
+    lock->setObjectName(QStringLiteral("warehouseLock"));
+    lock->setPixmap(glyphIcon(QStringLiteral("lock"), QColor(0x9C, 0xA3, 0xAF), 16).pixmap(16, 16));
     connect(m_bulkIn, &QPushButton::clicked, this, [this] { bulkStock(true); });
     connect(m_bulkOut, &QPushButton::clicked, this, [this] { bulkStock(false); });
     actions->addWidget(m_bulkIn);
     actions->addWidget(m_bulkOut);
     actions->addStretch(1);
     actions->addWidget(manage);
+    actions->addWidget(lock);
     v->addLayout(actions);
     auto* cards = new QHBoxLayout;
     cards->setSpacing(12);
@@ -164,6 +173,12 @@ QWidget* ProductsDashboard::buildStockHead(QWidget* page)
     for (const auto& [text, tone] : figures) {
         m_figures << new MetricCard(QLatin1String(text), QString(), tone, m_stockHead);
         m_figures.last()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Long captions wrap and the figures stay whole in a narrow window.
+        for (QLabel* l : m_figures.last()->findChildren<QLabel*>()) {
+            l->setWordWrap(true);
+            if (l->property("role").toString() == QLatin1String("metricValue"))
+                l->setStyleSheet(QStringLiteral("font-size: 18px;"));
+        }
         cards->addWidget(m_figures.last(), 1);
     }
     v->addLayout(cards);
@@ -187,7 +202,7 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
     });
     h->addWidget(m_search, 1);
     m_selectCategory = new QPushButton(QStringLiteral("Select Category"), tools);
-    m_filter = new QPushButton(QStringLiteral("⛃"), tools);
+    m_filter = new QPushButton(glyphIcon(QStringLiteral("filter"), QColor(0x37, 0x41, 0x51), 18), QString(), tools);
     m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_categoryBox = new QComboBox(tools);
     m_categoryBox->setObjectName(QStringLiteral("categoryFilter"));
@@ -204,7 +219,7 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
     m_create->setProperty("variant", "primary");
     connect(m_create, &QPushButton::clicked, this, &ProductsDashboard::openNew);
     m_actions = new QPushButton(QStringLiteral("Actions"), tools);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_selectCategory, m_filter, m_categoryBox, m_import, m_export, m_create, m_actions})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_selectCategory, m_filter, m_categoryBox, m_actions})
         h->addWidget(w);
     return tools;
 }

@@ -682,6 +682,7 @@ void TestProducts::pictures()
     screen->openMasters(QStringLiteral("categories"), QStringLiteral("Categories"));
     QTRY_COMPARE(screen->mastersDialog()->entries().size(), 2);
     screen->mastersDialog()->startRename(screen->mastersDialog()->entries().at(0).toObject().value("id").toInteger());
+    QTest::qWait(100);
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-masters-") + size).isEmpty());
 }
 
