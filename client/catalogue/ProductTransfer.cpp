@@ -86,6 +86,7 @@ void ProductsDashboard::importFile()
     }
     auto run = std::make_shared<ImportRun>();
     run->items = std::move(plan.items);
+    run->shown.start();
     importNext(run, 0);
 }
 
@@ -99,7 +100,11 @@ void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run, int next)
         setInfoText(catalogue::importMessage(count, run->generated));
         return;
     }
-    setInfoText(QStringLiteral("Importing %1 / %2...").arg(next).arg(count));
+    // Progress at most every tenth of a second: a line laid out per row would cost more than the row.
+    if (next == 0 || run->shown.elapsed() >= 100) {
+        setInfoText(QStringLiteral("Importing %1 / %2...").arg(next).arg(count));
+        run->shown.restart();
+    }
     const catalogue::ImportItem& item = run->items.at(next);
     items::createItem(item.body)
         .then(this,

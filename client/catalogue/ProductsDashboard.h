@@ -6,6 +6,7 @@
 #include "service/Request.h"
 #include "shell/WorkspaceView.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
@@ -156,6 +157,7 @@ private:
     struct ImportRun {
         QList<catalogue::ImportItem> items;
         int generated = 0;
+        QElapsedTimer shown; // since the progress was last shown
     };
     void importNext(std::shared_ptr<ImportRun> run, int next);
     void failTransfer(const QString& message);
