@@ -64,6 +64,15 @@ MastersModal::MastersModal(const QString& resource, const QString& title, QWidge
     reload();
 }
 
+void MastersModal::layoutPanel()
+{
+    // At most 80 % of the window high; the list scrolls inside.
+    ModalDialog::layoutPanel();
+    const int most = height() * 8 / 10;
+    if (panel()->height() > most)
+        panel()->setGeometry(panel()->x(), (height() - most) / 2, panel()->width(), most);
+}
+
 QString MastersModal::errorText() const { return m_error->text(); }
 QString MastersModal::noteText() const { return m_note->isVisible() ? m_note->text() : QString(); }
 

@@ -46,6 +46,9 @@ public Q_SLOTS:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void layoutPanel() override;
+
 private:
     void showEntries();
     QWidget* entryRow(const QJsonObject& entry);

@@ -671,6 +671,9 @@ void TestProducts::pictures()
     screen->form()->setCustomFieldsOpen(true);
     QTest::qWait(50);
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-drawer-") + size).isEmpty());
+    screen->form()->image()->setDataUrl(pngDataUrl());
+    revealWidgetNow(screen->form()->image());
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-drawer-middle-") + size).isEmpty());
     revealWidgetNow(screen->form()->field("maximumStock"));
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-drawer-lower-") + size).isEmpty());
     screen->drawer()->requestClose();
