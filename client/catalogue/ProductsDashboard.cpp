@@ -174,10 +174,17 @@ QWidget* ProductsDashboard::buildStockHead(QWidget* page)
         m_figures << new MetricCard(QLatin1String(text), QString(), tone, m_stockHead);
         m_figures.last()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         // Long captions wrap and the figures stay whole in a narrow window.
+        // Captions get two lines' room, so that the figures stay in line when one of them wraps.
         for (QLabel* l : m_figures.last()->findChildren<QLabel*>()) {
             l->setWordWrap(true);
-            if (l->property("role").toString() == QLatin1String("metricValue"))
+            const QString role = l->property("role").toString();
+            if (role == QLatin1String("metricValue"))
                 l->setStyleSheet(QStringLiteral("font-size: 18px;"));
+            if (role == QLatin1String("metricLabel")) {
+                l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+                l->ensurePolished();
+                l->setMinimumHeight(2 * l->fontMetrics().lineSpacing());
+            }
         }
         cards->addWidget(m_figures.last(), 1);
     }
