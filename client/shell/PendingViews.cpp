@@ -39,11 +39,6 @@ EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Products & Services"), auth, parent)
-{
-}
-
 ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
 {

@@ -32,12 +32,6 @@ public:
     explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ProductsDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class ReportsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:

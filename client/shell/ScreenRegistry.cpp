@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 
+#include "catalogue/ProductsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
 #include "settings/BanksPage.h"

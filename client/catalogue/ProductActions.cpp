@@ -1,0 +1,216 @@
+// Creating, editing, cloning and deleting items; the label and master-list dialogs.
+#include "catalogue/ProductsDashboard.h"
+
+#include "catalogue/BarcodeLabel.h"
+#include "catalogue/MastersModal.h"
+#include "catalogue/ProductForm.h"
+#include "catalogue/Sku.h"
+#include "common/FormLayout.h"
+#include "common/ModalDialog.h"
+#include "common/SideDrawer.h"
+#include "service/MastersApi.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QLineEdit>
+
+namespace qv {
+
+namespace {
+
+qint64 idOf(const QJsonObject& item) { return item.value(QLatin1String("id")).toInteger(); }
+
+QStringList namesOf(const QJsonObject& answer)
+{
+    QStringList names;
+    for (const QJsonValue& entry : answer.value(QLatin1String("items")).toArray())
+        names << entry.toObject().value(QLatin1String("name")).toString();
+    return names;
+}
+
+} // namespace
+
+void ProductsDashboard::loadNames()
+{
+    // A failure leaves the suggestions as they were.
+    masters::listEntries(QStringLiteral("categories")).then(this, [this](const QJsonObject& answer) {
+        m_categoryNames = namesOf(answer);
+        m_form->setCategoryNames(m_categoryNames);
+    }).onFailed(this, [](const ApiError&) {});
+    masters::listEntries(QStringLiteral("brands")).then(this, [this](const QJsonObject& answer) {
+        m_brandNames = namesOf(answer);
+        m_form->setBrandNames(m_brandNames);
+    }).onFailed(this, [](const ApiError&) {});
+}
+
+void ProductsDashboard::openNew()
+{
+    closeMenu();
+    m_itemRead.cancel();
+    m_form->reset();
+    m_editing.reset();
+    m_drawer->setSaveText(QStringLiteral("Add Item"));
+    m_drawer->messageLine()->clear();
+    m_drawer->open();
+}
+
+void ProductsDashboard::readWholeItem(qint64 id, std::function<void(const QJsonObject&)> then)
+{
+    // List rows carry no picture: the drawer is filled from the whole record.
+    closeMenu();
+    setErrorText(QString());
+    m_itemRead.run(
+        this, items::getItem(id), [then](const QJsonObject& answer) { then(answer.value(QLatin1String("item")).toObject()); },
+        [this](const ApiError& error) { setErrorText(error.message()); });
+}
+
+void ProductsDashboard::openEdit(qint64 id)
+{
+    readWholeItem(id, [this, id](const QJsonObject& item) {
+        m_form->fill(item);
+        m_form->setHeading(QStringLiteral("Edit Item"));
+        m_editing = id;
+        m_drawer->setSaveText(QStringLiteral("Save Changes"));
+        m_drawer->messageLine()->clear();
+        m_drawer->open();
+    });
+}
+
+void ProductsDashboard::openClone(qint64 id)
+{
+    readWholeItem(id, [this](const QJsonObject& item) {
+        m_form->fill(item, QStringLiteral(" Copy"));
+        m_form->setHeading(QStringLiteral("Basic Details"));
+        m_editing.reset();
+        m_drawer->setSaveText(QStringLiteral("Add Item"));
+        m_drawer->messageLine()->clear();
+        m_drawer->open();
+    });
+}
+
+void ProductsDashboard::save()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    setErrorText(QString());
+    m_drawer->messageLine()->clear();
+    QString sku = m_form->field(QStringLiteral("sku"))->text().trimmed();
+    if (sku.isEmpty()) {
+        sku = catalogue::generateSku(m_form->field(QStringLiteral("productName"))->text());
+        m_form->field(QStringLiteral("sku"))->setText(sku);
+    }
+    const QJsonObject body = m_form->body(sku);
+    const std::optional<qint64> editing = m_editing;
+    QFuture<QJsonObject> request = editing ? items::updateItem(*editing, body) : items::createItem(body);
+    request
+        .then(this,
+              [this, editing, body](const QJsonObject&) {
+                  setBusy(false);
+                  if (!editing)
+                      m_page = 1;
+                  addMissingName(QStringLiteral("categories"), body.value(QLatin1String("category")).toString(), m_categoryNames);
+                  addMissingName(QStringLiteral("brands"), body.value(QLatin1String("brand")).toString(), m_brandNames);
+                  m_drawer->requestClose();
+                  m_editing.reset();
+                  load();
+                  loadNames();
+              })
+        .onFailed(this, [this](const ApiError& error) {
+            setBusy(false);
+            m_drawer->showError(error.message());
+            setErrorText(error.message());
+        });
+}
+
+void ProductsDashboard::addMissingName(const QString& list, const QString& typed, const QStringList& known)
+{
+    const QString name = typed.trimmed();
+    if (name.isEmpty())
+        return;
+    for (const QString& k : known)
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return;
+    // A refusal (a name added meanwhile, say) is of no concern here.
+    masters::addEntry(list, name).then(this, [this](const QJsonObject&) { loadNames(); }).onFailed(this, [](const ApiError&) {});
+}
+
+void ProductsDashboard::askDelete(qint64 id)
+{
+    const std::optional<QJsonObject> item = rowById(id);
+    if (!item)
+        return;
+    const QString question = QStringLiteral("Delete \"") + item->value(QLatin1String("productName")).toString() + QStringLiteral("\"?");
+    confirmAction(this, question, [this, item] { deleteItem(*item); });
+}
+
+void ProductsDashboard::deleteItem(const QJsonObject& item)
+{
+    m_deleting = idOf(item);
+    setErrorText(QString());
+    placeMenu();
+    items::deleteItem(*m_deleting)
+        .then(this,
+              [this](const QJsonObject&) {
+                  m_deleting.reset();
+                  closeMenu();
+                  if (m_rows.size() == 1 && m_page > 1)
+                      goToPage(m_page - 1);
+                  else
+                      load();
+              })
+        .onFailed(this, [this](const ApiError& error) {
+            m_deleting.reset();
+            placeMenu();
+            setErrorText(error.message());
+        });
+}
+
+void ProductsDashboard::openBarcode(qint64 id)
+{
+    const std::optional<QJsonObject> item = rowById(id);
+    closeMenu();
+    if (!item)
+        return;
+    if (m_label)
+        m_label->deleteLater();
+    m_label = new BarcodeLabel(*item, this);
+    connect(m_label, &BarcodeLabel::saveBarcode, this, [this, item = *item](const QString& code) { saveBarcode(item, code); });
+    connect(m_label, &BarcodeLabel::closeRequested, this, [this] {
+        if (m_label)
+            m_label->deleteLater();
+    });
+    m_label->show();
+}
+
+void ProductsDashboard::saveBarcode(const QJsonObject& item, const QString& code)
+{
+    QJsonObject body = items::storedBody(item);
+    body.insert(QStringLiteral("barcode"), code);
+    QPointer<BarcodeLabel> dialog = m_label;
+    setErrorText(QString());
+    items::updateItem(idOf(item), body)
+        .then(this,
+              [this, dialog](const QJsonObject&) {
+                  if (dialog)
+                      dialog->deleteLater();
+                  load();
+              })
+        .onFailed(this, [this, dialog](const ApiError& error) {
+            if (dialog)
+                dialog->showError(error.message());
+            setErrorText(error.message());
+        });
+}
+
+void ProductsDashboard::openMasters(const QString& resource, const QString& title)
+{
+    if (m_masters)
+        m_masters->deleteLater();
+    m_masters = new MastersModal(resource, title, frame()->overlayHost());
+    connect(m_masters, &MastersModal::changed, this, &ProductsDashboard::loadNames);
+    connect(m_masters, &MastersModal::closed, m_masters, &QObject::deleteLater);
+    m_masters->open();
+    m_masters->raise();
+}
+
+} // namespace qv

@@ -1,0 +1,227 @@
+// The item form's values: reset, filling from a record, the body it sends, custom field rows.
+#include "catalogue/ProductForm.h"
+
+#include "common/ImageChooser.h"
+#include "common/TextArea.h"
+#include "format/Format.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const char* const kDefaultCustomLabels[] = {"SPH", "CYL", "Axis", "Lens Type"};
+
+QJsonArray defaultCustomFields()
+{
+    QJsonArray fields;
+    for (const char* label : kDefaultCustomLabels)
+        fields.append(QJsonObject{{QStringLiteral("label"), QLatin1String(label)}, {QStringLiteral("value"), QString()}});
+    return fields;
+}
+
+void setActive(QPushButton* button, bool active)
+{
+    button->setChecked(active);
+    button->setProperty("active", active);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+// Text of a non-zero number, empty for 0 or none.
+QString nonZeroText(const QJsonValue& value)
+{
+    const QString text = toText(value);
+    return text.isEmpty() || toNumber(value) == 0 ? QString() : text;
+}
+
+} // namespace
+
+void ProductForm::setItemType(const QString& type)
+{
+    m_itemType = type;
+    setActive(m_product, type == QLatin1String("Product"));
+    setActive(m_service, type == QLatin1String("Service"));
+}
+
+void ProductForm::setTaxRate(const QString& rate)
+{
+    QComboBox* combo = m_choices.value(QStringLiteral("taxRate"));
+    while (combo->count() > 3)
+        combo->removeItem(3);
+    // A stored rate outside the slabs stays a choice, so that saving sends it back unchanged.
+    if (combo->findData(rate) < 0)
+        combo->addItem(rate + QStringLiteral("% "), rate);
+    combo->setCurrentIndex(combo->findData(rate));
+    m_gstChip->setText(rate + QStringLiteral("% GST"));
+}
+
+void ProductForm::setChoice(const QString& name, const QString& value, const QString& fallback)
+{
+    QComboBox* combo = m_choices.value(name);
+    const int index = combo->findData(value);
+    combo->setCurrentIndex(index >= 0 ? index : combo->findData(fallback));
+}
+
+void ProductForm::reset()
+{
+    fill(QJsonObject{{QStringLiteral("customFields"), defaultCustomFields()}});
+    setHeading(QStringLiteral("Basic Details"));
+    for (const char* name : {"openingQuantity", "openingPurchasePrice", "openingStockValue"})
+        m_fields.value(QLatin1String(name))->setText(QStringLiteral("0"));
+    setCustomFieldsOpen(false);
+}
+
+void ProductForm::fill(const QJsonObject& item, const QString& nameSuffix)
+{
+    auto value = [&item](const char* name) { return item.value(QLatin1String(name)); };
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        it.value()->setText(toText(item.value(it.key())));
+    m_fields.value(QStringLiteral("productName"))->setText(value("productName").toString() + nameSuffix);
+    for (const char* name : {"openingQuantity", "openingPurchasePrice", "openingStockValue"}) {
+        if (toText(value(name)).isEmpty())
+            m_fields.value(QLatin1String(name))->setText(QStringLiteral("0"));
+    }
+    for (const char* name : {"discount", "wholesalePrice", "reorderLevel", "maximumStock"})
+        m_fields.value(QLatin1String(name))->setText(nonZeroText(value(name)));
+    const QString type = value("itemType").toString();
+    setItemType(type.isEmpty() ? QStringLiteral("Product") : type);
+    const QString rate = toText(value("taxRate"));
+    setTaxRate(rate.isEmpty() ? QStringLiteral("5") : rate);
+    setChoice(QStringLiteral("sellingPriceTaxMode"), value("sellingPriceTaxMode").toString(), QStringLiteral("with_tax"));
+    setChoice(QStringLiteral("purchasePriceTaxMode"), value("purchasePriceTaxMode").toString(), QStringLiteral("with_tax"));
+    setChoice(QStringLiteral("discountType"), value("discountType").toString(), QStringLiteral("percent"));
+    setChoice(QStringLiteral("status"), value("status").toString(), QStringLiteral("active"));
+    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
+        it.value()->setChecked(item.value(it.key()).toBool());
+    m_description->setPlainText(value("description").toString());
+    m_image->setDataUrl(value("imageUrl").toString());
+    const QJsonArray fields = value("customFields").toArray();
+    setCustomFields(fields.isEmpty() ? defaultCustomFields() : fields);
+    bool anyFilled = false;
+    for (const QJsonValue& f : fields)
+        anyFilled |= !f.toObject().value(QLatin1String("label")).toString().isEmpty()
+                     && !f.toObject().value(QLatin1String("value")).toString().isEmpty();
+    setCustomFieldsOpen(anyFilled);
+    m_touched.clear();
+}
+
+QJsonObject ProductForm::body(const QString& sku) const
+{
+    auto text = [this](const char* name) { return m_fields.value(QLatin1String(name))->text(); };
+    auto number = [this](const char* name) -> QJsonValue {
+        const QString typed = m_fields.value(QLatin1String(name))->text();
+        bool ok = false;
+        const double n = QLocale::c().toDouble(typed.trimmed(), &ok);
+        if (typed.trimmed().isEmpty())
+            return QString();
+        return m_touched.contains(QLatin1String(name)) && ok ? QJsonValue(n) : QJsonValue(typed);
+    };
+    auto choice = [this](const char* name) { return m_choices.value(QLatin1String(name))->currentData().toString(); };
+    auto flag = [this](const char* name) { return m_flags.value(QLatin1String(name))->isChecked(); };
+    return QJsonObject{
+        {QStringLiteral("itemType"), m_itemType},
+        {QStringLiteral("productName"), text("productName")},
+        {QStringLiteral("sku"), sku},
+        {QStringLiteral("sellingPrice"), number("sellingPrice")},
+        {QStringLiteral("sellingPriceTaxMode"), choice("sellingPriceTaxMode")},
+        {QStringLiteral("taxRate"), choice("taxRate")},
+        {QStringLiteral("primaryUnit"), text("primaryUnit")},
+        {QStringLiteral("hsnSac"), text("hsnSac")},
+        {QStringLiteral("purchasePrice"), number("purchasePrice")},
+        {QStringLiteral("purchasePriceTaxMode"), choice("purchasePriceTaxMode")},
+        {QStringLiteral("barcode"), text("barcode")},
+        {QStringLiteral("category"), text("category")},
+        {QStringLiteral("description"), m_description->toPlainText()},
+        {QStringLiteral("openingQuantity"), number("openingQuantity")},
+        {QStringLiteral("openingPurchasePrice"), number("openingPurchasePrice")},
+        {QStringLiteral("openingStockValue"), number("openingStockValue")},
+        {QStringLiteral("cess"), text("cess")},
+        {QStringLiteral("showOnlineDiscount"), flag("showOnlineDiscount")},
+        {QStringLiteral("inventoryTracking"), flag("inventoryTracking")},
+        {QStringLiteral("lowStockAlert"), flag("lowStockAlert")},
+        {QStringLiteral("discount"), number("discount")},
+        {QStringLiteral("discountType"), choice("discountType")},
+        {QStringLiteral("brand"), text("brand")},
+        {QStringLiteral("wholesalePrice"), number("wholesalePrice")},
+        {QStringLiteral("reorderLevel"), number("reorderLevel")},
+        {QStringLiteral("maximumStock"), number("maximumStock")},
+        {QStringLiteral("imageUrl"), m_image->dataUrl()},
+        {QStringLiteral("status"), choice("status")},
+        {QStringLiteral("customFields"), customFields()},
+    };
+}
+
+QJsonArray ProductForm::customFields() const
+{
+    QJsonArray fields;
+    for (const CustomRow& row : m_customRows) {
+        const QString label = row.label->text().trimmed();
+        const QString value = row.value->text().trimmed();
+        if (!label.isEmpty() || !value.isEmpty())
+            fields.append(QJsonObject{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}});
+    }
+    return fields;
+}
+
+void ProductForm::setCustomFields(const QJsonArray& fields)
+{
+    for (const CustomRow& row : std::as_const(m_customRows))
+        delete row.row;
+    m_customRows.clear();
+    for (const QJsonValue& f : fields)
+        addCustomRow(f.toObject().value(QLatin1String("label")).toString(), f.toObject().value(QLatin1String("value")).toString());
+}
+
+void ProductForm::addCustomRow(const QString& label, const QString& value)
+{
+    auto* row = new QWidget(m_customBody);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    auto* name = new QLineEdit(label, row);
+    name->setPlaceholderText(QStringLiteral("Right Eye SPH"));
+    name->setAccessibleName(QStringLiteral("Field Name"));
+    auto* val = new QLineEdit(value, row);
+    val->setPlaceholderText(QStringLiteral("0.00"));
+    val->setAccessibleName(QStringLiteral("Value"));
+    auto* remove = new QPushButton(QStringLiteral("Remove"), row);
+    remove->setProperty("variant", "danger");
+    h->addWidget(name, 1);
+    h->addWidget(val, 1);
+    h->addWidget(remove);
+    connect(remove, &QPushButton::clicked, this, [this, row] { removeCustomRow(row); });
+    m_customLayout->addWidget(row);
+    m_customRows.append({row, name, val, remove});
+}
+
+void ProductForm::removeCustomRow(QWidget* row)
+{
+    for (qsizetype i = 0; i < m_customRows.size(); ++i) {
+        if (m_customRows.at(i).row == row) {
+            m_customRows.removeAt(i);
+            row->hide();
+            row->deleteLater();
+            break;
+        }
+    }
+    if (m_customRows.isEmpty())
+        addCustomRow(); // the section always holds one row
+}
+
+void ProductForm::setCustomFieldsOpen(bool open)
+{
+    m_customOpen = open;
+    m_customBody->setVisible(open);
+    m_customToggle->setText(open ? QStringLiteral("Hide Custom Fields") : QStringLiteral("Add Custom Fields"));
+}
+
+} // namespace qv

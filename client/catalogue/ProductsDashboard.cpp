@@ -1,0 +1,351 @@
+#include "catalogue/ProductsDashboard.h"
+
+#include "catalogue/BarcodeLabel.h"
+#include "catalogue/MastersModal.h"
+#include "catalogue/ProductForm.h"
+#include "common/Card.h"
+#include "common/Glyph.h"
+#include "common/MetricCard.h"
+#include "common/SideDrawer.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QLabel* label(const QString& text, const char* role, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    if (role)
+        l->setProperty("role", role);
+    return l;
+}
+
+QWidget* tabBar(QWidget* parent, QHBoxLayout** layout)
+{
+    auto* bar = new QFrame(parent);
+    bar->setProperty("role", "tabBar");
+    *layout = new QHBoxLayout(bar);
+    (*layout)->setContentsMargins(4, 4, 4, 4);
+    (*layout)->setSpacing(4);
+    return bar;
+}
+
+QPushButton* tabButton(const QString& text, QWidget* parent)
+{
+    auto* tab = new QPushButton(text, parent);
+    tab->setProperty("variant", "tab");
+    return tab;
+}
+
+} // namespace
+
+ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
+    : WorkspaceView(auth, parent)
+{
+    m_chooseSave = [](QWidget* p, const QString& proposed) {
+        return QFileDialog::getSaveFileName(p, QStringLiteral("Export CSV"), proposed, QStringLiteral("CSV files (*.csv)"));
+    };
+    m_chooseOpen = [](QWidget* p) {
+        return QFileDialog::getOpenFileName(p, QStringLiteral("Import Excel/CSV"), QString(),
+                                            QStringLiteral("Spreadsheets and CSV (*.csv *.xlsx *.xls)"));
+    };
+    m_prompt = [](QWidget* p, const QString& text, const QString& answer) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(p, QStringLiteral("Stock"), text, QLineEdit::Normal, answer, &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
+    };
+    frame()->setContent(buildPage());
+    buildDrawer();
+    buildMenu();
+    connect(this, &ScreenView::inputsChanged, this, &ProductsDashboard::applyScreenKey);
+    applyScreenKey();
+    loadNames();
+    load();
+}
+
+ProductsDashboard::~ProductsDashboard() { qApp->removeEventFilter(this); }
+
+void ProductsDashboard::setFileChoosers(SaveChooser save, OpenChooser open)
+{
+    m_chooseSave = std::move(save);
+    m_chooseOpen = std::move(open);
+}
+
+void ProductsDashboard::setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+
+QWidget* ProductsDashboard::buildPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(16);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto* dot = new QLabel(page);
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(QStringLiteral("background: #4F46E5; border-radius: 5px;"));
+    titleRow->addWidget(dot, 0, Qt::AlignVCenter);
+    m_title = label(QString(), "heading", page);
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
+    column->addWidget(buildTabs(page));
+    column->addWidget(buildStockHead(page));
+    column->addWidget(buildTools(page));
+    // The file and create buttons stand at the title's right, leaving the search line its width.
+    for (QPushButton* b : {m_import, m_export, m_create})
+        titleRow->addWidget(b);
+    column->addWidget(buildListCard(page));
+    column->addWidget(buildFooter(page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* ProductsDashboard::buildTabs(QWidget* page)
+{
+    auto* box = new QWidget(page);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* tabs = nullptr;
+    m_catalogueTabs = tabBar(box, &tabs);
+    for (const char* text : {"Items", "Categories", "Brands", "Price Lists", "Deleted"}) {
+        const int i = int(m_tabs.size());
+        m_tabs << tabButton(QLatin1String(text), m_catalogueTabs);
+        connect(m_tabs.last(), &QPushButton::clicked, this, [this, i] { selectTab(i); });
+        tabs->addWidget(m_tabs.last());
+    }
+    tabs->addStretch(1);
+    v->addWidget(m_catalogueTabs);
+    QHBoxLayout* stock = nullptr;
+    m_stockTabs = tabBar(box, &stock);
+    QPushButton* warehouse = tabButton(QStringLiteral("Warehouse"), m_stockTabs);
+    warehouse->setProperty("active", true);
+    stock->addWidget(warehouse);
+    stock->addWidget(tabButton(QStringLiteral("+ Warehouse"), m_stockTabs));
+    stock->addStretch(1);
+    v->addWidget(m_stockTabs);
+    selectTab(0);
+    return box;
+}
+
+QWidget* ProductsDashboard::buildStockHead(QWidget* page)
+{
+    m_stockHead = new QWidget(page);
+    auto* v = new QVBoxLayout(m_stockHead);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(14);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    const QColor ink(0x37, 0x41, 0x51);
+    m_bulkIn = new QPushButton(glyphIcon(QStringLiteral("plus"), ink, 16), QStringLiteral("Bulk Items Stock In"), m_stockHead);
+    m_bulkIn->setObjectName(QStringLiteral("bulkStockIn"));
+    m_bulkOut = new QPushButton(glyphIcon(QStringLiteral("minus"), ink, 16), QStringLiteral("Bulk Items Stock Out"), m_stockHead);
+    m_bulkOut->setObjectName(QStringLiteral("bulkStockOut"));
+    auto* manage = new QPushButton(glyphIcon(QStringLiteral("inventory"), ink, 18), QStringLiteral("Manage Warehouses"), m_stockHead);
+    auto* lock = new QLabel(m_stockHead);
+    lock->setObjectName(QStringLiteral("warehouseLock"));
+    lock->setPixmap(glyphIcon(QStringLiteral("lock"), QColor(0x9C, 0xA3, 0xAF), 16).pixmap(16, 16));
+    connect(m_bulkIn, &QPushButton::clicked, this, [this] { bulkStock(true); });
+    connect(m_bulkOut, &QPushButton::clicked, this, [this] { bulkStock(false); });
+    actions->addWidget(m_bulkIn);
+    actions->addWidget(m_bulkOut);
+    actions->addStretch(1);
+    actions->addWidget(manage);
+    actions->addWidget(lock);
+    v->addLayout(actions);
+    auto* cards = new QHBoxLayout;
+    cards->setSpacing(12);
+    const std::pair<const char*, MetricCard::Tone> figures[] = {{"Low Stock", MetricCard::Tone::Red},
+                                                                {"Positive Stock", MetricCard::Tone::Green},
+                                                                {"Stock Value Sales Price", MetricCard::Tone::Blue},
+                                                                {"Stock Value With Purchase Price", MetricCard::Tone::Amber}};
+    for (const auto& [text, tone] : figures) {
+        m_figures << new MetricCard(QLatin1String(text), QString(), tone, m_stockHead);
+        m_figures.last()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Long captions wrap and the figures stay whole in a narrow window.
+        // Captions get two lines' room, so that the figures stay in line when one of them wraps.
+        for (QLabel* l : m_figures.last()->findChildren<QLabel*>()) {
+            l->setWordWrap(true);
+            const QString role = l->property("role").toString();
+            if (role == QLatin1String("metricValue"))
+                l->setStyleSheet(QStringLiteral("font-size: 18px;"));
+            if (role == QLatin1String("metricLabel")) {
+                l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+                l->ensurePolished();
+                l->setMinimumHeight(2 * l->fontMetrics().lineSpacing());
+            }
+        }
+        cards->addWidget(m_figures.last(), 1);
+    }
+    v->addLayout(cards);
+    return m_stockHead;
+}
+
+QWidget* ProductsDashboard::buildTools(QWidget* page)
+{
+    auto* tools = new QWidget(page);
+    auto* h = new QHBoxLayout(tools);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(10);
+    m_search = new QLineEdit(tools);
+    m_search->setObjectName(QStringLiteral("productSearch"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMinimumWidth(180);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_searchText = text;
+        m_page = 1;
+        load();
+    });
+    h->addWidget(m_search, 1);
+    m_selectCategory = new QPushButton(QStringLiteral("Select Category"), tools);
+    m_filter = new QPushButton(glyphIcon(QStringLiteral("filter"), QColor(0x37, 0x41, 0x51), 18), QString(), tools);
+    m_filter->setAccessibleName(QStringLiteral("Filter"));
+    m_categoryBox = new QComboBox(tools);
+    m_categoryBox->setObjectName(QStringLiteral("categoryFilter"));
+    m_categoryBox->setMinimumContentsLength(14);
+    m_categoryBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
+        setCategoryFilter(m_categoryBox->itemData(index).toString());
+    });
+    m_import = new QPushButton(QStringLiteral("Import Excel/CSV"), tools);
+    connect(m_import, &QPushButton::clicked, this, &ProductsDashboard::importFile);
+    m_export = new QPushButton(QStringLiteral("Export CSV"), tools);
+    connect(m_export, &QPushButton::clicked, this, &ProductsDashboard::exportCsv);
+    m_create = new QPushButton(QStringLiteral("+ New Item"), tools);
+    m_create->setProperty("variant", "primary");
+    connect(m_create, &QPushButton::clicked, this, &ProductsDashboard::openNew);
+    m_actions = new QPushButton(QStringLiteral("Actions"), tools);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_selectCategory, m_filter, m_categoryBox, m_actions})
+        h->addWidget(w);
+    return tools;
+}
+
+QWidget* ProductsDashboard::buildListCard(QWidget* page)
+{
+    auto* card = new Card(page);
+    m_listCard = card;
+    card->body()->setContentsMargins(0, 12, 0, 8);
+    card->body()->setSpacing(0);
+    m_catalogueHeader = ProductRow::header(View::Catalogue, card);
+    m_stockHeader = ProductRow::header(View::Stock, card);
+    card->body()->addWidget(m_catalogueHeader);
+    card->body()->addWidget(m_stockHeader);
+    m_error = label(QString(), "error", card);
+    m_error->setObjectName(QStringLiteral("listError"));
+    m_info = label(QString(), "info", card);
+    m_info->setObjectName(QStringLiteral("listInfo"));
+    m_note = label(QString(), "muted", card);
+    m_note->setObjectName(QStringLiteral("listNote"));
+    for (QLabel* line : {m_error, m_info, m_note}) {
+        line->setWordWrap(true);
+        line->setContentsMargins(16, 8, 16, 8);
+        line->hide();
+        card->body()->addWidget(line);
+    }
+    m_rowsLayout = new QVBoxLayout;
+    m_rowsLayout->setSpacing(0);
+    card->body()->addLayout(m_rowsLayout);
+    return card;
+}
+
+QWidget* ProductsDashboard::buildFooter(QWidget* page)
+{
+    auto* footer = new QWidget(page);
+    auto* h = new QHBoxLayout(footer);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* summary = new Card(footer);
+    summary->body()->setContentsMargins(16, 10, 16, 10);
+    m_summary = label(QString(), nullptr, summary);
+    m_summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    summary->body()->addWidget(m_summary);
+    h->addWidget(summary);
+    h->addStretch(1);
+    m_previous = new QPushButton(QStringLiteral("←"), footer);
+    m_previous->setAccessibleName(QStringLiteral("Previous page"));
+    connect(m_previous, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
+    m_pager = label(QString(), nullptr, footer);
+    m_pager->setObjectName(QStringLiteral("pager"));
+    m_next = new QPushButton(QStringLiteral("→"), footer);
+    m_next->setAccessibleName(QStringLiteral("Next page"));
+    connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
+    for (QPushButton* arrow : {m_previous, m_next})
+        arrow->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; padding: 4px 14px;"));
+    h->addWidget(m_previous);
+    h->addWidget(m_pager);
+    h->addWidget(m_next);
+    return footer;
+}
+
+void ProductsDashboard::buildDrawer()
+{
+    m_drawer = new SideDrawer(frame()->overlayHost());
+    m_drawer->setTitle(QStringLiteral("Basic Details"));
+    m_form = new ProductForm;
+    m_drawer->bodyLayout()->addWidget(m_form);
+    m_drawer->bodyLayout()->addStretch(1);
+    connect(m_drawer, &SideDrawer::saveRequested, this, &ProductsDashboard::save);
+    connect(m_drawer, &SideDrawer::closed, this, [this] { m_editing.reset(); });
+    connect(m_form, &ProductForm::imageRefused, m_drawer, &SideDrawer::showError);
+}
+
+void ProductsDashboard::buildMenu()
+{
+    m_menu = new QFrame(m_listCard);
+    m_menu->setObjectName(QStringLiteral("rowMenu"));
+    m_menu->setStyleSheet(QStringLiteral("#rowMenu { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_menu);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(15, 23, 42, 60));
+    m_menu->setGraphicsEffect(shadow);
+    auto* v = new QVBoxLayout(m_menu);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(4);
+    m_menuEdit = new QPushButton(QStringLiteral("Edit"), m_menu);
+    m_menuBarcode = new QPushButton(QStringLiteral("Barcode"), m_menu);
+    m_menuDelete = new QPushButton(QStringLiteral("Delete"), m_menu);
+    m_menuDelete->setProperty("variant", "danger");
+    for (QPushButton* b : {m_menuEdit, m_menuBarcode, m_menuDelete})
+        v->addWidget(b);
+    connect(m_menuEdit, &QPushButton::clicked, this, [this] { if (m_menuId) openEdit(*m_menuId); });
+    connect(m_menuBarcode, &QPushButton::clicked, this, [this] { if (m_menuId) openBarcode(*m_menuId); });
+    connect(m_menuDelete, &QPushButton::clicked, this, [this] { if (m_menuId) askDelete(*m_menuId); });
+    m_menu->hide();
+}
+
+void ProductsDashboard::applyScreenKey()
+{
+    const QString key = activeScreen() == QLatin1String("inventory") ? activeScreen() : QStringLiteral("products");
+    if (key == m_key)
+        return;
+    m_key = key;
+    m_view = key == QLatin1String("inventory") ? View::Stock : View::Catalogue;
+    const bool stock = m_view == View::Stock;
+    closeMenu();
+    m_title->setText(stock ? QStringLiteral("Inventory") : QStringLiteral("Products & Services"));
+    m_search->setPlaceholderText(stock ? QStringLiteral("Search Inventory") : QStringLiteral("Search products, category, description, barcode..."));
+    m_catalogueTabs->setVisible(!stock);
+    m_stockTabs->setVisible(stock);
+    m_stockHead->setVisible(stock);
+    m_catalogueHeader->setVisible(!stock);
+    m_stockHeader->setVisible(stock);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_selectCategory, m_filter, m_create})
+        w->setVisible(!stock);
+    m_categoryBox->setVisible(stock);
+    m_actions->setVisible(stock);
+    m_menuEdit->setVisible(stock);
+    showRows(); // the same rows in the other view; nothing is loaded again
+}
+
+} // namespace qv

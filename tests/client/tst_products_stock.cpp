@@ -1,0 +1,270 @@
+// The stock view and item import against the real service: stock figures and rules, stock in and
+// out with their refusals, bulk changes (one failing), saving a label's barcode, workbook and CSV
+// import.
+#include "catalogue/ProductRow.h"
+#include "catalogue/ProductText.h"
+#include "common/MetricCard.h"
+#include "ProductsFixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::test;
+
+class TestProductsStock : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup() { f.session.reset(); }
+
+    void textRules();
+    void stockQuantity_data();
+    void stockQuantity();
+    void stockInOutAndRefusals();
+    void bulkStock();
+    void barcodeSave();
+    void importWorkbookAndCsv();
+
+private:
+    ProductsFixture f;
+};
+
+void TestProductsStock::initTestCase()
+{
+    QV_START_SERVICE(f.svc);
+    const QString error = f.registerOnce();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestProductsStock::init() { QVERIFY(f.reset()); }
+
+// Presentation and stock-figure rules on records as the service sends them.
+void TestProductsStock::textRules()
+{
+    using namespace catalogue;
+    const QJsonObject lens{{"productName", "  lens   kit "},
+                           {"customFields", QJsonArray{QJsonObject{{"label", "SPH"}, {"value", ""}}, QJsonObject{{"label", ""}, {"value", ""}},
+                                                       QJsonObject{{"label", "CYL"}, {"value", "-0.5"}}, QJsonObject{{"value", "x"}},
+                                                       QJsonObject{{"label", "Axis"}}, QJsonObject{{"label", "Fifth"}}}}};
+    QCOMPARE(customFieldPreview(lens), (QStringList{"SPH: -", "CYL: -0.5", ": x", "Axis: -"}));
+    QCOMPARE(itemInitials(lens), QStringLiteral("LK"));
+    QCOMPARE(itemInitials(QJsonObject{{"sku", "ab-1"}}), QStringLiteral("A"));
+    QCOMPARE(itemInitials(QJsonObject{{"productName", " \t "}}), QStringLiteral("IN"));
+    QCOMPARE(taxCaption(QJsonValue(12), true), QStringLiteral("12% incl. tax"));
+    QCOMPARE(lastUpdatedText(QJsonObject{{"createdAt", "2026-04-20T10:15:00Z"}}), QStringLiteral("Mon 3:45 pm")); // TZ Asia/Kolkata
+
+    const QJsonArray rows{QJsonObject{{"openingQuantity", -2}, {"sellingPrice", 10}, {"purchasePrice", "5"}, {"category", "Glass"}},
+                          QJsonObject{{"openingQuantity", "0"}, {"sellingPrice", 99}, {"category", ""}},
+                          QJsonObject{{"openingQuantity", 3}, {"sellingPrice", "20"}, {"purchasePrice", 8}, {"category", "Steel"}},
+                          QJsonObject{{"sellingPrice", 1}, {"category", "Glass"}}};
+    const StockSummary s = stockSummary(rows);
+    QCOMPARE(countFigure(s.lowCount, s.lowQuantity), QStringLiteral("3 Items (-2 Qty)"));
+    QCOMPARE(countFigure(s.positiveCount, s.positiveQuantity), QStringLiteral("1 Items (3 Qty)"));
+    QCOMPARE(s.saleValue, 40.0);     // -20 + 0 + 60 + 0
+    QCOMPARE(s.purchaseValue, 14.0); // -10 + 24
+    QCOMPARE(categoryChoices(rows), (QStringList{"Glass", "Steel"}));
+    QCOMPARE(rowsInCategory(rows, "Glass").size(), 2);
+    QCOMPARE(rowsInCategory(rows, "glass").size(), 0);
+}
+
+void TestProductsStock::stockQuantity_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("quantity"); // 0: refused
+    QTest::newRow("2.5") << "2.5" << 2.5;
+    QTest::newRow("blanks") << " 4 " << 4.0;
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("negative") << "-1" << 0.0;
+    QTest::newRow("text") << "abc" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("infinite") << "inf" << 0.0;
+    QTest::newRow("comma") << "1,5" << 0.0;
+}
+
+void TestProductsStock::stockQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, quantity);
+    QCOMPARE(catalogue::readStockQuantity(typed).value_or(0), quantity);
+}
+
+// Stock in and out of one row: the prompt, the refusals (nothing sent), the new quantity, and the
+// picture kept through the change.
+void TestProductsStock::stockInOutAndRefusals()
+{
+    QJsonObject body = item(QStringLiteral("Glass"), 3);
+    body.insert("imageUrl", pngDataUrl());
+    body.insert("purchasePriceTaxMode", "without_tax");
+    const qint64 id = f.addItem(body);
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->rows().size(), 1);
+    QCOMPARE(screen->titleLabel()->text(), QStringLiteral("Inventory"));
+    QVERIFY(!screen->createButton()->isVisible());
+    ProductRow* row = screen->rowWidgets().at(0);
+    QCOMPARE(row->purchaseCaption()->text(), QStringLiteral("18% incl. tax"));
+    QCOMPARE(row->sellingCaption()->text(), QStringLiteral("18% excl. tax"));
+    QCOMPARE(row->statusPill()->text(), QStringLiteral("In Stock"));
+
+    f.answerPrompts(screen.get(), {"5", "0", "abc", "2.5"});
+    row->secondButton()->click(); // out 5 of 3
+    QCOMPARE(f.asked.value(0), QStringLiteral("Stock Out quantity for \"Glass\" [1]"));
+    QCOMPARE(screen->errorText(), catalogue::kNotEnoughStock);
+    row->secondButton()->click();
+    QCOMPARE(screen->errorText(), catalogue::kInvalidQuantity);
+    row->firstButton()->click();
+    QCOMPARE(screen->errorText(), catalogue::kInvalidQuantity);
+    QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 3.0);
+    row->firstButton()->click(); // in 2.5
+    QVERIFY(screen->isBusy());
+    QVERIFY(!screen->bulkInButton()->isEnabled());
+    QTRY_VERIFY(!screen->isBusy());
+    QTRY_COMPARE(screen->rowWidgets().value(0) ? screen->rowWidgets().at(0)->quantityLabel()->text() : QString(), QStringLiteral("5.5"));
+    QCOMPARE(screen->errorText(), QString());
+    row = screen->rowWidgets().at(0);
+    f.answerPrompts(screen.get(), {"5.5"});
+    row->secondButton()->click();
+    QTRY_COMPARE(screen->rowWidgets().value(0) ? screen->rowWidgets().at(0)->statusPill()->text() : QString(), QStringLiteral("Low Stock"));
+    const QJsonObject after = f.stored(id);
+    QCOMPARE(after.value("openingQuantity").toDouble(), 0.0);
+    QCOMPARE(after.value("imageUrl").toString(), pngDataUrl()); // the picture survives stock changes
+    QCOMPARE(screen->figureCards().at(0)->value(), QStringLiteral("1 Items (0 Qty)"));
+    f.answerPrompts(screen.get(), {});
+    screen->rowWidgets().at(0)->firstButton()->click(); // cancelled: nothing happens
+    QCOMPARE(screen->errorText(), QString());
+    QVERIFY(!screen->isBusy());
+}
+
+// Bulk changes cover the visible rows (the category filter narrows them); a stock out lacking stock
+// anywhere changes nothing; a change where one update fails says which and shows fresh quantities.
+void TestProductsStock::bulkStock()
+{
+    const qint64 a = f.addItem(item(QStringLiteral("Alpha"), 1, QStringLiteral("Steel")));
+    const qint64 b = f.addItem(item(QStringLiteral("Beta"), 5, QStringLiteral("Glass")));
+    const qint64 c = f.addItem(item(QStringLiteral("Gamma"), 5, QStringLiteral("Steel")));
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->rows().size(), 3);
+    QCOMPARE(screen->figureCards().at(1)->value(), QStringLiteral("3 Items (11 Qty)"));
+    QCOMPARE(screen->figureCards().at(2)->value(), QStringLiteral("₹1,100.00"));
+    QCOMPARE(screen->categoryBox()->count(), 3); // Select Category, Steel, Glass
+    f.answerPrompts(screen.get(), {"2", "3", "4"});
+    screen->bulkOutButton()->click();
+    QCOMPARE(f.asked.value(0), QStringLiteral("Enter stock out quantity for 3 visible item(s) [1]"));
+    QCOMPARE(screen->errorText(), catalogue::kBulkNotEnough);
+    QCOMPARE(f.stored(b).value("openingQuantity").toDouble(), 5.0);
+
+    screen->categoryBox()->setCurrentIndex(screen->categoryBox()->findData("Steel"));
+    Q_EMIT screen->categoryBox()->activated(screen->categoryBox()->currentIndex());
+    QCOMPARE(screen->visibleRows().size(), 2);
+    QCOMPARE(screen->rowWidgets().size(), 2);
+    QCOMPARE(screen->figureCards().at(1)->value(), QStringLiteral("3 Items (11 Qty)")); // figures count the page
+    screen->bulkInButton()->click(); // +3 to Alpha and Gamma
+    QTRY_VERIFY(!screen->isBusy());
+    QTRY_COMPARE(f.stored(a).value("openingQuantity").toDouble(), 4.0);
+    QCOMPARE(f.stored(c).value("openingQuantity").toDouble(), 8.0);
+    QCOMPARE(f.stored(b).value("openingQuantity").toDouble(), 5.0);
+
+    QCOMPARE(f.removeItem(c), 200); // gone behind the screen's back
+    screen->bulkInButton()->click(); // +4
+    QTRY_VERIFY(!screen->isBusy());
+    QTRY_VERIFY(!screen->isLoading());
+    QTRY_COMPARE(screen->rows().size(), 2);
+    QVERIFY2(screen->errorText().startsWith(QStringLiteral("Stock changed for 1 of 2 items. Not changed: \"Gamma\" (")),
+             qPrintable(screen->errorText()));
+    QCOMPARE(f.stored(a).value("openingQuantity").toDouble(), 8.0);
+    QCOMPARE(screen->rowWidgets().at(0)->quantityLabel()->text(), QStringLiteral("8"));
+
+    screen->categoryBox()->setCurrentIndex(screen->categoryBox()->findData("Glass"));
+    Q_EMIT screen->categoryBox()->activated(screen->categoryBox()->currentIndex());
+    f.removeItem(b);
+    screen->load();
+    QTRY_COMPARE(screen->rows().size(), 1);
+    QCOMPARE(screen->listNote(), QStringLiteral("No inventory items found yet."));
+    screen->bulkInButton()->click();
+    QCOMPARE(screen->errorText(), catalogue::kNoBulkItems);
+}
+
+// "Barcode" opens the label dialog with the row; a saved code updates the item and keeps its picture;
+// a refused code keeps the dialog open.
+void TestProductsStock::barcodeSave()
+{
+    QJsonObject body = item(QStringLiteral("Mug"), 2);
+    body.insert("imageUrl", pngDataUrl());
+    const qint64 id = f.addItem(body);
+    f.addItem(QJsonObject{{"productName", "Cup"}, {"barcode", "TAKEN"}});
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->rows().size(), 2);
+    screen->rowWidgets().at(1)->menuButton()->click();
+    QVERIFY(screen->menuEditButton()->isVisible());
+    screen->menuBarcodeButton()->click();
+    QVERIFY(!screen->rowMenu()->isVisible());
+    QPointer<BarcodeLabel> dialog = screen->labelDialog();
+    QVERIFY(dialog);
+    Q_EMIT dialog->saveBarcode(QStringLiteral("TAKEN"));
+    QTRY_VERIFY(!screen->errorText().isEmpty());
+    QVERIFY(dialog);
+    Q_EMIT dialog->saveBarcode(QStringLiteral("MUG-001"));
+    QTRY_VERIFY(!dialog);
+    QTRY_VERIFY(!screen->isLoading());
+    const QJsonObject after = f.stored(id);
+    QCOMPARE(after.value("barcode").toString(), QStringLiteral("MUG-001"));
+    QCOMPARE(after.value("imageUrl").toString(), pngDataUrl());
+    QCOMPARE(after.value("openingQuantity").toDouble(), 2.0);
+}
+
+// A workbook keeps its 13-digit barcodes and booleans; a CSV with a blank-named row skips it, and
+// an empty barcode gets a generated one.
+void TestProductsStock::importWorkbookAndCsv()
+{
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QString file = QStringLiteral(QUORVIX_FIXTURES_DIR "/import/items.xlsx");
+    screen->setFileChoosers({}, [&](QWidget*) { return file; });
+    screen->importButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->infoText(), QStringLiteral("Imported 3 items (1 barcodes generated)."));
+    QTRY_COMPARE(screen->total(), 3);
+    for (const char* code : {"8901234567890", "4006381333931"})
+        QCOMPARE(f.api->get(QStringLiteral("/api/items/barcode/") + QLatin1String(code), f.account.token).status, 200);
+    const QJsonObject glass = f.listed("steel glass").at(0).toObject();
+    QCOMPARE(glass.value("inventoryTracking").toBool(), true);
+    QCOMPARE(glass.value("lowStockAlert").toBool(), true);
+    QCOMPARE(glass.value("brand").toString(), QString()); // never imported
+
+    // The CSV's first row has a barcode the workbook already brought: the import stops there.
+    file = QStringLiteral(QUORVIX_FIXTURES_DIR "/import/items.csv");
+    screen->importButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QVERIFY2(screen->errorText().contains(QStringLiteral("8901234567890"))
+                 && screen->errorText().endsWith(QStringLiteral("Import stopped; 0 items created before this row.")),
+             qPrintable(screen->errorText()));
+    QCOMPARE(screen->infoText(), QString());
+    const QJsonObject first = f.listed("8901234567890").at(0).toObject();
+    QCOMPARE(f.removeItem(first.value("id").toInteger()), 200);
+    screen->importButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QCOMPARE(screen->infoText(), QStringLiteral("Imported 2 items (1 barcodes generated)."));
+    QTRY_COMPARE(screen->total(), 4);
+
+    QTemporaryDir dir;
+    file = dir.filePath(QStringLiteral("bad.csv"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("Title,Price\nSteel,5\n");
+    out.close();
+    screen->importButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QCOMPARE(screen->errorText(), QStringLiteral("File must include a \"Product Name\" column."));
+    QCOMPARE(f.listed().size(), 4);
+}
+
+QTEST_MAIN(TestProductsStock)
+#include "tst_products_stock.moc"
