@@ -30,4 +30,17 @@ QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& paylo
     return api::call(documentPath(number), api::JsonBody().add(QStringLiteral("payload"), payload).request(QStringLiteral("PUT")));
 }
 
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type)
+{
+    const QString kind = type.trimmed();
+    const QString query = kind.isEmpty() ? QStringLiteral("?view=summary")
+                                         : typeQuery(kind) + QStringLiteral("&view=summary");
+    return api::call(QStringLiteral("/api/invoices") + query);
+}
+
+QFuture<QJsonObject> emailInvoice(const QString& number)
+{
+    return api::call(documentPath(number) + QStringLiteral("/email"), api::JsonBody().request(QStringLiteral("POST")));
+}
+
 } // namespace qv::invoices

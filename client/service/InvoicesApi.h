@@ -15,5 +15,10 @@ QFuture<QJsonObject> listInvoices(const QString& type = QStringLiteral("invoice"
 QFuture<QJsonObject> fetchInvoice(const QString& number);
 // PUT /api/invoices/{number} { payload } → { invoice }; creates or replaces the document.
 QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& payload);
+// GET /api/invoices?type=K&view=summary → { invoices }: the rows of a register, newest first. Each
+// record's payload may be whole or hold only the fields a row reads.
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type = QStringLiteral("invoice"));
+// POST /api/invoices/{number}/email {} → { message }
+QFuture<QJsonObject> emailInvoice(const QString& number);
 
 } // namespace qv::invoices

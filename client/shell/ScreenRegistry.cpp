@@ -1,6 +1,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include "parties/CustomerDashboard.h"
+#include "sales/SalesDashboard.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"

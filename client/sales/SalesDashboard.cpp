@@ -1,0 +1,491 @@
+#include "sales/SalesDashboard.h"
+
+#include "billing/InvoiceEditor.h"
+#include "common/Card.h"
+#include "common/RecordTable.h"
+#include "format/Format.h"
+#include "sales/RegisterDelegates.h"
+#include "sales/RegisterOverlays.h"
+#include "service/InvoicesApi.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace qv {
+
+namespace {
+
+void setActive(QPushButton* button, bool active)
+{
+    button->setProperty("active", active);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QLabel* label(const QString& text, const char* role, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    if (role)
+        l->setProperty("role", role);
+    return l;
+}
+
+QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+// A table column reading a main line and a sub line from the row.
+TableColumn twoLines(const QString& title, const char* main, const char* sub, int width = 0)
+{
+    TableColumn column{title, QString::fromLatin1(main), {}, Qt::AlignLeft | Qt::AlignVCenter, width};
+    if (sub)
+        column.value = [sub](const QJsonObject& row, int role) -> QVariant {
+            return role == TwoLineDelegate::SubTextRole ? QVariant(field(row, sub)) : QVariant();
+        };
+    return column;
+}
+
+} // namespace
+
+SalesDashboard::SalesDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
+    , m_context(context)
+    , m_share(whatsapp::ShareEnvironment::system())
+{
+    m_chooseSave = [](QWidget* p, const QString& proposed) {
+        return QFileDialog::getSaveFileName(p, QStringLiteral("Download PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));
+    };
+    frame()->setContent(buildPage());
+    buildMenu();
+    buildOverlays();
+    qApp->installEventFilter(this);
+    connect(this, &ScreenView::inputsChanged, this, &SalesDashboard::applyInputs);
+    applyInputs();
+}
+
+SalesDashboard::~SalesDashboard()
+{
+    qApp->removeEventFilter(this);
+    if (m_menu && m_menu->parent() != this)
+        delete m_menu.data();
+}
+
+QWidget* SalesDashboard::buildPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 20, 28, 20);
+    column->setSpacing(14);
+    column->addWidget(buildBanner(page));
+    column->addWidget(buildHeader(page));
+    m_search = new QLineEdit(page);
+    m_search->setObjectName(QStringLiteral("registerSearch"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { showRows(); });
+    column->addWidget(m_search);
+    m_error = label(QString(), "error", page);
+    m_error->setObjectName(QStringLiteral("registerError"));
+    m_success = label(QString(), "success", page);
+    m_success->setObjectName(QStringLiteral("registerSuccess"));
+    for (QLabel* line : {m_error, m_success}) {
+        line->setWordWrap(true);
+        line->setTextFormat(Qt::PlainText);
+        line->hide();
+        column->addWidget(line);
+    }
+    column->addWidget(buildTableCard(page), 1);
+    column->addWidget(buildFooter(page));
+    return page;
+}
+
+QWidget* SalesDashboard::buildBanner(QWidget* page)
+{
+    auto* banner = new QFrame(page);
+    m_banner = banner;
+    banner->setObjectName(QStringLiteral("promoBanner"));
+    banner->setStyleSheet(QStringLiteral("#promoBanner { background: #EEF2FF; border: 1px solid #C7D2FE; border-radius: 12px; }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(18, 12, 12, 12);
+    row->setSpacing(14);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = label(QStringLiteral("Full Accounting, Handled by our CA Partners"), nullptr, banner);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; color: #312E81;"));
+    auto* text = label(QStringLiteral("End-to-end GST, TDS filing and other compliance for your business, with transparent pricing"),
+                       "muted", banner);
+    text->setWordWrap(true);
+    texts->addWidget(heading);
+    texts->addWidget(text);
+    row->addLayout(texts, 1);
+    auto* join = new QPushButton(QStringLiteral("Join Waitlist"), banner);
+    join->setProperty("variant", "secondary");
+    row->addWidget(join, 0, Qt::AlignVCenter);
+    auto* close = new QPushButton(QStringLiteral("x"), banner);
+    close->setObjectName(QStringLiteral("drawerClose"));
+    close->setAccessibleName(QStringLiteral("Close banner"));
+    connect(close, &QPushButton::clicked, banner, &QWidget::hide);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return banner;
+}
+
+QWidget* SalesDashboard::buildHeader(QWidget* page)
+{
+    auto* header = new QWidget(page);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    m_title = label(QString(), "heading", header);
+    row->addWidget(m_title);
+    auto* tabBar = new QFrame(header);
+    tabBar->setProperty("role", "tabBar");
+    auto* tabs = new QHBoxLayout(tabBar);
+    tabs->setContentsMargins(4, 4, 4, 4);
+    tabs->setSpacing(4);
+    const char* names[] = {"All", "Pending", "Paid", "Cancelled", "Drafts"};
+    for (int i = 0; i < 5; ++i) {
+        auto* tab = new QPushButton(QLatin1String(names[i]), tabBar);
+        tab->setProperty("variant", "tab");
+        const QString filter = QLatin1String(registers::kFilters[i]);
+        connect(tab, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
+        tabs->addWidget(tab);
+        m_tabs << tab;
+    }
+    row->addWidget(tabBar);
+    row->addStretch(1);
+    m_create = new QPushButton(header);
+    m_create->setProperty("variant", "primary");
+    connect(m_create, &QPushButton::clicked, this, &SalesDashboard::openCreate);
+    row->addWidget(m_create);
+    return header;
+}
+
+QWidget* SalesDashboard::buildTableCard(QWidget* page)
+{
+    auto* card = new Card(page);
+    card->body()->setContentsMargins(0, 4, 0, 4);
+    m_table = new RecordTable(card);
+    m_table->setObjectName(QStringLiteral("registerTable"));
+    m_table->setMinimumHeight(300);
+    m_table->setRowHeights(RecordTable::RowHeights::Uniform);
+    card->body()->addWidget(m_table);
+    connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
+        const QString bill = field(m_shown.at(row).toObject(), "billNumber");
+        if (key == QLatin1String("view"))
+            viewDocument(bill);
+        else if (key == QLatin1String("email"))
+            emailDocument(bill);
+        else if (key == QLatin1String("more"))
+            toggleMenu(bill);
+    });
+    connect(m_table->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &SalesDashboard::closeMenu);
+    return card;
+}
+
+QWidget* SalesDashboard::buildFooter(QWidget* page)
+{
+    auto* footer = new QWidget(page);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(18);
+    auto* strip = new Card(footer);
+    strip->setObjectName(QStringLiteral("summaryStrip"));
+    auto* sums = new QHBoxLayout;
+    sums->setSpacing(24);
+    m_total = label(QString(), nullptr, strip);
+    m_paid = label(QString(), nullptr, strip);
+    m_pending = label(QString(), nullptr, strip);
+    m_total->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    m_paid->setStyleSheet(QStringLiteral("font-weight: 600; color: #0a7a48;"));
+    m_pending->setStyleSheet(QStringLiteral("font-weight: 600; color: #7c5700;"));
+    for (QLabel* l : {m_total, m_paid, m_pending})
+        sums->addWidget(l);
+    strip->body()->setContentsMargins(16, 10, 16, 10);
+    strip->body()->addLayout(sums);
+    row->addWidget(strip);
+    row->addStretch(1);
+    auto* previous = new QPushButton(QStringLiteral("←"), footer);
+    previous->setAccessibleName(QStringLiteral("Previous page"));
+    m_page = label(QString(), nullptr, footer);
+    m_page->setObjectName(QStringLiteral("registerPage"));
+    auto* next = new QPushButton(QStringLiteral("→"), footer);
+    next->setAccessibleName(QStringLiteral("Next page"));
+    row->addWidget(previous);
+    row->addWidget(m_page);
+    row->addWidget(next);
+    return footer;
+}
+
+void SalesDashboard::setupColumns()
+{
+    TableColumn amount{QStringLiteral("Amount"), QStringLiteral("amount"), {}, Qt::AlignLeft | Qt::AlignVCenter, 150};
+    amount.value = [](const QJsonObject& row, int role) -> QVariant {
+        return role == Qt::DisplayRole ? QVariant(formatRupees(row.value(QLatin1String("amount")))) : QVariant();
+    };
+    TableColumn mode{QStringLiteral("Mode"), QStringLiteral("mode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 90};
+    m_table->setColumns({amount, twoLines(QStringLiteral("Status"), "status", "age", 170), mode,
+                         twoLines(m_texts.numberColumn, "billNumber", "business"),
+                         twoLines(QStringLiteral("Customer"), "customer", "phone"),
+                         twoLines(QStringLiteral("Date\nCreated time"), "date", "time", 190),
+                         TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 210}});
+    m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
+    m_table->setColumnDelegate(Status, new StatusPillDelegate);
+    m_table->setColumnDelegate(Mode, new TwoLineDelegate);
+    m_table->setColumnDelegate(Number, new TwoLineDelegate(true));
+    m_table->setColumnDelegate(Customer, new TwoLineDelegate);
+    m_table->setColumnDelegate(Date, new TwoLineDelegate);
+    ActionsDelegate* actions = m_table->setActions(
+        Actions, {{QStringLiteral("view"), QStringLiteral("View"), {}, {}},
+                  {QStringLiteral("email"), QStringLiteral("Email"), {}, QStringLiteral("Sending...")},
+                  {QStringLiteral("more"), QStringLiteral("..."), {}, {}}});
+    actions->setBusyTest([this](const QJsonObject& row, const QString& key) {
+        return key == QLatin1String("email") && !m_emailing.isEmpty() && field(row, "billNumber") == m_emailing;
+    });
+}
+
+void SalesDashboard::buildMenu()
+{
+    m_menu = new QFrame(this);
+    m_menu->setObjectName(QStringLiteral("rowMenu"));
+    m_menu->setStyleSheet(QStringLiteral("#rowMenu { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"
+                                         "#rowMenu QPushButton { text-align: left; border: none; padding: 8px 12px; }"
+                                         "#rowMenu QPushButton:hover { background: #F3F4FF; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(m_menu);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(15, 23, 42, 60));
+    m_menu->setGraphicsEffect(shadow);
+    m_menu->setFixedWidth(registers::kMenuWidth);
+    auto* v = new QVBoxLayout(m_menu);
+    v->setContentsMargins(6, 6, 6, 6);
+    v->setSpacing(2);
+    const QList<std::pair<QString, std::function<void(const QString&)>>> entries = {
+        {QStringLiteral("edit"), [this](const QString& b) { editDocument(b); }},
+        {QStringLiteral("email"), [this](const QString& b) { emailDocument(b); }},
+        {QStringLiteral("share"), [this](const QString& b) { shareDocument(b); }},
+        {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
+        {QStringLiteral("eway"), [this](const QString& b) {
+             closeMenu();
+             Q_EMIT navigate(QStringLiteral("eway-bills"), QJsonObject{{QStringLiteral("invoiceNumber"), b}});
+         }},
+        {QStringLiteral("cancel"), [this](const QString& b) { cancelDocument(b); }},
+    };
+    for (const auto& [key, action] : entries) {
+        auto* entry = new QPushButton(m_menu);
+        entry->setCursor(Qt::PointingHandCursor);
+        if (key == QLatin1String("cancel"))
+            entry->setProperty("variant", "danger");
+        connect(entry, &QPushButton::clicked, this, [this, action] { action(m_menuBill); });
+        v->addWidget(entry);
+        m_menuEntries.insert(key, entry);
+    }
+    m_menu->hide();
+}
+
+void SalesDashboard::buildOverlays()
+{
+    m_drawer = new EditorDrawer(frame()->overlayHost());
+    m_preview = new PreviewModal(frame()->overlayHost());
+    connect(m_preview, &PreviewModal::emailRequested, this, [this] { emailDocument(m_preview->billNumber()); });
+    connect(m_preview, &PreviewModal::shareRequested, this, [this] { shareDocument(m_preview->billNumber()); });
+    connect(m_preview, &PreviewModal::downloadRequested, this, &SalesDashboard::downloadPreview);
+}
+
+QPushButton* SalesDashboard::menuEntry(const QString& key) const { return m_menuEntries.value(key); }
+
+void SalesDashboard::applyInputs()
+{
+    frame()->setActiveSection(activeScreen());
+    const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
+    if (type == m_type)
+        return;
+    const bool switched = !m_type.isEmpty();
+    m_type = type;
+    m_texts = registers::textsFor(type);
+    m_title->setText(m_texts.title);
+    m_create->setText(m_texts.createButton());
+    m_search->setPlaceholderText(m_texts.searchPlaceholder());
+    m_table->setEmptyText(m_texts.emptyText());
+    setupColumns();
+    if (switched) {
+        m_drawer->requestClose();
+        m_preview->requestClose();
+        closeMenu();
+    }
+    m_filter = QStringLiteral("all");
+    load();
+}
+
+void SalesDashboard::load()
+{
+    clearTexts();
+    m_loading = true;
+    m_table->setLoading(true, m_texts.loadingText());
+    m_latest.run(
+        this, invoices::listInvoiceSummaries(m_type),
+        [this](const QJsonObject& answer) {
+            m_loading = false;
+            m_records = answer.value(QLatin1String("invoices")).toArray();
+            m_rows = registers::registerRows(m_records, business());
+            m_table->setLoading(false);
+            showRows();
+        },
+        [this](const ApiError& error) {
+            m_loading = false;
+            m_records = {};
+            m_rows = {};
+            showRows();
+            m_table->setLoadFailed();
+            setErrorText(error.message());
+        });
+}
+
+void SalesDashboard::setFilter(const QString& filter)
+{
+    m_filter = filter;
+    showRows();
+}
+
+void SalesDashboard::showRows()
+{
+    closeMenu();
+    m_shown = registers::filterRows(m_rows, m_filter, m_search->text());
+    m_table->setRecords(m_shown);
+    showFigures();
+}
+
+void SalesDashboard::showFigures()
+{
+    for (int i = 0; i < m_tabs.size(); ++i)
+        setActive(m_tabs[i], m_filter == QLatin1String(registers::kFilters[i]));
+    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_rows.size()));
+    const registers::Sums sums = registers::sumRows(m_shown);
+    m_total->setText(QStringLiteral("Total ") + formatRupees(sums.total));
+    m_paid->setText(QStringLiteral("Paid ") + formatRupees(sums.paid));
+    m_pending->setText(QStringLiteral("Pending ") + formatRupees(sums.pending()));
+    m_page->setText(registers::pageText(m_rows, m_filter));
+}
+
+QString SalesDashboard::newestNumber() const
+{
+    return m_records.isEmpty() ? QString() : field(m_records.first().toObject(), "invoiceNumber");
+}
+
+QString SalesDashboard::errorText() const { return m_error->text(); }
+QString SalesDashboard::successText() const { return m_success->text(); }
+
+void SalesDashboard::setErrorText(const QString& text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void SalesDashboard::setSuccessText(const QString& text)
+{
+    m_success->setText(text);
+    m_success->setVisible(!text.isEmpty() && m_error->text().isEmpty());
+}
+
+void SalesDashboard::clearTexts()
+{
+    setErrorText(QString());
+    setSuccessText(QString());
+}
+
+void SalesDashboard::toggleMenu(const QString& billNumber)
+{
+    const bool wasOpen = !m_menuBill.isEmpty() && m_menuBill == billNumber;
+    closeMenu();
+    if (wasOpen || billNumber.isEmpty())
+        return;
+    m_menuBill = billNumber;
+    updateMenuEntries();
+    if (m_menu->parentWidget() != window())
+        m_menu->setParent(window());
+    placeMenu();
+    m_menu->show();
+    m_menu->raise();
+}
+
+void SalesDashboard::updateMenuEntries()
+{
+    const bool emailing = !m_menuBill.isEmpty() && m_emailing == m_menuBill;
+    const bool sharing = !m_menuBill.isEmpty() && m_sharing == m_menuBill;
+    const bool cancelling = !m_menuBill.isEmpty() && m_cancelling == m_menuBill;
+    const auto set = [this](const char* key, const QString& text, bool enabled) {
+        QPushButton* b = m_menuEntries.value(QLatin1String(key));
+        b->setText(text);
+        b->setEnabled(enabled);
+    };
+    set("edit", QStringLiteral("Edit"), true);
+    set("email", emailing ? QStringLiteral("Sending Email...") : QStringLiteral("Email with PDF"), !emailing);
+    set("share", sharing ? QStringLiteral("Opening WhatsApp...") : QStringLiteral("Share on WhatsApp"), !sharing);
+    set("duplicate", QStringLiteral("Duplicate"), true);
+    set("eway", QStringLiteral("Create E-way Bill"), true);
+    set("cancel", cancelling ? QStringLiteral("Cancelling...") : m_texts.cancelEntry(), !cancelling);
+    m_menuEntries.value(QStringLiteral("eway"))->setVisible(m_texts.offersEwayBill());
+}
+
+void SalesDashboard::placeMenu()
+{
+    int row = -1;
+    for (int i = 0; i < m_shown.size() && row < 0; ++i)
+        if (field(m_shown.at(i).toObject(), "billNumber") == m_menuBill)
+            row = i;
+    QWidget* viewport = m_table->view()->viewport();
+    const QRect inViewport = m_table->actionRect(row, QStringLiteral("more"));
+    const QRect button(viewport->mapTo(window(), inViewport.topLeft()), inViewport.size());
+    m_menu->adjustSize();
+    m_menu->move(registers::menuPosition(button, window()->size(), m_menu->height()));
+}
+
+void SalesDashboard::closeMenu()
+{
+    m_menuBill.clear();
+    if (m_menu)
+        m_menu->hide();
+}
+
+void SalesDashboard::refreshBusy()
+{
+    m_table->refresh();
+    updateMenuEntries();
+    const QString shown = m_preview->billNumber();
+    m_preview->setEmailing(!shown.isEmpty() && m_emailing == shown);
+    m_preview->setSharing(!shown.isEmpty() && m_sharing == shown);
+}
+
+bool SalesDashboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_menuBill.isEmpty() && isVisible()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            closeMenu();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window()) {
+            const bool onMenu = widget == m_menu || m_menu->isAncestorOf(widget);
+            // The "..." of the open row toggles the menu itself when released.
+            bool onToggle = false;
+            if (widget == m_table->view()->viewport()) {
+                const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+                const int row = m_table->modelRow(m_table->view()->indexAt(pos));
+                onToggle = row >= 0 && field(m_shown.at(row).toObject(), "billNumber") == m_menuBill
+                           && m_table->actionRect(row, QStringLiteral("more")).contains(pos);
+            }
+            if (!onMenu && !onToggle)
+                closeMenu();
+        }
+        if (event->type() == QEvent::Resize && watched == window())
+            placeMenu();
+    }
+    return WorkspaceView::eventFilter(watched, event);
+}
+
+} // namespace qv
