@@ -16,7 +16,10 @@ constexpr int kGap = 4;
 
 QFont subFont(QFont font)
 {
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(9, qRound(font.pixelSize() * 0.86)));
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.86);
     return font;
 }
 

@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceEditor.h"
 #include "common/Card.h"
+#include "common/ModalDialog.h"
 #include "common/RecordTable.h"
 #include "format/Format.h"
 #include "sales/RegisterDelegates.h"
@@ -281,7 +282,10 @@ void SalesDashboard::buildMenu()
         entry->setCursor(Qt::PointingHandCursor);
         if (key == QLatin1String("cancel"))
             entry->setProperty("variant", "danger");
-        connect(entry, &QPushButton::clicked, this, [this, action] { action(m_menuBill); });
+        connect(entry, &QPushButton::clicked, this, [this, action] {
+            const QString bill = m_menuBill; // the action closes the menu, which forgets it
+            action(bill);
+        });
         v->addWidget(entry);
         m_menuEntries.insert(key, entry);
     }
@@ -463,28 +467,34 @@ void SalesDashboard::refreshBusy()
 
 bool SalesDashboard::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_menuBill.isEmpty() && isVisible()) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            closeMenu();
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window()) {
-            const bool onMenu = widget == m_menu || m_menu->isAncestorOf(widget);
-            // The "..." of the open row toggles the menu itself when released.
-            bool onToggle = false;
-            if (widget == m_table->view()->viewport()) {
-                const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-                const int row = m_table->modelRow(m_table->view()->indexAt(pos));
-                onToggle = row >= 0 && field(m_shown.at(row).toObject(), "billNumber") == m_menuBill
-                           && m_table->actionRect(row, QStringLiteral("more")).contains(pos);
-            }
-            if (!onMenu && !onToggle)
-                closeMenu();
-        }
-        if (event->type() == QEvent::Resize && watched == window())
-            placeMenu();
+    const QEvent::Type type = event->type();
+    if (m_menuBill.isEmpty() || !isVisible()
+        || (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::Resize))
+        return WorkspaceView::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // A question the menu asked (cancel) is answered without closing the menu.
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<ConfirmDialog*>(w))
+            return WorkspaceView::eventFilter(watched, event);
+    if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        closeMenu();
+        return true;
     }
+    if (type == QEvent::MouseButtonPress && widget && widget->window() == window()) {
+        const bool onMenu = widget == m_menu || m_menu->isAncestorOf(widget);
+        // The "..." of the open row toggles the menu itself when released.
+        bool onToggle = false;
+        if (widget == m_table->view()->viewport()) {
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const int row = m_table->modelRow(m_table->view()->indexAt(pos));
+            onToggle = row >= 0 && field(m_shown.at(row).toObject(), "billNumber") == m_menuBill
+                       && m_table->actionRect(row, QStringLiteral("more")).contains(pos);
+        }
+        if (!onMenu && !onToggle)
+            closeMenu();
+    }
+    if (type == QEvent::Resize && watched == window())
+        placeMenu();
     return WorkspaceView::eventFilter(watched, event);
 }
 
