@@ -13,7 +13,7 @@ ModalDialog::ModalDialog(QWidget* host, int maxPanelWidth)
     , m_maxWidth(maxPanelWidth)
 {
     setObjectName(QStringLiteral("modalDialog"));
-    panel()->setProperty("modal", true);
+    panel()->setProperty("dialog", true); // not "modal": QWidget has a read-only property of that name
     auto* outer = new QVBoxLayout(panel());
     outer->setContentsMargins(24, 18, 24, 24);
     outer->setSpacing(14);

@@ -10,7 +10,7 @@ namespace qv {
 
 namespace {
 
-constexpr int kPadX = 12;
+constexpr int kPadX = 8;
 constexpr int kPadY = 10;
 constexpr int kGap = 4;
 

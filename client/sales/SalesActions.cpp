@@ -121,7 +121,7 @@ void SalesDashboard::cancelDocument(const QString& billNumber)
 {
     if (billNumber.isEmpty() || m_cancelling == billNumber)
         return;
-    confirmAction(this, m_texts.cancelQuestion(billNumber), [this, billNumber] {
+    ConfirmDialog* question = confirmAction(this, m_texts.cancelQuestion(billNumber), [this, billNumber] {
         m_cancelling = billNumber;
         clearTexts();
         refreshBusy();
@@ -130,6 +130,7 @@ void SalesDashboard::cancelDocument(const QString& billNumber)
             refreshBusy();
         });
     });
+    question->raise(); // over the row menu, which stays open behind it
 }
 
 void SalesDashboard::saveCancelled(const QJsonObject& row)

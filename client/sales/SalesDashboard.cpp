@@ -225,16 +225,20 @@ QWidget* SalesDashboard::buildFooter(QWidget* page)
 
 void SalesDashboard::setupColumns()
 {
-    TableColumn amount{QStringLiteral("Amount"), QStringLiteral("amount"), {}, Qt::AlignLeft | Qt::AlignVCenter, 150};
+    TableColumn amount{QStringLiteral("Amount"), QStringLiteral("amount"), {}, Qt::AlignLeft | Qt::AlignVCenter, 108};
     amount.value = [](const QJsonObject& row, int role) -> QVariant {
         return role == Qt::DisplayRole ? QVariant(formatRupees(row.value(QLatin1String("amount")))) : QVariant();
     };
-    TableColumn mode{QStringLiteral("Mode"), QStringLiteral("mode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 90};
-    m_table->setColumns({amount, twoLines(QStringLiteral("Status"), "status", "age", 170), mode,
-                         twoLines(m_texts.numberColumn, "billNumber", "business"),
+    TableColumn number = twoLines(m_texts.numberColumn, "billNumber", nullptr);
+    number.value = [](const QJsonObject& row, int role) -> QVariant {
+        return role == TwoLineDelegate::SubTextRole ? QVariant(QStringLiteral("by ") + field(row, "business")) : QVariant();
+    };
+    TableColumn mode{QStringLiteral("Mode"), QStringLiteral("mode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 66};
+    m_table->setColumns({amount, twoLines(QStringLiteral("Status"), "status", "age", 134), mode,
+                         number,
                          twoLines(QStringLiteral("Customer"), "customer", "phone"),
-                         twoLines(QStringLiteral("Date\nCreated time"), "date", "time", 190),
-                         TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 210}});
+                         twoLines(QStringLiteral("Date\nCreated time"), "date", "time", 158),
+                         TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);
     m_table->setColumnDelegate(Mode, new TwoLineDelegate);
