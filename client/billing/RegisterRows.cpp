@@ -72,94 +72,128 @@ QString rowStatus(const QJsonObject& record)
     return status;
 }
 
+QString rowCustomer(const QJsonObject& record)
+{
+    const QJsonObject client = record.value(QLatin1String("payload")).toObject().value(QLatin1String("client")).toObject();
+    return either(either(text(record, "clientName"), text(client, "name")), QStringLiteral("Walk-in customer"));
+}
+
+QString rowPhone(const QJsonObject& record)
+{
+    const QJsonObject client = record.value(QLatin1String("payload")).toObject().value(QLatin1String("client")).toObject();
+    return either(text(client, "phone"), QStringLiteral("+91 90000 00000"));
+}
+
+QString rowMode(const QJsonObject& record)
+{
+    const QJsonObject payment = record.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
+    if (!text(payment, "upiId").isEmpty())
+        return QStringLiteral("upi");
+    if (!text(payment, "bankName").isEmpty())
+        return QStringLiteral("bank");
+    return QStringLiteral("online");
+}
+
 QJsonObject registerRow(const QJsonObject& record, const QString& business)
 {
     const QJsonObject payload = record.value(QLatin1String("payload")).toObject();
-    const QJsonObject client = payload.value(QLatin1String("client")).toObject();
-    const QJsonObject invoice = payload.value(QLatin1String("invoice")).toObject();
-    const QJsonObject payment = payload.value(QLatin1String("payment")).toObject();
     const QString number = text(record, "invoiceNumber");
-    const QString updatedAt = text(record, "updatedAt");
-    const QString createdAt = text(record, "createdAt");
-
-    QString mode = QStringLiteral("online");
-    if (!text(payment, "upiId").isEmpty())
-        mode = QStringLiteral("upi");
-    else if (!text(payment, "bankName").isEmpty())
-        mode = QStringLiteral("bank");
-    const QString customer = either(either(text(record, "clientName"), text(client, "name")), QStringLiteral("Walk-in customer"));
-    const QString phone = either(text(client, "phone"), QStringLiteral("+91 90000 00000"));
-
     QJsonObject row;
     row.insert(QLatin1String("id"), number);
     row.insert(QLatin1String("billNumber"), number);
     row.insert(QLatin1String("payload"), payload);
     row.insert(QLatin1String("amount"), toNumber(record.value(QLatin1String("total"))));
     row.insert(QLatin1String("status"), rowStatus(record));
-    row.insert(QLatin1String("age"), updatedAt.isEmpty() ? QStringLiteral("recently updated")
-                                                         : QStringLiteral("updated ") + formatDateIN(QJsonValue(updatedAt)));
-    row.insert(QLatin1String("mode"), mode);
+    row.insert(QLatin1String("mode"), rowMode(record));
     row.insert(QLatin1String("business"), business);
-    row.insert(QLatin1String("customer"), customer);
-    row.insert(QLatin1String("email"), text(client, "email"));
-    row.insert(QLatin1String("phone"), phone);
-    row.insert(QLatin1String("date"), either(text(invoice, "issueDate"), formatDateIN(QJsonValue(createdAt))));
-    row.insert(QLatin1String("time"), updatedAt.isEmpty() ? QStringLiteral("Just now") : formatDateTimeIN(QJsonValue(updatedAt)));
-    row.insert(QLatin1String("search"), QStringList{number, customer, phone, business}.join(QLatin1Char(' ')).toLower());
+    row.insert(QLatin1String("customer"), rowCustomer(record));
+    row.insert(QLatin1String("email"), text(payload.value(QLatin1String("client")).toObject(), "email"));
+    row.insert(QLatin1String("phone"), rowPhone(record));
+    row.insert(QLatin1String("createdAt"), record.value(QLatin1String("createdAt")));
+    row.insert(QLatin1String("updatedAt"), record.value(QLatin1String("updatedAt")));
     return row;
 }
 
-QJsonArray registerRows(const QJsonArray& records, const QString& business)
+QString rowDate(const QJsonObject& row)
 {
-    QJsonArray rows;
-    for (const QJsonValue& record : records)
-        rows.append(registerRow(record.toObject(), business));
-    return rows;
+    const QJsonObject invoice = row.value(QLatin1String("payload")).toObject().value(QLatin1String("invoice")).toObject();
+    return either(text(invoice, "issueDate"), formatDateIN(QJsonValue(text(row, "createdAt"))));
 }
 
-bool rowMatches(const QJsonObject& row, const QString& filter, const QString& search)
+QString rowAge(const QJsonObject& row)
 {
-    if (filter != QLatin1String("all") && row.value(QLatin1String("status")).toString() != filter)
-        return false;
+    const QString updatedAt = text(row, "updatedAt");
+    return updatedAt.isEmpty() ? QStringLiteral("recently updated") : QStringLiteral("updated ") + formatDateIN(QJsonValue(updatedAt));
+}
+
+QString rowTime(const QJsonObject& row)
+{
+    const QString updatedAt = text(row, "updatedAt");
+    return updatedAt.isEmpty() ? QStringLiteral("Just now") : formatDateTimeIN(QJsonValue(updatedAt));
+}
+
+void RegisterList::setRecords(const QJsonArray& records, const QString& business)
+{
+    m_records = records;
+    m_business = business;
+    m_status.clear();
+    m_amount.clear();
+    m_search.clear();
+    m_status.reserve(records.size());
+    m_amount.reserve(records.size());
+    for (const QJsonValue& value : records) {
+        const QJsonObject record = value.toObject();
+        m_status.append(rowStatus(record));
+        m_amount.append(toNumber(record.value(QLatin1String("total"))));
+    }
+}
+
+int RegisterList::indexOf(const QString& billNumber) const
+{
+    for (int i = 0; i < size(); ++i)
+        if (text(record(i), "invoiceNumber") == billNumber)
+            return i;
+    return -1;
+}
+
+QList<int> RegisterList::filter(const QString& filter, const QString& search) const
+{
     const QString needle = search.trimmed().toLower();
-    return needle.isEmpty() || row.value(QLatin1String("search")).toString().contains(needle);
-}
-
-QJsonArray filterRows(const QJsonArray& rows, const QString& filter, const QString& search)
-{
-    if (filter == QLatin1String("all") && search.trimmed().isEmpty())
-        return rows;
-    QJsonArray shown;
-    for (const QJsonValue& row : rows)
-        if (rowMatches(row.toObject(), filter, search))
-            shown.append(row);
+    if (!needle.isEmpty() && m_search.isEmpty()) {
+        m_search.reserve(size());
+        for (int i = 0; i < size(); ++i) {
+            const QJsonObject r = record(i);
+            m_search.append(QStringList{text(r, "invoiceNumber"), rowCustomer(r), rowPhone(r), m_business}
+                                .join(QLatin1Char(' ')).toLower());
+        }
+    }
+    const bool all = filter == QLatin1String("all");
+    QList<int> shown;
+    shown.reserve(size());
+    for (int i = 0; i < size(); ++i)
+        if ((all || m_status.at(i) == filter) && (needle.isEmpty() || m_search.at(i).contains(needle)))
+            shown.append(i);
     return shown;
 }
 
-int countRows(const QJsonArray& rows, const QString& filter)
+int RegisterList::count(const QString& filter) const
 {
-    if (filter == QLatin1String("all"))
-        return int(rows.size());
-    return int(std::count_if(rows.begin(), rows.end(), [&](const QJsonValue& row) {
-        return row.toObject().value(QLatin1String("status")).toString() == filter;
-    }));
+    return filter == QLatin1String("all") ? size() : int(m_status.count(filter));
 }
 
-QString pageText(const QJsonArray& rows, const QString& filter)
+QString RegisterList::pageText(const QString& filter) const
 {
-    const int count = countRows(rows, filter);
-    return count == 0 ? QStringLiteral("0 / 0") : QStringLiteral("1 / %1").arg(count);
+    const int n = count(filter);
+    return n == 0 ? QStringLiteral("0 / 0") : QStringLiteral("1 / %1").arg(n);
 }
 
-Sums sumRows(const QJsonArray& shownRows)
+Sums RegisterList::sum(const QList<int>& rows) const
 {
     Sums sums;
-    for (const QJsonValue& value : shownRows) {
-        const QJsonObject row = value.toObject();
-        const double amount = toNumber(row.value(QLatin1String("amount")));
-        sums.total += amount;
-        if (row.value(QLatin1String("status")).toString() == QLatin1String("paid"))
-            sums.paid += amount;
+    for (const int i : rows) {
+        sums.total += m_amount.at(i);
+        if (m_status.at(i) == QLatin1String("paid"))
+            sums.paid += m_amount.at(i);
     }
     return sums;
 }
@@ -183,14 +217,6 @@ PillColors statusColors(const QString& status)
     else if (status == QLatin1String("cancelled"))
         tone = Pill::Tone::Danger;
     return {Pill::background(tone), Pill::foreground(tone)};
-}
-
-QJsonObject findRow(const QJsonArray& rows, const QString& billNumber)
-{
-    for (const QJsonValue& row : rows)
-        if (row.toObject().value(QLatin1String("billNumber")).toString() == billNumber)
-            return row.toObject();
-    return {};
 }
 
 } // namespace qv::registers

@@ -42,27 +42,61 @@ QString businessName(const QJsonObject& user);
 // lower-cased: the record's status, else its document's invoice status, else "draft".
 QString rowStatus(const QJsonObject& record);
 
-// A register row: id, billNumber, payload, amount, status, age, mode, business, customer, email,
-// phone, date, time, and `search` (the lower-cased text the search looks in).
+// A register row: id, billNumber, payload, amount, status, mode, business, customer, email, phone,
+// createdAt and updatedAt. The texts read from times are formatted when shown: rowDate(), rowAge(),
+// rowTime(); they read a record the same way.
 QJsonObject registerRow(const QJsonObject& record, const QString& business);
-QJsonArray registerRows(const QJsonArray& records, const QString& business);
+// The row's fields, read from a stored record.
+QString rowCustomer(const QJsonObject& record);
+QString rowPhone(const QJsonObject& record);
+QString rowMode(const QJsonObject& record);
+// The invoice's issue date as stored, else the creation day.
+QString rowDate(const QJsonObject& row);
+// "updated 20/4/2026", or "recently updated" without an update time.
+QString rowAge(const QJsonObject& row);
+// "20/4/2026, 3:45:12 pm", or "Just now" without an update time.
+QString rowTime(const QJsonObject& row);
 
 // Status filters, in tab order.
 inline constexpr const char* kFilters[] = {"all", "pending", "paid", "cancelled", "draft"};
-
-bool rowMatches(const QJsonObject& row, const QString& filter, const QString& search);
-QJsonArray filterRows(const QJsonArray& rows, const QString& filter, const QString& search);
-// Rows whose status is `filter` ("all": every row), the search ignored.
-int countRows(const QJsonArray& rows, const QString& filter);
-// "1 / N" with N = countRows(), or "0 / 0".
-QString pageText(const QJsonArray& rows, const QString& filter);
 
 struct Sums {
     double total = 0;
     double paid = 0;
     double pending() const { return total - paid; }
 };
-Sums sumRows(const QJsonArray& shownRows);
+
+// The records of one loaded list in the service's order. Only what the tabs, counts and sums need
+// (status, amount) is derived on loading; the search text on the first search; everything else when
+// a row is shown, so that a long register opens fast.
+class RegisterList {
+public:
+    void setRecords(const QJsonArray& records, const QString& business);
+    const QJsonArray& records() const { return m_records; }
+    const QString& business() const { return m_business; }
+    int size() const { return int(m_records.size()); }
+    QJsonObject record(int i) const { return m_records.at(i).toObject(); }
+    QJsonObject row(int i) const { return registerRow(record(i), m_business); }
+    const QString& status(int i) const { return m_status.at(i); }
+    // The index of a bill number, or -1.
+    int indexOf(const QString& billNumber) const;
+
+    // Rows with the status `filter` ("all": any) whose bill number, customer, phone or business
+    // contains the trimmed search text, ignoring case; in list order.
+    QList<int> filter(const QString& filter, const QString& search) const;
+    // Rows whose status is `filter`, the search ignored.
+    int count(const QString& filter) const;
+    // "1 / N" with N = count(), or "0 / 0".
+    QString pageText(const QString& filter) const;
+    Sums sum(const QList<int>& rows) const;
+
+private:
+    QJsonArray m_records;
+    QString m_business;
+    QStringList m_status;
+    QList<double> m_amount;
+    mutable QStringList m_search; // filled on the first search
+};
 
 // Where the row menu opens, in window coordinates, under the "..." button (its rectangle in window
 // coordinates); when a menu of `menuHeight` would run past the window's bottom it opens above.
@@ -75,8 +109,5 @@ struct PillColors {
     QColor text;
 };
 PillColors statusColors(const QString& status);
-
-// A row by bill number among all rows; an empty object when missing.
-QJsonObject findRow(const QJsonArray& rows, const QString& billNumber);
 
 } // namespace qv::registers

@@ -1,6 +1,7 @@
 #include "billing/WhatsAppShare.h"
 
 #include "app/ExternalLinks.h"
+#include "billing/RegisterRows.h"
 #include "format/Format.h"
 #include "service/ServiceClient.h"
 
@@ -83,7 +84,7 @@ QString shareMessage(const QJsonObject& row, const QString& label)
     const auto field = [&row](const char* key) { return toText(row.value(QLatin1String(key))); };
     return QStringLiteral("Hi %1,\n\nPlease find your %2 %3 from %4 for %5 dated %6.\n\nThank you for your business!")
         .arg(field("customer"), label, field("billNumber"), field("business"),
-             formatRupees(row.value(QLatin1String("amount"))), field("date"));
+             formatRupees(row.value(QLatin1String("amount"))), registers::rowDate(row));
 }
 
 ShareEnvironment ShareEnvironment::system()

@@ -211,7 +211,7 @@ void SalesDashboard::viewDocument(const QString& billNumber)
 void SalesDashboard::downloadPreview()
 {
     const QString billNumber = m_preview->billNumber();
-    if (registers::findRow(m_rows, billNumber).isEmpty()) {
+    if (m_list.indexOf(billNumber) < 0) {
         setErrorText(m_texts.notFoundText());
         return;
     }
@@ -240,7 +240,7 @@ void SalesDashboard::shareDocument(const QString& billNumber)
 {
     if (billNumber.isEmpty() || m_sharing == billNumber)
         return;
-    if (registers::findRow(m_rows, billNumber).isEmpty()) {
+    if (m_list.indexOf(billNumber) < 0) {
         setErrorText(m_texts.notFoundText());
         return;
     }

@@ -42,17 +42,6 @@ QLabel* label(const QString& text, const char* role, QWidget* parent)
 
 QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
 
-// A table column reading a main line and a sub line from the row.
-TableColumn twoLines(const QString& title, const char* main, const char* sub, int width = 0)
-{
-    TableColumn column{title, QString::fromLatin1(main), {}, Qt::AlignLeft | Qt::AlignVCenter, width};
-    if (sub)
-        column.value = [sub](const QJsonObject& row, int role) -> QVariant {
-            return role == TwoLineDelegate::SubTextRole ? QVariant(field(row, sub)) : QVariant();
-        };
-    return column;
-}
-
 } // namespace
 
 SalesDashboard::SalesDashboard(const ViewContext& context, QWidget* parent)
@@ -177,7 +166,7 @@ QWidget* SalesDashboard::buildTableCard(QWidget* page)
     m_table->setRowHeights(RecordTable::RowHeights::Uniform);
     card->body()->addWidget(m_table);
     connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
-        const QString bill = field(m_shown.at(row).toObject(), "billNumber");
+        const QString bill = shownBill(row);
         if (key == QLatin1String("view"))
             viewDocument(bill);
         else if (key == QLatin1String("email"))
@@ -225,19 +214,29 @@ QWidget* SalesDashboard::buildFooter(QWidget* page)
 
 void SalesDashboard::setupColumns()
 {
-    TableColumn amount{QStringLiteral("Amount"), QStringLiteral("amount"), {}, Qt::AlignLeft | Qt::AlignVCenter, 108};
-    amount.value = [](const QJsonObject& row, int role) -> QVariant {
-        return role == Qt::DisplayRole ? QVariant(formatRupees(row.value(QLatin1String("amount")))) : QVariant();
+    // The model holds the stored records; each cell derives its text when painted.
+    using registers::rowAge, registers::rowCustomer, registers::rowDate, registers::rowMode, registers::rowPhone, registers::rowTime;
+    const auto column = [](const QString& title, int width, std::function<QString(const QJsonObject&)> main,
+                           std::function<QString(const QJsonObject&)> sub = {}) {
+        TableColumn c{title, QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, width};
+        c.value = [main, sub](const QJsonObject& record, int role) -> QVariant {
+            if (role == Qt::DisplayRole)
+                return main(record);
+            if (role == TwoLineDelegate::SubTextRole && sub)
+                return sub(record);
+            return {};
+        };
+        return c;
     };
-    TableColumn number = twoLines(m_texts.numberColumn, "billNumber", nullptr);
-    number.value = [](const QJsonObject& row, int role) -> QVariant {
-        return role == TwoLineDelegate::SubTextRole ? QVariant(QStringLiteral("by ") + field(row, "business")) : QVariant();
-    };
-    TableColumn mode{QStringLiteral("Mode"), QStringLiteral("mode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 66};
-    m_table->setColumns({amount, twoLines(QStringLiteral("Status"), "status", "age", 134), mode,
-                         number,
-                         twoLines(QStringLiteral("Customer"), "customer", "phone"),
-                         twoLines(QStringLiteral("Date\nCreated time"), "date", "time", 158),
+    const auto amount = [](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("total"))); };
+    const auto number = [](const QJsonObject& r) { return field(r, "invoiceNumber"); };
+    const auto by = [this](const QJsonObject&) { return QStringLiteral("by ") + m_list.business(); };
+    m_table->setColumns({column(QStringLiteral("Amount"), 108, amount),
+                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
+                         column(QStringLiteral("Mode"), 66, &rowMode),
+                         column(m_texts.numberColumn, 0, number, by),
+                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
+                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);
@@ -250,7 +249,7 @@ void SalesDashboard::setupColumns()
                   {QStringLiteral("email"), QStringLiteral("Email"), {}, QStringLiteral("Sending...")},
                   {QStringLiteral("more"), QStringLiteral("..."), {}, {}}});
     actions->setBusyTest([this](const QJsonObject& row, const QString& key) {
-        return key == QLatin1String("email") && !m_emailing.isEmpty() && field(row, "billNumber") == m_emailing;
+        return key == QLatin1String("email") && !m_emailing.isEmpty() && field(row, "invoiceNumber") == m_emailing;
     });
 }
 
@@ -339,15 +338,13 @@ void SalesDashboard::load()
         this, invoices::listInvoiceSummaries(m_type),
         [this](const QJsonObject& answer) {
             m_loading = false;
-            m_records = answer.value(QLatin1String("invoices")).toArray();
-            m_rows = registers::registerRows(m_records, business());
+            m_list.setRecords(answer.value(QLatin1String("invoices")).toArray(), business());
             m_table->setLoading(false);
             showRows();
         },
         [this](const ApiError& error) {
             m_loading = false;
-            m_records = {};
-            m_rows = {};
+            m_list.setRecords({}, business());
             showRows();
             m_table->setLoadFailed();
             setErrorText(error.message());
@@ -363,8 +360,16 @@ void SalesDashboard::setFilter(const QString& filter)
 void SalesDashboard::showRows()
 {
     closeMenu();
-    m_shown = registers::filterRows(m_rows, m_filter, m_search->text());
-    m_table->setRecords(m_shown);
+    m_shown = m_list.filter(m_filter, m_search->text());
+    QJsonArray records;
+    if (m_shown.size() == m_list.size()) {
+        records = m_list.records();
+    } else {
+        for (const int i : std::as_const(m_shown))
+            records.append(m_list.records().at(i));
+    }
+    m_shownRecords = records;
+    m_table->setRecords(m_shownRecords);
     showFigures();
 }
 
@@ -372,17 +377,22 @@ void SalesDashboard::showFigures()
 {
     for (int i = 0; i < m_tabs.size(); ++i)
         setActive(m_tabs[i], m_filter == QLatin1String(registers::kFilters[i]));
-    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_rows.size()));
-    const registers::Sums sums = registers::sumRows(m_shown);
+    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_list.size()));
+    const registers::Sums sums = m_list.sum(m_shown);
     m_total->setText(QStringLiteral("Total ") + formatRupees(sums.total));
     m_paid->setText(QStringLiteral("Paid ") + formatRupees(sums.paid));
     m_pending->setText(QStringLiteral("Pending ") + formatRupees(sums.pending()));
-    m_page->setText(registers::pageText(m_rows, m_filter));
+    m_page->setText(m_list.pageText(m_filter));
 }
 
 QString SalesDashboard::newestNumber() const
 {
-    return m_records.isEmpty() ? QString() : field(m_records.first().toObject(), "invoiceNumber");
+    return m_list.size() == 0 ? QString() : field(m_list.record(0), "invoiceNumber");
+}
+
+QString SalesDashboard::shownBill(int shownRow) const
+{
+    return shownRow >= 0 && shownRow < m_shownRecords.size() ? field(m_shownRecords.at(shownRow).toObject(), "invoiceNumber") : QString();
 }
 
 QString SalesDashboard::errorText() const { return m_error->text(); }
@@ -443,8 +453,8 @@ void SalesDashboard::updateMenuEntries()
 void SalesDashboard::placeMenu()
 {
     int row = -1;
-    for (int i = 0; i < m_shown.size() && row < 0; ++i)
-        if (field(m_shown.at(i).toObject(), "billNumber") == m_menuBill)
+    for (int i = 0; i < m_shownRecords.size() && row < 0; ++i)
+        if (shownBill(i) == m_menuBill)
             row = i;
     QWidget* viewport = m_table->view()->viewport();
     const QRect inViewport = m_table->actionRect(row, QStringLiteral("more"));
@@ -491,7 +501,7 @@ bool SalesDashboard::eventFilter(QObject* watched, QEvent* event)
         if (widget == m_table->view()->viewport()) {
             const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
             const int row = m_table->modelRow(m_table->view()->indexAt(pos));
-            onToggle = row >= 0 && field(m_shown.at(row).toObject(), "billNumber") == m_menuBill
+            onToggle = row >= 0 && shownBill(row) == m_menuBill
                        && m_table->actionRect(row, QStringLiteral("more")).contains(pos);
         }
         if (!onMenu && !onToggle)

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QList>
+#include <QFrame>
 #include <QPointer>
 
 #include <functional>
@@ -43,8 +44,10 @@ public:
     void setShareEnvironment(whatsapp::ShareEnvironment environment) { m_share = std::move(environment); }
 
     const registers::DocumentTexts& texts() const { return m_texts; }
-    const QJsonArray& rows() const { return m_rows; }
-    const QJsonArray& shownRows() const { return m_shown; }
+    const registers::RegisterList& list() const { return m_list; }
+    // The rows shown (filter and search applied), as indexes into list().
+    const QList<int>& shownRows() const { return m_shown; }
+    QString shownBill(int shownRow) const;
     QString filter() const { return m_filter; }
     bool isLoading() const { return m_loading; }
     QString errorText() const;
@@ -119,9 +122,9 @@ private:
     ViewContext m_context;
     registers::DocumentTexts m_texts;
     QString m_type;
-    QJsonArray m_records;
-    QJsonArray m_rows;
-    QJsonArray m_shown;
+    registers::RegisterList m_list;
+    QList<int> m_shown;
+    QJsonArray m_shownRecords;
     QString m_filter = QStringLiteral("all");
     bool m_loading = false;
     QString m_menuBill;

@@ -24,20 +24,22 @@ QJsonObject record(const QString& number, const QJsonValue& status, double total
     return r;
 }
 
-QJsonArray sampleRows()
+RegisterList sampleList()
 {
     const QJsonObject asha{{"client", QJsonObject{{"name", "Asha Stores"}, {"phone", "98450 12345"}}}};
-    return registerRows({record("INV-001", "Paid", 1180, asha), record("INV-002", "Sent", 500.5),
-                         record("INV-003", "overdue", 100), record("INV-004", QJsonValue(), 20),
-                         record("QT-9", "Cancelled", 75, QJsonObject{{"client", QJsonObject{{"name", "Ravi"}}}})},
-                        QStringLiteral("Green Leaf"));
+    RegisterList list;
+    list.setRecords({record("INV-001", "Paid", 1180, asha), record("INV-002", "Sent", 500.5),
+                     record("INV-003", "overdue", 100), record("INV-004", QJsonValue(), 20),
+                     record("QT-9", "Cancelled", 75, QJsonObject{{"client", QJsonObject{{"name", "Ravi"}}}})},
+                    QStringLiteral("Green Leaf"));
+    return list;
 }
 
-QStringList bills(const QJsonArray& rows)
+QStringList bills(const RegisterList& list, const QList<int>& rows)
 {
     QStringList out;
-    for (const QJsonValue& r : rows)
-        out << r.toObject().value("billNumber").toString();
+    for (const int i : rows)
+        out << list.row(i).value("billNumber").toString();
     return out;
 }
 
@@ -126,9 +128,9 @@ void TestRegisterRules::rowFields()
     QCOMPARE(row.value("customer").toString(), QStringLiteral("Asha Traders"));
     QCOMPARE(row.value("email").toString(), QStringLiteral("a@x.in"));
     QCOMPARE(row.value("mode").toString(), QStringLiteral("upi"));
-    QCOMPARE(row.value("date").toString(), QStringLiteral("2026-04-01"));
-    QCOMPARE(row.value("age").toString(), QStringLiteral("updated 20/4/2026"));
-    QCOMPARE(row.value("time").toString(), QStringLiteral("20/4/2026, 3:30:00 pm"));
+    QCOMPARE(rowDate(row), QStringLiteral("2026-04-01"));
+    QCOMPARE(rowAge(row), QStringLiteral("updated 20/4/2026"));
+    QCOMPARE(rowTime(row), QStringLiteral("20/4/2026, 3:30:00 pm"));
 
     // Nothing but a number and a creation time: every fallback.
     const QJsonObject bare{{"invoiceNumber", "INV-2"}, {"createdAt", "2026-03-02T10:00:00Z"}};
@@ -137,9 +139,9 @@ void TestRegisterRules::rowFields()
     QCOMPARE(empty.value("customer").toString(), QStringLiteral("Walk-in customer"));
     QCOMPARE(empty.value("phone").toString(), QStringLiteral("+91 90000 00000"));
     QCOMPARE(empty.value("mode").toString(), QStringLiteral("online"));
-    QCOMPARE(empty.value("date").toString(), QStringLiteral("2/3/2026"));
-    QCOMPARE(empty.value("age").toString(), QStringLiteral("recently updated"));
-    QCOMPARE(empty.value("time").toString(), QStringLiteral("Just now"));
+    QCOMPARE(rowDate(empty), QStringLiteral("2/3/2026"));
+    QCOMPARE(rowAge(empty), QStringLiteral("recently updated"));
+    QCOMPARE(rowTime(empty), QStringLiteral("Just now"));
     QCOMPARE(registerRow(record("B", "", 0, QJsonObject{{"payment", QJsonObject{{"bankName", "SBI"}}}}), {})
                  .value("mode").toString(), QStringLiteral("bank"));
 
@@ -169,24 +171,26 @@ void TestRegisterRules::filters()
     QFETCH(QString, filter);
     QFETCH(QString, search);
     QFETCH(QStringList, shown);
-    QCOMPARE(bills(filterRows(sampleRows(), filter, search)), shown);
+    const RegisterList list = sampleList();
+    QCOMPARE(bills(list, list.filter(filter, search)), shown);
+    QCOMPARE(bills(list, list.filter(filter, search)), shown); // the search text is built once, then reused
 }
 
 void TestRegisterRules::countsAndSums()
 {
-    const QJsonArray rows = sampleRows();
-    QCOMPARE(countRows(rows, "all"), 5);
-    QCOMPARE(pageText(rows, "pending"), QStringLiteral("1 / 2"));
-    QCOMPARE(pageText(rows, "paid"), QStringLiteral("1 / 1"));
-    QCOMPARE(pageText({}, "all"), QStringLiteral("0 / 0"));
-    const Sums sums = sumRows(rows);
+    const RegisterList list = sampleList();
+    QCOMPARE(list.count("all"), 5);
+    QCOMPARE(list.pageText("pending"), QStringLiteral("1 / 2"));
+    QCOMPARE(list.pageText("paid"), QStringLiteral("1 / 1"));
+    QCOMPARE(RegisterList().pageText("all"), QStringLiteral("0 / 0"));
+    const Sums sums = list.sum(list.filter("all", ""));
     QCOMPARE(sums.total, 1875.5);
     QCOMPARE(sums.paid, 1180.0);
     QCOMPARE(sums.pending(), 695.5);
-    const Sums none = sumRows({});
+    const Sums none = list.sum({});
     QCOMPARE(none.total + none.paid + none.pending(), 0.0);
-    QCOMPARE(findRow(rows, "QT-9").value("customer").toString(), QStringLiteral("Ravi"));
-    QVERIFY(findRow(rows, "missing").isEmpty());
+    QCOMPARE(list.row(list.indexOf("QT-9")).value("customer").toString(), QStringLiteral("Ravi"));
+    QCOMPARE(list.indexOf("missing"), -1);
 }
 
 void TestRegisterRules::menuPosition_data()
@@ -238,8 +242,8 @@ void TestRegisterRules::whatsAppLink()
     QCOMPARE(whatsapp::buildWhatsAppLink("12345", "x"), QStringLiteral("https://chat.example.in/send/12345?text=x"));
     QSettings().remove(QLatin1String(whatsapp::kClickToChatSetting));
 
-    const QJsonObject row{{"customer", "Asha"}, {"billNumber", "INV-7"}, {"business", "Green Leaf"},
-                          {"amount", 118000}, {"date", "2026-04-01"}};
+    const QJsonObject row{{"customer", "Asha"}, {"billNumber", "INV-7"}, {"business", "Green Leaf"}, {"amount", 118000},
+                          {"payload", QJsonObject{{"invoice", QJsonObject{{"issueDate", "2026-04-01"}}}}}};
     QCOMPARE(whatsapp::shareMessage(row, "Invoice"),
              QStringLiteral("Hi Asha,\n\nPlease find your Invoice INV-7 from Green Leaf for ₹1,18,000.00 dated 2026-04-01."
                             "\n\nThank you for your business!"));

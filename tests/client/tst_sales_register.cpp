@@ -168,7 +168,7 @@ void TestSalesRegister::rowsTabsAndSearch()
 
     screen->tabs().at(1)->click(); // Pending: the "Sent" one
     QCOMPARE(screen->shownRows().size(), 1);
-    QCOMPARE(screen->shownRows().at(0).toObject().value("billNumber").toString(), QStringLiteral("INV-002"));
+    QCOMPARE(screen->shownBill(0), QStringLiteral("INV-002"));
     QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
     QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹236.00"));
     screen->tabs().at(0)->click();
@@ -201,7 +201,7 @@ void TestSalesRegister::emptyListAndTypeSwitch()
     screen->setDocumentType("quotation");
     QVERIFY(!screen->drawer()->isOpen());
     QCOMPARE(screen->filter(), QStringLiteral("all"));
-    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_COMPARE(screen->list().size(), 1);
     QCOMPARE(screen->titleLabel()->text(), QStringLiteral("Quotations"));
 }
 
@@ -211,7 +211,7 @@ void TestSalesRegister::rowMenu()
     save(document("INV-001", "Paid", "Asha Stores", 500));
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_COMPARE(screen->list().size(), 1);
     QTest::qWait(50);
     QWidget* viewport = screen->table()->view()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
@@ -246,10 +246,10 @@ void TestSalesRegister::duplicateOpensDrawerWithNewNumber()
     save(document("INV-002", "Draft", "Ravi Kumar", 100));
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 2);
+    QTRY_COMPARE(screen->list().size(), 2);
     const QString newest = screen->newestNumber();
     QCOMPARE(newest, QStringLiteral("INV-002"));
-    const int row = screen->shownRows().at(0).toObject().value("billNumber").toString() == "INV-001" ? 0 : 1;
+    const int row = screen->shownBill(0) == "INV-001" ? 0 : 1;
     QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), row));
     screen->menuEntry("duplicate")->click();
     QTRY_VERIFY(screen->drawer()->isOpen());
@@ -270,7 +270,7 @@ void TestSalesRegister::cancelAfterConfirmation()
     save(document("INV-001", "Paid", "Asha Stores", 500));
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_COMPARE(screen->list().size(), 1);
     const QJsonObject before = stored("INV-001").value("payload").toObject();
 
     for (const bool yes : {false, true}) {
@@ -288,7 +288,7 @@ void TestSalesRegister::cancelAfterConfirmation()
             QCOMPARE(stored("INV-001").value("status").toString(), QStringLiteral("Paid"));
         }
     }
-    QTRY_COMPARE(screen->rows().at(0).toObject().value("status").toString(), QStringLiteral("cancelled"));
+    QTRY_COMPARE(screen->list().status(0), QStringLiteral("cancelled"));
     QCOMPARE(screen->errorText(), QString());
     QJsonObject after = stored("INV-001").value("payload").toObject();
     QCOMPARE(after.value("invoice").toObject().value("status").toString(), QStringLiteral("Cancelled"));
@@ -305,7 +305,7 @@ void TestSalesRegister::previewAndDownload()
     save(document("INV/7", "Paid", "Asha Stores", 500));
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_COMPARE(screen->list().size(), 1);
     QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {},
                       screen->table()->actionRect(0, QStringLiteral("view")).center());
     PreviewModal* preview = screen->preview();
@@ -335,7 +335,7 @@ void TestSalesRegister::shareOpensLinkAndSavesPdf()
     save(document("INV-001", "Paid", "Asha Stores", 500));
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 1);
+    QTRY_COMPARE(screen->list().size(), 1);
     QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 0));
     screen->menuEntry("share")->click();
     QTRY_VERIFY(!screen->successText().isEmpty());
@@ -373,7 +373,7 @@ void TestSalesRegister::pictures()
     save(document("INV-004", "Cancelled", "Ganesh General Store", 300));
     auto screen = openScreen("sales", "invoice", window);
     QVERIFY(screen);
-    QTRY_COMPARE(screen->rows().size(), 4);
+    QTRY_COMPARE(screen->list().size(), 4);
     QTest::qWait(100);
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-list-") + size).isEmpty());
