@@ -156,6 +156,10 @@ void SalesDashboard::emailDocument(const QString& billNumber)
 {
     if (billNumber.isEmpty() || m_emailing == billNumber)
         return;
+    if (m_list.indexOf(billNumber) < 0) {
+        setErrorText(m_texts.notFoundText());
+        return;
+    }
     m_emailing = billNumber;
     clearTexts();
     closeMenu();
