@@ -75,6 +75,52 @@ void report(const char* what, const std::vector<double>& ms, const char* extra =
     std::printf("%-44s %3zu runs  p50 %8.1f ms  p99 %8.1f ms  max %8.1f ms%s\n", what, ms.size(), f.p50, f.p99, f.max, extra);
 }
 
+// What a summary answer carries of a whole record: the fields a register row reads.
+QJsonObject summaryOf(const QJsonObject& record)
+{
+    const QJsonObject payload = record.value("payload").toObject();
+    const QJsonObject client = payload.value("client").toObject();
+    const QJsonObject invoice = payload.value("invoice").toObject();
+    const QJsonObject payment = payload.value("payment").toObject();
+    QJsonObject summary = record;
+    summary.insert("payload", QJsonObject{
+        {"documentType", payload.value("documentType")},
+        {"client", QJsonObject{{"name", client.value("name")}, {"email", client.value("email")}, {"phone", client.value("phone")}}},
+        {"invoice", QJsonObject{{"number", invoice.value("number")}, {"issueDate", invoice.value("issueDate")}, {"status", invoice.value("status")}}},
+        {"payment", QJsonObject{{"upiId", payment.value("upiId")}, {"bankName", payment.value("bankName")}}}});
+    return summary;
+}
+
+// The client's own work on a summary answer of `count` records (made from the records at hand):
+// parsing it and deriving the rows, tabs and sums, without the request.
+void clientWork(const QJsonArray& whole, int count)
+{
+    QJsonArray summaries;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject s = summaryOf(whole.at(i % whole.size()).toObject());
+        s.insert("invoiceNumber", QStringLiteral("INV-%1").arg(i + 1, 6, 10, QLatin1Char('0')));
+        summaries.append(s);
+    }
+    const QByteArray body = QJsonDocument(QJsonObject{{"invoices", summaries}}).toJson(QJsonDocument::Compact);
+    std::vector<double> ms, parsing;
+    for (int r = 0; r < 5; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const QJsonArray records = QJsonDocument::fromJson(body).object().value("invoices").toArray();
+        parsing.push_back(t.nsecsElapsed() / 1e6);
+        qv::registers::RegisterList list;
+        list.setRecords(records, QStringLiteral("Sharma Textiles"));
+        const QList<int> shown = list.filter(QStringLiteral("all"), QString());
+        list.sum(shown);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    char extra[96];
+    std::snprintf(extra, sizeof extra, "  (%.2f MB; parsing p50 %.1f ms)", body.size() / 1e6, qv::bench::figures(parsing).p50);
+    const std::string what = "summary answer: parse + rows, " + std::to_string(count);
+    report(what.c_str(), ms, extra);
+}
+
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +221,9 @@ int main(int argc, char** argv)
         preview->requestClose();
     }
     report("preview: View to painted PDF (1 page)", previews);
+    const QJsonArray whole = QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).object().value("invoices").toArray();
+    for (const int count : {5000, 50000})
+        clientWork(whole, count);
     service.stop();
     return 0;
 }

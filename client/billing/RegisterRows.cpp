@@ -65,8 +65,12 @@ QString businessName(const QJsonObject& user)
 
 QString rowStatus(const QJsonObject& record)
 {
-    const QJsonObject invoice = record.value(QLatin1String("payload")).toObject().value(QLatin1String("invoice")).toObject();
-    const QString status = either(either(text(record, "status"), text(invoice, "status")), QStringLiteral("draft")).toLower();
+    QString status = text(record, "status");
+    if (status.isEmpty()) {
+        const QJsonObject payload = record.value(QLatin1String("payload")).toObject();
+        status = either(text(payload.value(QLatin1String("invoice")).toObject(), "status"), QStringLiteral("draft"));
+    }
+    status = status.toLower();
     if (status == QLatin1String("sent") || status == QLatin1String("overdue"))
         return QStringLiteral("pending");
     return status;
