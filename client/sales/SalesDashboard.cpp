@@ -260,7 +260,6 @@ void SalesDashboard::buildOverlays()
 
 void SalesDashboard::applyInputs()
 {
-    frame()->setActiveSection(activeScreen());
     const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
     if (type == m_type)
         return;
