@@ -158,7 +158,7 @@ QWidget* SalesDashboard::buildTableCard(QWidget* page)
     card->body()->setContentsMargins(0, 4, 0, 4);
     m_table = new RecordTable(card);
     m_table->setObjectName(QStringLiteral("registerTable"));
-    m_table->setMinimumHeight(300);
+    m_table->setMinimumHeight(200);
     m_table->setRowHeights(RecordTable::RowHeights::Uniform);
     card->body()->addWidget(m_table);
     connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
