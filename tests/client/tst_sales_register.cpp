@@ -377,7 +377,7 @@ void TestSalesRegister::pictures()
     QTest::qWait(100);
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-list-") + size).isEmpty());
-    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 3));
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 1));
     QVERIFY(screen->rowMenu()->isVisible());
     QVERIFY(QRect(QPoint(), screen->size()).contains(screen->rowMenu()->geometry()));
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-menu-") + size).isEmpty());
