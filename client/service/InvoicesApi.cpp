@@ -37,4 +37,17 @@ QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& pay
     return api::call(documentPath(number), options);
 }
 
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type)
+{
+    const QString kind = type.trimmed();
+    const QString query = kind.isEmpty() ? QStringLiteral("?view=summary")
+                                         : typeQuery(kind) + QStringLiteral("&view=summary");
+    return api::call(QStringLiteral("/api/invoices") + query);
+}
+
+QFuture<QJsonObject> emailInvoice(const QString& number)
+{
+    return api::call(documentPath(number) + QStringLiteral("/email"), api::JsonBody().request(QStringLiteral("POST")));
+}
+
 } // namespace qv::invoices

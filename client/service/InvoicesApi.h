@@ -18,5 +18,10 @@ QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& paylo
 // The same PUT with If-None-Match: *: creates the document, or fails with 412 when the number is
 // already stored (which stays as it was).
 QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& payload);
+// GET /api/invoices?type=K&view=summary → { invoices }: the rows of a register, newest first. Each
+// record's payload may be whole or hold only the fields a row reads.
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type = QStringLiteral("invoice"));
+// POST /api/invoices/{number}/email {} → { message }
+QFuture<QJsonObject> emailInvoice(const QString& number);
 
 } // namespace qv::invoices

@@ -29,11 +29,6 @@ PendingWorkspaceView::PendingWorkspaceView(const QString& title, AuthStore* auth
     frame()->setContent(page);
 }
 
-SalesDashboard::SalesDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Sales register"), auth, parent)
-{
-}
-
 EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("E-way bills"), auth, parent)
 {

@@ -20,12 +20,6 @@ public:
     PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent);
 };
 
-class SalesDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit SalesDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class EWayBillsDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:

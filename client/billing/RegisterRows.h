@@ -1,0 +1,113 @@
+#pragma once
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The sales register's rules without widgets: the texts of a document type, a register row derived
+// from a stored document record, the status filter and search, the counts and the sums.
+namespace qv::registers {
+
+// The texts of one document type; any unknown type takes the invoice texts.
+struct DocumentTexts {
+    QString type;         // "invoice", "quotation", "receipt", "kacha", "barcode"
+    QString label;        // "Invoice"
+    QString title;        // "Sales"
+    QString plural;       // "invoices"
+    QString numberColumn; // "Bill #"
+
+    QString createButton() const { return QStringLiteral("+ Create ") + label; }
+    QString drawerKicker() const { return QStringLiteral("Create ") + label; }
+    QString drawerTitle() const;
+    QString previewTitle() const { return label + QStringLiteral(" Preview"); }
+    QString loadingText() const { return QStringLiteral("Loading ") + plural + QStringLiteral("..."); }
+    QString emptyText() const { return QStringLiteral("No ") + plural + QStringLiteral(" found yet."); }
+    QString searchPlaceholder() const;
+    QString notFoundText() const { return label + QStringLiteral(" not found"); }
+    QString cancelQuestion(const QString& billNumber) const;
+    QString cancelEntry() const { return QStringLiteral("Cancel ") + label; }
+    // Whether the row menu offers "Create E-way Bill".
+    bool offersEwayBill() const;
+};
+
+DocumentTexts textsFor(const QString& documentType);
+
+// The name rows show as the issuing business: companyName, tradeBrandName, fullName, a fallback.
+QString businessName(const QJsonObject& user);
+
+// "pending" (also for "sent" and "overdue"), "paid", "cancelled", "draft" or any other stored status,
+// lower-cased: the record's status, else its document's invoice status, else "draft".
+QString rowStatus(const QJsonObject& record);
+
+// A register row: id, billNumber, payload, amount, status, mode, business, customer, email, phone,
+// createdAt and updatedAt. The texts read from times are formatted when shown: rowDate(), rowAge(),
+// rowTime(); they read a record the same way.
+QJsonObject registerRow(const QJsonObject& record, const QString& business);
+// The row's fields, read from a stored record.
+QString rowCustomer(const QJsonObject& record);
+QString rowPhone(const QJsonObject& record);
+QString rowMode(const QJsonObject& record);
+// The invoice's issue date as stored, else the creation day.
+QString rowDate(const QJsonObject& row);
+// "updated 20/4/2026", or "recently updated" without an update time.
+QString rowAge(const QJsonObject& row);
+// "20/4/2026, 3:45:12 pm", or "Just now" without an update time.
+QString rowTime(const QJsonObject& row);
+
+// Status filters, in tab order.
+inline constexpr const char* kFilters[] = {"all", "pending", "paid", "cancelled", "draft"};
+
+struct Sums {
+    double total = 0;
+    double paid = 0;
+    double pending() const { return total - paid; }
+};
+
+// The records of one loaded list in the service's order. Only what the tabs, counts and sums need
+// (status, amount) is derived on loading; the search text on the first search; everything else when
+// a row is shown, so that a long register opens fast.
+class RegisterList {
+public:
+    void setRecords(const QJsonArray& records, const QString& business);
+    const QJsonArray& records() const { return m_records; }
+    const QString& business() const { return m_business; }
+    int size() const { return int(m_records.size()); }
+    QJsonObject record(int i) const { return m_records.at(i).toObject(); }
+    QJsonObject row(int i) const { return registerRow(record(i), m_business); }
+    const QString& status(int i) const { return m_status.at(i); }
+    // The index of a bill number, or -1.
+    int indexOf(const QString& billNumber) const;
+
+    // Rows with the status `filter` ("all": any) whose bill number, customer, phone or business
+    // contains the trimmed search text, ignoring case; in list order.
+    QList<int> filter(const QString& filter, const QString& search) const;
+    // Rows whose status is `filter`, the search ignored.
+    int count(const QString& filter) const;
+    // "1 / N" with N = count(), or "0 / 0".
+    QString pageText(const QString& filter) const;
+    Sums sum(const QList<int>& rows) const;
+
+private:
+    QJsonArray m_records;
+    QString m_business;
+    QStringList m_status;
+    QList<double> m_amount;
+    mutable QStringList m_search; // filled on the first search
+};
+
+// Where the row menu opens, in window coordinates, under the "..." button (its rectangle in window
+// coordinates); when a menu of `menuHeight` would run past the window's bottom it opens above.
+inline constexpr int kMenuWidth = 244;
+QPoint menuPosition(const QRect& button, const QSize& window, int menuHeight = 0);
+
+// The status pill's colours (background, text).
+struct PillColors {
+    QColor background;
+    QColor text;
+};
+PillColors statusColors(const QString& status);
+
+} // namespace qv::registers

@@ -1,0 +1,37 @@
+#pragma once
+#include "common/RecordDelegates.h"
+
+namespace qv {
+
+// The register's cells: a main line over a small muted line (the sub-text role), and the status pill
+// over its line. Both measure the same two-line height, so a long register can use uniform rows.
+class TwoLineDelegate : public RecordDelegate {
+    Q_OBJECT
+public:
+    static constexpr int SubTextRole = Qt::UserRole + 20;
+
+    explicit TwoLineDelegate(bool strong = false, QObject* parent = nullptr);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The rectangle of the main line within the cell.
+    QRect mainLine(const QStyleOptionViewItem& option) const;
+    QRect subLine(const QStyleOptionViewItem& option) const;
+    void paintSubLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+private:
+    bool m_strong;
+};
+
+// The display role is the status; the pill takes the status colours.
+class StatusPillDelegate : public TwoLineDelegate {
+    Q_OBJECT
+public:
+    using TwoLineDelegate::TwoLineDelegate;
+
+protected:
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+} // namespace qv

@@ -1,0 +1,289 @@
+// The register's actions on one document: each reads the whole document from the service first.
+#include "sales/SalesDashboard.h"
+
+#include "billing/InvoiceEditor.h"
+#include "billing/InvoiceStore.h"
+#include "common/ModalDialog.h"
+#include "pdf/DocumentPdf.h"
+#include "sales/RegisterOverlays.h"
+#include "service/BankAccountsApi.h"
+#include "service/InvoicesApi.h"
+#include "session/AuthStore.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+QString messageOf(const std::exception& error)
+{
+    if (const auto* api = dynamic_cast<const ApiError*>(&error))
+        return api->message();
+    return QString::fromUtf8(error.what());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw whatsapp::ShareError(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace
+
+QString SalesDashboard::business() const { return registers::businessName(auth()->user()); }
+
+void SalesDashboard::showFailure(const std::exception& error) { setErrorText(messageOf(error)); }
+
+void SalesDashboard::fetchDocument(const QString& billNumber, std::function<void(const QJsonObject& row)> then,
+                                   std::function<void()> failed)
+{
+    invoices::fetchInvoice(billNumber)
+        .then(this, [this, then, failed](const QJsonObject& answer) {
+            const QJsonObject record = answer.value(QLatin1String("invoice")).toObject();
+            if (record.isEmpty()) {
+                setErrorText(m_texts.notFoundText());
+                if (failed)
+                    failed();
+                return;
+            }
+            then(registers::registerRow(record, business()));
+        })
+        .onFailed(this, [this, failed](const ApiError& error) {
+            setErrorText(error.message());
+            if (failed)
+                failed();
+        });
+}
+
+QFuture<QByteArray> SalesDashboard::buildPdf(const QJsonObject& row) const
+{
+    const BankAccountsFetch accounts = [] {
+        return bankAccounts::listBankAccounts().then(
+            [](const QJsonObject& answer) { return answer.value(QLatin1String("banks")).toArray(); });
+    };
+    return renderDocumentPdf(row, field(row, "business"), accounts);
+}
+
+void SalesDashboard::openDrawer(bool created)
+{
+    if (!m_editor || m_editorType != m_type) {
+        m_editor = new InvoiceEditor(m_context.invoice, m_type);
+        m_editorType = m_type;
+        connect(m_editor, &InvoiceEditor::saved, this, [this] {
+            m_drawer->requestClose();
+            closeMenu();
+            load();
+        });
+        connect(m_editor, &InvoiceEditor::navigate, this, [this](const QString& key) {
+            m_drawer->requestClose();
+            Q_EMIT navigate(key);
+        });
+        m_drawer->setBody(m_editor);
+    }
+    m_drawer->setTexts(m_texts.drawerKicker(), m_texts.drawerTitle());
+    m_editor->begin(created);
+    m_drawer->open();
+}
+
+void SalesDashboard::openCreate()
+{
+    clearTexts();
+    closeMenu();
+    m_context.invoice->prepareNewInvoice(newestNumber(), m_type);
+    openDrawer(true);
+}
+
+void SalesDashboard::editDocument(const QString& billNumber)
+{
+    clearTexts();
+    closeMenu();
+    m_context.invoice->loadInvoice(billNumber)
+        .then(this, [this](const QJsonObject&) { openDrawer(false); })
+        .onFailed(this, [this](const ApiError& error) { setErrorText(error.message()); });
+}
+
+void SalesDashboard::duplicateDocument(const QString& billNumber)
+{
+    clearTexts();
+    closeMenu();
+    fetchDocument(billNumber, [this](const QJsonObject& row) {
+        m_context.invoice->duplicateInvoice(row.value(QLatin1String("payload")), newestNumber(), m_type);
+        openDrawer(true);
+    });
+}
+
+void SalesDashboard::cancelDocument(const QString& billNumber)
+{
+    if (billNumber.isEmpty() || m_cancelling == billNumber)
+        return;
+    ConfirmDialog* question = confirmAction(this, m_texts.cancelQuestion(billNumber), [this, billNumber] {
+        m_cancelling = billNumber;
+        clearTexts();
+        refreshBusy();
+        fetchDocument(billNumber, [this](const QJsonObject& row) { saveCancelled(row); }, [this] {
+            m_cancelling.clear();
+            refreshBusy();
+        });
+    });
+    question->raise(); // over the row menu, which stays open behind it
+}
+
+void SalesDashboard::saveCancelled(const QJsonObject& row)
+{
+    QJsonObject payload = row.value(QLatin1String("payload")).toObject();
+    QJsonObject invoice = payload.value(QLatin1String("invoice")).toObject();
+    invoice.insert(QLatin1String("status"), QStringLiteral("Cancelled"));
+    payload.insert(QLatin1String("invoice"), invoice);
+    invoices::saveInvoice(field(row, "billNumber"), payload)
+        .then(this, [this](const QJsonObject&) {
+            m_cancelling.clear();
+            closeMenu();
+            load();
+        })
+        .onFailed(this, [this](const ApiError& error) {
+            m_cancelling.clear();
+            setErrorText(error.message());
+            refreshBusy();
+        });
+}
+
+void SalesDashboard::emailDocument(const QString& billNumber)
+{
+    if (billNumber.isEmpty() || m_emailing == billNumber)
+        return;
+    if (m_list.indexOf(billNumber) < 0) {
+        setErrorText(m_texts.notFoundText());
+        return;
+    }
+    m_emailing = billNumber;
+    clearTexts();
+    closeMenu();
+    refreshBusy();
+    const auto finish = [this] {
+        m_emailing.clear();
+        refreshBusy();
+    };
+    fetchDocument(billNumber, [this, billNumber, finish](const QJsonObject& row) {
+        invoices::emailInvoice(billNumber)
+            .then(this, [this, row, finish](const QJsonObject& answer) {
+                QString message = answer.value(QLatin1String("message")).toString();
+                if (message.isEmpty()) {
+                    const QString email = field(row, "email");
+                    message = QStringLiteral("%1 emailed to %2.").arg(m_texts.label, email.isEmpty() ? QStringLiteral("customer") : email);
+                }
+                setSuccessText(message);
+                finish();
+            })
+            .onFailed(this, [this, finish](const ApiError& error) {
+                setErrorText(error.message());
+                finish();
+            });
+    }, finish);
+}
+
+void SalesDashboard::viewDocument(const QString& billNumber)
+{
+    clearTexts();
+    closeMenu();
+    m_preview->release();
+    m_preview->setDocument(m_texts.previewTitle(), billNumber);
+    m_preview->setPreparing(true);
+    refreshBusy();
+    m_preview->open();
+    const auto failed = [this] {
+        m_preview->setPreparing(false);
+        m_preview->requestClose();
+    };
+    fetchDocument(billNumber, [this, billNumber, failed](const QJsonObject& row) {
+        buildPdf(row)
+            .then(this, [this, billNumber](const QByteArray& pdf) {
+                if (m_preview->billNumber() == billNumber && m_preview->isOpen())
+                    m_preview->showPdf(pdf);
+            })
+            .onFailed(this, [this, failed](const std::exception& error) {
+                showFailure(error);
+                failed();
+            });
+    }, failed);
+}
+
+void SalesDashboard::downloadPreview()
+{
+    const QString billNumber = m_preview->billNumber();
+    if (m_list.indexOf(billNumber) < 0) {
+        setErrorText(m_texts.notFoundText());
+        return;
+    }
+    const QString proposed = QDir(m_share.downloadsFolder).filePath(whatsapp::safeFileName(billNumber));
+    const QString path = m_chooseSave ? m_chooseSave(this, proposed) : QString();
+    if (path.isEmpty())
+        return;
+    clearTexts();
+    m_preview->setPreparing(true);
+    const auto finish = [this] { m_preview->setPreparing(false); };
+    fetchDocument(billNumber, [this, path, finish](const QJsonObject& row) {
+        buildPdf(row)
+            .then(this, [this, path, finish](const QByteArray& pdf) {
+                writeFile(path, pdf);
+                setSuccessText(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
+                finish();
+            })
+            .onFailed(this, [this, finish](const std::exception& error) {
+                showFailure(error);
+                finish();
+            });
+    }, finish);
+}
+
+void SalesDashboard::shareDocument(const QString& billNumber)
+{
+    if (billNumber.isEmpty() || m_sharing == billNumber)
+        return;
+    if (m_list.indexOf(billNumber) < 0) {
+        setErrorText(m_texts.notFoundText());
+        return;
+    }
+    m_sharing = billNumber;
+    clearTexts();
+    closeMenu();
+    refreshBusy();
+    fetchDocument(billNumber, [this](const QJsonObject& row) { shareRow(row); }, [this] {
+        m_sharing.clear();
+        refreshBusy();
+    });
+}
+
+void SalesDashboard::shareRow(const QJsonObject& row)
+{
+    const auto finish = [this] {
+        m_sharing.clear();
+        refreshBusy();
+    };
+    buildPdf(row)
+        .then(this, [this, row, finish](const QByteArray& pdf) {
+            const QString bill = field(row, "billNumber");
+            // Only the customer's own number: the row's placeholder number belongs to nobody we know.
+            const QString phone = row.value(QLatin1String("payload")).toObject().value(QLatin1String("client")).toObject()
+                                      .value(QLatin1String("phone")).toString();
+            const whatsapp::ShareResult result = whatsapp::shareOnWhatsApp(
+                phone, whatsapp::shareMessage(row, m_texts.label), {whatsapp::safeFileName(bill), pdf},
+                m_texts.label + QLatin1Char(' ') + bill, m_share);
+            if (result.outcome == QLatin1String("shared"))
+                setSuccessText(QStringLiteral("%1 %2 shared on WhatsApp.").arg(m_texts.label, bill));
+            else if (result.outcome == QLatin1String("link"))
+                setSuccessText(QStringLiteral("WhatsApp opened for %1. The %2 PDF was downloaded — attach it in the chat.")
+                                   .arg(field(row, "customer"), m_texts.label));
+            finish();
+        })
+        .onFailed(this, [this, finish](const std::exception& error) {
+            showFailure(error);
+            finish();
+        });
+}
+
+} // namespace qv

@@ -1,0 +1,379 @@
+#include "sales/SalesDashboard.h"
+
+#include "billing/InvoiceEditor.h"
+#include "common/Card.h"
+#include "common/RecordTable.h"
+#include "format/Format.h"
+#include "sales/RegisterDelegates.h"
+#include "sales/RegisterOverlays.h"
+#include "service/InvoicesApi.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace qv {
+
+namespace {
+
+void setActive(QPushButton* button, bool active)
+{
+    button->setProperty("active", active);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QLabel* label(const QString& text, const char* role, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    if (role)
+        l->setProperty("role", role);
+    return l;
+}
+
+QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+} // namespace
+
+SalesDashboard::SalesDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
+    , m_context(context)
+    , m_share(whatsapp::ShareEnvironment::system())
+{
+    m_chooseSave = [](QWidget* p, const QString& proposed) {
+        return QFileDialog::getSaveFileName(p, QStringLiteral("Download PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));
+    };
+    frame()->setContent(buildPage());
+    buildMenu();
+    buildOverlays();
+    qApp->installEventFilter(this);
+    connect(this, &ScreenView::inputsChanged, this, &SalesDashboard::applyInputs);
+    applyInputs();
+}
+
+SalesDashboard::~SalesDashboard()
+{
+    qApp->removeEventFilter(this);
+    if (m_menu && m_menu->parent() != this)
+        delete m_menu.data();
+}
+
+QWidget* SalesDashboard::buildPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 20, 28, 20);
+    column->setSpacing(14);
+    column->addWidget(buildBanner(page));
+    column->addWidget(buildHeader(page));
+    m_search = new QLineEdit(page);
+    m_search->setObjectName(QStringLiteral("registerSearch"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { showRows(); });
+    column->addWidget(m_search);
+    m_error = label(QString(), "error", page);
+    m_error->setObjectName(QStringLiteral("registerError"));
+    m_success = label(QString(), "success", page);
+    m_success->setObjectName(QStringLiteral("registerSuccess"));
+    for (QLabel* line : {m_error, m_success}) {
+        line->setWordWrap(true);
+        line->setTextFormat(Qt::PlainText);
+        line->hide();
+        column->addWidget(line);
+    }
+    column->addWidget(buildTableCard(page), 1);
+    column->addWidget(buildFooter(page));
+    return page;
+}
+
+QWidget* SalesDashboard::buildBanner(QWidget* page)
+{
+    auto* banner = new QFrame(page);
+    m_banner = banner;
+    banner->setObjectName(QStringLiteral("promoBanner"));
+    banner->setStyleSheet(QStringLiteral("#promoBanner { background: #EEF2FF; border: 1px solid #C7D2FE; border-radius: 12px; }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(18, 12, 12, 12);
+    row->setSpacing(14);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* heading = label(QStringLiteral("Full Accounting, Handled by our CA Partners"), nullptr, banner);
+    heading->setStyleSheet(QStringLiteral("font-weight: 700; color: #312E81;"));
+    auto* text = label(QStringLiteral("End-to-end GST, TDS filing and other compliance for your business, with transparent pricing"),
+                       "muted", banner);
+    text->setWordWrap(true);
+    texts->addWidget(heading);
+    texts->addWidget(text);
+    row->addLayout(texts, 1);
+    auto* join = new QPushButton(QStringLiteral("Join Waitlist"), banner);
+    join->setProperty("variant", "secondary");
+    row->addWidget(join, 0, Qt::AlignVCenter);
+    auto* close = new QPushButton(QStringLiteral("x"), banner);
+    close->setObjectName(QStringLiteral("drawerClose"));
+    close->setAccessibleName(QStringLiteral("Close banner"));
+    connect(close, &QPushButton::clicked, banner, &QWidget::hide);
+    row->addWidget(close, 0, Qt::AlignTop);
+    return banner;
+}
+
+QWidget* SalesDashboard::buildHeader(QWidget* page)
+{
+    auto* header = new QWidget(page);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    m_title = label(QString(), "heading", header);
+    row->addWidget(m_title);
+    auto* tabBar = new QFrame(header);
+    tabBar->setProperty("role", "tabBar");
+    auto* tabs = new QHBoxLayout(tabBar);
+    tabs->setContentsMargins(4, 4, 4, 4);
+    tabs->setSpacing(4);
+    const char* names[] = {"All", "Pending", "Paid", "Cancelled", "Drafts"};
+    for (int i = 0; i < 5; ++i) {
+        auto* tab = new QPushButton(QLatin1String(names[i]), tabBar);
+        tab->setProperty("variant", "tab");
+        const QString filter = QLatin1String(registers::kFilters[i]);
+        connect(tab, &QPushButton::clicked, this, [this, filter] { setFilter(filter); });
+        tabs->addWidget(tab);
+        m_tabs << tab;
+    }
+    row->addWidget(tabBar);
+    row->addStretch(1);
+    m_create = new QPushButton(header);
+    m_create->setProperty("variant", "primary");
+    connect(m_create, &QPushButton::clicked, this, &SalesDashboard::openCreate);
+    row->addWidget(m_create);
+    return header;
+}
+
+QWidget* SalesDashboard::buildTableCard(QWidget* page)
+{
+    auto* card = new Card(page);
+    card->body()->setContentsMargins(0, 4, 0, 4);
+    m_table = new RecordTable(card);
+    m_table->setObjectName(QStringLiteral("registerTable"));
+    m_table->setMinimumHeight(200);
+    m_table->setRowHeights(RecordTable::RowHeights::Uniform);
+    card->body()->addWidget(m_table);
+    connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
+        const QString bill = shownBill(row);
+        if (key == QLatin1String("view"))
+            viewDocument(bill);
+        else if (key == QLatin1String("email"))
+            emailDocument(bill);
+        else if (key == QLatin1String("more"))
+            toggleMenu(bill);
+    });
+    connect(m_table->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, &SalesDashboard::closeMenu);
+    return card;
+}
+
+QWidget* SalesDashboard::buildFooter(QWidget* page)
+{
+    auto* footer = new QWidget(page);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(18);
+    auto* strip = new Card(footer);
+    strip->setObjectName(QStringLiteral("summaryStrip"));
+    auto* sums = new QHBoxLayout;
+    sums->setSpacing(24);
+    m_total = label(QString(), nullptr, strip);
+    m_paid = label(QString(), nullptr, strip);
+    m_pending = label(QString(), nullptr, strip);
+    m_total->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    m_paid->setStyleSheet(QStringLiteral("font-weight: 600; color: #0a7a48;"));
+    m_pending->setStyleSheet(QStringLiteral("font-weight: 600; color: #7c5700;"));
+    for (QLabel* l : {m_total, m_paid, m_pending})
+        sums->addWidget(l);
+    strip->body()->setContentsMargins(16, 10, 16, 10);
+    strip->body()->addLayout(sums);
+    row->addWidget(strip);
+    row->addStretch(1);
+    auto* previous = new QPushButton(QStringLiteral("←"), footer);
+    previous->setAccessibleName(QStringLiteral("Previous page"));
+    m_page = label(QString(), nullptr, footer);
+    m_page->setObjectName(QStringLiteral("registerPage"));
+    auto* next = new QPushButton(QStringLiteral("→"), footer);
+    next->setAccessibleName(QStringLiteral("Next page"));
+    row->addWidget(previous);
+    row->addWidget(m_page);
+    row->addWidget(next);
+    return footer;
+}
+
+void SalesDashboard::setupColumns()
+{
+    // The model holds the stored records; each cell derives its text when painted.
+    using registers::rowAge, registers::rowCustomer, registers::rowDate, registers::rowMode, registers::rowPhone, registers::rowTime;
+    const auto column = [](const QString& title, int width, std::function<QString(const QJsonObject&)> main,
+                           std::function<QString(const QJsonObject&)> sub = {}) {
+        TableColumn c{title, QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, width};
+        c.value = [main, sub](const QJsonObject& record, int role) -> QVariant {
+            if (role == Qt::DisplayRole)
+                return main(record);
+            if (role == TwoLineDelegate::SubTextRole && sub)
+                return sub(record);
+            return {};
+        };
+        return c;
+    };
+    const auto amount = [](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("total"))); };
+    const auto number = [](const QJsonObject& r) { return field(r, "invoiceNumber"); };
+    const auto by = [this](const QJsonObject&) { return QStringLiteral("by ") + m_list.business(); };
+    m_table->setColumns({column(QStringLiteral("Amount"), 108, amount),
+                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
+                         column(QStringLiteral("Mode"), 66, &rowMode),
+                         column(m_texts.numberColumn, 0, number, by),
+                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
+                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
+                         TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
+    m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
+    m_table->setColumnDelegate(Status, new StatusPillDelegate);
+    m_table->setColumnDelegate(Mode, new TwoLineDelegate);
+    m_table->setColumnDelegate(Number, new TwoLineDelegate(true));
+    m_table->setColumnDelegate(Customer, new TwoLineDelegate);
+    m_table->setColumnDelegate(Date, new TwoLineDelegate);
+    ActionsDelegate* actions = m_table->setActions(
+        Actions, {{QStringLiteral("view"), QStringLiteral("View"), {}, {}},
+                  {QStringLiteral("email"), QStringLiteral("Email"), {}, QStringLiteral("Sending...")},
+                  {QStringLiteral("more"), QStringLiteral("..."), {}, {}}});
+    actions->setBusyTest([this](const QJsonObject& row, const QString& key) {
+        return key == QLatin1String("email") && !m_emailing.isEmpty() && field(row, "invoiceNumber") == m_emailing;
+    });
+}
+
+void SalesDashboard::buildOverlays()
+{
+    m_drawer = new EditorDrawer(frame()->overlayHost());
+    m_preview = new PreviewModal(frame()->overlayHost());
+    connect(m_preview, &PreviewModal::emailRequested, this, [this] { emailDocument(m_preview->billNumber()); });
+    connect(m_preview, &PreviewModal::shareRequested, this, [this] { shareDocument(m_preview->billNumber()); });
+    connect(m_preview, &PreviewModal::downloadRequested, this, &SalesDashboard::downloadPreview);
+}
+
+void SalesDashboard::applyInputs()
+{
+    const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
+    if (type == m_type)
+        return;
+    const bool switched = !m_type.isEmpty();
+    m_type = type;
+    m_texts = registers::textsFor(type);
+    m_title->setText(m_texts.title);
+    m_create->setText(m_texts.createButton());
+    m_search->setPlaceholderText(m_texts.searchPlaceholder());
+    m_table->setEmptyText(m_texts.emptyText());
+    setupColumns();
+    if (switched) {
+        m_drawer->requestClose();
+        m_preview->requestClose();
+        closeMenu();
+    }
+    m_filter = QStringLiteral("all");
+    load();
+}
+
+void SalesDashboard::load()
+{
+    clearTexts();
+    m_loading = true;
+    m_table->setLoading(true, m_texts.loadingText());
+    m_latest.run(
+        this, invoices::listInvoiceSummaries(m_type),
+        [this](const QJsonObject& answer) {
+            m_loading = false;
+            m_list.setRecords(answer.value(QLatin1String("invoices")).toArray(), business());
+            m_table->setLoading(false);
+            showRows();
+        },
+        [this](const ApiError& error) {
+            m_loading = false;
+            m_list.setRecords({}, business());
+            showRows();
+            m_table->setLoadFailed();
+            setErrorText(error.message());
+        });
+}
+
+void SalesDashboard::setFilter(const QString& filter)
+{
+    m_filter = filter;
+    showRows();
+}
+
+void SalesDashboard::showRows()
+{
+    closeMenu();
+    m_shown = m_list.filter(m_filter, m_search->text());
+    QJsonArray records;
+    if (m_shown.size() == m_list.size()) {
+        records = m_list.records();
+    } else {
+        for (const int i : std::as_const(m_shown))
+            records.append(m_list.records().at(i));
+    }
+    m_shownRecords = records;
+    m_table->setRecords(m_shownRecords);
+    showFigures();
+}
+
+void SalesDashboard::showFigures()
+{
+    for (int i = 0; i < m_tabs.size(); ++i)
+        setActive(m_tabs[i], m_filter == QLatin1String(registers::kFilters[i]));
+    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_list.size()));
+    const registers::Sums sums = m_list.sum(m_shown);
+    m_total->setText(QStringLiteral("Total ") + formatRupees(sums.total));
+    m_paid->setText(QStringLiteral("Paid ") + formatRupees(sums.paid));
+    m_pending->setText(QStringLiteral("Pending ") + formatRupees(sums.pending()));
+    m_page->setText(m_list.pageText(m_filter));
+}
+
+QString SalesDashboard::newestNumber() const
+{
+    return m_list.size() == 0 ? QString() : field(m_list.record(0), "invoiceNumber");
+}
+
+QString SalesDashboard::shownBill(int shownRow) const
+{
+    return shownRow >= 0 && shownRow < m_shownRecords.size() ? field(m_shownRecords.at(shownRow).toObject(), "invoiceNumber") : QString();
+}
+
+QString SalesDashboard::errorText() const { return m_error->text(); }
+QString SalesDashboard::successText() const { return m_success->text(); }
+
+void SalesDashboard::setErrorText(const QString& text)
+{
+    m_error->setText(text);
+    m_error->setVisible(!text.isEmpty());
+}
+
+void SalesDashboard::setSuccessText(const QString& text)
+{
+    m_success->setText(text);
+    m_success->setVisible(!text.isEmpty() && m_error->text().isEmpty());
+}
+
+void SalesDashboard::clearTexts()
+{
+    setErrorText(QString());
+    setSuccessText(QString());
+}
+
+void SalesDashboard::refreshBusy()
+{
+    m_table->refresh();
+    updateMenuEntries();
+    const QString shown = m_preview->billNumber();
+    m_preview->setEmailing(!shown.isEmpty() && m_emailing == shown);
+    m_preview->setSharing(!shown.isEmpty() && m_sharing == shown);
+}
+
+} // namespace qv

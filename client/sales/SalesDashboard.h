@@ -1,0 +1,158 @@
+#pragma once
+#include "billing/RegisterRows.h"
+#include "billing/WhatsAppShare.h"
+#include "service/Request.h"
+#include "shell/ScreenRegistry.h"
+#include "shell/WorkspaceView.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class EditorDrawer;
+class InvoiceEditor;
+class InvoiceStore;
+class PreviewModal;
+class RecordTable;
+
+// The register of saved billing documents of one type ("sales", "quotations", "receipts", "kacha",
+// "barcode"): tabs by status, search, the table, its sums, and the actions on a document — edit,
+// duplicate, cancel, e-mail, preview, download, WhatsApp, e-way bill. Every action that needs the
+// whole document reads it from the service first; the list holds summaries.
+class SalesDashboard : public WorkspaceView {
+    Q_OBJECT
+public:
+    // Table columns, in order.
+    enum Column { Amount, Status, Mode, Number, Customer, Date, Actions };
+    // The proposed path in, the chosen one out (empty: none).
+    using SaveChooser = std::function<QString(QWidget* parent, const QString& proposedPath)>;
+
+    SalesDashboard(const ViewContext& context, QWidget* parent = nullptr);
+    ~SalesDashboard() override;
+
+    void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    void setShareEnvironment(whatsapp::ShareEnvironment environment) { m_share = std::move(environment); }
+
+    const registers::DocumentTexts& texts() const { return m_texts; }
+    const registers::RegisterList& list() const { return m_list; }
+    // The rows shown (filter and search applied), as indexes into list().
+    const QList<int>& shownRows() const { return m_shown; }
+    QString shownBill(int shownRow) const;
+    QString filter() const { return m_filter; }
+    bool isLoading() const { return m_loading; }
+    QString errorText() const;
+    QString successText() const;
+    QString menuBill() const { return m_menuBill; }
+    QString newestNumber() const;
+
+    QWidget* banner() const { return m_banner; }
+    QLabel* titleLabel() const { return m_title; }
+    QList<QPushButton*> tabs() const { return m_tabs; }
+    QPushButton* createButton() const { return m_create; }
+    QLineEdit* searchField() const { return m_search; }
+    RecordTable* table() const { return m_table; }
+    QLabel* totalLabel() const { return m_total; }
+    QLabel* paidLabel() const { return m_paid; }
+    QLabel* pendingLabel() const { return m_pending; }
+    QLabel* pageLabel() const { return m_page; }
+    QFrame* rowMenu() const { return m_menu; }
+    // The row menu's entry of `key`: "edit", "email", "share", "duplicate", "eway", "cancel".
+    QPushButton* menuEntry(const QString& key) const;
+    EditorDrawer* drawer() const { return m_drawer; }
+    InvoiceEditor* editor() const { return m_editor; }
+    PreviewModal* preview() const { return m_preview; }
+
+public Q_SLOTS:
+    void load();
+    void setFilter(const QString& filter);
+    void openCreate();
+    void toggleMenu(const QString& billNumber);
+    void closeMenu();
+    void editDocument(const QString& billNumber);
+    void duplicateDocument(const QString& billNumber);
+    void cancelDocument(const QString& billNumber);
+    void emailDocument(const QString& billNumber);
+    void viewDocument(const QString& billNumber);
+    void shareDocument(const QString& billNumber);
+    void downloadPreview();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Layout (SalesDashboard.cpp)
+    QWidget* buildPage();
+    QWidget* buildBanner(QWidget* page);
+    QWidget* buildHeader(QWidget* page);
+    QWidget* buildTableCard(QWidget* page);
+    QWidget* buildFooter(QWidget* page);
+    void buildMenu();
+    void buildOverlays();
+    void setupColumns();
+    void applyInputs();
+    // State shown (SalesDashboard.cpp)
+    void showRows();
+    void showFigures();
+    void setErrorText(const QString& text);
+    void setSuccessText(const QString& text);
+    void clearTexts();
+    void placeMenu();
+    void updateMenuEntries();
+    void refreshBusy();
+    // Actions (SalesActions.cpp)
+    void fetchDocument(const QString& billNumber, std::function<void(const QJsonObject& row)> then,
+                       std::function<void()> failed = {});
+    QFuture<QByteArray> buildPdf(const QJsonObject& row) const;
+    void openDrawer(bool created);
+    void showFailure(const std::exception& error);
+    void saveCancelled(const QJsonObject& row);
+    void shareRow(const QJsonObject& row);
+    QString business() const;
+
+    ViewContext m_context;
+    registers::DocumentTexts m_texts;
+    QString m_type;
+    registers::RegisterList m_list;
+    QList<int> m_shown;
+    QJsonArray m_shownRecords;
+    QString m_filter = QStringLiteral("all");
+    bool m_loading = false;
+    QString m_menuBill;
+    QString m_emailing;
+    QString m_sharing;
+    QString m_cancelling;
+    api::LatestAnswer m_latest;
+    SaveChooser m_chooseSave;
+    whatsapp::ShareEnvironment m_share;
+
+    QWidget* m_banner = nullptr;
+    QLabel* m_title = nullptr;
+    QList<QPushButton*> m_tabs;
+    QPushButton* m_create = nullptr;
+    QLineEdit* m_search = nullptr;
+    QLabel* m_error = nullptr;
+    QLabel* m_success = nullptr;
+    RecordTable* m_table = nullptr;
+    QLabel* m_total = nullptr;
+    QLabel* m_paid = nullptr;
+    QLabel* m_pending = nullptr;
+    QLabel* m_page = nullptr;
+    QPointer<QFrame> m_menu;
+    QHash<QString, QPushButton*> m_menuEntries;
+    EditorDrawer* m_drawer = nullptr;
+    InvoiceEditor* m_editor = nullptr;
+    QString m_editorType;
+    PreviewModal* m_preview = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,392 @@
+// The sales register against the real service: rows, tabs, search and sums; the row menu; duplicate
+// and cancel; the preview with its PDF, the download and the WhatsApp link path. Saves pictures at
+// 1280x800 and 1024x640.
+#include "billing/InvoiceGateway.h"
+#include "billing/InvoiceStore.h"
+#include "common/Branding.h"
+#include "common/ModalDialog.h"
+#include "common/RecordTable.h"
+#include "sales/RegisterOverlays.h"
+#include "sales/SalesDashboard.h"
+#include "support/Accounts.h"
+#include "support/ApiClient.h"
+#include "support/Screens.h"
+#include "support/SignedInSession.h"
+#include "support/TestService.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPdfView>
+#include <QSignalSpy>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+QJsonObject document(const QString& number, const QString& status, const QString& customer, double rate,
+                     const QString& type = QStringLiteral("invoice"))
+{
+    return {{"documentType", type},
+            {"company", QJsonObject{{"name", "Green Leaf Traders"}, {"address", "12 MG Road, Pune"}}},
+            {"client", QJsonObject{{"name", customer}, {"phone", "98450 12345"}, {"address", "4 Park St, Pune, Maharashtra"}}},
+            {"invoice", QJsonObject{{"number", number}, {"issueDate", "2026-04-01"}, {"status", status}}},
+            {"payment", QJsonObject{{"taxRate", 18}}},
+            {"items", QJsonArray{QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"hsnSac", "1006"},
+                                             {"quantity", 2}, {"rate", rate}, {"taxRate", 18}}}}};
+}
+
+// The screen's "..." button of a row, in the table's viewport, once the rows are laid out.
+QPoint moreButton(SalesDashboard* screen, int row)
+{
+    if (!QTest::qWaitFor([&] { return screen->table()->view()->rowHeight(0) > 30; }))
+        return {};
+    return screen->table()->actionRect(row, QStringLiteral("more")).center();
+}
+
+} // namespace
+
+class TestSalesRegister : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsTabsAndSearch();
+    void emptyListAndTypeSwitch();
+    void rowMenu();
+    void duplicateOpensDrawerWithNewNumber();
+    void cancelAfterConfirmation();
+    void previewAndDownload();
+    void shareOpensLinkAndSavesPdf();
+    void pictures_data();
+    void pictures();
+
+private:
+    std::unique_ptr<SalesDashboard> openScreen(const QString& key, const QString& type, QSize size = QSize(1280, 800));
+    void save(const QJsonObject& payload);
+    QJsonObject stored(const QString& number);
+
+    QTemporaryDir m_dir;
+    TestService m_svc;
+    std::unique_ptr<ApiClient> m_api;
+    Account m_account;
+    std::unique_ptr<SignedInSession> m_session;
+    ServiceInvoiceGateway m_gateway;
+    std::unique_ptr<InvoiceStore> m_store;
+    QString m_downloads;
+    QList<QUrl> m_opened;
+    QString m_proposed;
+};
+
+void TestSalesRegister::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("QuorvixTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_sales_register"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QV_START_SERVICE(m_svc);
+    m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
+}
+
+// A new account per test: its register starts empty.
+void TestSalesRegister::init()
+{
+    m_svc.forgetRateLimits();
+    static int n = 0;
+    m_account = registerAccount(*m_api, QStringLiteral("register%1").arg(++n));
+    QVERIFY2(m_account.ok(), qPrintable(m_account.error));
+    m_session = std::make_unique<SignedInSession>(m_svc.baseUrl(), m_account.token);
+    QVERIFY(m_session->waitSignedIn());
+    m_store = std::make_unique<InvoiceStore>(&m_gateway);
+    m_downloads = m_dir.filePath(QStringLiteral("Downloads%1").arg(n));
+    m_opened.clear();
+}
+
+void TestSalesRegister::cleanup()
+{
+    m_store.reset();
+    m_session.reset();
+}
+
+std::unique_ptr<SalesDashboard> TestSalesRegister::openScreen(const QString& key, const QString& type, QSize size)
+{
+    auto screen = std::make_unique<SalesDashboard>(ViewContext{m_session->auth(), m_store.get()});
+    screen->setShareEnvironment({[this](const QUrl& url) { m_opened << url; return true; }, m_downloads});
+    screen->setSaveChooser([this](QWidget*, const QString& proposed) {
+        m_proposed = proposed;
+        return m_dir.filePath(QStringLiteral("chosen.pdf"));
+    });
+    screen->setActiveScreen(key);
+    screen->setDocumentType(type);
+    screen->resize(size);
+    screen->show();
+    if (!QTest::qWaitForWindowExposed(screen.get()))
+        return nullptr;
+    return screen;
+}
+
+void TestSalesRegister::save(const QJsonObject& payload)
+{
+    const QString number = payload.value("invoice").toObject().value("number").toString();
+    const Reply reply = m_api->put(QStringLiteral("/api/invoices/") + number, QJsonObject{{"payload", payload}}, m_account.token);
+    QVERIFY2(reply.status == 200, qPrintable(reply.describe()));
+}
+
+QJsonObject TestSalesRegister::stored(const QString& number)
+{
+    return m_api->get(QStringLiteral("/api/invoices/") + number, m_account.token).object().value("invoice").toObject();
+}
+
+void TestSalesRegister::rowsTabsAndSearch()
+{
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    save(document("INV-002", "Sent", "Ravi Kumar", 100));
+    save(document("INV-003", "Draft", "Kiran Mehra", 50));
+    save(document("QT-001", "Draft", "Asha Stores", 10, "quotation"));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->table()->model()->rowCount(), 3);
+    QCOMPARE(screen->tabs().at(0)->text(), QStringLiteral("All 3"));
+    QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total ₹1,534.00")); // 1180 + 236 + 118 with tax
+    QCOMPARE(screen->paidLabel()->text(), QStringLiteral("Paid ₹1,180.00"));
+    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 3"));
+    QCOMPARE(screen->table()->model()->headerData(SalesDashboard::Number, Qt::Horizontal).toString(), QStringLiteral("Bill #"));
+
+    screen->tabs().at(1)->click(); // Pending: the "Sent" one
+    QCOMPARE(screen->shownRows().size(), 1);
+    QCOMPARE(screen->shownBill(0), QStringLiteral("INV-002"));
+    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
+    QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹236.00"));
+    screen->tabs().at(0)->click();
+    QTest::keyClicks(screen->searchField(), "KIRAN");
+    QCOMPARE(screen->table()->model()->rowCount(), 1);
+    QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total ₹118.00"));
+    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 3")); // the count ignores the search
+    screen->searchField()->setText("nobody");
+    QCOMPARE(screen->table()->placeholderText(), QStringLiteral("No invoices found yet."));
+}
+
+void TestSalesRegister::emptyListAndTypeSwitch()
+{
+    save(document("QT-001", "Draft", "Asha Stores", 10, "quotation"));
+    auto screen = openScreen("receipts", "receipt");
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->table()->placeholderText(), QStringLiteral("No receipts found yet."));
+    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(screen->totalLabel()->text() + screen->paidLabel()->text() + screen->pendingLabel()->text(),
+             QStringLiteral("Total ₹0.00Paid ₹0.00Pending ₹0.00"));
+    screen->openCreate(); // the type's first number on an empty list
+    QVERIFY(screen->drawer()->isOpen());
+    QCOMPARE(screen->drawer()->title(), QStringLiteral("New Receipt"));
+    const QString first = m_store->invoice().value("number").toString();
+    QVERIFY2(!first.isEmpty(), qPrintable(first));
+
+    screen->tabs().at(2)->click();
+    screen->setActiveScreen("quotations");
+    screen->setDocumentType("quotation");
+    QVERIFY(!screen->drawer()->isOpen());
+    QCOMPARE(screen->filter(), QStringLiteral("all"));
+    QTRY_COMPARE(screen->list().size(), 1);
+    QCOMPARE(screen->titleLabel()->text(), QStringLiteral("Quotations"));
+}
+
+// Opened below its "..." button; closed by Escape, by a click elsewhere and by the same "..." again.
+void TestSalesRegister::rowMenu()
+{
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 1);
+    QTest::qWait(50);
+    QWidget* viewport = screen->table()->view()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    QCOMPARE(screen->menuBill(), QStringLiteral("INV-001"));
+    QVERIFY(screen->rowMenu()->isVisible());
+    QVERIFY(screen->menuEntry("eway")->isVisible());
+    QCOMPARE(screen->menuEntry("cancel")->text(), QStringLiteral("Cancel Invoice"));
+    const QPoint below = viewport->mapTo(screen.get(), moreButton(screen.get(), 0));
+    QVERIFY(screen->rowMenu()->geometry().top() > below.y());
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    QVERIFY(!screen->rowMenu()->isVisible());
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    QVERIFY(screen->rowMenu()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    QVERIFY(!screen->rowMenu()->isVisible());
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    QTest::mouseClick(screen->titleLabel(), Qt::LeftButton);
+    QVERIFY(!screen->rowMenu()->isVisible());
+
+    QSignalSpy navigated(screen.get(), &ScreenView::navigate);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    screen->menuEntry("eway")->click();
+    QCOMPARE(navigated.size(), 1);
+    QCOMPARE(navigated.at(0).at(0).toString(), QStringLiteral("eway-bills"));
+    QCOMPARE(navigated.at(0).at(1).toJsonObject().value("invoiceNumber").toString(), QStringLiteral("INV-001"));
+}
+
+void TestSalesRegister::duplicateOpensDrawerWithNewNumber()
+{
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    save(document("INV-002", "Draft", "Ravi Kumar", 100));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 2);
+    const QString newest = screen->newestNumber();
+    QCOMPARE(newest, QStringLiteral("INV-002"));
+    const int row = screen->shownBill(0) == "INV-001" ? 0 : 1;
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), row));
+    screen->menuEntry("duplicate")->click();
+    QTRY_VERIFY(screen->drawer()->isOpen());
+    QVERIFY(!screen->rowMenu()->isVisible());
+    QCOMPARE(screen->drawer()->kicker(), QStringLiteral("Create Invoice"));
+    QCOMPARE(screen->drawer()->title(), QStringLiteral("New Sales Entry"));
+    QCOMPARE(m_store->invoice().value("number").toString(), QStringLiteral("INV-003"));
+    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Asha Stores")); // copied from the whole document
+    QCOMPARE(m_store->items().size(), 1);
+    QVERIFY(screen->editor());
+    screen->drawer()->closeButton()->click();
+    QVERIFY(!screen->drawer()->isOpen());
+}
+
+// "No" leaves the document alone; "Yes" saves the whole stored document with only its status changed.
+void TestSalesRegister::cancelAfterConfirmation()
+{
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 1);
+    const QJsonObject before = stored("INV-001").value("payload").toObject();
+
+    for (const bool yes : {false, true}) {
+        if (!screen->rowMenu()->isVisible()) // answering the question leaves the menu open
+            QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 0));
+        QVERIFY(screen->rowMenu()->isVisible());
+        screen->menuEntry("cancel")->click();
+        auto* dialog = screen->findChild<ConfirmDialog*>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->question(), QStringLiteral("Cancel invoice INV-001?"));
+        (yes ? dialog->yesButton() : dialog->noButton())->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!yes) {
+            QTest::qWait(100);
+            QCOMPARE(stored("INV-001").value("status").toString(), QStringLiteral("Paid"));
+        }
+    }
+    QTRY_COMPARE(screen->list().status(0), QStringLiteral("cancelled"));
+    QCOMPARE(screen->errorText(), QString());
+    QJsonObject after = stored("INV-001").value("payload").toObject();
+    QCOMPARE(after.value("invoice").toObject().value("status").toString(), QStringLiteral("Cancelled"));
+    QJsonObject invoice = after.value("invoice").toObject();
+    invoice.insert("status", before.value("invoice").toObject().value("status"));
+    after.insert("invoice", invoice);
+    QCOMPARE(after, before);
+    screen->tabs().at(3)->click();
+    QCOMPARE(screen->shownRows().size(), 1);
+}
+
+void TestSalesRegister::previewAndDownload()
+{
+    save(document("INV/7", "Paid", "Asha Stores", 500));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 1);
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {},
+                      screen->table()->actionRect(0, QStringLiteral("view")).center());
+    PreviewModal* preview = screen->preview();
+    QVERIFY(preview->isOpen());
+    QCOMPARE(preview->billNumber(), QStringLiteral("INV/7"));
+    QTRY_COMPARE(preview->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    QCOMPARE(preview->pdfDocument()->pageCount(), 1);
+    QVERIFY(preview->pdfView()->isVisible());
+    QCOMPARE(screen->errorText(), QString());
+
+    preview->downloadButton()->click();
+    QTRY_VERIFY(preview->downloadButton()->isEnabled());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("INV-7.pdf"));
+    QFile file(m_dir.filePath("chosen.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF"));
+
+    preview->footCloseButton()->click();
+    QVERIFY(!preview->isOpen());
+    QCOMPARE(preview->billNumber(), QString());
+    QCOMPARE(preview->pdfDocument()->status(), QPdfDocument::Status::Null);
+}
+
+void TestSalesRegister::shareOpensLinkAndSavesPdf()
+{
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 1);
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    screen->menuEntry("share")->click();
+    QTRY_VERIFY(!screen->successText().isEmpty());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->successText(),
+             QStringLiteral("WhatsApp opened for Asha Stores. The Invoice PDF was downloaded — attach it in the chat."));
+    QCOMPARE(m_opened.size(), 1);
+    const QString link = m_opened.first().toString(QUrl::FullyEncoded);
+    QVERIFY2(link.startsWith("https://wa.me/919845012345?text=Hi%20Asha%20Stores%2C"), qPrintable(link));
+    QVERIFY2(link.contains("%E2%82%B91%2C180.00"), qPrintable(link));
+    QFile file(QDir(m_downloads).filePath("INV-001.pdf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF"));
+
+    // The preview's button shares the same document again, under a free file name.
+    screen->viewDocument("INV-001");
+    QTRY_COMPARE(screen->preview()->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    screen->preview()->shareButton()->click();
+    QTRY_VERIFY(QFile::exists(QDir(m_downloads).filePath("INV-001 (1).pdf")));
+}
+
+void TestSalesRegister::pictures_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1024x640") << QSize(1024, 640);
+}
+
+void TestSalesRegister::pictures()
+{
+    QFETCH(QSize, window);
+    save(document("INV-001", "Paid", "Asha Stores", 500));
+    save(document("INV-002", "Sent", "Sri Lakshmi Textiles", 1250));
+    save(document("INV-003", "Draft", "Kiran Mehra", 75.5));
+    save(document("INV-004", "Cancelled", "Ganesh General Store", 300));
+    auto screen = openScreen("sales", "invoice", window);
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 4);
+    QTest::qWait(100);
+    const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-list-") + size).isEmpty());
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 1));
+    QVERIFY(screen->rowMenu()->isVisible());
+    QVERIFY(QRect(QPoint(), screen->size()).contains(screen->rowMenu()->geometry()));
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-menu-") + size).isEmpty());
+    screen->closeMenu();
+    screen->viewDocument("INV-002");
+    QTRY_COMPARE(screen->preview()->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    QTest::qWait(200);
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-preview-") + size).isEmpty());
+}
+
+QTEST_MAIN(TestSalesRegister)
+#include "tst_sales_register.moc"
