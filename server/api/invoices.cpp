@@ -89,17 +89,6 @@ QJsonObject recordJson(db::Sql& sql, qint64 accountId, const db::Row& row)
     return recordJson(row.value(QStringLiteral("invoice_number")).toString(), savedPayload(row, images), row);
 }
 
-// A record as JSON text with `payload` spliced in as given (stored compact JSON, unparsed), which
-// keeps long lists cheap.
-void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload)
-{
-    const QByteArray fields = http::jsonText(recordFields(row.value(QStringLiteral("invoice_number")).toString(), row));
-    out += "{\"payload\":";
-    out += payload;
-    out += ',';
-    out += QByteArrayView(fields).sliced(1); // the fields' "{" gave way to the payload
-}
-
 // The account's documents of the asked kind, newest creation first: callers number a new document
 // after the first entry, so an edit must not move an old document to the front. On SQLite the JSON
 // columns are read as bytes: as text they would go through UTF-16 and back.
@@ -127,7 +116,7 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i)
             out += ',';
-        appendRecordText(out, rows[i], payloadOf(rows[i]));
+        invoices::appendRecordText(out, rows[i], payloadOf(rows[i]));
     }
     out += "]}";
     return out;

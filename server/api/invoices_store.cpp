@@ -114,4 +114,105 @@ QJsonObject summaryPayload(const QJsonObject& payload)
     return out;
 }
 
+namespace {
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// Whole paise as rupees the way a JSON number of them reads: 4131, 104.99, 0.5.
+void appendRupees(QByteArray& out, qint64 paise)
+{
+    if (paise < 0) {
+        out += '-';
+        paise = -paise;
+    }
+    out += QByteArray::number(paise / 100);
+    const int fraction = static_cast<int>(paise % 100);
+    if (fraction == 0)
+        return;
+    out += '.';
+    out += static_cast<char>('0' + fraction / 10);
+    if (fraction % 10)
+        out += static_cast<char>('0' + fraction % 10);
+}
+
+void appendDigits(QByteArray& out, qint64 value, int width)
+{
+    char buf[8];
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        buf[i] = static_cast<char>('0' + value % 10);
+    out.append(buf, width);
+}
+
+} // namespace
+
+void appendIsoTime(QByteArray& out, qint64 ms)
+{
+    if (ms < 0 || ms >= 253402300800000LL) { // outside years 1970–9999: the general formatter
+        out += db::isoTime(ms).toString().toLatin1();
+        return;
+    }
+    // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
+    const qint64 z = ms / 86400000 + 719468;
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const qint64 day = doy - (153 * mp + 2) / 5 + 1;
+    const qint64 month = mp < 10 ? mp + 3 : mp - 9;
+    const qint64 year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const qint64 inDay = ms % 86400000;
+    appendDigits(out, year, 4);
+    out += '-';
+    appendDigits(out, month, 2);
+    out += '-';
+    appendDigits(out, day, 2);
+    out += 'T';
+    appendDigits(out, inDay / 3600000, 2);
+    out += ':';
+    appendDigits(out, inDay / 60000 % 60, 2);
+    out += ':';
+    appendDigits(out, inDay / 1000 % 60, 2);
+    out += '.';
+    appendDigits(out, inDay % 1000, 3);
+    out += 'Z';
+}
+
+void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload)
+{
+    out += "{\"payload\":";
+    out += payload;
+    out += ",\"clientName\":";
+    appendJsonString(out, row.value(QStringLiteral("client_name")).toString());
+    out += ",\"createdAt\":\"";
+    appendIsoTime(out, row.value(QStringLiteral("created_at")).toLongLong());
+    out += "\",\"invoiceNumber\":";
+    appendJsonString(out, row.value(QStringLiteral("invoice_number")).toString());
+    out += ",\"status\":";
+    appendJsonString(out, row.value(QStringLiteral("status")).toString());
+    out += ",\"total\":";
+    appendRupees(out, row.value(QStringLiteral("total_paise")).toLongLong());
+    out += ",\"updatedAt\":\"";
+    appendIsoTime(out, row.value(QStringLiteral("updated_at")).toLongLong());
+    out += "\"}";
+}
+
 } // namespace qv::server::api::invoices

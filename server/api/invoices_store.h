@@ -28,4 +28,12 @@ QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QS
 // issueDate, status; payment upiId, bankName; ewayBill. Null and missing fields are left out.
 QJsonObject summaryPayload(const QJsonObject& payload);
 
+// Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
+// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at), written
+// directly: a list of thousands of records is mostly this.
+void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload);
+
+// Milliseconds since the epoch as ISO-8601 UTC text, as db::isoTime writes it ("2026-04-20T10:15:30.123Z").
+void appendIsoTime(QByteArray& out, qint64 ms);
+
 } // namespace qv::server::api::invoices

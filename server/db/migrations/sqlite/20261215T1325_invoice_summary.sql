@@ -23,5 +23,9 @@ UPDATE invoices SET summary = json_patch('{}', json_object(
     'payment', json_object('upiId', payload -> '$.payment.upiId', 'bankName', payload -> '$.payment.bankName'),
     'ewayBill', payload -> '$.ewayBill'));
 
+-- The summary list reads only this index: a row's summary sits after its payload, which spills into
+-- overflow pages that a table read would walk through.
+CREATE INDEX invoices_summary ON invoices(account_id, document_type, created_at, id, invoice_number, status, total_paise, client_name, updated_at, summary);
+
 -- What a document has already done to stock: its "sale" / "sale_return" movements, by number.
 CREATE INDEX stock_movements_reference ON stock_movements(account_id, reference);
