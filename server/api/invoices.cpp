@@ -29,7 +29,6 @@ namespace {
 const QString kNotFound = QStringLiteral("Invoice not found");
 
 const QString kColumns = QStringLiteral("invoice_number, payload, logo_hash, signature_hash, status, total_paise, client_name, created_at, updated_at");
-const QString kSummaryColumns = QStringLiteral("invoice_number, summary, status, total_paise, client_name, created_at, updated_at");
 
 // The document number of a "/api/invoices/{number}" request. The route captures the rest of the
 // decoded path, so a number may hold "/" (sent as "%2F").
@@ -122,17 +121,29 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
     return out;
 }
 
-// "?view=summary": each record's payload holds only what a register row reads, from the summary
-// column written at save time; its size does not grow with lines or images.
+// "?view=summary": the records as the saves wrote them, joined; each holds the record fields and a
+// payload of only what a register row reads, so its size does not grow with lines or images.
 void listSummaries(Context& ctx)
 {
     db::Sql sql(ctx.db());
     const QString column = QStringLiteral("summary");
-    const std::vector<db::Row> rows = documentRows(sql, ctx, kSummaryColumns, column);
-    ctx.replyJsonText(200, listText(rows, column, [&](const db::Row& row) {
-        const QByteArray text = storedText(row, column);
-        return text.isEmpty() ? QByteArray("{}") : text;
-    }));
+    const std::vector<db::Row> rows = documentRows(sql, ctx, column, column);
+    qsizetype size = 32;
+    for (const db::Row& row : rows)
+        size += row.value(column).toByteArray().size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"invoices\":[";
+    for (const db::Row& row : rows) {
+        const QByteArray record = storedText(row, column);
+        if (record.isEmpty())
+            continue; // every save writes one; never emit a broken list
+        if (out.size() > 13)
+            out += ',';
+        out += record;
+    }
+    out += "]}";
+    ctx.replyJsonText(200, out);
 }
 
 // Whole documents. A stored payload without images is spliced as stored; one whose images were
@@ -214,11 +225,20 @@ QString onConflict(bool createOnly)
     return createOnly ? QStringLiteral("DO NOTHING ")
                       : QStringLiteral("DO UPDATE SET document_type = excluded.document_type, payload = excluded.payload, "
                                        "status = excluded.status, client_name = excluded.client_name, total_paise = excluded.total_paise, "
-                                       "summary = excluded.summary, logo_hash = excluded.logo_hash, signature_hash = excluded.signature_hash, "
+                                       "logo_hash = excluded.logo_hash, signature_hash = excluded.signature_hash, "
                                        "updated_at = excluded.updated_at ");
 }
 
 QString compactText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+
+// The saved document's list record for the summary list; its times are known once the upsert ran.
+void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved)
+{
+    saved.insert(QStringLiteral("invoice_number"), number);
+    QByteArray record;
+    invoices::appendRecordText(record, saved, QJsonDocument(invoices::summaryPayload(payload)).toJson(QJsonDocument::Compact));
+    sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
+}
 
 // Creates the document or replaces the stored one; the number is its identity within the account.
 // The stock moves in the same transaction.
@@ -243,15 +263,16 @@ void saveInvoice(Context& ctx)
     const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
     const auto row = sql.one(
         QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
-                       "summary, logo_hash, signature_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                       "logo_hash, signature_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT (account_id, invoice_number) ")
             + onConflict(createOnly) + QStringLiteral("RETURNING status, total_paise, client_name, created_at, updated_at"),
         {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
-         totalPaise, compactText(invoices::summaryPayload(payload)), stored.logoHash, stored.signatureHash, now, now});
+         totalPaise, stored.logoHash, stored.signatureHash, now, now});
     if (!row && createOnly)
         throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)
         throw std::runtime_error("invoice upsert returned no row");
+    writeSummary(sql, ctx.accountId(), number, payload, *row);
     ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});

@@ -88,8 +88,12 @@ void InvoiceSummaryTest::summaryRecords()
     QCOMPARE(rec.value(QStringLiteral("total")).toDouble(), 30000.0);
     QCOMPARE(rec.value(QStringLiteral("status")).toString(), QStringLiteral("Sent"));
     QCOMPARE(rec.value(QStringLiteral("clientName")).toString(), QStringLiteral("Gupta Stores"));
-    for (const char* field : {"createdAt", "updatedAt"})
-        QVERIFY2(QDateTime::fromString(rec.value(QLatin1String(field)).toString(), Qt::ISODateWithMs).isValid(), field);
+    // The record fields read the same as the whole record's.
+    QJsonObject whole = api.get(path(QStringLiteral("INV-2026-002")), me.token).object().value(QStringLiteral("invoice")).toObject();
+    whole.remove(QStringLiteral("payload"));
+    for (auto it = whole.constBegin(); it != whole.constEnd(); ++it)
+        QVERIFY2(rec.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") + rec.value(it.key()).toVariant().toString()));
+    QCOMPARE(rec.size(), whole.size() + 1);
     const QJsonObject expected = QJsonDocument::fromJson(R"({
         "documentType": "invoice",
         "client": {"name": "Gupta Stores", "email": "gupta@example.in", "phone": "98300 11111"},

@@ -1,5 +1,5 @@
--- The register's rows: summary is the compact JSON of the few payload fields a row reads, written at
--- each save. Logos and signatures are kept once per account in document_images under the SHA-256 of
+-- The register's rows: summary is the document's whole list record as JSON text (number, total,
+-- status, client name, times, and a payload of only the fields a row reads), written at each save. Logos and signatures are kept once per account in document_images under the SHA-256 of
 -- their data URL; logo_hash / signature_hash name the image taken out of the stored payload ('' for
 -- none, and for rows saved before: their payload still carries its images).
 ALTER TABLE invoices ADD COLUMN summary TEXT NOT NULL DEFAULT '';
@@ -15,13 +15,21 @@ CREATE TABLE document_images (
 );
 CREATE UNIQUE INDEX document_images_hash ON document_images(account_id, hash);
 
--- Null fields are left out, as the service writes the summary.
-UPDATE invoices SET summary = CAST(jsonb_strip_nulls(jsonb_build_object(
-    'documentType', CAST(payload AS jsonb) -> 'documentType',
-    'client', jsonb_build_object('name', CAST(payload AS jsonb) -> 'client' -> 'name', 'email', CAST(payload AS jsonb) -> 'client' -> 'email', 'phone', CAST(payload AS jsonb) -> 'client' -> 'phone'),
-    'invoice', jsonb_build_object('number', CAST(payload AS jsonb) -> 'invoice' -> 'number', 'issueDate', CAST(payload AS jsonb) -> 'invoice' -> 'issueDate', 'status', CAST(payload AS jsonb) -> 'invoice' -> 'status'),
-    'payment', jsonb_build_object('upiId', CAST(payload AS jsonb) -> 'payment' -> 'upiId', 'bankName', CAST(payload AS jsonb) -> 'payment' -> 'bankName'),
-    'ewayBill', CAST(payload AS jsonb) -> 'ewayBill')) AS text);
+-- Null payload fields are left out, as the service writes them. Times as ISO-8601 UTC with
+-- milliseconds (chr(58) is ":").
+UPDATE invoices SET summary = CAST(jsonb_build_object(
+    'payload', jsonb_strip_nulls(jsonb_build_object(
+        'documentType', CAST(payload AS jsonb) -> 'documentType',
+        'client', jsonb_build_object('name', CAST(payload AS jsonb) -> 'client' -> 'name', 'email', CAST(payload AS jsonb) -> 'client' -> 'email', 'phone', CAST(payload AS jsonb) -> 'client' -> 'phone'),
+        'invoice', jsonb_build_object('number', CAST(payload AS jsonb) -> 'invoice' -> 'number', 'issueDate', CAST(payload AS jsonb) -> 'invoice' -> 'issueDate', 'status', CAST(payload AS jsonb) -> 'invoice' -> 'status'),
+        'payment', jsonb_build_object('upiId', CAST(payload AS jsonb) -> 'payment' -> 'upiId', 'bankName', CAST(payload AS jsonb) -> 'payment' -> 'bankName'),
+        'ewayBill', CAST(payload AS jsonb) -> 'ewayBill')),
+    'clientName', client_name,
+    'createdAt', replace(to_char(to_timestamp(created_at / 1000) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24.MI.SS'), '.', chr(58)) || '.' || lpad(CAST(created_at % 1000 AS text), 3, '0') || 'Z',
+    'invoiceNumber', invoice_number,
+    'status', status,
+    'total', CAST(total_paise AS double precision) / 100,
+    'updatedAt', replace(to_char(to_timestamp(updated_at / 1000) AT TIME ZONE 'UTC', 'YYYY-MM-DD"T"HH24.MI.SS'), '.', chr(58)) || '.' || lpad(CAST(updated_at % 1000 AS text), 3, '0') || 'Z') AS text);
 
 -- What a document has already done to stock: its "sale" / "sale_return" movements, by number.
 CREATE INDEX stock_movements_reference ON stock_movements(account_id, reference);
