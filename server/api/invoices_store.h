@@ -1,8 +1,11 @@
 #pragma once
 #include "db/Database.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // How billing documents are stored besides their figures: the logo and signature images kept once
 // per account, and the register's summary of each document.
