@@ -1,7 +1,7 @@
 #include "Options.h"
 #include "Service.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <csignal>
@@ -18,7 +18,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    QCoreApplication app(argc, argv);
+    // E-mailed documents are painted as PDFs: fonts need a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvix-server"));
     const qv::server::Invocation inv = qv::server::parseInvocation(app.arguments());
     QTextStream out(stdout);

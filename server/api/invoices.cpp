@@ -1,8 +1,12 @@
 // Billing documents (invoices, quotations, receipts, kacha and barcode bills) of the signed-in account,
-// kept under their number. The document is stored as sent; the list figures (total, client, status)
-// are derived from it on every save with the same totals rules as the client's document store.
+// kept under their number. The document is stored as sent (its logo and signature images kept apart,
+// once per account); the list figures (total, client, status) and the register's summary are derived
+// from it on every save with the same totals rules as the client's document store. Saving a sale
+// moves stock in the same transaction.
 #include "api/Fields.h"
 #include "api/Registry.h"
+#include "api/invoices_store.h"
+#include "ledger/DocumentStock.h"
 #include "format/Format.h"
 #include "format/Money.h"
 #include "rules/Lines.h"
@@ -24,7 +28,7 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Invoice not found");
 
-const QString kColumns = QStringLiteral("invoice_number, payload, status, total_paise, client_name, created_at, updated_at");
+const QString kColumns = QStringLiteral("invoice_number, payload, logo_hash, signature_hash, status, total_paise, client_name, created_at, updated_at");
 
 // The document number of a "/api/invoices/{number}" request. The route captures the rest of the
 // decoded path, so a number may hold "/" (sent as "%2F").
@@ -59,47 +63,51 @@ QJsonObject recordJson(const QString& number, const QJsonObject& payload, const 
     return record;
 }
 
-// The stored payload text as UTF-8; SQLite hands it over as bytes (see listInvoices).
-QByteArray payloadText(const db::Row& row)
+// A stored JSON text column as UTF-8; SQLite hands it over as bytes (see listInvoices).
+QByteArray storedText(const db::Row& row, const QString& column)
 {
-    const QVariant v = row.value(QStringLiteral("payload"));
+    const QVariant v = row.value(column);
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
 }
 
-QJsonObject recordJson(const db::Row& row)
+QStringList imageHashes(const db::Row& row)
 {
-    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), QJsonDocument::fromJson(payloadText(row)).object(), row);
+    return {row.value(QStringLiteral("logo_hash")).toString(), row.value(QStringLiteral("signature_hash")).toString()};
 }
 
-// A record as JSON text with the stored payload text spliced in unparsed (it is the compact JSON that
-// the save wrote), which keeps long lists cheap.
-void appendRecordText(QByteArray& out, const db::Row& row)
+// The payload as saved: the stored one with its images put back.
+QJsonObject savedPayload(const db::Row& row, const QHash<QString, QString>& images)
 {
-    const QByteArray fields = http::jsonText(recordFields(row.value(QStringLiteral("invoice_number")).toString(), row));
-    out += "{\"payload\":";
-    out += payloadText(row);
-    out += ',';
-    out += QByteArrayView(fields).sliced(1); // the fields' "{" gave way to the payload
+    const QJsonObject stored = QJsonDocument::fromJson(storedText(row, QStringLiteral("payload"))).object();
+    return invoices::putBackImages(stored, row.value(QStringLiteral("logo_hash")).toString(), row.value(QStringLiteral("signature_hash")).toString(), images);
 }
 
-void listInvoices(Context& ctx)
+QJsonObject recordJson(db::Sql& sql, qint64 accountId, const db::Row& row)
 {
-    db::Sql sql(ctx.db());
-    // Newest creation first: callers number a new document after the first entry, so an edit must
-    // not move an old document to the front.
-    // On SQLite the payload is read as bytes: as text it would go through UTF-16 and back.
-    QString columns = kColumns;
+    const QHash<QString, QString> images = invoices::imagesByHash(sql, accountId, imageHashes(row));
+    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), savedPayload(row, images), row);
+}
+
+// The account's documents of the asked kind, newest creation first: callers number a new document
+// after the first entry, so an edit must not move an old document to the front. On SQLite the JSON
+// columns are read as bytes: as text they would go through UTF-16 and back.
+std::vector<db::Row> documentRows(db::Sql& sql, Context& ctx, QString columns, const QString& jsonColumn)
+{
     if (sql.dialect() == db::Dialect::Sqlite)
-        columns.replace(QStringLiteral("payload"), QStringLiteral("CAST(payload AS BLOB) AS payload"));
-    const std::vector<db::Row> rows = sql.all(QStringLiteral("SELECT ") + columns
-                                                  + QStringLiteral(" FROM invoices WHERE account_id = ? AND document_type = ? "
-                                                                   "ORDER BY created_at DESC, id DESC"),
-                                              {ctx.accountId(), typeParam(ctx)});
-    // Reserved up front: growing a buffer of megabytes step by step copies it over and over.
+        columns.replace(jsonColumn, QStringLiteral("CAST(%1 AS BLOB) AS %1").arg(jsonColumn));
+    return sql.all(QStringLiteral("SELECT ") + columns
+                       + QStringLiteral(" FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC"),
+                   {ctx.accountId(), typeParam(ctx)});
+}
+
+// The list answer, reserved up front: growing a buffer of megabytes step by step copies it over and over.
+template <typename PayloadOf>
+QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn, PayloadOf payloadOf)
+{
     qsizetype estimate = 32;
     for (const db::Row& row : rows) {
-        const QVariant payload = row.value(QStringLiteral("payload"));
-        estimate += (payload.typeId() == QMetaType::QByteArray ? payload.toByteArray().size() : payload.toString().size()) + 320;
+        const QVariant v = row.value(jsonColumn);
+        estimate += (v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size()) + 320;
     }
     QByteArray out;
     out.reserve(estimate);
@@ -107,10 +115,55 @@ void listInvoices(Context& ctx)
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i)
             out += ',';
-        appendRecordText(out, rows[i]);
+        invoices::appendRecordText(out, rows[i], payloadOf(rows[i]));
+    }
+    out += "]}";
+    return out;
+}
+
+// "?view=summary": the records as the saves wrote them, joined; each holds the record fields and a
+// payload of only what a register row reads, so its size does not grow with lines or images.
+void listSummaries(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    const QString column = QStringLiteral("summary");
+    const std::vector<db::Row> rows = documentRows(sql, ctx, column, column);
+    qsizetype size = 32;
+    for (const db::Row& row : rows)
+        size += row.value(column).toByteArray().size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += "{\"invoices\":[";
+    for (const db::Row& row : rows) {
+        const QByteArray record = storedText(row, column);
+        if (record.isEmpty())
+            continue; // every save writes one; never emit a broken list
+        if (out.size() > 13)
+            out += ',';
+        out += record;
     }
     out += "]}";
     ctx.replyJsonText(200, out);
+}
+
+// Whole documents. A stored payload without images is spliced as stored; one whose images were
+// kept apart is read and written again with them put back.
+void listInvoices(Context& ctx)
+{
+    if (ctx.query(QStringLiteral("view")) == QLatin1String("summary"))
+        return listSummaries(ctx);
+    db::Sql sql(ctx.db());
+    const QString column = QStringLiteral("payload");
+    const std::vector<db::Row> rows = documentRows(sql, ctx, kColumns, column);
+    QStringList hashes;
+    for (const db::Row& row : rows)
+        hashes << imageHashes(row);
+    const QHash<QString, QString> images = invoices::imagesByHash(sql, ctx.accountId(), hashes);
+    ctx.replyJsonText(200, listText(rows, column, [&](const db::Row& row) {
+        if (imageHashes(row).join(QString()).isEmpty())
+            return storedText(row, column);
+        return QJsonDocument(savedPayload(row, images)).toJson(QJsonDocument::Compact);
+    }));
 }
 
 void latestInvoice(Context& ctx)
@@ -122,7 +175,7 @@ void latestInvoice(Context& ctx)
                              {ctx.accountId(), typeParam(ctx)});
     if (!row)
         throw HttpError(404, kNotFound);
-    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(*row)}});
+    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(sql, ctx.accountId(), *row)}});
 }
 
 void fetchInvoice(Context& ctx)
@@ -132,7 +185,7 @@ void fetchInvoice(Context& ctx)
                              {ctx.accountId(), numberParam(ctx)});
     if (!row)
         throw HttpError(404, kNotFound);
-    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(*row)}});
+    ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(sql, ctx.accountId(), *row)}});
 }
 
 // The document's number as a path gives it, checked before the body is read.
@@ -165,7 +218,30 @@ void checkAmounts(const QJsonObject& payload)
     }
 }
 
+// The upsert's tail: "If-None-Match: *" asks to create only, so a document already stored under the
+// number stays as it is (a new bill must never replace an old one of the same number).
+QString onConflict(bool createOnly)
+{
+    return createOnly ? QStringLiteral("DO NOTHING ")
+                      : QStringLiteral("DO UPDATE SET document_type = excluded.document_type, payload = excluded.payload, "
+                                       "status = excluded.status, client_name = excluded.client_name, total_paise = excluded.total_paise, "
+                                       "logo_hash = excluded.logo_hash, signature_hash = excluded.signature_hash, "
+                                       "updated_at = excluded.updated_at ");
+}
+
+QString compactText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
+
+// The saved document's list record for the summary list; its times are known once the upsert ran.
+void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved)
+{
+    saved.insert(QStringLiteral("invoice_number"), number);
+    QByteArray record;
+    invoices::appendRecordText(record, saved, QJsonDocument(invoices::summaryPayload(payload)).toJson(QJsonDocument::Compact));
+    sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
+}
+
 // Creates the document or replaces the stored one; the number is its identity within the account.
+// The stock moves in the same transaction.
 void saveInvoice(Context& ctx)
 {
     const QString number = numberToSave(ctx);
@@ -178,29 +254,27 @@ void saveInvoice(Context& ctx)
     const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
     const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
     const qint64 now = db::nowMs();
-
-    // "If-None-Match: *" asks to create only: a document already stored under the number stays as it
-    // is and the save answers 412 (a new bill must never replace an old one of the same number).
     const bool createOnly = ctx.header("If-None-Match").trimmed() == QLatin1String("*");
-    const QString onConflict = createOnly ? QStringLiteral("DO NOTHING ")
-                                          : QStringLiteral("DO UPDATE SET document_type = excluded.document_type, "
-                                                           "payload = excluded.payload, status = excluded.status, client_name = excluded.client_name, "
-                                                           "total_paise = excluded.total_paise, updated_at = excluded.updated_at ");
 
-    // One statement: concurrent saves of a number serialise on the (account, number) key, and a
-    // reader sees either the previous row or the new one, never a mix.
+    // The upsert is one statement: concurrent saves of a number serialise on the (account, number)
+    // key, and a reader sees either the previous row or the new one, never a mix.
     db::Sql sql(ctx.db());
+    db::Transaction tx(sql);
+    const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
     const auto row = sql.one(
-        QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, "
-                       "total_paise, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
+                       "logo_hash, signature_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT (account_id, invoice_number) ")
-            + onConflict + QStringLiteral("RETURNING status, total_paise, client_name, created_at, updated_at"),
-        {ctx.accountId(), number, kind, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)),
-         textAt(payload, "invoice", "status"), textAt(payload, "client", "name"), totalPaise, now, now});
+            + onConflict(createOnly) + QStringLiteral("RETURNING status, total_paise, client_name, created_at, updated_at"),
+        {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
+         totalPaise, stored.logoHash, stored.signatureHash, now, now});
     if (!row && createOnly)
         throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)
         throw std::runtime_error("invoice upsert returned no row");
+    writeSummary(sql, ctx.accountId(), number, payload, *row);
+    ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
+    tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});
 }
 
@@ -214,6 +288,7 @@ void registerInvoices(http::Router& r)
     // The decoded path may hold "/" from an encoded number, hence ".+".
     r.get(QStringLiteral("/api/invoices/(.+)"), Access::User, fetchInvoice);
     r.put(QStringLiteral("/api/invoices/(.+)"), Access::User, saveInvoice);
+    registerInvoiceEmail(r);
 }
 
 } // namespace qv::server::api

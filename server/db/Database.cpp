@@ -297,8 +297,18 @@ std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)
 {
     QSqlQuery q = checkOut(statement, params);
     std::vector<Row> rows;
-    while (q.next())
-        rows.push_back(rowOf(q));
+    QStringList names; // taken once: record() builds the field list anew on every call
+    while (q.next()) {
+        if (names.isEmpty()) {
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                names << rec.fieldName(i);
+        }
+        Row row;
+        for (int i = 0; i < names.size(); ++i)
+            row.insert(names[i], q.value(i));
+        rows.push_back(std::move(row));
+    }
     checkIn(statement, std::move(q));
     return rows;
 }

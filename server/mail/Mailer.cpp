@@ -83,26 +83,53 @@ struct Mailer::Impl {
         }
     }
 
-    void deliver(const MailMessage& m)
+    // The message as sent: headers, then the text alone or, with attachments, a multipart body.
+    QByteArray messageText(const MailMessage& m) const
     {
-        const QString to = oneLine(m.to);
-        QString text;
-        text += QStringLiteral("Date: ") + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")) + QStringLiteral("\r\n");
-        text += QStringLiteral("From: ") + oneLine(from) + QStringLiteral("\r\n");
-        text += QStringLiteral("To: ") + to + QStringLiteral("\r\n");
-        text += QStringLiteral("Subject: ") + oneLine(m.subject) + QStringLiteral("\r\n");
-        text += QStringLiteral("Message-ID: <") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@')
-            + bareAddress(from).section(QLatin1Char('@'), 1) + QStringLiteral(">\r\n");
-        text += QStringLiteral("MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n");
+        QString head;
+        head += QStringLiteral("Date: ") + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")) + QStringLiteral("\r\n");
+        head += QStringLiteral("From: ") + oneLine(from) + QStringLiteral("\r\n");
+        head += QStringLiteral("To: ") + oneLine(m.to) + QStringLiteral("\r\n");
+        head += QStringLiteral("Subject: ") + oneLine(m.subject) + QStringLiteral("\r\n");
+        head += QStringLiteral("Message-ID: <") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@')
+            + bareAddress(from).section(QLatin1Char('@'), 1) + QStringLiteral(">\r\nMIME-Version: 1.0\r\n");
         QString body = m.body;
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        text += body + QStringLiteral("\r\n");
-        Upload upload{text.toUtf8(), 0};
+        const QByteArray textPart = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + body.toUtf8() + "\r\n";
+        if (m.attachments.empty())
+            return head.toUtf8() + textPart;
+        const QByteArray boundary = "=_qv_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+        QByteArray out = head.toUtf8() + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        out += "--" + boundary + "\r\n" + textPart;
+        for (const MailAttachment& a : m.attachments)
+            out += "--" + boundary + "\r\n" + attachmentPart(a);
+        out += "--" + boundary + "--\r\n";
+        return out;
+    }
+
+    static QByteArray attachmentPart(const MailAttachment& a)
+    {
+        // The name is quoted: quotes, backslashes and line breaks would end the header early.
+        QString name = oneLine(a.fileName);
+        name.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
+        QByteArray part = "Content-Type: " + a.mediaType + "; name=\"" + name.toUtf8() + "\"\r\n"
+            + "Content-Disposition: attachment; filename=\"" + name.toUtf8() + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        const QByteArray encoded = a.data.toBase64();
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            part += encoded.mid(i, 76) + "\r\n";
+        return part;
+    }
+
+    // Hands the message to the SMTP server; gives "" or libcurl's reason for the failure.
+    QString deliver(const MailMessage& m)
+    {
+        const QString to = oneLine(m.to);
+        Upload upload{messageText(m), 0};
 
         CURL* curl = curl_easy_init();
         if (!curl)
-            return;
+            return QStringLiteral("no mail client");
         const bool tls = url.scheme() == QLatin1String("smtps");
         const QString host = url.host();
         const int port = url.port(tls ? 465 : 25);
@@ -131,10 +158,14 @@ struct Mailer::Impl {
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         const CURLcode rc = curl_easy_perform(curl);
-        if (rc != CURLE_OK)
-            std::fprintf(stderr, "mail to a recipient at %s failed: %s\n", qPrintable(bareAddress(to).section(QLatin1Char('@'), 1)), curl_easy_strerror(rc));
+        QString error;
+        if (rc != CURLE_OK) {
+            error = QString::fromUtf8(curl_easy_strerror(rc));
+            std::fprintf(stderr, "mail to a recipient at %s failed: %s\n", qPrintable(bareAddress(to).section(QLatin1Char('@'), 1)), qPrintable(error));
+        }
         curl_slist_free_all(rcpts);
         curl_easy_cleanup(curl);
+        return error;
     }
 };
 
@@ -179,6 +210,13 @@ void Mailer::send(MailMessage message)
         d->queue.push_back(std::move(message));
     }
     d->cv.notify_one();
+}
+
+QString Mailer::sendNow(const MailMessage& message)
+{
+    if (!d->configured)
+        return QStringLiteral("e-mail is not configured");
+    return d->deliver(message);
 }
 
 void Mailer::flush()

@@ -1,15 +1,24 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace qv::server {
+
+struct MailAttachment {
+    QString fileName;
+    QByteArray mediaType; // "application/pdf"
+    QByteArray data;
+};
 
 struct MailMessage {
     QString to;
     QString subject;
     QString body; // plain text
+    std::vector<MailAttachment> attachments;
 };
 
 // Sends e-mail over SMTP (libcurl) on a background thread, so that a request never waits for the
@@ -26,6 +35,9 @@ public:
     // The settings that e-mail still needs (environment names).
     QStringList missingSettings() const;
     void send(MailMessage message);
+    // Sends on the calling thread and waits for the SMTP server's answer: "" when it took the
+    // message, else what went wrong (for the log; it holds no credentials).
+    QString sendNow(const MailMessage& message);
     // Waits until everything queued so far has been handed to the SMTP server or has failed.
     void flush();
 

@@ -1,0 +1,42 @@
+#pragma once
+#include "db/Database.h"
+
+#include <QByteArrayView>
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// How billing documents are stored besides their figures: the logo and signature images kept once
+// per account, and the register's summary of each document.
+namespace qv::server::api::invoices {
+
+// A payload as stored: its logo (company.logoUrl) and signature (signature.imageData) data URLs
+// replaced by "" and kept in document_images under their SHA-256; the hashes are "" for none.
+struct StoredPayload {
+    QJsonObject payload;
+    QString logoHash;
+    QString signatureHash;
+};
+
+StoredPayload takeOutImages(db::Sql& sql, qint64 accountId, QJsonObject payload);
+
+// The hashes' data URLs (one query); a hash without a stored image is left out.
+QHash<QString, QString> imagesByHash(db::Sql& sql, qint64 accountId, const QStringList& hashes);
+
+// The payload as it was saved, its images put back.
+QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QString& signatureHash, const QHash<QString, QString>& images);
+
+// What a register row reads of a document: documentType; client name, email, phone; invoice number,
+// issueDate, status; payment upiId, bankName; ewayBill. Null and missing fields are left out.
+QJsonObject summaryPayload(const QJsonObject& payload);
+
+// Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
+// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at), written
+// directly: a list of thousands of records is mostly this.
+void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload);
+
+// Milliseconds since the epoch as ISO-8601 UTC text, as db::isoTime writes it ("2026-04-20T10:15:30.123Z").
+void appendIsoTime(QByteArray& out, qint64 ms);
+
+} // namespace qv::server::api::invoices
