@@ -26,6 +26,9 @@ bool LocalService::start(const QString& dataDir, QString* error)
     config.listenHost = QStringLiteral("127.0.0.1");
     config.port = 0;
     config.dataDir = dataDir;
+    // E-mailing documents: the same settings the stand-alone service reads.
+    config.smtpUrl = qEnvironmentVariable("QUORVIX_SMTP_URL");
+    config.mailFrom = qEnvironmentVariable("QUORVIX_MAIL_FROM");
     m_service = std::make_unique<server::Service>(config);
     if (!m_service->start(error)) {
         m_service.reset();
