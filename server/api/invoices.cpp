@@ -236,7 +236,7 @@ void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const Q
 {
     saved.insert(QStringLiteral("invoice_number"), number);
     QByteArray record;
-    invoices::appendRecordText(record, saved, QJsonDocument(invoices::summaryPayload(payload)).toJson(QJsonDocument::Compact));
+    invoices::appendRecordText(record, saved, QJsonDocument(invoices::summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
     sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
 }
 

@@ -99,11 +99,16 @@ QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QS
     return payload;
 }
 
-QJsonObject summaryPayload(const QJsonObject& payload)
+QJsonObject summaryPayload(const QJsonObject& payload, const QString& number)
 {
+    // The client's name and the status are the record's clientName and status, which the save
+    // derives from exactly these fields; the number likewise when it is the one saved under.
+    QJsonObject invoice = pick(payload, "invoice", {"number", "issueDate"});
+    if (invoice.value(QLatin1String("number")).toString() == number)
+        invoice.remove(QStringLiteral("number"));
     QJsonObject out{
-        {QStringLiteral("client"), pick(payload, "client", {"name", "email", "phone"})},
-        {QStringLiteral("invoice"), pick(payload, "invoice", {"number", "issueDate", "status"})},
+        {QStringLiteral("client"), pick(payload, "client", {"email", "phone"})},
+        {QStringLiteral("invoice"), invoice},
         {QStringLiteral("payment"), pick(payload, "payment", {"upiId", "bankName"})},
     };
     for (const char* field : {"documentType", "ewayBill"}) {

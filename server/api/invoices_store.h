@@ -27,9 +27,11 @@ QHash<QString, QString> imagesByHash(db::Sql& sql, qint64 accountId, const QStri
 // The payload as it was saved, its images put back.
 QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QString& signatureHash, const QHash<QString, QString>& images);
 
-// What a register row reads of a document: documentType; client name, email, phone; invoice number,
-// issueDate, status; payment upiId, bankName; ewayBill. Null and missing fields are left out.
-QJsonObject summaryPayload(const QJsonObject& payload);
+// What a register row reads of a document besides the record's fields: documentType; client email,
+// phone; invoice issueDate (and number when it differs from `number`, the one saved under); payment
+// upiId, bankName; ewayBill. Null and missing fields are left out. The client's name and the status
+// are the record's clientName and status.
+QJsonObject summaryPayload(const QJsonObject& payload, const QString& number);
 
 // Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
 // of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at), written

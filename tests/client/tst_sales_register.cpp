@@ -11,6 +11,7 @@
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "support/SmtpSink.h"
 #include "support/SignedInSession.h"
 #include "support/TestService.h"
 
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void cancelAfterConfirmation();
     void previewAndDownload();
     void shareOpensLinkAndSavesPdf();
+    void emailThroughTheService();
     void pictures_data();
     void pictures();
 
@@ -78,6 +80,7 @@ private:
     QJsonObject stored(const QString& number);
 
     QTemporaryDir m_dir;
+    SmtpSink m_sink;
     TestService m_svc;
     std::unique_ptr<ApiClient> m_api;
     Account m_account;
@@ -96,6 +99,9 @@ void TestSalesRegister::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
     applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QVERIFY(m_sink.isListening());
+    m_svc.config().smtpUrl = m_sink.url();
+    m_svc.config().mailFrom = QStringLiteral("bills@greenleaf.example");
     QV_START_SERVICE(m_svc);
     m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
 }
@@ -105,7 +111,7 @@ void TestSalesRegister::init()
 {
     m_svc.forgetRateLimits();
     static int n = 0;
-    m_account = registerAccount(*m_api, QStringLiteral("register%1").arg(++n));
+    m_account = verifiedAccount(m_svc, *m_api, QStringLiteral("register%1").arg(++n));
     QVERIFY2(m_account.ok(), qPrintable(m_account.error));
     m_session = std::make_unique<SignedInSession>(m_svc.baseUrl(), m_account.token);
     QVERIFY(m_session->waitSignedIn());
@@ -355,6 +361,35 @@ void TestSalesRegister::shareOpensLinkAndSavesPdf()
     QTRY_COMPARE(screen->preview()->pdfDocument()->status(), QPdfDocument::Status::Ready);
     screen->preview()->shareButton()->click();
     QTRY_VERIFY(QFile::exists(QDir(m_downloads).filePath("INV-001 (1).pdf")));
+}
+
+// "Email" sends the stored document through the service's mailer with its PDF; a customer without
+// an address gets the service's message, and nothing is sent.
+void TestSalesRegister::emailThroughTheService()
+{
+    QJsonObject withAddress = document("INV-010", "Pending", "Asha Stores", 500);
+    QJsonObject client = withAddress.value("client").toObject();
+    client.insert("email", "accounts@asha.example");
+    withAddress.insert("client", client);
+    save(withAddress);
+    save(document("INV-011", "Pending", "Walk-in", 80));
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->list().size(), 2);
+    const size_t before = m_sink.messages().size();
+
+    screen->emailDocument(QStringLiteral("INV-010"));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->successText(), QStringLiteral("Invoice INV-010 emailed to accounts@asha.example."), 20000);
+    const auto mail = m_sink.waitForMessages(before + 1);
+    QCOMPARE(mail.size(), before + 1);
+    QCOMPARE(mail.back().to, QStringList{QStringLiteral("accounts@asha.example")});
+    QVERIFY2(mail.back().body.contains(QStringLiteral("INV-010.pdf")), qPrintable(mail.back().headers));
+
+    screen->emailDocument(QStringLiteral("INV-011"));
+    QTRY_COMPARE(screen->errorText(), QStringLiteral("Add the customer's e-mail address to send this document."));
+    QCOMPARE(screen->successText(), QString());
+    QTest::qWait(200);
+    QCOMPARE(m_sink.messages().size(), before + 1);
 }
 
 void TestSalesRegister::pictures_data()

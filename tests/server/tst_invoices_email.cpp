@@ -69,21 +69,6 @@ QString pdfText(const QByteArray& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// With e-mail configured a new account waits for verification: the test marks it verified.
-Account verifiedAccount(TestService& svc, ApiClient& api, const QString& tag)
-{
-    Account acc = registerAccount(api, tag);
-    if (!acc.error.startsWith(QStringLiteral("login")))
-        return acc;
-    const auto db = svc.openDatabase();
-    qv::server::db::Sql sql(*db);
-    sql.exec(QStringLiteral("UPDATE users SET needs_verification = ? WHERE email = ?"), {false, acc.email});
-    const Reply login = api.post(QStringLiteral("/api/auth/login"), {{QStringLiteral("identifier"), acc.email}, {QStringLiteral("password"), acc.password}});
-    acc.token = login.object().value(QStringLiteral("token")).toString();
-    acc.error = acc.token.isEmpty() ? login.describe() : QString();
-    return acc;
-}
-
 // The messages other than the accounts' verification mails (sent to "@example.test").
 std::vector<SmtpSink::Message> documentMails(const std::vector<SmtpSink::Message>& all)
 {

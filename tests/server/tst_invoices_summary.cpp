@@ -96,8 +96,8 @@ void InvoiceSummaryTest::summaryRecords()
     QCOMPARE(rec.size(), whole.size() + 1);
     const QJsonObject expected = QJsonDocument::fromJson(R"({
         "documentType": "invoice",
-        "client": {"name": "Gupta Stores", "email": "gupta@example.in", "phone": "98300 11111"},
-        "invoice": {"number": "INV-2026-002", "issueDate": "2026-04-20", "status": "Sent"},
+        "client": {"email": "gupta@example.in", "phone": "98300 11111"},
+        "invoice": {"issueDate": "2026-04-20"},
         "payment": {"upiId": "sharma@hdfcbank", "bankName": "HDFC Bank"},
         "ewayBill": {"ewayBillNumber": "331000123456", "status": "generated"}})").object();
     QCOMPARE(rec.value(QStringLiteral("payload")).toObject(), expected);
@@ -109,7 +109,7 @@ void InvoiceSummaryTest::summaryRecords()
     big.insert(QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Rao & Sons")}});
     QCOMPARE(save(api, me.token, big).status, 200);
     const QJsonObject edited = api.get(QStringLiteral("/api/invoices?view=summary"), me.token).object().value(QStringLiteral("invoices")).toArray()[0].toObject();
-    QCOMPARE(edited.value(QStringLiteral("payload")).toObject().value(QStringLiteral("client")).toObject(), QJsonObject({{QStringLiteral("name"), QStringLiteral("Rao & Sons")}}));
+    QCOMPARE(edited.value(QStringLiteral("payload")).toObject().value(QStringLiteral("client")).toObject(), QJsonObject());
     QCOMPARE(edited.value(QStringLiteral("clientName")).toString(), QStringLiteral("Rao & Sons"));
     QCOMPARE(api.get(QStringLiteral("/api/invoices"), me.token).object().value(QStringLiteral("invoices")).toArray()[0].toObject().value(QStringLiteral("payload")).toObject(), big);
 }

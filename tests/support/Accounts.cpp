@@ -1,5 +1,9 @@
 #include "support/Accounts.h"
 
+#include "db/Database.h"
+#include "support/ApiClient.h"
+#include "support/TestService.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 
@@ -66,6 +70,20 @@ QString checkIsolation(ApiClient& api, const Account& owner, const Account& othe
     if (after.status != 200 || after.json != before.json)
         problems << QStringLiteral("the owner's record changed: before %1, after %2").arg(before.describe(), after.describe());
     return problems.join(QLatin1Char('\n'));
+}
+
+Account verifiedAccount(TestService& svc, ApiClient& api, const QString& tag)
+{
+    Account acc = registerAccount(api, tag);
+    if (!acc.error.startsWith(QStringLiteral("login")))
+        return acc;
+    const auto db = svc.openDatabase();
+    server::db::Sql sql(*db);
+    sql.exec(QStringLiteral("UPDATE users SET needs_verification = ? WHERE email = ?"), {false, acc.email});
+    const Reply login = api.post(QStringLiteral("/api/auth/login"), {{QStringLiteral("identifier"), acc.email}, {QStringLiteral("password"), acc.password}});
+    acc.token = login.object().value(QStringLiteral("token")).toString();
+    acc.error = acc.token.isEmpty() ? login.describe() : QString();
+    return acc;
 }
 
 } // namespace qv::test

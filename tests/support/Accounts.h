@@ -26,6 +26,12 @@ inline QString testPassword() { return QStringLiteral("Ledger#2024ok"); }
 //     const auto a = registerAccount(api, "a"); QVERIFY2(a.ok(), qPrintable(a.error));
 Account registerAccount(ApiClient& api, const QString& tag);
 
+class TestService;
+
+// registerAccount for a service with e-mail configured, where a new account waits for verification:
+// the account is marked verified in the database and signed in.
+Account verifiedAccount(TestService& svc, ApiClient& api, const QString& tag);
+
 // Two separate accounts, for tenant isolation checks.
 struct TwoAccounts {
     Account a;
