@@ -58,9 +58,14 @@ QString EditorDrawer::title() const { return m_title->text(); }
 
 void EditorDrawer::setBody(QWidget* body)
 {
-    delete m_scroll->takeWidget();
+    delete m_scroll->takeWidget(); // with the previous body inside
     m_bodyWidget = body;
-    m_scroll->setWidget(body);
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("drawerBody"));
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(24, 16, 24, 24);
+    margins->addWidget(body);
+    m_scroll->setWidget(holder);
 }
 
 void EditorDrawer::layoutPanel()

@@ -421,6 +421,10 @@ void TestSalesRegister::pictures()
     QTRY_COMPARE(screen->preview()->pdfDocument()->status(), QPdfDocument::Status::Ready);
     QTest::qWait(200);
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-preview-") + size).isEmpty());
+    screen->preview()->requestClose();
+    screen->createButton()->click();
+    QTest::qWait(300);
+    QVERIFY(!grabToPng(screen.get(), QStringLiteral("register-drawer-") + size).isEmpty());
 }
 
 QTEST_MAIN(TestSalesRegister)
