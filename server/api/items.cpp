@@ -29,8 +29,6 @@ const QString kNotFound = QStringLiteral("Item not found");
 constexpr int kMaxCustomFields = 100;
 constexpr int kDefaultPageSize = 20;
 constexpr int kMaxPageSize = 100;
-// Beyond this many trigram matches a plain scan is the cheaper search (SQLite).
-constexpr qint64 kIndexedMatches = 1500;
 
 constexpr std::array<Field, 28> kFields{{
     {.json = "itemType", .column = "item_type", .label = "Item type", .maxChars = 32, .fallback = "Product"},
@@ -164,31 +162,12 @@ int queryNumber(const Context& ctx, const char* key, int fallback, int max)
     return ok && n >= 1 ? int(std::min<qint64>(n, max)) : fallback;
 }
 
-// The condition "search_text holds `q`" (lower-cased; %, _ and quotes are plain characters) and its
-// parameter. PostgreSQL: LIKE, served by the pg_trgm index from three characters on. SQLite: the
-// FTS5 trigram index for a text of three characters or more that few items hold; a shorter or common
-// text scans instead (the narrow search index to count, the items newest first for a page), which
-// costs less than reading thousands of index matches.
+// The condition "search_text holds `q`" (lower-cased; every character plain) and its parameter. Only
+// small catalogues are searched in SQL (big ones in memory, api/SearchIndex.h): a scan of their
+// search texts.
 std::pair<QString, QString> searchCondition(db::Sql& sql, const QString& q)
 {
-    if (sql.dialect() == db::Dialect::Postgres) {
-        QString escaped = q;
-        escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        return {QStringLiteral("search_text LIKE ? ESCAPE '\\'"), QLatin1Char('%') + escaped + QLatin1Char('%')};
-    }
-    const std::pair<QString, QString> scan{QStringLiteral("instr(search_text, ?) > 0"), q};
-    if (q.toUcs4().size() < 3)
-        return scan;
-    QString phrase = q;
-    phrase.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    phrase = QLatin1Char('"') + phrase + QLatin1Char('"');
-    const qint64 matches = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT rowid FROM item_search WHERE item_search MATCH ? LIMIT ?)"),
-                                   {phrase, kIndexedMatches})
-                               ->value(QStringLiteral("n"))
-                               .toLongLong();
-    if (matches >= kIndexedMatches)
-        return scan;
-    return {QStringLiteral("id IN (SELECT rowid FROM item_search WHERE item_search MATCH ?)"), phrase};
+    return {sql.dialect() == db::Dialect::Postgres ? QStringLiteral("strpos(search_text, ?) > 0") : QStringLiteral("instr(search_text, ?) > 0"), q};
 }
 
 // A page of the items whose search text holds `q`. The count runs first: an empty result needs no
