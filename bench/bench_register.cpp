@@ -155,6 +155,7 @@ int main(int argc, char** argv)
         return 1;
     httplib::Client http("127.0.0.1", service.port());
     http.set_keep_alive(true);
+    http.set_tcp_nodelay(true); // else each request waits out a delayed acknowledgement
     const QJsonObject signIn = qv::bench::registerAccount(http);
     if (signIn.isEmpty())
         return 1;

@@ -4,6 +4,7 @@
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductForm.h"
 #include "common/Card.h"
+#include "common/Pager.h"
 #include "common/Glyph.h"
 #include "common/MetricCard.h"
 #include "common/SideDrawer.h"
@@ -271,19 +272,10 @@ QWidget* ProductsDashboard::buildFooter(QWidget* page)
     summary->body()->addWidget(m_summary);
     h->addWidget(summary);
     h->addStretch(1);
-    m_previous = new QPushButton(QStringLiteral("←"), footer);
-    m_previous->setAccessibleName(QStringLiteral("Previous page"));
-    connect(m_previous, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
-    m_pager = label(QString(), nullptr, footer);
-    m_pager->setObjectName(QStringLiteral("pager"));
-    m_next = new QPushButton(QStringLiteral("→"), footer);
-    m_next->setAccessibleName(QStringLiteral("Next page"));
-    connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
-    for (QPushButton* arrow : {m_previous, m_next})
-        arrow->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; padding: 4px 14px;"));
-    h->addWidget(m_previous);
+    m_pager = new Pager(footer);
+    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
+    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
     h->addWidget(m_pager);
-    h->addWidget(m_next);
     return footer;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Pager.h"
 #include "catalogue/BarcodeLabel.h"
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductRow.h"
@@ -83,9 +84,9 @@ public:
     QPushButton* bulkInButton() const { return m_bulkIn; }
     QPushButton* bulkOutButton() const { return m_bulkOut; }
     QList<MetricCard*> figureCards() const { return m_figures; }
-    QPushButton* previousButton() const { return m_previous; }
-    QPushButton* nextButton() const { return m_next; }
-    QLabel* pagerLabel() const { return m_pager; }
+    QPushButton* previousButton() const { return m_pager->previousButton(); }
+    QPushButton* nextButton() const { return m_pager->nextButton(); }
+    QLabel* pagerLabel() const { return m_pager->label(); }
     QLabel* summaryLabel() const { return m_summary; }
     QList<ProductRow*> rowWidgets() const { return m_rowWidgets; }
     QFrame* rowMenu() const { return m_menu; }
@@ -218,9 +219,7 @@ private:
     QPushButton* m_menuBarcode = nullptr;
     QPushButton* m_menuDelete = nullptr;
     QLabel* m_summary = nullptr;
-    QLabel* m_pager = nullptr;
-    QPushButton* m_previous = nullptr;
-    QPushButton* m_next = nullptr;
+    Pager* m_pager = nullptr;
     SideDrawer* m_drawer = nullptr;
     ProductForm* m_form = nullptr;
 };

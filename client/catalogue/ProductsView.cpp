@@ -122,9 +122,7 @@ void ProductsDashboard::showCounts()
     const QString count = m_loadFailed ? QStringLiteral("–") : QString::number(m_total);
     m_tabs[0]->setText(QStringLiteral("Items ") + count);
     m_summary->setText(QStringLiteral("Items ") + count);
-    m_pager->setText(QString::number(m_page) + QStringLiteral(" / ") + QString::number(m_totalPages));
-    m_previous->setEnabled(m_page > 1);
-    m_next->setEnabled(m_page < m_totalPages);
+    m_pager->setPage(m_page, m_totalPages);
 }
 
 void ProductsDashboard::showFigures()

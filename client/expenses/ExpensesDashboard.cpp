@@ -1,6 +1,7 @@
 #include "expenses/ExpensesDashboard.h"
 
 #include "common/Card.h"
+#include "common/Pager.h"
 #include "common/FormLayout.h"
 #include "common/MetricCard.h"
 #include "common/ModalDialog.h"
@@ -170,19 +171,10 @@ QWidget* ExpensesDashboard::buildFooter(QWidget* page)
     m_footer->setStyleSheet(QStringLiteral("font-weight: 600;"));
     h->addWidget(m_footer);
     h->addStretch(1);
-    m_previous = new QPushButton(QStringLiteral("←"), footer);
-    m_previous->setAccessibleName(QStringLiteral("Previous page"));
-    connect(m_previous, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
-    m_pager = label(QString(), nullptr, footer);
-    m_pager->setObjectName(QStringLiteral("pager"));
-    m_next = new QPushButton(QStringLiteral("→"), footer);
-    m_next->setAccessibleName(QStringLiteral("Next page"));
-    connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
-    for (QPushButton* arrow : {m_previous, m_next})
-        arrow->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; padding: 4px 14px;"));
-    h->addWidget(m_previous);
+    m_pager = new Pager(footer);
+    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
+    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
     h->addWidget(m_pager);
-    h->addWidget(m_next);
     return footer;
 }
 
@@ -239,9 +231,7 @@ void ExpensesDashboard::showCounts()
     m_todayCard->setValue(m_loadFailed ? count : formatRupees(expenses::todayAmount(m_rows, todayIso())));
     m_entriesCard->setValue(count);
     m_footer->setText(QStringLiteral("Expenses ") + count);
-    m_pager->setText(QString::number(m_page) + QStringLiteral(" / ") + QString::number(m_totalPages));
-    m_previous->setEnabled(m_page > 1);
-    m_next->setEnabled(m_page < m_totalPages);
+    m_pager->setPage(m_page, m_totalPages);
 }
 
 void ExpensesDashboard::goToPage(int page)

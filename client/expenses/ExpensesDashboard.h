@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Pager.h"
 #include "service/Request.h"
 #include "shell/WorkspaceView.h"
 
@@ -47,9 +48,9 @@ public:
     MetricCard* entriesCard() const { return m_entriesCard; }
     RecordTable* table() const { return m_table; }
     QLabel* footerLabel() const { return m_footer; }
-    QLabel* pagerLabel() const { return m_pager; }
-    QPushButton* previousButton() const { return m_previous; }
-    QPushButton* nextButton() const { return m_next; }
+    QLabel* pagerLabel() const { return m_pager->label(); }
+    QPushButton* previousButton() const { return m_pager->previousButton(); }
+    QPushButton* nextButton() const { return m_pager->nextButton(); }
     SideDrawer* drawer() const { return m_drawer; }
     ExpenseForm* form() const { return m_form; }
 
@@ -93,9 +94,7 @@ private:
     MessageLine* m_error = nullptr;
     RecordTable* m_table = nullptr;
     QLabel* m_footer = nullptr;
-    QLabel* m_pager = nullptr;
-    QPushButton* m_previous = nullptr;
-    QPushButton* m_next = nullptr;
+    Pager* m_pager = nullptr;
     SideDrawer* m_drawer = nullptr;
     ExpenseForm* m_form = nullptr;
 };

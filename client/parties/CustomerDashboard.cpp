@@ -1,6 +1,7 @@
 #include "parties/CustomerDashboard.h"
 
 #include "common/Card.h"
+#include "common/Pager.h"
 #include "common/SideDrawer.h"
 #include "parties/PartyForm.h"
 #include "parties/PartyRow.h"
@@ -177,19 +178,10 @@ QWidget* CustomerDashboard::buildFooter(QWidget* page)
     summary->body()->addWidget(m_summary);
     h->addWidget(summary);
     h->addStretch(1);
-    m_previous = new QPushButton(QStringLiteral("←"), footer);
-    m_previous->setAccessibleName(QStringLiteral("Previous page"));
-    connect(m_previous, &QPushButton::clicked, this, [this] { goToPage(m_page - 1); });
-    m_pager = label(QString(), nullptr, footer);
-    m_pager->setObjectName(QStringLiteral("pager"));
-    m_next = new QPushButton(QStringLiteral("→"), footer);
-    m_next->setAccessibleName(QStringLiteral("Next page"));
-    connect(m_next, &QPushButton::clicked, this, [this] { goToPage(m_page + 1); });
-    for (QPushButton* arrow : {m_previous, m_next})
-        arrow->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; padding: 4px 14px;"));
-    h->addWidget(m_previous);
+    m_pager = new Pager(footer);
+    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
+    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
     h->addWidget(m_pager);
-    h->addWidget(m_next);
     return footer;
 }
 
@@ -306,9 +298,7 @@ void CustomerDashboard::showCounts()
     const QString count = m_loadFailed ? QStringLiteral("–") : QString::number(m_total);
     m_tabs[0]->setText(m_labels.firstTab + QLatin1Char(' ') + count);
     m_summary->setText(m_labels.plural + QLatin1Char(' ') + count);
-    m_pager->setText(QString::number(m_page) + QStringLiteral(" / ") + QString::number(m_totalPages));
-    m_previous->setEnabled(m_page > 1);
-    m_next->setEnabled(m_page < m_totalPages);
+    m_pager->setPage(m_page, m_totalPages);
 }
 
 void CustomerDashboard::goToPage(int page)

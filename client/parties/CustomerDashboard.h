@@ -1,4 +1,5 @@
 #pragma once
+#include "common/Pager.h"
 #include "parties/PartyText.h"
 #include "service/CustomersApi.h"
 #include "service/Request.h"
@@ -62,9 +63,9 @@ public:
     QPushButton* importButton() const { return m_import; }
     QPushButton* exportButton() const { return m_export; }
     QPushButton* createButton() const { return m_create; }
-    QPushButton* previousButton() const { return m_previous; }
-    QPushButton* nextButton() const { return m_next; }
-    QLabel* pagerLabel() const { return m_pager; }
+    QPushButton* previousButton() const { return m_pager->previousButton(); }
+    QPushButton* nextButton() const { return m_pager->nextButton(); }
+    QLabel* pagerLabel() const { return m_pager->label(); }
     QLabel* summaryLabel() const { return m_summary; }
     QList<PartyRow*> rowWidgets() const { return m_rowWidgets; }
     QFrame* rowMenu() const { return m_menu; }
@@ -153,9 +154,7 @@ private:
     QPushButton* m_menuEdit = nullptr;
     QPushButton* m_menuDelete = nullptr;
     QLabel* m_summary = nullptr;
-    QLabel* m_pager = nullptr;
-    QPushButton* m_previous = nullptr;
-    QPushButton* m_next = nullptr;
+    Pager* m_pager = nullptr;
     SideDrawer* m_drawer = nullptr;
     PartyForm* m_form = nullptr;
 };
