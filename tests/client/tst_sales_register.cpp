@@ -2,6 +2,8 @@
 // and cancel; the preview with its PDF, the download and the WhatsApp link path. Saves pictures at
 // 1280x800 and 1024x640.
 #include "billing/InvoiceGateway.h"
+#include "billing/EditorPickers.h"
+#include "billing/InvoiceEditor.h"
 #include "billing/InvoiceStore.h"
 #include "common/Branding.h"
 #include "common/ModalDialog.h"
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void previewAndDownload();
     void shareOpensLinkAndSavesPdf();
     void emailThroughTheService();
+    void createFromPickedCustomerAndProduct();
     void pictures_data();
     void pictures();
 
@@ -390,6 +393,39 @@ void TestSalesRegister::emailThroughTheService()
     QCOMPARE(screen->successText(), QString());
     QTest::qWait(200);
     QCOMPARE(m_sink.messages().size(), before + 1);
+}
+
+// "+ Create Invoice" → the editor in the drawer → a picked customer and a picked product → saved:
+// the drawer closes and the register shows the new row with its total.
+void TestSalesRegister::createFromPickedCustomerAndProduct()
+{
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"),
+                        {{"companyName", "Green Leaf Traders"}, {"phoneCountryCode", "+91"}, {"phone", "98300 11111"}}, m_account.token).status, 200);
+    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gupta Stores"}, {"partyType", "customer"}}, m_account.token).status, 201);
+    QCOMPARE(m_api->post(QStringLiteral("/api/items"), {{"productName", "Basmati Rice 5kg"}, {"sellingPrice", 500}, {"taxRate", 5}}, m_account.token).status, 201);
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->list().size() == 0);
+    screen->createButton()->click();
+    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    InvoiceEditor* editor = screen->editor();
+    QTRY_VERIFY(editor->businessDetailsReady());
+    for (auto [picker, text] : {std::pair{editor->customerPicker(), "gupta"}, std::pair{editor->productPicker(), "basmati"}}) {
+        picker->field()->setFocus();
+        QTest::keyClicks(picker->field(), QLatin1String(text));
+        QTRY_VERIFY(picker->isOpen());
+        QTest::keyClick(picker->field(), Qt::Key_Down);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+    }
+    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Gupta Stores"));
+    editor->bottomSaveButton()->click();
+    QTRY_VERIFY(!screen->drawer()->isVisible());
+    QTRY_COMPARE(screen->list().size(), 1);
+    const QJsonArray all = m_api->get(QStringLiteral("/api/invoices?type=invoice&view=summary"), m_account.token).object().value("invoices").toArray();
+    QCOMPARE(all.size(), 1);
+    const QJsonObject saved = all.at(0).toObject();
+    QCOMPARE(saved.value("clientName").toString(), QStringLiteral("Gupta Stores"));
+    QCOMPARE(saved.value("total").toDouble(), 525.0);
 }
 
 void TestSalesRegister::pictures_data()
