@@ -2,6 +2,7 @@
 #include "catalogue/ProductForm.h"
 
 #include "common/ImageChooser.h"
+#include "common/Styled.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
 
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -31,9 +31,7 @@ QJsonArray defaultCustomFields()
 void setActive(QPushButton* button, bool active)
 {
     button->setChecked(active);
-    button->setProperty("active", active);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
+    setStyleProperty(button, "active", active);
 }
 
 // Text of a non-zero number, empty for 0 or none.

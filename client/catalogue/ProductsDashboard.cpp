@@ -4,10 +4,11 @@
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductForm.h"
 #include "common/Card.h"
-#include "common/Pager.h"
 #include "common/Glyph.h"
 #include "common/MetricCard.h"
+#include "common/Pager.h"
 #include "common/SideDrawer.h"
+#include "common/Styled.h"
 #include "shell/WorkspaceShell.h"
 
 #include <QApplication>
@@ -24,14 +25,6 @@
 namespace qv {
 
 namespace {
-
-QLabel* label(const QString& text, const char* role, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (role)
-        l->setProperty("role", role);
-    return l;
-}
 
 QWidget* tabBar(QWidget* parent, QHBoxLayout** layout)
 {
@@ -98,7 +91,7 @@ QWidget* ProductsDashboard::buildPage()
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: #4F46E5; border-radius: 5px;"));
     titleRow->addWidget(dot, 0, Qt::AlignVCenter);
-    m_title = label(QString(), "heading", page);
+    m_title = roleLabel(QString(), "heading", page);
     titleRow->addWidget(m_title, 1);
     column->addLayout(titleRow);
     column->addWidget(buildTabs(page));
@@ -242,11 +235,11 @@ QWidget* ProductsDashboard::buildListCard(QWidget* page)
     m_stockHeader = ProductRow::header(View::Stock, card);
     card->body()->addWidget(m_catalogueHeader);
     card->body()->addWidget(m_stockHeader);
-    m_error = label(QString(), "error", card);
+    m_error = roleLabel(QString(), "error", card);
     m_error->setObjectName(QStringLiteral("listError"));
-    m_info = label(QString(), "info", card);
+    m_info = roleLabel(QString(), "info", card);
     m_info->setObjectName(QStringLiteral("listInfo"));
-    m_note = label(QString(), "muted", card);
+    m_note = roleLabel(QString(), "muted", card);
     m_note->setObjectName(QStringLiteral("listNote"));
     for (QLabel* line : {m_error, m_info, m_note}) {
         line->setWordWrap(true);
@@ -267,7 +260,7 @@ QWidget* ProductsDashboard::buildFooter(QWidget* page)
     h->setContentsMargins(0, 0, 0, 0);
     auto* summary = new Card(footer);
     summary->body()->setContentsMargins(16, 10, 16, 10);
-    m_summary = label(QString(), nullptr, summary);
+    m_summary = roleLabel(QString(), nullptr, summary);
     m_summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
     summary->body()->addWidget(m_summary);
     h->addWidget(summary);

@@ -1,14 +1,15 @@
 #include "expenses/ExpensesDashboard.h"
 
 #include "common/Card.h"
-#include "common/Pager.h"
 #include "common/FormLayout.h"
 #include "common/MetricCard.h"
 #include "common/ModalDialog.h"
+#include "common/Pager.h"
 #include "common/Pill.h"
 #include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
 #include "common/SideDrawer.h"
+#include "common/Styled.h"
 #include "expenses/ExpenseForm.h"
 #include "expenses/ExpenseText.h"
 #include "format/Format.h"
@@ -27,14 +28,6 @@
 namespace qv {
 
 namespace {
-
-QLabel* label(const QString& text, const char* role, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (role)
-        l->setProperty("role", role);
-    return l;
-}
 
 qint64 idOf(const QJsonObject& expense) { return expense.value(QLatin1String("id")).toInteger(); }
 
@@ -81,7 +74,7 @@ QWidget* ExpensesDashboard::buildHeader(QWidget* page)
     h->setContentsMargins(0, 0, 0, 0);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
-    titles->addWidget(label(QStringLiteral("Daily Expenses"), "heading", header));
+    titles->addWidget(roleLabel(QStringLiteral("Daily Expenses"), "heading", header));
     auto* tabBar = new QFrame(header);
     tabBar->setProperty("role", "tabBar");
     auto* tabs = new QHBoxLayout(tabBar);
@@ -167,7 +160,7 @@ QWidget* ExpensesDashboard::buildFooter(QWidget* page)
     auto* footer = new QWidget(page);
     auto* h = new QHBoxLayout(footer);
     h->setContentsMargins(0, 0, 0, 0);
-    m_footer = label(QString(), nullptr, footer);
+    m_footer = roleLabel(QString(), nullptr, footer);
     m_footer->setStyleSheet(QStringLiteral("font-weight: 600;"));
     h->addWidget(m_footer);
     h->addStretch(1);

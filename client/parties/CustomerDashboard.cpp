@@ -3,6 +3,7 @@
 #include "common/Card.h"
 #include "common/Pager.h"
 #include "common/SideDrawer.h"
+#include "common/Styled.h"
 #include "parties/PartyForm.h"
 #include "parties/PartyRow.h"
 #include "service/CustomersApi.h"
@@ -16,29 +17,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-void setActive(QPushButton* button, bool active)
-{
-    button->setProperty("active", active);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-}
-
-QLabel* label(const QString& text, const char* role, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (role)
-        l->setProperty("role", role);
-    return l;
-}
-
-} // namespace
 
 CustomerDashboard::CustomerDashboard(AuthStore* auth, QWidget* parent)
     : WorkspaceView(auth, parent)
@@ -77,7 +58,7 @@ QWidget* CustomerDashboard::buildPage()
     dot->setFixedSize(10, 10);
     dot->setStyleSheet(QStringLiteral("background: #4F46E5; border-radius: 5px;"));
     titleRow->addWidget(dot, 0, Qt::AlignVCenter);
-    m_title = label(QString(), "heading", page);
+    m_title = roleLabel(QString(), "heading", page);
     titleRow->addWidget(m_title, 1);
     column->addLayout(titleRow);
 
@@ -145,14 +126,14 @@ QWidget* CustomerDashboard::buildListCard(QWidget* page)
     h->setContentsMargins(16, 4, 16, 10);
     QList<QLabel*> heads;
     for (const char* text : {"Name", "Contact Info", "Closing Balance", ""}) {
-        heads << label(QLatin1String(text), "muted", header);
+        heads << roleLabel(QLatin1String(text), "muted", header);
         heads.last()->setStyleSheet(QStringLiteral("font-weight: 600;"));
     }
     PartyRow::placeCells(h, heads[0], heads[1], heads[2], heads[3]);
     card->body()->addWidget(header);
-    m_error = label(QString(), "error", card);
+    m_error = roleLabel(QString(), "error", card);
     m_error->setObjectName(QStringLiteral("listError"));
-    m_info = label(QString(), "info", card);
+    m_info = roleLabel(QString(), "info", card);
     m_info->setObjectName(QStringLiteral("listInfo"));
     for (QLabel* line : {m_error, m_info}) {
         line->setWordWrap(true);
@@ -173,7 +154,7 @@ QWidget* CustomerDashboard::buildFooter(QWidget* page)
     h->setContentsMargins(0, 0, 0, 0);
     auto* summary = new Card(footer);
     summary->body()->setContentsMargins(16, 10, 16, 10);
-    m_summary = label(QString(), nullptr, summary);
+    m_summary = roleLabel(QString(), nullptr, summary);
     m_summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
     summary->body()->addWidget(m_summary);
     h->addWidget(summary);
@@ -247,7 +228,7 @@ void CustomerDashboard::applyScreenKey()
 void CustomerDashboard::selectTab(int index)
 {
     for (int i = 0; i < m_tabs.size(); ++i)
-        setActive(m_tabs[i], i == index);
+        setStyleProperty(m_tabs[i], "active", i == index);
 }
 
 void CustomerDashboard::load()

@@ -3,6 +3,7 @@
 #include "billing/InvoiceEditor.h"
 #include "common/Card.h"
 #include "common/RecordTable.h"
+#include "common/Styled.h"
 #include "format/Format.h"
 #include "sales/RegisterDelegates.h"
 #include "sales/RegisterOverlays.h"
@@ -13,28 +14,12 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QStyle>
 #include <QScrollBar>
 #include <QTableView>
 
 namespace qv {
 
 namespace {
-
-void setActive(QPushButton* button, bool active)
-{
-    button->setProperty("active", active);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-}
-
-QLabel* label(const QString& text, const char* role, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    if (role)
-        l->setProperty("role", role);
-    return l;
-}
 
 QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
 
@@ -76,9 +61,9 @@ QWidget* SalesDashboard::buildPage()
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { showRows(); });
     column->addWidget(m_search);
-    m_error = label(QString(), "error", page);
+    m_error = roleLabel(QString(), "error", page);
     m_error->setObjectName(QStringLiteral("registerError"));
-    m_success = label(QString(), "success", page);
+    m_success = roleLabel(QString(), "success", page);
     m_success->setObjectName(QStringLiteral("registerSuccess"));
     for (QLabel* line : {m_error, m_success}) {
         line->setWordWrap(true);
@@ -102,9 +87,9 @@ QWidget* SalesDashboard::buildBanner(QWidget* page)
     row->setSpacing(14);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = label(QStringLiteral("Full Accounting, Handled by our CA Partners"), nullptr, banner);
+    auto* heading = roleLabel(QStringLiteral("Full Accounting, Handled by our CA Partners"), nullptr, banner);
     heading->setStyleSheet(QStringLiteral("font-weight: 700; color: #312E81;"));
-    auto* text = label(QStringLiteral("End-to-end GST, TDS filing and other compliance for your business, with transparent pricing"),
+    auto* text = roleLabel(QStringLiteral("End-to-end GST, TDS filing and other compliance for your business, with transparent pricing"),
                        "muted", banner);
     text->setWordWrap(true);
     texts->addWidget(heading);
@@ -127,7 +112,7 @@ QWidget* SalesDashboard::buildHeader(QWidget* page)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    m_title = label(QString(), "heading", header);
+    m_title = roleLabel(QString(), "heading", header);
     row->addWidget(m_title);
     auto* tabBar = new QFrame(header);
     tabBar->setProperty("role", "tabBar");
@@ -184,9 +169,9 @@ QWidget* SalesDashboard::buildFooter(QWidget* page)
     strip->setObjectName(QStringLiteral("summaryStrip"));
     auto* sums = new QHBoxLayout;
     sums->setSpacing(24);
-    m_total = label(QString(), nullptr, strip);
-    m_paid = label(QString(), nullptr, strip);
-    m_pending = label(QString(), nullptr, strip);
+    m_total = roleLabel(QString(), nullptr, strip);
+    m_paid = roleLabel(QString(), nullptr, strip);
+    m_pending = roleLabel(QString(), nullptr, strip);
     m_total->setStyleSheet(QStringLiteral("font-weight: 700;"));
     m_paid->setStyleSheet(QStringLiteral("font-weight: 600; color: #0a7a48;"));
     m_pending->setStyleSheet(QStringLiteral("font-weight: 600; color: #7c5700;"));
@@ -198,7 +183,7 @@ QWidget* SalesDashboard::buildFooter(QWidget* page)
     row->addStretch(1);
     auto* previous = new QPushButton(QStringLiteral("←"), footer);
     previous->setAccessibleName(QStringLiteral("Previous page"));
-    m_page = label(QString(), nullptr, footer);
+    m_page = roleLabel(QString(), nullptr, footer);
     m_page->setObjectName(QStringLiteral("registerPage"));
     auto* next = new QPushButton(QStringLiteral("→"), footer);
     next->setAccessibleName(QStringLiteral("Next page"));
@@ -327,7 +312,7 @@ void SalesDashboard::showRows()
 void SalesDashboard::showFigures()
 {
     for (int i = 0; i < m_tabs.size(); ++i)
-        setActive(m_tabs[i], m_filter == QLatin1String(registers::kFilters[i]));
+        setStyleProperty(m_tabs[i], "active", m_filter == QLatin1String(registers::kFilters[i]));
     m_tabs[0]->setText(QStringLiteral("All %1").arg(m_list.size()));
     const registers::Sums sums = m_list.sum(m_shown);
     m_total->setText(QStringLiteral("Total ") + formatRupees(sums.total));
