@@ -11,10 +11,8 @@
 #include "common/Styled.h"
 #include "shell/WorkspaceShell.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -69,7 +67,7 @@ ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
     load();
 }
 
-ProductsDashboard::~ProductsDashboard() { qApp->removeEventFilter(this); }
+ProductsDashboard::~ProductsDashboard() = default;
 
 void ProductsDashboard::setFileChoosers(SaveChooser save, OpenChooser open)
 {
@@ -286,27 +284,14 @@ void ProductsDashboard::buildDrawer()
 
 void ProductsDashboard::buildMenu()
 {
-    m_menu = new QFrame(m_listCard);
-    m_menu->setObjectName(QStringLiteral("rowMenu"));
-    m_menu->setStyleSheet(QStringLiteral("#rowMenu { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_menu);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(15, 23, 42, 60));
-    m_menu->setGraphicsEffect(shadow);
-    auto* v = new QVBoxLayout(m_menu);
-    v->setContentsMargins(6, 6, 6, 6);
-    v->setSpacing(4);
-    m_menuEdit = new QPushButton(QStringLiteral("Edit"), m_menu);
-    m_menuBarcode = new QPushButton(QStringLiteral("Barcode"), m_menu);
-    m_menuDelete = new QPushButton(QStringLiteral("Delete"), m_menu);
-    m_menuDelete->setProperty("variant", "danger");
-    for (QPushButton* b : {m_menuEdit, m_menuBarcode, m_menuDelete})
-        v->addWidget(b);
+    m_menu = new RowMenu(m_listCard);
+    m_menuEdit = m_menu->addEntry(QStringLiteral("Edit"));
+    m_menuBarcode = m_menu->addEntry(QStringLiteral("Barcode"));
+    m_menuDelete = m_menu->addEntry(QStringLiteral("Delete"), "danger");
+    connect(m_menu, &RowMenu::dismissed, this, &ProductsDashboard::closeMenu);
     connect(m_menuEdit, &QPushButton::clicked, this, [this] { if (m_menuId) openEdit(*m_menuId); });
     connect(m_menuBarcode, &QPushButton::clicked, this, [this] { if (m_menuId) openBarcode(*m_menuId); });
     connect(m_menuDelete, &QPushButton::clicked, this, [this] { if (m_menuId) askDelete(*m_menuId); });
-    m_menu->hide();
 }
 
 void ProductsDashboard::applyScreenKey()

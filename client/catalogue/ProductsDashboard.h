@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Pager.h"
+#include "common/RowMenu.h"
 #include "catalogue/BarcodeLabel.h"
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductRow.h"
@@ -117,9 +118,6 @@ public Q_SLOTS:
     void exportCsv();
     void importFile();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Layout (ProductsDashboard.cpp)
     QWidget* buildPage();
@@ -214,7 +212,7 @@ private:
     QLabel* m_note = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<ProductRow*> m_rowWidgets;
-    QFrame* m_menu = nullptr;
+    RowMenu* m_menu = nullptr;
     QPushButton* m_menuEdit = nullptr;
     QPushButton* m_menuBarcode = nullptr;
     QPushButton* m_menuDelete = nullptr;

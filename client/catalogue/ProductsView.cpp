@@ -6,10 +6,8 @@
 #include "common/SideDrawer.h"
 #include "format/Format.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -213,14 +211,10 @@ void ProductsDashboard::toggleMenu(qint64 id)
             m_menuId = id;
             row->setMenuOpen(true);
             row->raise();
+            placeMenu();
+            m_menu->openAt(row->menuButton());
         }
     }
-    if (!m_menuId)
-        return;
-    placeMenu();
-    m_menu->show();
-    m_menu->raise();
-    qApp->installEventFilter(this);
 }
 
 void ProductsDashboard::placeMenu()
@@ -228,43 +222,15 @@ void ProductsDashboard::placeMenu()
     const bool deleting = m_deleting && m_menuId && *m_deleting == *m_menuId;
     m_menuDelete->setText(deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete"));
     m_menuDelete->setEnabled(!deleting);
-    for (ProductRow* row : std::as_const(m_rowWidgets)) {
-        if (m_menuId && row->item().value(QLatin1String("id")).toInteger() == *m_menuId) {
-            QWidget* button = row->menuButton();
-            m_menu->adjustSize();
-            // Under the button, or over it when the card would cut it off below.
-            const QPoint top = button->mapTo(m_listCard, QPoint(button->width(), 0));
-            int y = top.y() + button->height() + 4;
-            if (y + m_menu->height() > m_listCard->height())
-                y = std::max(0, top.y() - m_menu->height() - 4);
-            m_menu->move(top.x() - m_menu->width(), y);
-        }
-    }
+    m_menu->place();
 }
 
 void ProductsDashboard::closeMenu()
 {
-    qApp->removeEventFilter(this);
     m_menuId.reset();
-    m_menu->hide();
+    m_menu->dismiss();
     for (ProductRow* row : std::as_const(m_rowWidgets))
         row->setMenuOpen(false);
-}
-
-bool ProductsDashboard::eventFilter(QObject* watched, QEvent* event)
-{
-    // A press elsewhere on the list card closes the open menu; its own button toggles it.
-    if (event->type() == QEvent::MouseButtonPress && m_menuId) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const bool onCard = widget && (widget == m_listCard || m_listCard->isAncestorOf(widget));
-        const bool onMenu = widget && (widget == m_menu || m_menu->isAncestorOf(widget));
-        const bool onToggle = widget && qobject_cast<QPushButton*>(widget) && widget->objectName() == QLatin1String("rowMenuButton");
-        if (onCard && !onMenu && !onToggle)
-            closeMenu();
-    }
-    if (event->type() == QEvent::Resize && watched == m_listCard && m_menuId)
-        placeMenu();
-    return WorkspaceView::eventFilter(watched, event);
 }
 
 } // namespace qv

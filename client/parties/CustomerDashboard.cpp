@@ -2,6 +2,7 @@
 
 #include "common/Card.h"
 #include "common/Pager.h"
+#include "common/RowMenu.h"
 #include "common/SideDrawer.h"
 #include "common/Styled.h"
 #include "parties/PartyForm.h"
@@ -9,13 +10,10 @@
 #include "service/CustomersApi.h"
 #include "shell/WorkspaceShell.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +36,7 @@ CustomerDashboard::CustomerDashboard(AuthStore* auth, QWidget* parent)
     applyScreenKey();
 }
 
-CustomerDashboard::~CustomerDashboard() { qApp->removeEventFilter(this); }
+CustomerDashboard::~CustomerDashboard() = default;
 
 void CustomerDashboard::setFileChoosers(SaveChooser save, OpenChooser open)
 {
@@ -180,22 +178,10 @@ void CustomerDashboard::buildDrawer()
 
 void CustomerDashboard::buildMenu()
 {
-    m_menu = new QFrame(m_listCard);
-    m_menu->setObjectName(QStringLiteral("rowMenu"));
-    m_menu->setStyleSheet(QStringLiteral("#rowMenu { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(m_menu);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 6);
-    shadow->setColor(QColor(15, 23, 42, 60));
-    m_menu->setGraphicsEffect(shadow);
-    auto* v = new QVBoxLayout(m_menu);
-    v->setContentsMargins(6, 6, 6, 6);
-    v->setSpacing(4);
-    m_menuEdit = new QPushButton(QStringLiteral("Edit"), m_menu);
-    m_menuDelete = new QPushButton(QStringLiteral("Delete"), m_menu);
-    m_menuDelete->setProperty("variant", "danger");
-    v->addWidget(m_menuEdit);
-    v->addWidget(m_menuDelete);
+    m_menu = new RowMenu(m_listCard);
+    m_menuEdit = m_menu->addEntry(QStringLiteral("Edit"));
+    m_menuDelete = m_menu->addEntry(QStringLiteral("Delete"), "danger");
+    connect(m_menu, &RowMenu::dismissed, this, &CustomerDashboard::closeMenu);
     auto rowOfMenu = [this] {
         for (int i = 0; i < m_rows.size(); ++i)
             if (m_menuId && m_rows.at(i).toObject().value(QLatin1String("id")).toInteger() == *m_menuId)
@@ -204,7 +190,6 @@ void CustomerDashboard::buildMenu()
     };
     connect(m_menuEdit, &QPushButton::clicked, this, [this, rowOfMenu] { openEdit(rowOfMenu()); });
     connect(m_menuDelete, &QPushButton::clicked, this, [this, rowOfMenu] { askDelete(rowOfMenu()); });
-    m_menu->hide();
 }
 
 void CustomerDashboard::applyScreenKey()
@@ -333,9 +318,7 @@ void CustomerDashboard::toggleMenu(int row)
     m_menuId = id;
     m_rowWidgets.at(row)->setMenuOpen(true);
     placeMenu();
-    m_menu->show();
-    m_menu->raise();
-    qApp->installEventFilter(this);
+    m_menu->openAt(m_rowWidgets.at(row)->menuButton());
 }
 
 void CustomerDashboard::placeMenu()
@@ -343,44 +326,15 @@ void CustomerDashboard::placeMenu()
     const bool busy = m_deleting && m_menuId && *m_deleting == *m_menuId;
     m_menuDelete->setText(busy ? QStringLiteral("Deleting...") : QStringLiteral("Delete"));
     m_menuDelete->setEnabled(!busy);
-    for (PartyRow* row : std::as_const(m_rowWidgets)) {
-        if (m_menuId && row->party().value(QLatin1String("id")).toInteger() == *m_menuId) {
-            QWidget* button = row->menuButton();
-            m_menu->adjustSize();
-            // Under the button, or over it when the card would cut it off below.
-            const QPoint top = button->mapTo(m_listCard, QPoint(button->width(), 0));
-            int y = top.y() + button->height() + 4;
-            if (y + m_menu->height() > m_listCard->height())
-                y = std::max(0, top.y() - m_menu->height() - 4);
-            m_menu->move(top.x() - m_menu->width(), y);
-        }
-    }
+    m_menu->place();
 }
 
 void CustomerDashboard::closeMenu()
 {
-    qApp->removeEventFilter(this);
     m_menuId.reset();
-    m_menu->hide();
+    m_menu->dismiss();
     for (PartyRow* row : std::as_const(m_rowWidgets))
         row->setMenuOpen(false);
-}
-
-bool CustomerDashboard::eventFilter(QObject* watched, QEvent* event)
-{
-    // A press elsewhere on the list card closes the open menu; its own button toggles it.
-    if (event->type() == QEvent::MouseButtonPress && m_menuId) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const bool onCard = widget && (widget == m_listCard || m_listCard->isAncestorOf(widget));
-        const bool onMenu = widget && (widget == m_menu || m_menu->isAncestorOf(widget));
-        const bool onToggle = widget && qobject_cast<QPushButton*>(widget)
-                              && widget->objectName() == QLatin1String("rowMenuButton");
-        if (onCard && !onMenu && !onToggle)
-            closeMenu();
-    }
-    if (event->type() == QEvent::Resize && watched == m_listCard && m_menuId)
-        placeMenu();
-    return WorkspaceView::eventFilter(watched, event);
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 #include "common/Pager.h"
+#include "common/RowMenu.h"
 #include "parties/PartyText.h"
 #include "service/CustomersApi.h"
 #include "service/Request.h"
@@ -86,9 +87,6 @@ public Q_SLOTS:
     void exportCsv();
     void importCsv();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // Layout (CustomerDashboard.cpp)
     QWidget* buildPage();
@@ -150,7 +148,7 @@ private:
     QLabel* m_info = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<PartyRow*> m_rowWidgets;
-    QFrame* m_menu = nullptr;
+    RowMenu* m_menu = nullptr;
     QPushButton* m_menuEdit = nullptr;
     QPushButton* m_menuDelete = nullptr;
     QLabel* m_summary = nullptr;
