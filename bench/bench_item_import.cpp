@@ -4,7 +4,7 @@
 // PostgreSQL with --database URL. Widgets run offscreen.
 // --direct also times the same create requests sent straight from a plain HTTP client, one after
 // another, which separates the service's share from the screen's.
-//   bench_item_import [--rows 5000] [--runs 1] [--direct] [--database postgresql://…]
+//   bench_item_import [--rows 5000] [--runs 1] [--direct [--flush-each]] [--database postgresql://…]
 #include "BenchSupport.h"
 #include "Service.h"
 #include "catalogue/ItemImport.h"
@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     int rows = 5000;
     int runs = 1;
     bool direct = false;
+    bool flushEach = false; // direct creates flushed one by one, to show what a flush per item costs
     QString database;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
@@ -134,8 +135,10 @@ int main(int argc, char** argv)
             database = args[++i];
         else if (args[i] == QLatin1String("--direct"))
             direct = true;
+        else if (args[i] == QLatin1String("--flush-each"))
+            flushEach = true;
         else {
-            std::fprintf(stderr, "usage: bench_item_import [--rows N] [--runs N] [--direct] [--database URL]\n");
+            std::fprintf(stderr, "usage: bench_item_import [--rows N] [--runs N] [--direct [--flush-each]] [--database URL]\n");
             return 2;
         }
     }
@@ -195,10 +198,14 @@ int main(int argc, char** argv)
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
         const httplib::Headers auth = qv::bench::bearer(signIn);
+        httplib::Headers deferred = auth; // as the screen sends all but the last create
+        deferred.emplace("X-Quorvix-Flush", "deferred");
         QElapsedTimer timer;
         timer.start();
-        for (const qv::catalogue::ImportItem& item : plan.items) {
-            auto r = client.Post("/api/items", auth, QJsonDocument(item.body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+        for (qsizetype i = 0; i < plan.items.size(); ++i) {
+            const qv::catalogue::ImportItem& item = plan.items[i];
+            auto r = client.Post("/api/items", i + 1 < plan.items.size() && !flushEach ? deferred : auth,
+                                 QJsonDocument(item.body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
             if (!r || r->status != 201) {
                 std::fprintf(stderr, "direct create failed: %s\n", r ? r->body.c_str() : "no answer");
                 return 1;

@@ -106,7 +106,7 @@ void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run, int next)
         run->shown.restart();
     }
     const catalogue::ImportItem& item = run->items.at(next);
-    items::createItem(item.body)
+    items::createItem(item.body, next + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
         .then(this,
               [this, run, next](const QJsonObject&) {
                   if (run->items.at(next).generatedBarcode)

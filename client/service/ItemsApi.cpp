@@ -49,9 +49,12 @@ QFuture<QJsonObject> itemByBarcode(const QString& code)
     return api::call(kPath + QStringLiteral("/barcode/") + encodeComponent(code));
 }
 
-QFuture<QJsonObject> createItem(const QJsonObject& body)
+QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run)
 {
-    return api::call(kPath, api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST")));
+    RequestOptions options = api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST"));
+    if (run == CreateRun::MoreFollow)
+        options.headers.insert("X-Quorvix-Flush", "deferred");
+    return api::call(kPath, options);
 }
 
 QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body)

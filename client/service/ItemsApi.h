@@ -28,7 +28,10 @@ QFuture<QJsonObject> getItem(qint64 id);
 // GET /api/items/barcode/{code} → { item }; a failure means none has that code
 QFuture<QJsonObject> itemByBarcode(const QString& code);
 // POST /api/items → { item }
-QFuture<QJsonObject> createItem(const QJsonObject& body);
+// One of many creates in a row (an import) asks the service not to flush it to disk on its own; the
+// last create of the run is sent without it and makes the whole run durable.
+enum class CreateRun { Single, MoreFollow };
+QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run = CreateRun::Single);
 // PUT /api/items/{id}
 QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body);
 // DELETE /api/items/{id}

@@ -233,7 +233,9 @@ void createItem(Context& ctx)
     for (size_t i = 0; i < kSearched.size(); ++i)
         searched[i] = in.text(kSearched[i]);
     db::Sql sql(ctx.db());
-    db::Transaction tx(sql);
+    // An import sends all but its last create this way: one flush per item would cost more than the item.
+    const bool deferred = ctx.header("X-Quorvix-Flush") == QLatin1String("deferred");
+    db::Transaction tx(sql, deferred ? db::Flush::Deferred : db::Flush::OnCommit);
     const qint64 now = db::nowMs();
     QVariantList params{ctx.accountId()};
     params << in.values() << items::storeImage(sql, ctx.accountId(), image) << searchText(searched) << now << now;

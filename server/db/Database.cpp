@@ -332,10 +332,23 @@ int Sql::change(const QString& statement, const QVariantList& params)
     return n;
 }
 
-Transaction::Transaction(Sql& sql)
+Transaction::Transaction(Sql& sql, Flush flush)
     : m_sql(sql)
 {
-    m_sql.exec(m_sql.dialect() == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    const bool sqlite = m_sql.dialect() == Dialect::Sqlite;
+    if (sqlite && flush == Flush::Deferred) {
+        // A per-connection setting, so it is put back when the transaction ends.
+        m_sql.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        m_deferredSqlite = true;
+    }
+    try {
+        m_sql.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        if (!sqlite && flush == Flush::Deferred)
+            m_sql.exec(QStringLiteral("SET LOCAL synchronous_commit = off"));
+    } catch (...) {
+        restoreFlush();
+        throw;
+    }
 }
 
 Transaction::~Transaction()
@@ -347,12 +360,25 @@ Transaction::~Transaction()
             // The connection is gone; the server rolled back for us.
         }
     }
+    restoreFlush();
 }
 
 void Transaction::commit()
 {
     m_sql.exec(QStringLiteral("COMMIT"));
     m_open = false;
+}
+
+void Transaction::restoreFlush()
+{
+    if (!m_deferredSqlite)
+        return;
+    m_deferredSqlite = false;
+    try {
+        m_sql.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    } catch (const DbError&) {
+        // Only a broken connection fails here, and it fails every later statement as well.
+    }
 }
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }

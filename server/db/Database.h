@@ -86,19 +86,28 @@ private:
     QSqlDatabase m_conn;
 };
 
+// How a commit reaches the disk. Deferred commits skip their own flush (SQLite: synchronous=NORMAL
+// for the transaction; PostgreSQL: synchronous_commit off): they are never torn, and the next flushed
+// commit of the database makes them durable too, since the log is flushed in order. For bulk writes
+// whose last request is an ordinary one.
+enum class Flush { OnCommit, Deferred };
+
 // A write transaction; rolled back unless commit() is called. On SQLite it takes the write lock at
 // once (BEGIN IMMEDIATE) so that concurrent writers wait instead of failing half-way.
 class Transaction {
 public:
-    explicit Transaction(Sql& sql);
+    explicit Transaction(Sql& sql, Flush flush = Flush::OnCommit);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
 
 private:
+    void restoreFlush();
+
     Sql& m_sql;
     bool m_open = true;
+    bool m_deferredSqlite = false;
 };
 
 // Milliseconds since the epoch (UTC); instants are stored this way in both dialects.

@@ -1,5 +1,7 @@
 #include "http/WorkerPool.h"
 
+#include <pthread.h>
+
 namespace qv::server::http {
 
 namespace {
@@ -30,7 +32,10 @@ bool WorkerPool::congested()
 void WorkerPool::spawn()
 {
     ++m_idle;
-    m_threads.emplace_back([this] { run(); });
+    m_threads.emplace_back([this] {
+        pthread_setname_np(pthread_self(), "qv-worker"); // tells the service's threads apart in profiles
+        run();
+    });
 }
 
 void WorkerPool::enqueue(std::function<void()> job)

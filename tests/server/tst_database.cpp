@@ -56,6 +56,33 @@ private Q_SLOTS:
         QCOMPARE(again.one(QStringLiteral("SELECT v FROM kv WHERE k = ?"), {QStringLiteral("k9")})->value(QStringLiteral("v")).toLongLong(), 90);
     }
 
+    // A deferred flush holds for its own transaction only, whether it commits or rolls back; what
+    // it wrote is kept like any commit.
+    void deferredFlushLastsOneTransaction()
+    {
+        TestService svc;
+        QV_START_SERVICE(svc);
+        auto database = svc.openDatabase();
+        QVERIFY(database);
+        db::Sql sql(*database);
+        const bool sqlite = database->dialect() == db::Dialect::Sqlite;
+        const QString show = sqlite ? QStringLiteral("PRAGMA synchronous") : QStringLiteral("SELECT current_setting('synchronous_commit')");
+        const auto setting = [&] { return sql.one(show)->values().first().toString(); };
+        const QString flushed = setting();
+        if (sqlite)
+            QCOMPARE(flushed, QStringLiteral("2")); // FULL (the test cluster runs without flushes anyway)
+        sql.exec(QStringLiteral("CREATE TABLE t (v BIGINT)"));
+        for (const bool commit : {true, false}) {
+            db::Transaction tx(sql, db::Flush::Deferred);
+            QCOMPARE(setting(), sqlite ? QStringLiteral("1") : QStringLiteral("off"));
+            sql.exec(QStringLiteral("INSERT INTO t (v) VALUES (?)"), {commit ? 1 : 2});
+            if (commit)
+                tx.commit();
+        }
+        QCOMPARE(setting(), flushed);
+        QCOMPARE(sql.one(QStringLiteral("SELECT MAX(v) AS m FROM t"))->value(QStringLiteral("m")).toInt(), 1);
+    }
+
     // Numbered scripts run first, stamped ones by their stamp; anything else is refused.
     void migrationOrder()
     {
