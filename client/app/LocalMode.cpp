@@ -1,21 +1,30 @@
 #include "app/LocalMode.h"
 
 #include "Service.h"
+#include "app/LocalBackup.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace qv {
 
+namespace {
+LocalService* g_running = nullptr;
+}
+
 LocalService::LocalService() = default;
 LocalService::~LocalService() { stop(); }
+
+LocalService* LocalService::running() { return g_running; }
 
 QString LocalService::defaultDataDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/local-service");
 }
 
-bool LocalService::start(const QString& dataDir, QString* error)
+bool LocalService::start(const QString& dataDir, QString* error, int port)
 {
     if (!QDir().mkpath(dataDir)) {
         if (error)
@@ -24,7 +33,7 @@ bool LocalService::start(const QString& dataDir, QString* error)
     }
     server::ServiceConfig config;
     config.listenHost = QStringLiteral("127.0.0.1");
-    config.port = 0;
+    config.port = port;
     config.dataDir = dataDir;
     // E-mailing documents: the same settings the stand-alone service reads.
     config.smtpUrl = qEnvironmentVariable("QUORVIX_SMTP_URL");
@@ -34,6 +43,8 @@ bool LocalService::start(const QString& dataDir, QString* error)
         m_service.reset();
         return false;
     }
+    m_dataDir = dataDir;
+    g_running = this;
     return true;
 }
 
@@ -43,6 +54,49 @@ void LocalService::stop()
         m_service->stop();
         m_service.reset();
     }
+    if (g_running == this)
+        g_running = nullptr;
+}
+
+QString LocalService::databaseFile() const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("quorvix.sqlite"));
+}
+
+bool LocalService::restore(const QString& backupFile, QString* keptAside, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!m_service)
+        return fail(QStringLiteral("The local service is not running."));
+    if (const backup::BackupInfo info = backup::inspectBackup(backupFile); !info.error.isEmpty())
+        return fail(info.error);
+    // A new file each time: never the backup being restored, never an earlier copy.
+    const QString stem = QDir(m_dataDir).filePath(
+        QStringLiteral("before-restore-%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QString aside = stem + QStringLiteral(".sqlite");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = stem + QStringLiteral("-%1.sqlite").arg(n);
+    if (const QString failed = backup::writeBackup(databaseFile(), aside); !failed.isEmpty())
+        return fail(failed + QStringLiteral(" Nothing was changed."));
+    if (keptAside)
+        *keptAside = aside;
+    const QString dataDir = m_dataDir;
+    const int port = m_service->port();
+    stop();
+    QString failed = backup::installBackup(backupFile, databaseFile());
+    if (failed.isEmpty() && start(dataDir, &failed, port))
+        return true;
+    // Back to the data as it was.
+    QString again;
+    if (backup::installBackup(aside, databaseFile()).isEmpty() && start(dataDir, &again, port))
+        return fail(QStringLiteral("The backup could not be restored (%1). Your data is as it was.").arg(failed));
+    return fail(QStringLiteral("The backup could not be restored (%1), and the service did not start again (%2). "
+                               "Your data before the restore is saved as %3.")
+                    .arg(failed, again, aside));
 }
 
 QString LocalService::baseUrl() const

@@ -16,14 +16,24 @@ public:
     LocalService();
     ~LocalService();
 
-    bool start(const QString& dataDir, QString* error);
+    // `port` 0 takes a free one.
+    bool start(const QString& dataDir, QString* error, int port = 0);
     void stop();
     QString baseUrl() const;
+    QString databaseFile() const;
+
+    // Puts a backup in place of the current data: the current data is first saved as a backup in
+    // the data folder (its path in `keptAside`), then the service stops, takes the backup's file and
+    // starts again at the same address. When that fails, the data as it was is put back.
+    bool restore(const QString& backupFile, QString* keptAside, QString* error);
 
     static QString defaultDataDir();
+    // The service running in this program; null when the program works with a remote service.
+    static LocalService* running();
 
 private:
     std::unique_ptr<server::Service> m_service;
+    QString m_dataDir;
 };
 
 } // namespace qv

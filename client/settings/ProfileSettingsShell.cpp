@@ -1,5 +1,7 @@
 #include "settings/ProfileSettingsShell.h"
 
+#include "app/LocalMode.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -52,6 +54,8 @@ ProfileSettingsShell::ProfileSettingsShell(QWidget* parent)
     bar->addWidget(addLink(m_compactBar, QStringLiteral("company"), QStringLiteral("Company")));
     bar->addWidget(addLink(m_compactBar, QStringLiteral("banks"), QStringLiteral("Banks")));
     bar->addWidget(addLink(m_compactBar, QStringLiteral("signatures"), QStringLiteral("Signatures")));
+    if (LocalService::running())
+        bar->addWidget(addLink(m_compactBar, QStringLiteral("backup"), QStringLiteral("Backup")));
     bar->addStretch(1);
     col->addWidget(m_compactBar);
 
@@ -83,8 +87,12 @@ QFrame* ProfileSettingsShell::buildSidebar()
         const char* label;
     } groups[] = {{"Profile", "company", "Company Details"},
                   {"General Settings", "signatures", "Signatures"},
-                  {"Banks", "banks", "Banks"}};
-    for (const auto& g : groups) {
+                  {"Banks", "banks", "Banks"},
+                  {"Data", "backup", "Backup"}};
+    // Backups are of the data on this computer; a shared service is backed up by its administrator.
+    const int shown = LocalService::running() ? 4 : 3;
+    for (int i = 0; i < shown; ++i) {
+        const auto& g = groups[i];
         auto* title = new QLabel(QString::fromLatin1(g.title), m_sidebar);
         title->setProperty("role", "eyebrow");
         title->setContentsMargins(12, 10, 0, 2);

@@ -4,6 +4,7 @@
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
 #include "sales/SalesDashboard.h"
+#include "settings/BackupPage.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
@@ -55,6 +56,7 @@ QList<Screen> table()
         s("company", "", "", "", "", 0, "", &make<CompanyDetailsPage>),
         s("banks", "", "", "", "", 0, "", &make<BanksPage>),
         s("signatures", "", "", "", "", 0, "", &make<SignaturesPage>),
+        s("backup", "", "", "", "", 0, "", &make<BackupPage>),
     };
 }
 

@@ -1,0 +1,150 @@
+// Backups of the service run inside the program: save one, change the data, restore it and get the
+// backup's data back at the same address, the data from before kept aside; a file that is not a
+// backup is refused before any question. Saves pictures of the page at 1280x800 and 1024x640.
+#include "app/LocalBackup.h"
+#include "app/LocalMode.h"
+#include "common/Branding.h"
+#include "common/ModalDialog.h"
+#include "format/Format.h"
+#include "settings/BackupPage.h"
+#include "support/Accounts.h"
+#include "support/ApiClient.h"
+#include "support/Screens.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+QStringList partyNames(ApiClient& api, const QString& token)
+{
+    QStringList names;
+    const Reply r = api.get(QStringLiteral("/api/customers?page=1&pageSize=50"), token);
+    for (const QJsonValue& v : r.object().value(QStringLiteral("customers")).toArray())
+        names << v.toObject().value(QStringLiteral("fullName")).toString();
+    names.sort();
+    return names;
+}
+
+bool addParty(ApiClient& api, const QString& token, const QString& name)
+{
+    return api.post(QStringLiteral("/api/customers"), {{"fullName", name}, {"partyType", "customer"}}, token).status == 201;
+}
+
+ConfirmDialog* openQuestion(QWidget* page)
+{
+    return page->window()->findChild<ConfirmDialog*>();
+}
+
+} // namespace
+
+class TstBackup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+
+    void backupChangeRestore()
+    {
+        QTemporaryDir dir;
+        LocalService local;
+        QString error;
+        QVERIFY2(local.start(dir.filePath(QStringLiteral("data")), &error), qPrintable(error));
+        QCOMPARE(LocalService::running(), &local);
+        const QString baseUrl = local.baseUrl();
+        ApiClient api(baseUrl);
+        const Account owner = registerAccount(api, QStringLiteral("backup-owner"));
+        QVERIFY2(owner.ok(), qPrintable(owner.error));
+        QVERIFY(addParty(api, owner.token, QStringLiteral("Before Backup Traders")));
+
+        BackupPage page(nullptr);
+        page.resize(1280, 800);
+        page.show();
+        const QString backupFile = dir.filePath(QStringLiteral("copy.sqlite"));
+        QString proposed;
+        page.chooseSaveFile = [&](QWidget*, const QString& p) {
+            proposed = p;
+            return backupFile;
+        };
+        QTest::mouseClick(page.backupButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page.isBusy());
+        QVERIFY2(page.errorText().isEmpty(), qPrintable(page.errorText()));
+        QVERIFY(page.successText().contains(QStringLiteral("copy.sqlite")));
+        QVERIFY(proposed.endsWith(QStringLiteral("quorvix-backup-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate))));
+        const backup::BackupInfo info = backup::inspectBackup(backupFile);
+        QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
+        QVERIFY(qAbs(info.madeAt.secsTo(QDateTime::currentDateTime())) < 60);
+        grabToPng(&page, QStringLiteral("backup-page-1280x800"));
+        page.resize(1024, 640);
+        grabToPng(&page, QStringLiteral("backup-page-1024x640"));
+
+        // Work after the backup, then the restore.
+        QVERIFY(addParty(api, owner.token, QStringLiteral("After Backup Stores")));
+        page.chooseOpenFile = [&](QWidget*) { return backupFile; };
+        QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(openQuestion(&page));
+        QVERIFY(openQuestion(&page)->question().contains(formatDateTimeIN(info.madeAt)));
+        QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
+        QTRY_VERIFY(page.successText().contains(QStringLiteral("restored")));
+        QVERIFY2(page.errorText().isEmpty(), qPrintable(page.errorText()));
+        QTRY_VERIFY(!openQuestion(&page)); // the answered question goes
+
+        // Same address, the session made before the backup still valid, the backup's data.
+        QCOMPARE(local.baseUrl(), baseUrl);
+        QCOMPARE(partyNames(api, owner.token), QStringList{QStringLiteral("Before Backup Traders")});
+        // The data from before is a backup itself.
+        const QString keptAside = page.successText().section(QStringLiteral("kept in "), 1).chopped(1);
+        QVERIFY2(QFile::exists(keptAside), qPrintable(keptAside));
+        QVERIFY(backup::inspectBackup(keptAside).error.isEmpty());
+
+        // Writing goes on after the restore.
+        QVERIFY(addParty(api, owner.token, QStringLiteral("New Day Mart")));
+        QCOMPARE(partyNames(api, owner.token).size(), 2);
+
+        // Restoring the kept copy brings back what the restore replaced.
+        page.chooseOpenFile = [&](QWidget*) { return keptAside; };
+        QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(openQuestion(&page));
+        QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page.isBusy() && page.successText().contains(QStringLiteral("restored")));
+        QVERIFY(!page.successText().contains(keptAside)); // a new copy of the data it replaced
+        QCOMPARE(partyNames(api, owner.token), (QStringList{QStringLiteral("After Backup Stores"), QStringLiteral("Before Backup Traders")}));
+    }
+
+    void refusesWhatIsNotABackup()
+    {
+        QTemporaryDir dir;
+        LocalService local;
+        QString error;
+        QVERIFY2(local.start(dir.filePath(QStringLiteral("data")), &error), qPrintable(error));
+        BackupPage page(nullptr);
+        page.show();
+        const QList<std::pair<QString, QByteArray>> files{
+            {QStringLiteral("notes.sqlite"), QByteArray("not a database at all")},
+            {QStringLiteral("empty.sqlite"), QByteArray()},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            page.chooseOpenFile = [&](QWidget*) { return f.fileName(); };
+            QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+            QTRY_VERIFY(!page.isBusy());
+            QCOMPARE(page.errorText(), QStringLiteral("This file is not a Quorvix backup."));
+            QVERIFY(!openQuestion(&page));
+        }
+        page.chooseOpenFile = [&](QWidget*) { return dir.filePath(QStringLiteral("missing.sqlite")); };
+        QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(page.errorText().contains(QStringLiteral("was not found")));
+    }
+};
+
+QTEST_MAIN(TstBackup)
+#include "tst_backup.moc"
