@@ -14,6 +14,8 @@ void registerRoutes(http::Router& router)
     registerMasters(router);
     registerCustomers(router);
     registerExpenses(router);
+    registerInventory(router);
+    registerReports(router);
 }
 
 } // namespace qv::server::api

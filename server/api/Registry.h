@@ -21,5 +21,7 @@ void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
 void registerCustomers(http::Router& router);
 void registerExpenses(http::Router& router);
+void registerInventory(http::Router& router);
+void registerReports(http::Router& router);
 
 } // namespace qv::server::api
