@@ -16,6 +16,7 @@ void registerRoutes(http::Router& router)
     registerExpenses(router);
     registerInventory(router);
     registerReports(router);
+    registerPurchases(router);
 }
 
 } // namespace qv::server::api

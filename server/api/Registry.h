@@ -23,5 +23,6 @@ void registerCustomers(http::Router& router);
 void registerExpenses(http::Router& router);
 void registerInventory(http::Router& router);
 void registerReports(http::Router& router);
+void registerPurchases(http::Router& router);
 
 } // namespace qv::server::api
