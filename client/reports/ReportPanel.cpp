@@ -79,13 +79,13 @@ QString plain(const QString& text, bool right = false)
 
 using Cell = QString (*)(const QJsonObject&);
 
-TableColumn column(const QString& title, Cell cell, int width = 0)
+TableColumn column(const QString& title, Cell cell, int width = 0, Qt::Alignment align = Qt::AlignLeft)
 {
     return TableColumn{title, QString(),
                        [cell](const QJsonObject& record, int role) -> QVariant {
                            return role == Qt::DisplayRole ? QVariant(cell(record)) : QVariant();
                        },
-                       Qt::AlignLeft | Qt::AlignVCenter, width};
+                       align | Qt::AlignVCenter, width};
 }
 
 QString value(const QJsonObject& o, const char* key) { return toText(o.value(QLatin1String(key))); }
@@ -116,11 +116,11 @@ QList<TableColumn> ledgerColumns()
     return {column(QStringLiteral("Date"), [](const QJsonObject& e) { return plain(dateText(e.value(QLatin1String("date")))); }, 120),
             column(QStringLiteral("Type"), [](const QJsonObject& e) { return twoLines(value(e, "type"), value(e, "description")); }),
             column(QStringLiteral("Reference"), [](const QJsonObject& e) { return plain(value(e, "reference")); }, 150),
-            column(QStringLiteral("Debit"), [](const QJsonObject& e) { return plain(ledgerAmount(e.value(QLatin1String("debit"))), true); }, 130),
-            column(QStringLiteral("Credit"), [](const QJsonObject& e) { return plain(ledgerAmount(e.value(QLatin1String("credit"))), true); }, 130),
+            column(QStringLiteral("Debit"), [](const QJsonObject& e) { return plain(ledgerAmount(e.value(QLatin1String("debit"))), true); }, 130, Qt::AlignRight),
+            column(QStringLiteral("Credit"), [](const QJsonObject& e) { return plain(ledgerAmount(e.value(QLatin1String("credit"))), true); }, 130, Qt::AlignRight),
             column(QStringLiteral("Balance"),
                    [](const QJsonObject& e) { return QStringLiteral("<div align=\"right\"><b>%1</b></div>").arg(escaped(formatRupees(e.value(QLatin1String("balance"))))); },
-                   140)};
+                   140, Qt::AlignRight)};
 }
 
 } // namespace reports

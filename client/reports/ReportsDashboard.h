@@ -68,6 +68,9 @@ public Q_SLOTS:
     void apply();
     void downloadPdf();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildPage();
     QWidget* buildHeader(QWidget* page);

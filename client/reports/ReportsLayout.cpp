@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -94,7 +96,10 @@ QDateEdit* ReportsDashboard::dateField(QWidget* parent)
     QDateEdit* edit = editor::dateBox("reportDate", parent);
     edit->setMinimumDate(kNoDate);
     edit->setSpecialValueText(QStringLiteral("dd/mm/yyyy"));
-    edit->setMinimumWidth(160);
+    edit->setMinimumWidth(150);
+    // Read-only outside "Custom Date": greyed so that it does not invite typing.
+    edit->setStyleSheet(edit->styleSheet() + QStringLiteral("QDateEdit[locked=\"true\"] { background: #F3F4F6; color: #6B7280; }"));
+    edit->installEventFilter(this);
     connect(edit, &QDateEdit::dateChanged, this, [this, edit](QDate date) {
         if (m_showingDates)
             return;
@@ -104,29 +109,48 @@ QDateEdit* ReportsDashboard::dateField(QWidget* parent)
     return edit;
 }
 
+// Backspace or Delete over the whole text of an editable date field empties it.
+bool ReportsDashboard::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QDateEdit*>(watched);
+    if (edit && event->type() == QEvent::KeyPress && !edit->isReadOnly()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* line = edit->findChild<QLineEdit*>();
+        if ((key == Qt::Key_Backspace || key == Qt::Key_Delete) && line && line->selectedText() == line->text()) {
+            edit->setDate(edit->minimumDate());
+            return true;
+        }
+    }
+    return WorkspaceView::eventFilter(watched, event);
+}
+
 QWidget* ReportsDashboard::buildFilters(QWidget* page)
 {
     auto* card = new Card(page);
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(12);
     m_customerChoice = new QComboBox(card);
     m_customerChoice->setObjectName(QStringLiteral("ledgerCustomer"));
-    m_customerChoice->setMinimumWidth(220);
+    // Sized by the layout, not by the longest customer name.
+    m_customerChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_customerChoice->setMinimumContentsLength(10);
     connect(m_customerChoice, &QComboBox::activated, this, &ReportsDashboard::chooseCustomer);
     m_customerField = stackedField(fieldLabel(QStringLiteral("Ledger Account")), m_customerChoice, QString(), card);
-    row->addWidget(m_customerField, 2);
+    row->addWidget(m_customerField, 3);
     m_periodChoice = new QComboBox(card);
     m_periodChoice->setObjectName(QStringLiteral("reportPeriod"));
+    m_periodChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_periodChoice->setMinimumContentsLength(6);
     for (const reports::Period& p : reports::periods())
         m_periodChoice->addItem(p.label, p.value);
     connect(m_periodChoice, &QComboBox::activated, this, [this](int index) { setPeriod(m_periodChoice->itemData(index).toString()); });
-    row->addWidget(stackedField(fieldLabel(QStringLiteral("Period")), m_periodChoice, QString(), card), 1);
+    row->addWidget(stackedField(fieldLabel(QStringLiteral("Period")), m_periodChoice, QString(), card), 2);
     m_startField = dateField(card);
     m_startField->setObjectName(QStringLiteral("reportStart"));
-    row->addWidget(stackedField(fieldLabel(QStringLiteral("Start Date")), m_startField, QString(), card), 1);
+    row->addWidget(stackedField(fieldLabel(QStringLiteral("Start Date")), m_startField, QString(), card), 2);
     m_endField = dateField(card);
     m_endField->setObjectName(QStringLiteral("reportEnd"));
-    row->addWidget(stackedField(fieldLabel(QStringLiteral("End Date")), m_endField, QString(), card), 1);
+    row->addWidget(stackedField(fieldLabel(QStringLiteral("End Date")), m_endField, QString(), card), 2);
     m_apply = new QPushButton(QStringLiteral("Apply"), card);
     m_apply->setProperty("variant", "primary");
     m_apply->setMinimumWidth(110);
