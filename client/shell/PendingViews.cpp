@@ -34,11 +34,6 @@ EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
-{
-}
-
 BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Barcode analytics"), auth, parent)
 {

@@ -26,12 +26,6 @@ public:
     explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class ReportsDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit ReportsDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class BarcodeAnalytics : public PendingWorkspaceView {
     Q_OBJECT
 public:

@@ -137,6 +137,32 @@ void Canvas::line(double x1, double y1, double x2, double y2)
     m_painter.drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
 }
 
+void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colour, double widthMm)
+{
+    m_painter.setPen(QPen(colour, dev(widthMm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    m_painter.drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
+    m_painter.setPen(m_strokePen);
+}
+
+void Canvas::setTextColour(const QColor& colour)
+{
+    m_textPen.setColor(colour);
+}
+
+void Canvas::fillRect(double x, double y, double w, double h, const QColor& fill)
+{
+    m_painter.fillRect(QRectF(dev(x), dev(y), dev(w), dev(h)), fill);
+}
+
+void Canvas::roundedRect(double x, double y, double w, double h, double radius, const QColor& border, const QColor& fill)
+{
+    m_painter.setPen(QPen(border, dev(0.2)));
+    m_painter.setBrush(fill);
+    m_painter.drawRoundedRect(QRectF(dev(x), dev(y), dev(w), dev(h)), dev(radius), dev(radius));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setPen(m_strokePen);
+}
+
 void Canvas::image(const QString& dataUrl, double x, double y, double w, double h)
 {
     const int maxW = static_cast<int>(std::ceil(w * kImageDotsPerMm));

@@ -1,6 +1,7 @@
 #pragma once
 #include "pdf/TextMetrics.h"
 
+#include <QColor>
 #include <QPen>
 #include <QString>
 
@@ -8,7 +9,7 @@ class QPainter;
 class QPdfWriter;
 
 // Drawing on an A4 PDF page in millimetres: origin at the top left, text y on the baseline,
-// rectangles and lines stroked in grey, never filled.
+// text in black and rectangles and lines stroked in grey unless told otherwise.
 namespace qv::pdf {
 
 enum class Align { Left, Right, Centre };
@@ -22,6 +23,12 @@ public:
     void lines(double x, double y, const QStringList& lines, const TextStyle& style);
     void rect(double x, double y, double w, double h);
     void line(double x1, double y1, double x2, double y2);
+    void line(double x1, double y1, double x2, double y2, const QColor& colour, double widthMm);
+    void setTextColour(const QColor& colour);
+    // A filled rectangle without border.
+    void fillRect(double x, double y, double w, double h, const QColor& fill);
+    // A filled rectangle with rounded corners and a 0.2 mm border.
+    void roundedRect(double x, double y, double w, double h, double radius, const QColor& border, const QColor& fill);
     // A data-URL image stretched to the box; one that cannot be decoded is skipped.
     void image(const QString& dataUrl, double x, double y, double w, double h);
     bool newPage();

@@ -1,0 +1,321 @@
+#include "reports/ReportsDashboard.h"
+
+#include "common/FormLayout.h"
+#include "common/MetricCard.h"
+#include "common/Styled.h"
+#include "format/Format.h"
+#include "pdf/DocumentPdf.h"
+#include "pdf/FinancialReportPdf.h"
+#include "pdf/FinancialReportText.h"
+#include "reports/ReportPanel.h"
+#include "reports/ReportRules.h"
+#include "service/ApiError.h"
+#include "service/CustomersApi.h"
+#include "service/ReportsApi.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+
+namespace qv {
+
+namespace {
+
+constexpr int kCustomerListSize = 50;
+
+QString text(const QJsonObject& o, const char* key) { return toText(o.value(QLatin1String(key))); }
+
+} // namespace
+
+ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
+    : WorkspaceView(auth, parent)
+{
+    m_chooseSave = [](QWidget* p, const QString& proposed) {
+        return QFileDialog::getSaveFileName(p, QStringLiteral("Download PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));
+    };
+    frame()->setContent(buildPage());
+    if (const auto range = reports::presetRange(m_period, QDate::currentDate())) {
+        m_start = range->start;
+        m_end = range->end;
+    }
+    showDates();
+    showKind();
+    showCustomers();
+    showFinancial();
+    showLedger();
+    loadCustomers();
+    runFinancial();
+}
+
+QString ReportsDashboard::messageText() const { return m_message->text(); }
+
+QString ReportsDashboard::reportTitle() const { return reports::reportTitle(m_period); }
+
+void ReportsDashboard::setKind(Kind kind)
+{
+    if (kind == m_kind)
+        return;
+    m_kind = kind;
+    setMessage(QString());
+    showKind();
+    if (m_kind == Kind::Ledger && m_customers.isEmpty())
+        loadCustomers([this](bool ok) {
+            if (ok && m_kind == Kind::Ledger)
+                runLedger();
+        });
+    else
+        apply();
+}
+
+void ReportsDashboard::setPeriod(const QString& period)
+{
+    m_period = period;
+    if (const auto range = reports::presetRange(period, QDate::currentDate())) {
+        m_start = range->start;
+        m_end = range->end;
+    }
+    showDates();
+    apply();
+}
+
+void ReportsDashboard::apply()
+{
+    if (m_kind == Kind::Financial)
+        runFinancial();
+    else
+        runLedger();
+}
+
+bool ReportsDashboard::datesMissing()
+{
+    if (!m_start.isEmpty() && !m_end.isEmpty())
+        return false;
+    setMessage(QStringLiteral("Select a start date and end date."));
+    return true;
+}
+
+void ReportsDashboard::runFinancial()
+{
+    if (datesMissing()) {
+        settleDownload();
+        return;
+    }
+    setMessage(QString());
+    setLoading(true);
+    m_invoices->showLoading();
+    m_expenses->showLoading();
+    m_reportRound.run(
+        this, reports::financialReport(m_start, m_end),
+        [this](const QJsonObject& answer) {
+            m_financial = answer;
+            setLoading(false);
+            showFinancial();
+            settleDownload();
+        },
+        [this](const ApiError& error) {
+            m_financial = {};
+            setMessage(error.message());
+            setLoading(false);
+            showFinancial();
+            settleDownload();
+        });
+}
+
+void ReportsDashboard::runLedger()
+{
+    if (datesMissing()) {
+        settleDownload();
+        return;
+    }
+    if (m_customerId.isEmpty()) {
+        m_reportRound.cancel();
+        m_ledger = {};
+        setLoading(false);
+        showLedger();
+        setMessage(QStringLiteral("Select a customer account."), false);
+        settleDownload();
+        return;
+    }
+    setMessage(QString());
+    setLoading(true);
+    m_ledgerPanel->showLoading();
+    m_reportRound.run(
+        this, reports::ledgerReport(m_customerId, m_start, m_end),
+        [this](const QJsonObject& answer) {
+            m_ledger = answer;
+            setLoading(false);
+            showLedger();
+            settleDownload();
+        },
+        [this](const ApiError& error) {
+            m_ledger = {};
+            setMessage(error.message());
+            setLoading(false);
+            showLedger();
+            settleDownload();
+        });
+}
+
+void ReportsDashboard::loadCustomers(std::function<void(bool ok)> done)
+{
+    const customers::ListQuery query{1, kCustomerListSize, QString(), QStringLiteral("customer")};
+    m_customerRound.run(
+        this, customers::listCustomers(query),
+        [this, done](const QJsonObject& answer) {
+            m_customers = answer.value(QLatin1String("customers")).toArray();
+            if (m_customerId.isEmpty() && !m_customers.isEmpty())
+                m_customerId = text(m_customers.first().toObject(), "id");
+            showCustomers();
+            showLedger();
+            if (done)
+                done(true);
+        },
+        [this, done](const ApiError& error) {
+            setMessage(error.message());
+            if (done)
+                done(false);
+        });
+}
+
+void ReportsDashboard::chooseCustomer(int index)
+{
+    const QString id = m_customerChoice->itemData(index).toString();
+    if (id.isEmpty())
+        return;
+    m_customerId = id;
+    showLedger();
+    runLedger();
+}
+
+void ReportsDashboard::downloadPdf()
+{
+    if (m_preparing || m_loading || m_kind != Kind::Financial)
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString path = m_chooseSave ? m_chooseSave(this, QDir(folder).filePath(reports::downloadName(m_start, m_end))) : QString();
+    if (path.isEmpty())
+        return;
+    m_preparing = true;
+    setMessage(QString());
+    m_pendingDownload = path;
+    setLoading(m_loading);
+    if (m_financial.isEmpty())
+        runFinancial(); // saves once the report has answered
+    else
+        settleDownload();
+}
+
+void ReportsDashboard::settleDownload()
+{
+    if (m_pendingDownload.isEmpty())
+        return;
+    if (!m_financial.isEmpty())
+        saveDownload();
+    m_pendingDownload.clear();
+    m_preparing = false;
+    setLoading(m_loading);
+}
+
+void ReportsDashboard::saveDownload()
+{
+    try {
+        const QByteArray pdf = renderFinancialReportPdf(m_financial, reportTitle(), QDate::currentDate());
+        QSaveFile file(m_pendingDownload);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+            throw PdfRenderError(QStringLiteral("Could not write %1: %2")
+                                     .arg(QDir::toNativeSeparators(m_pendingDownload), file.errorString())
+                                     .toStdString());
+        m_message->showSuccess(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(m_pendingDownload)));
+    } catch (const std::exception& error) {
+        setMessage(QString::fromStdString(error.what()));
+    }
+}
+
+void ReportsDashboard::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_apply->setText(loading ? QStringLiteral("Loading...") : QStringLiteral("Apply"));
+    m_apply->setEnabled(!loading);
+    m_download->setText(m_preparing ? QStringLiteral("Preparing...") : QStringLiteral("Download PDF"));
+    m_download->setEnabled(!m_preparing && !loading);
+}
+
+void ReportsDashboard::setMessage(const QString& text, bool error)
+{
+    if (text.isEmpty())
+        m_message->clear();
+    else if (error)
+        m_message->showError(text);
+    else
+        m_message->showInfo(text);
+}
+
+void ReportsDashboard::showDates()
+{
+    m_showingDates = true;
+    const bool custom = m_period == QLatin1String("custom");
+    for (auto [field, iso] : {std::pair{m_startField, m_start}, std::pair{m_endField, m_end}}) {
+        const QDate date = QDate::fromString(iso, Qt::ISODate);
+        field->setDate(date.isValid() ? date : field->minimumDate());
+        field->setReadOnly(!custom);
+        setStyleProperty(field, "locked", !custom);
+    }
+    m_periodChoice->setCurrentIndex(m_periodChoice->findData(m_period));
+    m_showingDates = false;
+}
+
+void ReportsDashboard::showKind()
+{
+    const bool financial = m_kind == Kind::Financial;
+    setStyleProperty(m_financialTab, "active", financial);
+    setStyleProperty(m_ledgerTab, "active", !financial);
+    m_download->setVisible(financial);
+    m_customerField->setVisible(!financial);
+    m_bodies->setCurrentIndex(financial ? 0 : 1);
+}
+
+void ReportsDashboard::showCustomers()
+{
+    const QSignalBlocker blocker(m_customerChoice);
+    m_customerChoice->clear();
+    m_customerChoice->addItem(QStringLiteral("Select customer"), QString());
+    if (auto* model = qobject_cast<QStandardItemModel*>(m_customerChoice->model()))
+        model->item(0)->setEnabled(false);
+    for (const QJsonValue& v : std::as_const(m_customers)) {
+        const QJsonObject c = v.toObject();
+        m_customerChoice->addItem(text(c, "fullName"), text(c, "id"));
+    }
+    m_customerChoice->setCurrentIndex(std::max(0, m_customerChoice->findData(m_customerId)));
+}
+
+void ReportsDashboard::showFinancial()
+{
+    const QJsonObject summary = m_financial.value(QLatin1String("summary")).toObject();
+    const auto amount = [&summary](const char* key) { return formatRupees(summary.value(QLatin1String(key))); };
+    m_financialCards[0]->setValue(amount("salesTotal"));
+    m_financialCards[1]->setValue(amount("expenseTotal"));
+    m_financialCards[2]->setValue(amount("netAmount"));
+    m_financialCards[3]->setValue(reports::entriesText(summary));
+    m_invoices->showRows(m_financial.value(QLatin1String("invoices")).toArray());
+    m_expenses->showRows(m_financial.value(QLatin1String("expenses")).toArray());
+}
+
+void ReportsDashboard::showLedger()
+{
+    const QJsonObject summary = m_ledger.value(QLatin1String("summary")).toObject();
+    const char* keys[] = {"openingBalance", "debitTotal", "creditTotal", "closingBalance"};
+    for (int i = 0; i < 4; ++i)
+        m_ledgerCards[i]->setValue(formatRupees(summary.value(QLatin1String(keys[i]))));
+    m_ledgerPanel->setHeading(reports::ledgerHeading(m_customers, m_customerId));
+    if (!(m_loading && m_kind == Kind::Ledger))
+        m_ledgerPanel->showRows(m_ledger.value(QLatin1String("entries")).toArray());
+}
+
+} // namespace qv
