@@ -100,7 +100,7 @@ void SearchPicker::runSearch()
         },
         [this](const ApiError& error) {
             m_busy = false;
-            m_error = error.message();
+            m_error = m_texts.quietFailures ? QString() : error.message();
             showResults(QJsonArray());
             setOpen(false);
         });

@@ -3,6 +3,7 @@
 #include "catalogue/ProductsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
+#include "purchases/PurchasesDashboard.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
