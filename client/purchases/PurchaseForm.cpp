@@ -1,6 +1,7 @@
 #include "purchases/PurchaseForm.h"
 
 #include "billing/EditorPickers.h"
+#include "common/ButtonText.h"
 #include "common/FormLayout.h"
 #include "common/RecordDelegates.h"
 #include "common/Styled.h"
@@ -75,11 +76,12 @@ PurchaseForm::PurchaseForm(QWidget* parent)
     m_notes = new TextArea(2, this);
     m_notes->setPlaceholderText(QStringLiteral("Bill no., remarks..."));
     column->addWidget(stackedField(fieldLabel(QStringLiteral("Notes")), m_notes, QString(), this));
-    m_save = new QPushButton(QStringLiteral("Save & Receive Stock"), this);
+    m_save = new QPushButton(buttonText(QStringLiteral("Save & Receive Stock")), this);
     m_save->setObjectName(QStringLiteral("savePurchase"));
     m_save->setProperty("variant", "primary");
     connect(m_save, &QPushButton::clicked, this, &PurchaseForm::saveRequested);
     column->addWidget(m_save, 0, Qt::AlignLeft);
+    column->addStretch(1);
     connect(m_lines, &PurchaseLines::changed, this, &PurchaseForm::showTotal);
     showTotal();
 }
@@ -148,6 +150,14 @@ void PurchaseForm::pickProduct(const QJsonObject& item)
     m_products->field()->clear();
 }
 
+void PurchaseForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The notes' height follows the style sheet's font and padding, known only once shown; a short
+    // drawer must not squeeze them below their two rows.
+    m_notes->setMinimumHeight(m_notes->sizeHint().height());
+}
+
 void PurchaseForm::reset()
 {
     m_suppliers->field()->clear();
@@ -185,7 +195,7 @@ QString PurchaseForm::errorText() const { return m_error->text(); }
 
 void PurchaseForm::setSaving(bool saving)
 {
-    m_save->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save & Receive Stock"));
+    m_save->setText(saving ? QStringLiteral("Saving...") : buttonText(QStringLiteral("Save & Receive Stock")));
     m_save->setEnabled(!saving);
 }
 

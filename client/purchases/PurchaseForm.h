@@ -49,6 +49,9 @@ public:
 Q_SIGNALS:
     void saveRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildSupplier();
     QWidget* buildProducts();

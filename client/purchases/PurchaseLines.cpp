@@ -1,5 +1,6 @@
 #include "purchases/PurchaseLines.h"
 
+#include "common/Styled.h"
 #include "format/Format.h"
 #include "purchases/PurchaseRules.h"
 
@@ -11,6 +12,14 @@
 #include <QPushButton>
 
 namespace qv {
+
+namespace {
+constexpr int kGap = 8;
+constexpr int kQuantityWidth = 90;
+constexpr int kCostWidth = 120;
+constexpr int kAmountWidth = 130;
+constexpr int kRemoveWidth = 100;
+} // namespace
 
 QLineEdit* numberField(int decimals, const QString& placeholder, QWidget* parent)
 {
@@ -39,6 +48,25 @@ PurchaseLines::PurchaseLines(QWidget* parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
+    // Captions over the columns, shown while there are lines: a filled field has no placeholder.
+    m_captions = new QWidget(this);
+    auto* h = new QHBoxLayout(m_captions);
+    h->setContentsMargins(2, 0, 0, 0);
+    h->setSpacing(kGap);
+    const auto caption = [this](const QString& text, int width, Qt::Alignment align) {
+        QLabel* label = roleLabel(text, "fieldLabel", m_captions);
+        label->setAlignment(align | Qt::AlignVCenter);
+        if (width > 0)
+            label->setFixedWidth(width);
+        return label;
+    };
+    h->addWidget(caption(QStringLiteral("Item"), 0, Qt::AlignLeft), 1);
+    h->addWidget(caption(QStringLiteral("Qty"), kQuantityWidth, Qt::AlignRight));
+    h->addWidget(caption(QStringLiteral("Cost"), kCostWidth, Qt::AlignRight));
+    h->addWidget(caption(QStringLiteral("Amount"), kAmountWidth, Qt::AlignRight));
+    h->addSpacing(kRemoveWidth + kGap);
+    m_captions->hide();
+    m_column->addWidget(m_captions);
 }
 
 void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, double quantity, double cost)
@@ -48,21 +76,22 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
     row.widget = new QWidget(this);
     auto* h = new QHBoxLayout(row.widget);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
+    h->setSpacing(kGap);
     row.name = new QLineEdit(name, row.widget);
     row.name->setPlaceholderText(QStringLiteral("Item"));
     row.quantity = numberField(3, QStringLiteral("Qty"), row.widget);
     row.quantity->setText(numberText(quantity));
-    row.quantity->setFixedWidth(90);
+    row.quantity->setFixedWidth(kQuantityWidth);
     row.cost = numberField(2, QStringLiteral("Cost"), row.widget);
     row.cost->setText(numberText(cost));
-    row.cost->setFixedWidth(120);
+    row.cost->setFixedWidth(kCostWidth);
     row.amount = new QLabel(row.widget);
-    row.amount->setMinimumWidth(120);
+    row.amount->setFixedWidth(kAmountWidth);
     row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row.amount->setStyleSheet(QStringLiteral("font-weight: 600;"));
     row.remove = new QPushButton(QStringLiteral("Remove"), row.widget);
     row.remove->setProperty("variant", "danger");
+    row.remove->setFixedWidth(kRemoveWidth);
     h->addWidget(row.name, 1);
     h->addWidget(row.quantity);
     h->addWidget(row.cost);
@@ -70,6 +99,7 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
     h->addWidget(row.remove);
     m_rows.append(row);
     m_column->addWidget(row.widget);
+    m_captions->show();
     showAmount(row);
 
     QWidget* key = row.widget;
@@ -91,6 +121,7 @@ void PurchaseLines::removeLine(int row)
     const Row gone = m_rows.takeAt(row);
     gone.widget->hide();
     gone.widget->deleteLater(); // its button may be the sender
+    m_captions->setVisible(!m_rows.isEmpty());
     Q_EMIT changed();
 }
 

@@ -51,6 +51,7 @@ private:
     int rowOf(const QWidget* widget) const;
 
     QVBoxLayout* m_column = nullptr;
+    QWidget* m_captions = nullptr;
     QList<Row> m_rows;
 };
 

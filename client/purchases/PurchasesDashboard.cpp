@@ -13,6 +13,7 @@
 #include "service/PurchasesApi.h"
 #include "shell/WorkspaceShell.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,13 +77,27 @@ QWidget* PurchasesDashboard::buildPage()
     cards->addWidget(m_countCard, 1);
     cards->addWidget(m_duesCard, 1);
     column->addLayout(cards);
-    auto* lists = new QHBoxLayout;
-    lists->setSpacing(14);
-    lists->addWidget(buildRecent(page), 3);
-    lists->addWidget(buildDues(page), 2, Qt::AlignTop);
-    column->addLayout(lists);
+    // The two lists side by side on a wide page, one above the other otherwise.
+    m_lists = new QBoxLayout(QBoxLayout::TopToBottom);
+    m_lists->setSpacing(14);
+    m_lists->addWidget(buildRecent(page));
+    m_lists->addWidget(buildDues(page));
+    column->addLayout(m_lists);
     column->addStretch(1);
+    page->installEventFilter(this);
     return page;
+}
+
+bool PurchasesDashboard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        const bool wide = static_cast<QWidget*>(watched)->width() >= kSideBySideWidth;
+        m_lists->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_lists->setAlignment(m_dues->parentWidget(), wide ? Qt::AlignTop : Qt::Alignment());
+        m_lists->setStretch(0, wide ? 3 : 0);
+        m_lists->setStretch(1, wide ? 2 : 0);
+    }
+    return WorkspaceView::eventFilter(watched, event);
 }
 
 QWidget* PurchasesDashboard::buildHeader(QWidget* page)

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -45,7 +46,12 @@ public Q_SLOTS:
     void openNew();
     void save();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static constexpr int kSideBySideWidth = 1200; // page width from which the lists sit side by side
+
     QWidget* buildPage();
     QWidget* buildHeader(QWidget* page);
     QWidget* buildRecent(QWidget* page);
@@ -61,6 +67,7 @@ private:
     QString m_successText;
     api::LatestAnswer m_latest;
 
+    QBoxLayout* m_lists = nullptr;
     QPushButton* m_add = nullptr;
     QLabel* m_error = nullptr;
     QLabel* m_success = nullptr;
