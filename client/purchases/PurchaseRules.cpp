@@ -2,6 +2,8 @@
 
 #include "format/Format.h"
 
+#include <algorithm>
+
 namespace qv::purchases {
 
 namespace {
