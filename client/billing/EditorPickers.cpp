@@ -23,6 +23,9 @@ SearchPicker::SearchPicker(const Texts& texts, Search search, Records records, D
     m_field = new QLineEdit(this);
     m_field->setPlaceholderText(texts.placeholder);
     m_field->setClearButtonEnabled(true);
+    // A press on the result list finds the focused field here and leaves the focus in it, instead
+    // of moving it to an enclosing scroll area.
+    setFocusProxy(m_field);
     column->addWidget(stackedField(fieldLabel(texts.label), m_field, QString(), this));
     m_status = new QLabel(this);
     m_status->setProperty("role", "muted");
@@ -100,7 +103,7 @@ void SearchPicker::runSearch()
         },
         [this](const ApiError& error) {
             m_busy = false;
-            m_error = error.message();
+            m_error = m_texts.quietFailures ? QString() : error.message();
             showResults(QJsonArray());
             setOpen(false);
         });

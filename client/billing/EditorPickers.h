@@ -25,6 +25,7 @@ public:
         QString placeholder;
         QString searching;   // "Searching customers..."
         QString nothing;     // "No matching customers found."
+        bool quietFailures = false; // a failed search only empties the list
     };
     // Asks the service for the trimmed text; resolves with the answer.
     using Search = std::function<QFuture<QJsonObject>(const QString&)>;

@@ -54,11 +54,6 @@ InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
 {
 }
 
-PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Purchases"), auth, parent)
-{
-}
-
 AdminDashboard::AdminDashboard(QWidget* parent)
     : PendingView(QStringLiteral("Administrator console"), parent)
 {

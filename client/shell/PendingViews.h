@@ -50,12 +50,6 @@ public:
     explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class PurchasesDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit PurchasesDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class AdminDashboard : public PendingView {
     Q_OBJECT
 public:

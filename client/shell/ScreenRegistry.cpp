@@ -3,6 +3,7 @@
 #include "catalogue/ProductsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
+#include "purchases/PurchasesDashboard.h"
 #include "reports/ReportsDashboard.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BackupPage.h"

@@ -1,0 +1,160 @@
+#include "purchases/PurchaseLines.h"
+
+#include "common/Styled.h"
+#include "format/Format.h"
+#include "purchases/PurchaseRules.h"
+
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qv {
+
+namespace {
+constexpr int kGap = 8;
+constexpr int kQuantityWidth = 90;
+constexpr int kCostWidth = 120;
+constexpr int kAmountWidth = 130;
+constexpr int kRemoveWidth = 100;
+} // namespace
+
+QLineEdit* numberField(int decimals, const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    auto* validator = new QDoubleValidator(0, 1e12, decimals, field);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    field->setValidator(validator);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return field;
+}
+
+QJsonValue numberValue(const QLineEdit* field)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(field->text().trimmed(), &ok);
+    return ok ? QJsonValue(value) : QJsonValue(QString());
+}
+
+QString numberText(double value) { return QString::number(value, 'g', 15); }
+
+PurchaseLines::PurchaseLines(QWidget* parent)
+    : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    // Captions over the columns, shown while there are lines: a filled field has no placeholder.
+    m_captions = new QWidget(this);
+    auto* h = new QHBoxLayout(m_captions);
+    h->setContentsMargins(2, 0, 0, 0);
+    h->setSpacing(kGap);
+    const auto caption = [this](const QString& text, int width, Qt::Alignment align) {
+        QLabel* label = roleLabel(text, "fieldLabel", m_captions);
+        label->setAlignment(align | Qt::AlignVCenter);
+        if (width > 0)
+            label->setFixedWidth(width);
+        return label;
+    };
+    h->addWidget(caption(QStringLiteral("Item"), 0, Qt::AlignLeft), 1);
+    h->addWidget(caption(QStringLiteral("Qty"), kQuantityWidth, Qt::AlignRight));
+    h->addWidget(caption(QStringLiteral("Cost"), kCostWidth, Qt::AlignRight));
+    h->addWidget(caption(QStringLiteral("Amount"), kAmountWidth, Qt::AlignRight));
+    h->addSpacing(kRemoveWidth + kGap);
+    m_captions->hide();
+    m_column->addWidget(m_captions);
+}
+
+void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, double quantity, double cost)
+{
+    Row row;
+    row.productId = productId.isDouble() ? productId : QJsonValue();
+    row.widget = new QWidget(this);
+    auto* h = new QHBoxLayout(row.widget);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(kGap);
+    row.name = new QLineEdit(name, row.widget);
+    row.name->setPlaceholderText(QStringLiteral("Item"));
+    row.quantity = numberField(3, QStringLiteral("Qty"), row.widget);
+    row.quantity->setText(numberText(quantity));
+    row.quantity->setFixedWidth(kQuantityWidth);
+    row.cost = numberField(2, QStringLiteral("Cost"), row.widget);
+    row.cost->setText(numberText(cost));
+    row.cost->setFixedWidth(kCostWidth);
+    row.amount = new QLabel(row.widget);
+    row.amount->setFixedWidth(kAmountWidth);
+    row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.amount->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    row.remove = new QPushButton(QStringLiteral("Remove"), row.widget);
+    row.remove->setProperty("variant", "danger");
+    row.remove->setFixedWidth(kRemoveWidth);
+    h->addWidget(row.name, 1);
+    h->addWidget(row.quantity);
+    h->addWidget(row.cost);
+    h->addWidget(row.amount);
+    h->addWidget(row.remove);
+    m_rows.append(row);
+    m_column->addWidget(row.widget);
+    m_captions->show();
+    showAmount(row);
+
+    QWidget* key = row.widget;
+    for (QLineEdit* field : {row.name, row.quantity, row.cost})
+        connect(field, &QLineEdit::textChanged, this, [this, key] {
+            const int at = rowOf(key);
+            if (at >= 0)
+                showAmount(m_rows.at(at));
+            Q_EMIT changed();
+        });
+    connect(row.remove, &QPushButton::clicked, this, [this, key] { removeLine(rowOf(key)); });
+    Q_EMIT changed();
+}
+
+void PurchaseLines::removeLine(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const Row gone = m_rows.takeAt(row);
+    gone.widget->hide();
+    gone.widget->deleteLater(); // its button may be the sender
+    m_captions->setVisible(!m_rows.isEmpty());
+    Q_EMIT changed();
+}
+
+void PurchaseLines::clear()
+{
+    while (!m_rows.isEmpty())
+        removeLine(int(m_rows.size()) - 1);
+}
+
+int PurchaseLines::rowOf(const QWidget* widget) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).widget == widget)
+            return i;
+    return -1;
+}
+
+QJsonObject PurchaseLines::lineOf(const Row& row) const
+{
+    return {{QStringLiteral("productId"), row.productId},
+            {QStringLiteral("productName"), row.name->text()},
+            {QStringLiteral("quantity"), numberValue(row.quantity)},
+            {QStringLiteral("purchasePrice"), numberValue(row.cost)}};
+}
+
+void PurchaseLines::showAmount(const Row& row) { row.amount->setText(formatRupees(purchases::lineAmount(lineOf(row)))); }
+
+QJsonArray PurchaseLines::lines() const
+{
+    QJsonArray out;
+    for (const Row& row : m_rows)
+        out.append(lineOf(row));
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,17 @@
+#pragma once
+#include <QFuture>
+#include <QJsonObject>
+#include <QStringList>
+
+// Bills received from suppliers: "/api/purchases".
+namespace qv::purchases {
+
+// The fields of a create body, in the order they are sent.
+const QStringList& bodyFields();
+
+// GET /api/purchases → { purchases: [{ id, createdAt, supplierId, supplierName, total, amountPaid, notes, status, payload: { items } }] }
+QFuture<QJsonObject> listPurchases();
+// POST /api/purchases { supplierId, supplierName, amountPaid, notes, status, items: [{ productId, productName, quantity, purchasePrice }] }
+QFuture<QJsonObject> createPurchase(const QJsonObject& body);
+
+} // namespace qv::purchases
