@@ -14,6 +14,7 @@ void registerRoutes(http::Router& router)
     registerMasters(router);
     registerCustomers(router);
     registerExpenses(router);
+    registerEwayBills(router);
 }
 
 } // namespace qv::server::api

@@ -21,5 +21,6 @@ void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
 void registerCustomers(http::Router& router);
 void registerExpenses(http::Router& router);
+void registerEwayBills(http::Router& router);
 
 } // namespace qv::server::api
