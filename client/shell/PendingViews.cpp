@@ -29,11 +29,6 @@ PendingWorkspaceView::PendingWorkspaceView(const QString& title, AuthStore* auth
     frame()->setContent(page);
 }
 
-EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("E-way bills"), auth, parent)
-{
-}
-
 ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Reports"), auth, parent)
 {
