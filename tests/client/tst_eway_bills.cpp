@@ -26,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -386,6 +388,9 @@ void TestEwayBills::pictures()
     QTRY_VERIFY(screen->form()->isOpen());
     QTest::qWait(50);
     QVERIFY(!grabToPng(screen.get(), "eway-form-" + size).isEmpty());
+    auto* scroll = screen->form()->findChild<QScrollArea*>();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(!grabToPng(screen.get(), "eway-form-goods-" + size).isEmpty());
     screen->form()->requestClose();
     screen->connectButton()->click();
     QTest::qWait(50);
