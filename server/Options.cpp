@@ -27,6 +27,9 @@ const Setting kSettings[] = {
     {"--public-url", "QUORVIX_PUBLIC_URL", &ServiceConfig::publicUrl},
     {"--smtp-url", "QUORVIX_SMTP_URL", &ServiceConfig::smtpUrl},
     {"--mail-from", "QUORVIX_MAIL_FROM", &ServiceConfig::mailFrom},
+    {"--gsp-base-url-cleartax", "QUORVIX_GSP_BASE_URL_CLEARTAX", &ServiceConfig::gspBaseUrlCleartax},
+    {"--gsp-base-url-vayana", "QUORVIX_GSP_BASE_URL_VAYANA", &ServiceConfig::gspBaseUrlVayana},
+    {"--gsp-base-url-custom", "QUORVIX_GSP_BASE_URL_CUSTOM", &ServiceConfig::gspBaseUrlCustom},
     {"--tls-cert", "QUORVIX_TLS_CERT", &ServiceConfig::tlsCert},
     {"--tls-key", "QUORVIX_TLS_KEY", &ServiceConfig::tlsKey},
     {"--time-zone", "QUORVIX_TIME_ZONE", &ServiceConfig::timeZone},
@@ -43,6 +46,7 @@ const NumberSetting kNumbers[] = {
     {"--workers", "QUORVIX_WORKERS", &ServiceConfig::maxWorkers, 1},
     {"--max-connections-per-client", "QUORVIX_MAX_CONNECTIONS_PER_CLIENT", &ServiceConfig::maxConnectionsPerClient, 0},
     {"--request-timeout", "QUORVIX_REQUEST_TIMEOUT", &ServiceConfig::requestTimeoutSec, 1},
+    {"--gsp-timeout", "QUORVIX_GSP_TIMEOUT", &ServiceConfig::gspTimeoutSec, 1},
 };
 
 // A whole number of at least the setting's minimum; false otherwise.
@@ -109,6 +113,7 @@ Invocation parseInvocation(const QStringList& argsIn)
     if (qEnvironmentVariableIsSet("QUORVIX_QUIET"))
         c.logRequests = !truthy(qEnvironmentVariable("QUORVIX_QUIET"));
     inv.adminPassword = qEnvironmentVariable("QUORVIX_ADMIN_PASSWORD");
+    c.secretKey = qEnvironmentVariable("QUORVIX_SECRET_KEY"); // a secret: never on the command line
 
     QStringList args = argsIn.mid(1);
     if (!args.isEmpty() && args.first() == QLatin1String("create-admin")) {
@@ -214,6 +219,12 @@ QString usageText()
         "  --public-url URL     base of links in e-mails, e.g. https://billing.example.com (QUORVIX_PUBLIC_URL)\n"
         "  --smtp-url URL       smtp[s]://user:pass@host:port for outgoing e-mail (QUORVIX_SMTP_URL)\n"
         "  --mail-from ADDRESS  sender of e-mails, e.g. \"Quorvix <billing@example.com>\" (QUORVIX_MAIL_FROM)\n"
+        "  --gsp-base-url-cleartax URL, --gsp-base-url-vayana URL, --gsp-base-url-custom URL\n"
+        "                       default base address of each GSP's e-way bill interface, offered in the connect\n"
+        "                       form (QUORVIX_GSP_BASE_URL_CLEARTAX, …_VAYANA, …_CUSTOM); https:// only\n"
+        "  --gsp-timeout SEC    how long a GSP may take to answer (QUORVIX_GSP_TIMEOUT; default 30)\n"
+        "                       GSP passwords are stored sealed with QUORVIX_SECRET_KEY (64 hex digits), else\n"
+        "                       with a key file made in the data folder (share the key between servers)\n"
         "  --tls-cert FILE      serve HTTPS with this certificate chain (QUORVIX_TLS_CERT)\n"
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
         "  --time-zone ZONE     the business day of figures, an IANA name (QUORVIX_TIME_ZONE; default Asia/Kolkata)\n"

@@ -23,6 +23,14 @@ struct ServiceConfig {
     QString publicUrl; // base of links that are e-mailed; the service's own address when empty
     QString smtpUrl;
     QString mailFrom;
+    // GSP (e-way bills): the default base address of each provider's interface, offered until an
+    // account stores its own; the key that seals stored GSP passwords (hex or Base64 of 32 bytes; a
+    // key file in dataDir when empty); and how long a provider may take to answer.
+    QString gspBaseUrlCleartax;
+    QString gspBaseUrlVayana;
+    QString gspBaseUrlCustom;
+    QString secretKey;
+    int gspTimeoutSec = 30;
     QString tlsCert;
     QString tlsKey;
     bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)

@@ -102,7 +102,10 @@ constexpr int kPillHeight = 24;
 QFont pillFont(QFont font)
 {
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * 0.92);
+    if (font.pointSizeF() > 0) // the style sheet may size fonts in pixels instead
+        font.setPointSizeF(font.pointSizeF() * 0.92);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * 0.92)));
     return font;
 }
 } // namespace
@@ -247,10 +250,13 @@ QList<ActionsDelegate::Button> ActionsDelegate::buttons(const QRect& cell, const
     int x = cell.left() + kPadX;
     QList<Button> out;
     for (const RowAction& a : m_actions) {
+        const QString own = m_textOf ? m_textOf(record, a) : a.text;
+        if (own.isEmpty())
+            continue;
         const bool busy = m_busy && !a.busyText.isEmpty() && m_busy(record, a.key);
-        const QString text = busy ? a.busyText : a.text;
+        const QString text = busy ? a.busyText : own;
         const int w = fm.horizontalAdvance(text) + 30;
-        out.append({&a, text, busy, QRect(x, cell.top() + (cell.height() - h) / 2, w, h)});
+        out.append({&a, text, busy || (m_disabled && m_disabled(record, a.key)), QRect(x, cell.top() + (cell.height() - h) / 2, w, h)});
         x += w + 8;
     }
     return out;

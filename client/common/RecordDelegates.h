@@ -109,6 +109,11 @@ public:
     ActionsDelegate(const QList<RowAction>& actions, QObject* parent = nullptr);
 
     void setBusyTest(BusyTest busy) { m_busy = std::move(busy); }
+    // Per-row texts (an empty one leaves the button out for that row) and buttons shown but not
+    // clickable (drawn as busy, with their own text).
+    using TextOf = std::function<QString(const QJsonObject& record, const RowAction& action)>;
+    void setTextOf(TextOf textOf) { m_textOf = std::move(textOf); }
+    void setDisabledTest(BusyTest disabled) { m_disabled = std::move(disabled); }
     const QList<RowAction>& actions() const { return m_actions; }
     // The button of `key` within a cell, or an empty rectangle.
     QRect buttonRect(const QRect& cell, const QModelIndex& index, const QString& key, const QFont& font) const;
@@ -136,6 +141,8 @@ private:
 
     QList<RowAction> m_actions;
     BusyTest m_busy;
+    BusyTest m_disabled;
+    TextOf m_textOf;
     QPersistentModelIndex m_hoverIndex;
     QString m_hoverKey;
 };

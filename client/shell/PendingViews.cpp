@@ -29,11 +29,6 @@ PendingWorkspaceView::PendingWorkspaceView(const QString& title, AuthStore* auth
     frame()->setContent(page);
 }
 
-EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("E-way bills"), auth, parent)
-{
-}
-
 BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Barcode analytics"), auth, parent)
 {

@@ -20,12 +20,6 @@ public:
     PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent);
 };
 
-class EWayBillsDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class BarcodeAnalytics : public PendingWorkspaceView {
     Q_OBJECT
 public:

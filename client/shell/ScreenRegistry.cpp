@@ -1,6 +1,7 @@
 #include "shell/ScreenRegistry.h"
 
 #include "catalogue/ProductsDashboard.h"
+#include "eway/EWayBillsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
 #include "purchases/PurchasesDashboard.h"

@@ -17,6 +17,7 @@ void registerRoutes(http::Router& router)
     registerInventory(router);
     registerReports(router);
     registerPurchases(router);
+    registerEwayBills(router);
 }
 
 } // namespace qv::server::api

@@ -24,5 +24,6 @@ void registerExpenses(http::Router& router);
 void registerInventory(http::Router& router);
 void registerReports(http::Router& router);
 void registerPurchases(http::Router& router);
+void registerEwayBills(http::Router& router);
 
 } // namespace qv::server::api

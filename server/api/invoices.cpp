@@ -86,7 +86,7 @@ QJsonObject savedPayload(const db::Row& row, const QHash<QString, QString>& imag
 QJsonObject recordJson(db::Sql& sql, qint64 accountId, const db::Row& row)
 {
     const QHash<QString, QString> images = invoices::imagesByHash(sql, accountId, imageHashes(row));
-    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), savedPayload(row, images), row);
+    return recordJson(row.value(QStringLiteral("invoice_number")).toString(), invoices::withExpiredEway(savedPayload(row, images), db::nowMs()), row);
 }
 
 // The account's documents of the asked kind, newest creation first: callers number a new document
@@ -129,6 +129,7 @@ void listSummaries(Context& ctx)
     db::Sql sql(ctx.db());
     const QString column = QStringLiteral("summary");
     const std::vector<db::Row> rows = documentRows(sql, ctx, column, column);
+    const qint64 now = db::nowMs();
     qsizetype size = 32;
     for (const db::Row& row : rows)
         size += row.value(column).toByteArray().size() + 1;
@@ -136,7 +137,7 @@ void listSummaries(Context& ctx)
     out.reserve(size);
     out += "{\"invoices\":[";
     for (const db::Row& row : rows) {
-        const QByteArray record = storedText(row, column);
+        const QByteArray record = invoices::withExpiredEway(storedText(row, column), true, now);
         if (record.isEmpty())
             continue; // every save writes one; never emit a broken list
         if (out.size() > 13)
@@ -160,10 +161,11 @@ void listInvoices(Context& ctx)
     for (const db::Row& row : rows)
         hashes << imageHashes(row);
     const QHash<QString, QString> images = invoices::imagesByHash(sql, ctx.accountId(), hashes);
+    const qint64 now = db::nowMs();
     ctx.replyJsonText(200, listText(rows, column, [&](const db::Row& row) {
         if (imageHashes(row).join(QString()).isEmpty())
-            return storedText(row, column);
-        return QJsonDocument(savedPayload(row, images)).toJson(QJsonDocument::Compact);
+            return invoices::withExpiredEway(storedText(row, column), false, now);
+        return QJsonDocument(invoices::withExpiredEway(savedPayload(row, images), now)).toJson(QJsonDocument::Compact);
     }));
 }
 
@@ -232,15 +234,6 @@ QString onConflict(bool createOnly)
 
 QString compactText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
 
-// The saved document's list record for the summary list; its times are known once the upsert ran.
-void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved)
-{
-    saved.insert(QStringLiteral("invoice_number"), number);
-    QByteArray record;
-    invoices::appendRecordText(record, saved, QJsonDocument(invoices::summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
-    sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
-}
-
 // Creates the document or replaces the stored one; the number is its identity within the account.
 // The stock moves in the same transaction.
 void saveInvoice(Context& ctx)
@@ -273,7 +266,7 @@ void saveInvoice(Context& ctx)
         throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)
         throw std::runtime_error("invoice upsert returned no row");
-    writeSummary(sql, ctx.accountId(), number, payload, *row);
+    invoices::writeSummary(sql, ctx.accountId(), number, payload, *row);
     ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
     ledger::recordSale(sql, ctx.accountId(), number, kind, payload, totalPaise);
     tx.commit();

@@ -1,5 +1,9 @@
 #include "api/invoices_store.h"
 
+#include "integrations/Gsp.h"
+
+#include <QJsonDocument>
+
 #include <QCryptographicHash>
 #include <QStringList>
 
@@ -117,6 +121,38 @@ QJsonObject summaryPayload(const QJsonObject& payload, const QString& number)
             out.insert(QLatin1String(field), v);
     }
     return out;
+}
+
+QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs)
+{
+    QJsonObject eway = payload.value(QLatin1String("ewayBill")).toObject();
+    if (!integrations::ewayExpired(eway, nowMs))
+        return payload;
+    eway.insert(QStringLiteral("status"), QStringLiteral("expired"));
+    payload.insert(QStringLiteral("ewayBill"), eway);
+    return payload;
+}
+
+QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs)
+{
+    if (!json.contains("\"generated\""))
+        return json;
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    const QJsonObject payload = isRecord ? object.value(QLatin1String("payload")).toObject() : object;
+    if (!integrations::ewayExpired(payload.value(QLatin1String("ewayBill")).toObject(), nowMs))
+        return json;
+    if (!isRecord)
+        return QJsonDocument(withExpiredEway(payload, nowMs)).toJson(QJsonDocument::Compact);
+    object.insert(QStringLiteral("payload"), withExpiredEway(payload, nowMs));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved)
+{
+    saved.insert(QStringLiteral("invoice_number"), number);
+    QByteArray record;
+    appendRecordText(record, saved, QJsonDocument(summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
+    sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
 }
 
 namespace {

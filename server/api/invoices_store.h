@@ -33,6 +33,16 @@ QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QS
 // are the record's clientName and status.
 QJsonObject summaryPayload(const QJsonObject& payload, const QString& number);
 
+// Writes the summary column of a saved document: its list record (`saved` holds the record fields as
+// the save returned them) with the summary payload.
+void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved);
+
+// A generated e-way bill whose validity has passed reads "expired". On a payload object, and on the
+// JSON text of a list record (`isRecord`) or of a payload; texts without such a bill come back as
+// they are, without being parsed.
+QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs);
+QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs);
+
 // Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
 // of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at), written
 // directly: a list of thousands of records is mostly this.

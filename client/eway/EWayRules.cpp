@@ -1,0 +1,259 @@
+#include "eway/EWayRules.h"
+
+#include "billing/RegisterRows.h"
+#include "common/Pill.h"
+#include "format/Format.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace qv::eway {
+
+namespace {
+
+QString text(const QJsonObject& o, const char* field) { return toText(o.value(QLatin1String(field))); }
+QJsonObject group(const QJsonObject& o, const char* name) { return o.value(QLatin1String(name)).toObject(); }
+QString either(const QString& a, const QString& b) { return a.trimmed().isEmpty() ? b : a; }
+
+bool contains(const QStringList& parts, const QString& search)
+{
+    const QString needle = search.trimmed().toLower();
+    return needle.isEmpty() || parts.join(QLatin1Char(' ')).toLower().contains(needle);
+}
+
+} // namespace
+
+QString filterCaption(const QString& filter)
+{
+    if (filter == QLatin1String("not-created"))
+        return QStringLiteral("Not Created");
+    if (filter == QLatin1String("all"))
+        return QStringLiteral("All");
+    return filter.left(1).toUpper() + filter.mid(1);
+}
+
+QJsonObject ewayRow(const QJsonObject& record, const QString& business)
+{
+    const QJsonObject payload = group(record, "payload");
+    const QJsonObject eway = group(payload, "ewayBill");
+    const QString number = text(record, "invoiceNumber");
+    const QJsonObject reg = registers::registerRow(record, business);
+    QJsonObject row{
+        {QStringLiteral("id"), number},
+        {QStringLiteral("invoiceNumber"), number},
+        {QStringLiteral("payload"), payload},
+        {QStringLiteral("ewayNumber"), text(eway, "number")},
+        {QStringLiteral("amount"), toNumber(record.value(QLatin1String("total")))},
+        {QStringLiteral("status"), either(text(eway, "status"), QStringLiteral("not-created"))},
+        {QStringLiteral("customer"), reg.value(QLatin1String("customer"))},
+        {QStringLiteral("phone"), reg.value(QLatin1String("phone"))},
+        {QStringLiteral("business"), business},
+        {QStringLiteral("date"), registers::rowDate(reg)},
+        {QStringLiteral("createdAt"), record.value(QLatin1String("createdAt"))},
+        {QStringLiteral("updatedAt"), record.value(QLatin1String("updatedAt"))},
+        {QStringLiteral("vehicleNumber"), text(eway, "vehicleNumber")},
+        {QStringLiteral("transporterName"), text(eway, "transporterName")},
+        {QStringLiteral("validUntil"), text(eway, "validUntil")},
+        {QStringLiteral("distanceKm"), eway.contains(QLatin1String("distanceKm")) ? eway.value(QLatin1String("distanceKm")) : QJsonValue(QString())},
+        {QStringLiteral("transportMode"), either(text(eway, "transportMode"), QStringLiteral("1"))},
+        {QStringLiteral("supplyType"), either(text(eway, "supplyType"), QStringLiteral("O"))},
+    };
+    return row;
+}
+
+QString statusText(const QString& status)
+{
+    QString out = status;
+    const qsizetype hyphen = out.indexOf(QLatin1Char('-'));
+    if (hyphen >= 0)
+        out[hyphen] = QLatin1Char(' ');
+    return out;
+}
+
+int statusTone(const QString& status)
+{
+    if (status == QLatin1String("generated") || status == QLatin1String("submitted"))
+        return int(Pill::Tone::Success);
+    if (status == QLatin1String("expired") || status == QLatin1String("cancelled"))
+        return int(Pill::Tone::Danger);
+    if (status == QLatin1String("not-created"))
+        return int(Pill::Tone::Warning);
+    return int(Pill::Tone::Neutral);
+}
+
+QString transportModeName(const QString& code)
+{
+    static const char* names[] = {"Road", "Rail", "Air", "Ship"};
+    const int n = code.toInt();
+    if (n >= 1 && n <= 4 && code == QString::number(n))
+        return QLatin1String(names[n - 1]);
+    return code.isEmpty() ? QStringLiteral("Road") : code;
+}
+
+QList<int> filterRows(const QJsonArray& rows, const QString& filter, const QString& search)
+{
+    QList<int> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject r = rows.at(i).toObject();
+        if (filter != QLatin1String("all") && text(r, "status") != filter)
+            continue;
+        if (contains({text(r, "invoiceNumber"), text(r, "ewayNumber"), text(r, "customer"), text(r, "phone"), text(r, "vehicleNumber"),
+                      text(r, "transporterName")},
+                     search))
+            out << i;
+    }
+    return out;
+}
+
+int countStatus(const QJsonArray& rows, const QString& status)
+{
+    int n = 0;
+    for (const QJsonValue& v : rows)
+        n += status == QLatin1String("all") || text(v.toObject(), "status") == status;
+    return n;
+}
+
+double sumAmounts(const QJsonArray& rows, const QList<int>& shown)
+{
+    double sum = 0;
+    for (int i : shown)
+        sum += toNumber(rows.at(i).toObject().value(QLatin1String("amount")));
+    return sum;
+}
+
+QList<int> eligibleRows(const QJsonArray& rows, const QString& search)
+{
+    QList<int> out;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QJsonObject r = rows.at(i).toObject();
+        const QString status = text(r, "status");
+        if (status == QLatin1String("generated") || status == QLatin1String("cancelled"))
+            continue;
+        if (contains({text(r, "invoiceNumber"), text(r, "customer"), text(r, "phone"), text(r, "amount"), status}, search))
+            out << i;
+    }
+    return out;
+}
+
+int indexOfInvoice(const QJsonArray& rows, const QString& number)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (text(rows.at(i).toObject(), "invoiceNumber") == number)
+            return i;
+    }
+    return -1;
+}
+
+QJsonObject defaultForm(const QString& today)
+{
+    return QJsonObject{
+        {QStringLiteral("transporterId"), QString()},      {QStringLiteral("transporterName"), QString()},
+        {QStringLiteral("vehicleNumber"), QString()},      {QStringLiteral("distanceKm"), QString()},
+        {QStringLiteral("supplyType"), QStringLiteral("O")}, {QStringLiteral("subSupplyType"), QStringLiteral("Supply")},
+        {QStringLiteral("transactionType"), QStringLiteral("Combination of 2 and 3")},
+        {QStringLiteral("transportMode"), QStringLiteral("1")}, {QStringLiteral("vehicleType"), QStringLiteral("Regular")},
+        {QStringLiteral("transporterDocNo"), QString()},   {QStringLiteral("transporterDocDate"), today},
+        {QStringLiteral("dispatchFrom"), QString()},       {QStringLiteral("shippingTo"), QString()},
+    };
+}
+
+QJsonObject formForRow(const QJsonObject& row, const QString& today)
+{
+    const QJsonObject payload = group(row, "payload");
+    const QJsonObject eway = group(payload, "ewayBill");
+    QJsonObject form = defaultForm(today);
+    form.insert(QStringLiteral("transporterId"), text(eway, "transporterId"));
+    for (const char* field : {"transporterName", "vehicleNumber", "distanceKm", "supplyType", "transportMode"})
+        form.insert(QLatin1String(field), row.value(QLatin1String(field)));
+    for (const char* field : {"subSupplyType", "transactionType", "vehicleType", "transporterDocNo", "transporterDocDate"}) {
+        if (!text(eway, field).isEmpty())
+            form.insert(QLatin1String(field), text(eway, field));
+    }
+    form.insert(QStringLiteral("dispatchFrom"), either(text(eway, "dispatchFrom"), text(group(payload, "company"), "address")));
+    form.insert(QStringLiteral("shippingTo"), either(text(eway, "shippingTo"), text(group(payload, "client"), "address")));
+    return form;
+}
+
+QString companyAddressText(const QJsonObject& payload)
+{
+    const QJsonObject company = group(payload, "company");
+    return either(text(company, "address"), either(text(company, "billingAddress"), QStringLiteral("Company address")));
+}
+
+QString clientAddressText(const QJsonObject& payload, const QString& customer)
+{
+    const QJsonObject client = group(payload, "client");
+    return either(text(client, "address"), either(text(client, "shippingAddress"), either(customer, QStringLiteral("Customer address"))));
+}
+
+QString documentDate(const QJsonObject& row)
+{
+    const QString stored = either(text(group(group(row, "payload"), "invoice"), "issueDate"), text(row, "createdAt"));
+    QDate d = QDate::fromString(stored.left(10), Qt::ISODate);
+    if (stored.size() > 10) {
+        const QDateTime t = QDateTime::fromString(stored, Qt::ISODateWithMs);
+        d = t.isValid() ? t.toLocalTime().date() : QDate();
+    }
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : stored;
+}
+
+QStringList issues(const QJsonObject& payload, const QJsonObject& form)
+{
+    QStringList out;
+    for (const QJsonValue& g : goods(payload)) {
+        if (text(g.toObject(), "hsnSac").isEmpty()) {
+            out << QStringLiteral("HSN Code is missing for few items.");
+            break;
+        }
+    }
+    if (text(form, "dispatchFrom").isEmpty())
+        out << QStringLiteral("\"Dispatch From\" address is missing.");
+    if (text(form, "transporterId").isEmpty() && text(form, "vehicleNumber").isEmpty())
+        out << QStringLiteral("Either of Transporter Id or Vehicle Number is required.");
+    return out;
+}
+
+QJsonArray goods(const QJsonObject& payload)
+{
+    QJsonArray out;
+    for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString name = text(item, "productName").trimmed();
+        const QString description = text(item, "description").trimmed();
+        if (name.isEmpty() && description.isEmpty())
+            continue;
+        const double quantity = toNumber(item.value(QLatin1String("quantity")));
+        const double rate = toNumber(item.value(QLatin1String("rate")));
+        out.append(QJsonObject{
+            {QStringLiteral("productName"), either(name, either(description, QStringLiteral("Item")))},
+            {QStringLiteral("description"), description},
+            {QStringLiteral("hsnSac"), text(item, "hsnSac").trimmed()},
+            {QStringLiteral("unit"), either(text(item, "unit").trimmed(), QStringLiteral("NOS"))},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("rate"), rate},
+            {QStringLiteral("amount"), quantity * rate},
+        });
+    }
+    return out;
+}
+
+QJsonObject cancelledSnapshot(const QJsonObject& payload)
+{
+    QJsonObject copy = payload;
+    QJsonObject eway = group(payload, "ewayBill");
+    eway.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+    copy.insert(QStringLiteral("ewayBill"), eway);
+    return copy;
+}
+
+QString gspMessage(const QJsonObject& status)
+{
+    if (status.value(QLatin1String("configured")).toBool())
+        return QStringLiteral("Connected to %1 for %2").arg(text(status, "provider"), text(status, "gstin"));
+    QStringList missing;
+    for (const QJsonValue& v : status.value(QLatin1String("missing")).toArray())
+        missing << v.toString();
+    return QStringLiteral("GSP setup incomplete: ") + missing.join(QStringLiteral(", "));
+}
+
+} // namespace qv::eway

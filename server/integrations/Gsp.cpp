@@ -1,0 +1,153 @@
+#include "integrations/Gsp.h"
+
+#include "http/Http.h"
+#include "integrations/GspClient.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+
+namespace qv::server::integrations {
+
+using http::HttpError;
+
+namespace {
+
+// The first object among the answer and its usual wrappers that holds `field`.
+QJsonObject holding(const QJsonObject& answer, const char* field)
+{
+    for (const char* wrapper : {"", "data", "result", "response"}) {
+        const QJsonObject o = *wrapper ? answer.value(QLatin1String(wrapper)).toObject() : answer;
+        if (o.contains(QLatin1String(field)))
+            return o;
+    }
+    return {};
+}
+
+QString firstText(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        for (const char* field : {"message", "errorMessage", "error_message", "errorDesc", "error", "errors"}) {
+            if (const QString t = firstText(o.value(QLatin1String(field))); !t.isEmpty())
+                return t;
+        }
+    }
+    if (v.isArray() && !v.toArray().isEmpty())
+        return firstText(v.toArray().first());
+    return {};
+}
+
+// The provider's own words, cut to a sentence or two.
+QString refusalMessage(const QByteArray& body, int httpStatus)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QString text = doc.isObject() ? firstText(doc.object()) : doc.isArray() ? firstText(doc.array()) : QString();
+    text = text.simplified().left(300);
+    if (text.isEmpty())
+        text = QStringLiteral("no reason given (HTTP %1)").arg(httpStatus);
+    return QStringLiteral("The GSP refused the e-way bill: %1").arg(text);
+}
+
+bool refused(const QJsonObject& answer)
+{
+    const QJsonValue status = answer.value(QLatin1String("status"));
+    const QJsonValue success = answer.value(QLatin1String("success"));
+    return status.toString() == QLatin1String("0") || (status.isDouble() && status.toInt() == 0)
+        || (success.isBool() && !success.toBool()) || answer.contains(QLatin1String("error"));
+}
+
+} // namespace
+
+const QStringList& gspProviders()
+{
+    static const QStringList list{QStringLiteral("cleartax"), QStringLiteral("vayana"), QStringLiteral("custom")};
+    return list;
+}
+
+bool validGstin(const QString& gstin)
+{
+    static const QRegularExpression form(QStringLiteral("^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z]Z[0-9A-Z]$"));
+    return form.match(gstin).hasMatch();
+}
+
+QString generateUrl(const QString& baseUrl, const QString& generatePath)
+{
+    QString base = baseUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QString path = generatePath.trimmed();
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+    static const QRegularExpression pathForm(QStringLiteral("^(/[A-Za-z0-9._~!$&'()*+,;=:%-]+)+/?(\\?[A-Za-z0-9._~!$&'()*+,;=:%/?-]*)?$"));
+    if (!pathForm.match(path).hasMatch() || path.contains(QLatin1String("/../")) || path.endsWith(QLatin1String("/..")))
+        return {};
+    const QString joined = base + path;
+    if (!allowedOutboundUrl(joined) || QUrl(joined).host() != QUrl(base).host() || QUrl(joined).port() != QUrl(base).port())
+        return {};
+    return joined;
+}
+
+GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec)
+{
+    const QString url = generateUrl(account.baseUrl, account.generatePath);
+    if (url.isEmpty())
+        throw HttpError(503, QStringLiteral("The GSP address is not usable. Connect the GSP again."));
+    const GspReply reply = postJson(url,
+                                    {{"gstin", account.gstin.toUtf8()}, {"username", account.username.toUtf8()}, {"password", account.password.toUtf8()}},
+                                    QJsonDocument(request).toJson(QJsonDocument::Compact), timeoutSec);
+    if (reply.outcome == GspReply::Outcome::TimedOut)
+        throw HttpError(504, QStringLiteral("The GSP did not answer in time. The e-way bill may not have been created; check the portal before trying again."));
+    if (reply.outcome == GspReply::Outcome::Unreachable)
+        throw HttpError(502, QStringLiteral("The GSP could not be reached. Please try again later."));
+    const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
+    if (reply.httpStatus < 200 || reply.httpStatus >= 300 || refused(answer))
+        throw HttpError(502, refusalMessage(reply.body, reply.httpStatus));
+    const QJsonObject bill = holding(answer, "ewayBillNo");
+    const QString number = bill.value(QLatin1String("ewayBillNo")).toVariant().toString().trimmed();
+    if (number.isEmpty())
+        throw HttpError(502, QStringLiteral("The GSP's answer carried no e-way bill number."));
+    return {number.left(40), bill.value(QLatin1String("validUpto")).toString().trimmed().left(40),
+            bill.value(QLatin1String("ewayBillDate")).toString().trimmed().left(40)};
+}
+
+qint64 validUntilMs(const QString& validUntil)
+{
+    const QString t = validUntil.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const QTimeZone ist("Asia/Kolkata");
+    for (const char* format : {"dd/MM/yyyy hh:mm:ss AP", "dd/MM/yyyy h:mm:ss AP", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "yyyy-MM-dd HH:mm:ss"}) {
+        QDateTime d = QDateTime::fromString(t, QLatin1String(format));
+        if (d.isValid()) {
+            d.setTimeZone(ist);
+            return d.toMSecsSinceEpoch();
+        }
+    }
+    if (const QDate day = QDate::fromString(t, QStringLiteral("dd/MM/yyyy")); day.isValid())
+        return QDateTime(day, QTime(23, 59, 59), ist).toMSecsSinceEpoch();
+    QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (iso.isValid()) {
+        if (iso.timeSpec() == Qt::LocalTime)
+            iso.setTimeZone(ist);
+        return iso.toMSecsSinceEpoch();
+    }
+    if (const QDate day = QDate::fromString(t, Qt::ISODate); day.isValid())
+        return QDateTime(day, QTime(23, 59, 59), ist).toMSecsSinceEpoch();
+    return 0;
+}
+
+bool ewayExpired(const QJsonObject& ewayBill, qint64 nowMs)
+{
+    if (ewayBill.value(QLatin1String("status")).toString() != QLatin1String("generated"))
+        return false;
+    const qint64 until = validUntilMs(ewayBill.value(QLatin1String("validUntil")).toString());
+    return until > 0 && until < nowMs;
+}
+
+} // namespace qv::server::integrations

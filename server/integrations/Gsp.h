@@ -1,0 +1,40 @@
+#pragma once
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// The GST Suvidha Provider through which the service files e-way bills.
+namespace qv::server::integrations {
+
+struct GspAccount {
+    QString provider; // "cleartax", "vayana", "custom"
+    QString baseUrl;
+    QString generatePath;
+    QString gstin;
+    QString username;
+    QString password; // in the clear only while a request is being made
+};
+
+const QStringList& gspProviders();
+// A GSTIN's form: two digits of state, ten of PAN, entity digit, "Z", check character.
+bool validGstin(const QString& gstin);
+// Base address and generate path joined; empty when the path would lead elsewhere than the base's host.
+QString generateUrl(const QString& baseUrl, const QString& generatePath);
+
+struct GeneratedBill {
+    QString number; // ewayBillNo
+    QString validUntil; // validUpto, as the portal writes it
+    QString date; // ewayBillDate
+};
+
+// Sends the portal request with the account's credentials. A refusal throws http::HttpError 502 with
+// the provider's message, no answer in `timeoutSec` 504, an unreachable provider 502.
+GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec);
+
+// When a validity text ("03/01/2027 11:59:00 PM", "03/01/2027 23:59:59", ISO) ends, in ms since the
+// epoch (portal times are Indian Standard Time); 0 when it cannot be read.
+qint64 validUntilMs(const QString& validUntil);
+// A generated e-way bill whose validity has passed.
+bool ewayExpired(const QJsonObject& ewayBill, qint64 nowMs);
+
+} // namespace qv::server::integrations
