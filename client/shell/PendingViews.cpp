@@ -39,26 +39,6 @@ ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Barcode analytics"), auth, parent)
-{
-}
-
-InventoryDashboard::InventoryDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Inventory dashboard"), auth, parent)
-{
-}
-
-StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Stock ledger"), auth, parent)
-{
-}
-
-InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Inventory reports"), auth, parent)
-{
-}
-
 PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
     : PendingWorkspaceView(QStringLiteral("Purchases"), auth, parent)
 {

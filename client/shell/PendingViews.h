@@ -32,30 +32,6 @@ public:
     explicit ReportsDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class BarcodeAnalytics : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class InventoryDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class StockLedger : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit StockLedger(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class InventoryReports : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class PurchasesDashboard : public PendingWorkspaceView {
     Q_OBJECT
 public:

@@ -2,6 +2,10 @@
 
 #include "catalogue/ProductsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
+#include "inventory/BarcodeAnalytics.h"
+#include "inventory/InventoryDashboard.h"
+#include "inventory/InventoryReports.h"
+#include "inventory/StockLedger.h"
 #include "parties/CustomerDashboard.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BanksPage.h"
