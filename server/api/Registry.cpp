@@ -14,6 +14,9 @@ void registerRoutes(http::Router& router)
     registerMasters(router);
     registerCustomers(router);
     registerExpenses(router);
+    registerInventory(router);
+    registerReports(router);
+    registerPurchases(router);
 }
 
 } // namespace qv::server::api

@@ -21,5 +21,8 @@ void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
 void registerCustomers(http::Router& router);
 void registerExpenses(http::Router& router);
+void registerInventory(http::Router& router);
+void registerReports(http::Router& router);
+void registerPurchases(http::Router& router);
 
 } // namespace qv::server::api
