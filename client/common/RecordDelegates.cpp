@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -102,7 +103,11 @@ constexpr int kPillHeight = 24;
 QFont pillFont(QFont font)
 {
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * 0.92);
+    // A style sheet's font comes in pixels, and then has no point size.
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * 0.92))));
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.92);
     return font;
 }
 } // namespace

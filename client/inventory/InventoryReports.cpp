@@ -51,7 +51,7 @@ QWidget* InventoryReports::buildPage()
 QWidget* InventoryReports::buildList(QWidget* page)
 {
     auto* card = new Card(page);
-    card->setFixedWidth(230);
+    card->setFixedWidth(256);
     card->body()->setContentsMargins(8, 8, 8, 8);
     card->body()->setSpacing(2);
     for (const Report& r : reports()) {

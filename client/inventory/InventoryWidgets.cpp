@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -168,9 +169,20 @@ RecordTable* figureTable(const QList<FigureColumn>& columns, const QString& empt
                             align};
     }
     table->setColumns(cols);
+    // Names take the room the figures leave.
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).cell != Cell::Text)
+            table->view()->horizontalHeader()->setSectionResizeMode(i, QHeaderView::ResizeToContents);
     table->setEmptyText(emptyText);
-    table->setHeightFitsRows(true);
+    hugRows(table);
     return table;
+}
+
+void hugRows(RecordTable* table)
+{
+    table->setHeightFitsRows(true);
+    table->view()->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table->view()->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 QLabel* emptyLine(const QString& text, QWidget* parent)

@@ -69,6 +69,9 @@ struct FigureColumn {
 };
 RecordTable* figureTable(const QList<FigureColumn>& columns, const QString& emptyText, QWidget* parent);
 
+// The table takes the height of its rows (or of its empty line), no more.
+void hugRows(RecordTable* table);
+
 // A muted line inside a card ("No sales in the last 30 days.").
 QLabel* emptyLine(const QString& text, QWidget* parent);
 

@@ -91,7 +91,7 @@ QWidget* StockLedger::buildTable(QWidget* page)
         return [cell](const QJsonObject& m, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(m)) : QVariant(); };
     };
     m_table->setColumns({
-        TableColumn{QStringLiteral("Date"), QStringLiteral("createdAt"), text(&movementTime), Qt::AlignLeft | Qt::AlignVCenter, 190},
+        TableColumn{QStringLiteral("Date"), QStringLiteral("createdAt"), text(&movementTime), Qt::AlignLeft | Qt::AlignVCenter, 180},
         TableColumn{QStringLiteral("Product"), QStringLiteral("productName"), text(&productText)},
         TableColumn{QStringLiteral("Reason"), QStringLiteral("reason"),
                     [](const QJsonObject& m, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(reasonLabel(reasonOf(m))) : QVariant(); },
@@ -111,7 +111,7 @@ QWidget* StockLedger::buildTable(QWidget* page)
                         }
                         return {};
                     },
-                    Qt::AlignRight | Qt::AlignVCenter, 100},
+                    Qt::AlignRight | Qt::AlignVCenter, 90},
     });
     m_table->setColumnDelegate(ReasonColumn, new PillDelegate(PillDelegate::ColorsOf([](const QJsonObject& m) {
                                                                   const TagColors c = reasonColors(reasonOf(m));
@@ -119,7 +119,7 @@ QWidget* StockLedger::buildTable(QWidget* page)
                                                               }),
                                                               m_table));
     m_table->setRowHeights(RecordTable::RowHeights::Uniform);
-    m_table->setHeightFitsRows(true);
+    hugRows(m_table);
     card->body()->addWidget(m_table);
     return card;
 }
