@@ -100,6 +100,7 @@ private Q_SLOTS:
     void analytics();
     void pictures_data();
     void pictures();
+    void emptyShop();
     void failedReload(); // last: stops the service
 
 private:
@@ -381,6 +382,42 @@ void TestInventory::pictures()
         QTest::qWait(100);
         QVERIFY(!grabToPng(screen.get(), QStringLiteral("barcode-analytics") + size).isEmpty());
     }
+}
+
+// A shop without products or bills: the lists' empty lines, a dash for the busiest day.
+void TestInventory::emptyShop()
+{
+    const Account empty = registerAccount(*m_api, QStringLiteral("inventory-empty"));
+    QVERIFY2(empty.ok(), qPrintable(empty.error));
+    m_session = std::make_unique<SignedInSession>(m_svc.baseUrl(), empty.token);
+    QVERIFY(m_session->waitSignedIn());
+
+    auto dashboard = open<InventoryDashboard>(QStringLiteral("inventory-dashboard"));
+    QTRY_VERIFY(dashboard->content()->isVisible());
+    QCOMPARE(values(dashboard->figures()).mid(4), (QStringList{QStringLiteral("₹0"), QStringLiteral("₹0"), QStringLiteral("₹0")}));
+    QVERIFY(!dashboard->topTable()->isVisible());
+    QCOMPARE(dashboard->topEmptyLabel()->text(), QStringLiteral("No sales in the last 30 days."));
+    QVERIFY(dashboard->topEmptyLabel()->isVisible());
+    QCOMPARE(dashboard->deadEmptyLabel()->text(), QStringLiteral("No dead stock. Everything is moving."));
+    QVERIFY(dashboard->deadEmptyLabel()->isVisible());
+
+    auto reports = open<InventoryReports>(QStringLiteral("inventory-reports"));
+    QTRY_VERIFY(reports->body());
+    const QList<std::pair<const char*, QString>> emptyLines{{"lowStock", "No low-stock items."},    {"outOfStock", "Nothing out of stock."},
+                                                            {"purchases", "No purchases in this period."}, {"profit", "No sales in this period."},
+                                                            {"fastMoving", "No sales in this period."}, {"deadStock", "No dead stock in this period."},
+                                                            {"valuation", QString()},                    {"slowMoving", QString()}};
+    for (const auto& [key, line] : emptyLines) {
+        reports->chooseReport(QString::fromLatin1(key));
+        QTRY_COMPARE(reports->body()->findChild<RecordTable*>()->placeholderText(), line);
+    }
+
+    auto analytics = open<BarcodeAnalytics>(QStringLiteral("analytics"));
+    QTRY_VERIFY(analytics->content()->isVisible());
+    QCOMPARE(analytics->figures()->cards().last()->value(), QStringLiteral("—"));
+    QVERIFY(analytics->peakRows().isEmpty());
+    QVERIFY(analytics->peakEmptyLabel()->isVisible());
+    QVERIFY(!analytics->mostSoldTable()->isVisible());
 }
 
 // With the service gone: the ledger keeps its rows under the message, the dashboard and the
