@@ -70,14 +70,6 @@ MetricCard* FigureGrid::add(const QString& label, MetricCard::Tone tone)
     return card;
 }
 
-MetricCard* FigureGrid::card(const QString& label) const
-{
-    for (MetricCard* c : m_cards)
-        if (c->findChild<QLabel*>()->text() == label)
-            return c;
-    return nullptr;
-}
-
 void FigureGrid::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

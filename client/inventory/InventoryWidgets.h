@@ -29,7 +29,6 @@ public:
     explicit FigureGrid(QWidget* parent = nullptr);
     MetricCard* add(const QString& label, MetricCard::Tone tone);
     const QList<MetricCard*>& cards() const { return m_cards; }
-    MetricCard* card(const QString& label) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
