@@ -20,6 +20,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -159,8 +160,16 @@ qint64 seed(db::Database& database, qint64 account, const Options& o)
     return customer;
 }
 
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Timed {
     qv::bench::Figures f;
+    double cpuMs = 0; // the process's CPU time per request (service and client): the machine's load aside
     size_t failures = 0;
     size_t bytes = 0;
 };
@@ -169,7 +178,10 @@ Timed measure(httplib::Client& client, const httplib::Headers& auth, const std::
 {
     Timed t;
     std::vector<double> ms;
+    double cpuFrom = 0;
     for (int r = 0; r < runs + 3; ++r) {
+        if (r == 3)
+            cpuFrom = processCpuMs();
         const auto t0 = Clock::now();
         auto res = client.Get(path, auth);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -182,6 +194,7 @@ Timed measure(httplib::Client& client, const httplib::Headers& auth, const std::
             ms.push_back(took);
     }
     t.f = qv::bench::figures(ms);
+    t.cpuMs = (processCpuMs() - cpuFrom) / runs;
     return t;
 }
 
@@ -234,8 +247,8 @@ int main(int argc, char** argv)
                                  "/api/reports/financial?" + month, ledger};
     for (const std::string& path : paths) {
         const Timed t = measure(client, auth, path, o.runs);
-        std::printf("%-62s %4d requests  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  %8zu bytes  failures %zu\n", path.substr(0, 62).c_str(), o.runs,
-                    t.f.p50, t.f.p99, t.f.max, t.bytes, t.failures);
+        std::printf("%-44s %4d requests  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  cpu %6.2f ms  %8zu bytes  failures %zu\n",
+                    path.substr(0, 44).c_str(), o.runs, t.f.p50, t.f.p99, t.f.max, t.cpuMs, t.bytes, t.failures);
     }
     service.stop();
     return 0;
