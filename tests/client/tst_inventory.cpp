@@ -47,10 +47,10 @@ QJsonObject item(const QString& name, const QString& barcode, double stock, doub
     return i;
 }
 
-QJsonObject bill(const QString& number, const QJsonArray& lines)
+QJsonObject bill(const QString& number, const QDate& day, const QJsonArray& lines)
 {
     return {{"payload", QJsonObject{{"documentType", "invoice"},
-                                    {"invoice", QJsonObject{{"number", number}, {"status", "Paid"}}},
+                                    {"invoice", QJsonObject{{"number", number}, {"status", "Paid"}, {"issueDate", day.toString(Qt::ISODate)}}},
                                     {"payment", QJsonObject{{"taxRate", 0}}},
                                     {"items", lines}}}};
 }
@@ -142,7 +142,7 @@ void TestInventory::seed()
         m_account.token);
     QVERIFY2(bought.status == 201, qPrintable(bought.describe()));
 
-    // Bills at 9:10, 13:00, 18:05 and 18:40 of today, business time.
+    // Bills of today, created at 9:10, 13:00, 18:05 and 18:40 business time.
     const QList<std::tuple<QString, QJsonArray, QTime>> bills{
         {"INV-1", {line("Basmati Rice 5kg", "8901001", 2, 350)}, QTime(9, 10)},
         {"INV-2", {line("Basmati Rice 5kg", "8901001", 1, 350), line("Assam Tea 250g", "8904567", 3, 120)}, QTime(13, 0)},
@@ -153,12 +153,10 @@ void TestInventory::seed()
     const auto db = m_svc.openDatabase();
     server::db::Sql sql(*db);
     for (const auto& [number, lines, at] : bills) {
-        const Reply r = m_api->put(QStringLiteral("/api/invoices/") + number, bill(number, lines), m_account.token);
+        const Reply r = m_api->put(QStringLiteral("/api/invoices/") + number, bill(number, today, lines), m_account.token);
         QVERIFY2(r.status == 200 || r.status == 201, qPrintable(r.describe()));
         const qint64 ms = QDateTime(today, at, kZone).toMSecsSinceEpoch();
         sql.exec(QStringLiteral("UPDATE invoices SET created_at = ? WHERE account_id = ? AND invoice_number = ?"), {ms, m_account.id, number});
-        sql.exec(QStringLiteral("UPDATE sale_lines SET created_at = ? WHERE invoice_id IN (SELECT id FROM invoices WHERE account_id = ? AND invoice_number = ?)"),
-                 {ms, m_account.id, number});
     }
     // A movement of a product whose name is no longer known: only its barcode is left.
     sql.exec(QStringLiteral("UPDATE stock_movements SET product_name = '' WHERE account_id = ? AND reference = 'INV-3'"), {m_account.id});
