@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -112,7 +113,16 @@ QFont pillFont(QFont font)
 
 PillDelegate::PillDelegate(ToneOf tone, QObject* parent)
     : RecordDelegate(parent)
-    , m_tone(std::move(tone))
+    , m_colors([tone = std::move(tone)](const QJsonObject& record) {
+        const auto t = Pill::Tone(tone(record));
+        return std::pair(Pill::background(t), Pill::foreground(t));
+    })
+{
+}
+
+PillDelegate::PillDelegate(ColorsOf colors, QObject* parent)
+    : RecordDelegate(parent)
+    , m_colors(std::move(colors))
 {
 }
 
@@ -128,7 +138,7 @@ void PillDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty())
         return;
-    const auto tone = Pill::Tone(m_tone(index.data(RecordTableModel::RecordRole).toJsonObject()));
+    const auto [ground, ink] = m_colors(index.data(RecordTableModel::RecordRole).toJsonObject());
     const QFont font = pillFont(option.font);
     const QFontMetrics fm(font);
     const int width = std::min(fm.horizontalAdvance(text) + 2 * kPillPadX + 2, option.rect.width() - 2 * kPadX);
@@ -136,9 +146,9 @@ void PillDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& o
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(Pill::background(tone));
+    painter->setBrush(ground);
     painter->drawRoundedRect(pill, kPillHeight / 2.0, kPillHeight / 2.0);
-    painter->setPen(Pill::foreground(tone));
+    painter->setPen(ink);
     painter->setFont(font);
     painter->drawText(pill, Qt::AlignCenter, fm.elidedText(text, Qt::ElideRight, pill.width() - 2 * kPillPadX + 2));
     painter->restore();

@@ -1,10 +1,12 @@
 #pragma once
 #include <QCache>
+#include <QColor>
 #include <QImage>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <utility>
 
 class QJsonObject;
 
@@ -41,19 +43,21 @@ protected:
 };
 
 // A cell showing its text (the display role) in a rounded pill, coloured by the tone the function
-// gives for the row's record (a Pill::Tone).
+// gives for the row's record (a Pill::Tone), or by the ground and text colours it gives.
 class PillDelegate : public RecordDelegate {
     Q_OBJECT
 public:
     using ToneOf = std::function<int(const QJsonObject& record)>;
+    using ColorsOf = std::function<std::pair<QColor, QColor>(const QJsonObject& record)>;
     explicit PillDelegate(ToneOf tone, QObject* parent = nullptr);
+    explicit PillDelegate(ColorsOf colors, QObject* parent = nullptr);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    ToneOf m_tone;
+    ColorsOf m_colors;
 };
 
 // A cell showing an image (the raw value: a data URL) scaled into a white framed box.

@@ -29,26 +29,6 @@ PendingWorkspaceView::PendingWorkspaceView(const QString& title, AuthStore* auth
     frame()->setContent(page);
 }
 
-BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Barcode analytics"), auth, parent)
-{
-}
-
-InventoryDashboard::InventoryDashboard(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Inventory dashboard"), auth, parent)
-{
-}
-
-StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Stock ledger"), auth, parent)
-{
-}
-
-InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
-    : PendingWorkspaceView(QStringLiteral("Inventory reports"), auth, parent)
-{
-}
-
 AdminDashboard::AdminDashboard(QWidget* parent)
     : PendingView(QStringLiteral("Administrator console"), parent)
 {

@@ -20,30 +20,6 @@ public:
     PendingWorkspaceView(const QString& title, AuthStore* auth, QWidget* parent);
 };
 
-class BarcodeAnalytics : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class InventoryDashboard : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class StockLedger : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit StockLedger(AuthStore* auth, QWidget* parent = nullptr);
-};
-
-class InventoryReports : public PendingWorkspaceView {
-    Q_OBJECT
-public:
-    explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
-};
-
 class AdminDashboard : public PendingView {
     Q_OBJECT
 public:

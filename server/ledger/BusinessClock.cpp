@@ -27,6 +27,16 @@ Period BusinessClock::lastDays(int days) const
     return period(last.addDays(1 - days), last);
 }
 
+std::optional<int> BusinessClock::fixedOffsetMs(qint64 fromMs, qint64 toMs) const
+{
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(fromMs, QTimeZone::utc());
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(toMs, QTimeZone::utc());
+    const int offset = m_zone.offsetFromUtc(from);
+    if (offset != m_zone.offsetFromUtc(to) || (m_zone.hasTransitions() && !m_zone.transitions(from, to).isEmpty()))
+        return std::nullopt;
+    return offset * 1000;
+}
+
 bool isKnownTimeZone(const QString& zoneId) { return !zoneId.trimmed().isEmpty() && QTimeZone(zoneId.trimmed().toUtf8()).isValid(); }
 
 } // namespace qv::server::ledger

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <optional>
+
 // Days and hours as the business counts them: in its time zone (Asia/Kolkata unless configured).
 namespace qv::server::ledger {
 
@@ -29,6 +31,8 @@ public:
     Period period(QDate first, QDate last) const;
     // The `days` days up to and including today.
     Period lastDays(int days) const;
+    // The zone's offset from UTC when it stays the same from `fromMs` to `toMs`; none otherwise.
+    std::optional<int> fixedOffsetMs(qint64 fromMs, qint64 toMs) const;
 
 private:
     QTimeZone m_zone;

@@ -10,19 +10,26 @@ namespace qv::server::ledger {
 
 namespace {
 
-// "<alias>issue_date …": the rows dated in the period, by issue day or, without one, by creation time.
-QString inPeriod(const QString& alias = {})
+// The account's rows of `table` dated in the period (by issue day, else by creation time) as the
+// derived table "d" of `columns`, `filter` (" AND …") applying to both: two index ranges joined. An
+// OR of the two is planned as a scan of the whole account when the bounds are parameters.
+struct Dated {
+    QString from;
+    QVariantList params;
+};
+
+Dated dated(qint64 account, const Period& p, const QString& table, const QString& columns, const QString& filter = {},
+            const QVariantList& filterParams = {})
 {
-    return QStringLiteral("((%1issue_date >= ? AND %1issue_date <= ?) OR (%1issue_date = '' AND %1created_at >= ? AND %1created_at < ?))").arg(alias);
+    const QString branch = QStringLiteral("SELECT %1 FROM %2 WHERE account_id = ?%3 AND ").arg(columns, table, filter);
+    QVariantList params{account};
+    params << filterParams << p.firstText() << p.lastText() << account << filterParams << p.fromMs << p.toMs;
+    return {QStringLiteral(" FROM (") + branch + QStringLiteral("issue_date >= ? AND issue_date <= ? UNION ALL ") + branch
+                + QStringLiteral("issue_date = '' AND created_at >= ? AND created_at < ?) AS d"),
+            params};
 }
 
-QVariantList periodParams(const Period& p) { return {p.firstText(), p.lastText(), p.fromMs, p.toMs}; }
-
-QVariantList withPeriod(QVariantList params, const Period& p)
-{
-    params << periodParams(p);
-    return params;
-}
+const QString kSales = QStringLiteral(" AND is_sale = TRUE");
 
 qint64 paiseOf(double quantity, qint64 pricePaise) { return static_cast<qint64>(std::llround(roundQuantity(quantity) * static_cast<double>(pricePaise))); }
 
@@ -39,15 +46,6 @@ qint64 StockItem::saleValuePaise() const { return paiseOf(std::max(stock, 0.0), 
 bool StockItem::lowStock() const { return reorderLevel && stock > 0 && stock <= *reorderLevel; }
 
 bool StockItem::outOfStock() const { return stock <= 0; }
-
-struct Figures::LineGroup {
-    qint64 itemId = 0;
-    double quantity = 0;
-    qint64 revenuePaise = 0;
-    qint64 knownCostPaise = 0; // lines with their own cost
-    double quantityWithoutCost = 0;
-    qint64 bills = 0;
-};
 
 Figures::Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock)
     : m_sql(sql)
@@ -92,15 +90,18 @@ const StockItem* Figures::item(qint64 id)
     return it == m_itemIndex.end() ? nullptr : &items[it->second];
 }
 
-std::vector<Figures::LineGroup> Figures::lineGroups(const Period& p)
+const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
 {
-    const auto rows = m_sql.all(QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(quantity) AS quantity, SUM(revenue_paise) AS revenue, "
-                                               "SUM(COALESCE(cost_paise, 0)) AS known_cost, "
-                                               "SUM(CASE WHEN cost_paise IS NULL THEN quantity ELSE 0 END) AS uncosted, "
-                                               "COUNT(DISTINCT invoice_id) AS bills FROM sale_lines WHERE account_id = ? AND ")
-                                    + inPeriod() + QStringLiteral(" GROUP BY COALESCE(item_id, 0)"),
-                                withPeriod({m_accountId}, p));
-    std::vector<LineGroup> out;
+    const std::pair<qint64, qint64> key{p.fromMs, p.toMs};
+    if (const auto it = m_lineGroups.find(key); it != m_lineGroups.end())
+        return it->second;
+    const Dated d = dated(m_accountId, p, QStringLiteral("sale_items"),
+                          QStringLiteral("COALESCE(item_id, 0) AS item, quantity, revenue_paise, cost_paise, uncosted_quantity"));
+    const auto rows = m_sql.all(QStringLiteral("SELECT item, SUM(quantity) AS quantity, SUM(revenue_paise) AS revenue, SUM(cost_paise) AS known_cost, "
+                                               "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills")
+                                    + d.from + QStringLiteral(" GROUP BY item"),
+                                d.params);
+    std::vector<LineGroup>& out = m_lineGroups[key];
     for (const db::Row& row : rows)
         out.push_back({row.value(QStringLiteral("item")).toLongLong(), roundQuantity(row.value(QStringLiteral("quantity")).toDouble()),
                        row.value(QStringLiteral("revenue")).toLongLong(), row.value(QStringLiteral("known_cost")).toLongLong(),
@@ -118,10 +119,8 @@ qint64 Figures::groupCost(const LineGroup& g)
 SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
-    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, COALESCE(SUM(total_paise), 0) AS revenue FROM invoices "
-                                                     "WHERE account_id = ? AND is_sale = TRUE AND ")
-                                          + inPeriod(),
-                                      withPeriod({m_accountId}, p));
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise"), kSales);
+    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, COALESCE(SUM(total_paise), 0) AS revenue") + d.from, d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = totals.value(QStringLiteral("revenue")).toLongLong();
     for (const LineGroup& g : lineGroups(p)) {
@@ -139,10 +138,11 @@ std::vector<ItemSales> Figures::itemSales(const Period& p)
         if (item(g.itemId))
             out.push_back({g.itemId, g.quantity, g.revenuePaise, groupCost(g), g.bills});
     }
+    // Ties in the catalogue's (name) order.
     std::sort(out.begin(), out.end(), [this](const ItemSales& a, const ItemSales& b) {
         if (a.quantity != b.quantity)
             return a.quantity > b.quantity;
-        return item(a.itemId)->name.compare(item(b.itemId)->name, Qt::CaseInsensitive) < 0;
+        return m_itemIndex[a.itemId] < m_itemIndex[b.itemId];
     });
     return out;
 }
@@ -169,15 +169,28 @@ PurchaseTotals Figures::purchases(const Period& p)
 
 std::array<qint64, 24> Figures::billsByHour(const Period& p)
 {
+    std::array<qint64, 24> out{};
+    const auto count = [&](const QString& bucket) {
+        const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), bucket + QStringLiteral(" AS bucket"), kSales);
+        return m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + d.from + QStringLiteral(" GROUP BY bucket"), d.params);
+    };
+    // Hours in SQL when the zone keeps one offset over the documents' creation times (a dated
+    // document may have been created long before or after its day).
+    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at"), kSales);
+    const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + all.from, all.params);
+    if (span.value(QStringLiteral("first")).isNull())
+        return out;
+    const qint64 first = span.value(QStringLiteral("first")).toLongLong();
+    const std::optional<int> offset = m_clock.fixedOffsetMs(first, span.value(QStringLiteral("last")).toLongLong());
+    if (offset && first + *offset >= 0) {
+        for (const db::Row& row : count(QStringLiteral("(created_at + %1) / 3600000 % 24").arg(*offset)))
+            out[size_t(row.value(QStringLiteral("bucket")).toLongLong())] += row.value(QStringLiteral("n")).toLongLong();
+        return out;
+    }
     // Quarter-hour buckets: every time zone's offset is a whole number of quarter hours.
     constexpr qint64 kQuarter = 15 * 60 * 1000;
-    std::array<qint64, 24> out{};
-    const auto rows = m_sql.all(QStringLiteral("SELECT created_at / %1 AS quarter, COUNT(*) AS n FROM invoices WHERE account_id = ? AND is_sale = TRUE AND ")
-                                        .arg(kQuarter)
-                                    + inPeriod() + QStringLiteral(" GROUP BY created_at / %1").arg(kQuarter),
-                                withPeriod({m_accountId}, p));
-    for (const db::Row& row : rows)
-        out[size_t(m_clock.hourOf(row.value(QStringLiteral("quarter")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
+    for (const db::Row& row : count(QStringLiteral("created_at / %1").arg(kQuarter)))
+        out[size_t(m_clock.hourOf(row.value(QStringLiteral("bucket")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
     return out;
 }
 
@@ -232,17 +245,11 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
-    QVariantList params{m_accountId};
-    QString where = QStringLiteral("account_id = ? AND is_sale = TRUE AND ") + inPeriod();
-    params << periodParams(p);
-    if (!partyKey.isNull()) {
-        where += QStringLiteral(" AND client_key = ?");
-        params << partyKey;
-    }
+    const bool party = !partyKey.isNull();
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid"),
+                          kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
-    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid FROM invoices WHERE ")
-                                            + where,
-                                        params)) {
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
         const QString issue = row.value(QStringLiteral("issue_date")).toString();
         const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
         out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
@@ -267,9 +274,8 @@ std::vector<QByteArray> Figures::saleRecords(const Period& p)
     // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
     const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
     std::vector<Record> records;
-    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, issue_date, created_at, %1 FROM invoices WHERE account_id = ? AND is_sale = TRUE AND ").arg(column)
-                                            + inPeriod(),
-                                        withPeriod({m_accountId}, p))) {
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at, ") + column, kSales);
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
         const QString issue = row.value(QStringLiteral("issue_date")).toString();
         const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
         const QVariant v = row.value(QStringLiteral("summary"));

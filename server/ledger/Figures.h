@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 // The business figures of one account, read from the stored documents, items, purchases and stock
@@ -128,16 +129,24 @@ public:
     PartyLedger partyLedger(const Party& party, const Period& p);
 
 private:
-    struct LineGroup;
-    std::vector<LineGroup> lineGroups(const Period& p);
+    struct LineGroup {
+        qint64 itemId = 0;
+        double quantity = 0;
+        qint64 revenuePaise = 0;
+        qint64 knownCostPaise = 0; // lines with their own cost
+        double quantityWithoutCost = 0;
+        qint64 bills = 0;
+    };
+    const std::vector<LineGroup>& lineGroups(const Period& p);
     qint64 groupCost(const LineGroup& g);
 
     db::Sql& m_sql;
     qint64 m_accountId;
     BusinessClock m_clock;
     std::optional<std::vector<StockItem>> m_items;
-    std::map<qint64, size_t> m_itemIndex;
+    std::unordered_map<qint64, size_t> m_itemIndex; // position in stockItems()
     std::map<qint64, qint64> m_pricesOfAll; // purchase price of every item, services included
+    std::map<std::pair<qint64, qint64>, std::vector<LineGroup>> m_lineGroups; // by the period's instants
 };
 
 // Σ sales per account over all time (the administrator's summary reads it); accounts without sales

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace qv::server::ledger {
@@ -49,15 +50,21 @@ private:
 
 bool isPaid(const QString& status) { return status.trimmed().compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0; }
 
-// The line's cost of goods from its own cost (the purchase price copied at billing); none when the
-// line carries no positive cost.
-QVariant lineCost(const QJsonObject& line, double quantity)
+// The line's own cost per unit (the purchase price copied at billing); none when it carries no
+// positive cost.
+std::optional<double> lineCost(const QJsonObject& line)
 {
     const double cost = qv::toNumber(line.value(QLatin1String("cost")));
-    if (!(cost > 0))
-        return QVariant(QMetaType::fromType<qint64>());
-    return static_cast<qint64>(std::llround(quantity * cost * 100));
+    return cost > 0 ? std::optional<double>(cost) : std::nullopt;
 }
+
+// What a sale sold of one item (or, under item 0, of its lines that match none).
+struct ItemPart {
+    double quantity = 0;
+    qint64 revenuePaise = 0;
+    qint64 costPaise = 0;
+    double uncostedQuantity = 0;
+};
 
 // Each counting line's share of the document total, weighted by its own total (amount and tax) and
 // rounded so that the shares add up to the total exactly.
@@ -79,16 +86,10 @@ std::vector<qint64> revenueShares(const QJsonObject& payload, qint64 totalPaise)
     return out;
 }
 
-void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
+std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payload, qint64 totalPaise)
 {
-    const bool sale = isSale(doc.kind, payload);
-    const QString day = issueDay(payload);
-    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
-               {sale, isPaid(doc.status), day, partyKey(doc.clientName), true, doc.id});
-    sql.change(QStringLiteral("DELETE FROM sale_lines WHERE invoice_id = ?"), {doc.id});
-    if (!sale)
-        return;
-    const std::vector<qint64> shares = revenueShares(payload, doc.totalPaise);
+    const std::vector<qint64> shares = revenueShares(payload, totalPaise);
+    std::map<qint64, ItemPart> out;
     size_t index = 0;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject line = v.toObject();
@@ -96,12 +97,32 @@ void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, c
             continue;
         const double quantity = qv::toNumber(line.value(QLatin1String("quantity")));
         const ItemRef* item = items.get().match(line);
-        sql.change(QStringLiteral("INSERT INTO sale_lines (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise) "
-                                  "SELECT account_id, id, ?, created_at, ?, ?, ?, ? FROM invoices WHERE id = ?"),
-                   {day, item ? QVariant(item->id) : QVariant(QMetaType::fromType<qint64>()), quantity, index < shares.size() ? shares[index] : 0,
-                    lineCost(line, quantity), doc.id});
+        ItemPart& part = out[item ? item->id : 0];
+        part.quantity += quantity;
+        part.revenuePaise += index < shares.size() ? shares[index] : 0;
+        if (const std::optional<double> cost = lineCost(line))
+            part.costPaise += static_cast<qint64>(std::llround(quantity * *cost * 100));
+        else
+            part.uncostedQuantity += quantity;
         ++index;
     }
+    return out;
+}
+
+void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
+{
+    const bool sale = isSale(doc.kind, payload);
+    const QString day = issueDay(payload);
+    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
+               {sale, isPaid(doc.status), day, partyKey(doc.clientName), true, doc.id});
+    sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
+    if (!sale)
+        return;
+    for (const auto& [id, part] : itemParts(items, payload, doc.totalPaise))
+        sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
+                                  "uncosted_quantity) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
+                   {day, id ? QVariant(id) : QVariant(QMetaType::fromType<qint64>()), part.quantity, part.revenuePaise, part.costPaise,
+                    part.uncostedQuantity, doc.id});
 }
 
 StoredDocument storedDocument(const db::Row& row)

@@ -6,7 +6,7 @@
 
 // What the business figures read of a billing document, kept beside it at every save so that figures
 // over many documents are sums in SQL: on the invoices row whether it is a sale and paid, its issue
-// day and the case-folded client name; in sale_lines one row per counting line of a sale.
+// day and the case-folded client name; in sale_items what a sale sold of each item.
 namespace qv::server::ledger {
 
 // A sale's date: its invoice issueDate when that is a valid day (a date-time gives its day), else

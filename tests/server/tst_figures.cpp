@@ -469,7 +469,7 @@ void FiguresTest::documentsSavedBeforeFiguresWereKept()
         auto database = m_svc.openDatabase();
         QVERIFY(database);
         qv::server::db::Sql sql(*database);
-        sql.exec(QStringLiteral("DELETE FROM sale_lines"));
+        sql.exec(QStringLiteral("DELETE FROM sale_items"));
         sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = ''"));
     }
     for (qsizetype i = 0; i < paths.size(); ++i)

@@ -1,0 +1,69 @@
+#pragma once
+#include "service/Request.h"
+#include "shell/WorkspaceView.h"
+
+#include <QJsonObject>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class Card;
+class MessageLine;
+class RecordTable;
+
+namespace inventory {
+class FigureGrid;
+}
+
+// Stock health and today's trading in seven figures, with the top sellers and the dead stock.
+class InventoryDashboard : public WorkspaceView {
+    Q_OBJECT
+public:
+    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const std::optional<QJsonObject>& answer() const { return m_answer; }
+    QString errorText() const;
+
+    QPushButton* refreshButton() const { return m_refresh; }
+    QLabel* loadingLabel() const { return m_loadingLine; }
+    QWidget* content() const { return m_content; }
+    inventory::FigureGrid* figures() const { return m_figures; }
+    Card* topCard() const { return m_topCard; }
+    RecordTable* topTable() const { return m_topTable; }
+    QLabel* topEmptyLabel() const { return m_topEmpty; }
+    Card* deadCard() const { return m_deadCard; }
+    RecordTable* deadTable() const { return m_deadTable; }
+    QLabel* deadEmptyLabel() const { return m_deadEmpty; }
+
+public Q_SLOTS:
+    void load();
+
+private:
+    QWidget* buildPage();
+    QWidget* buildContent(QWidget* page);
+    void showState();
+    void showAnswer(const QJsonObject& answer);
+
+    std::optional<QJsonObject> m_answer;
+    bool m_loading = false;
+    api::LatestAnswer m_latest;
+
+    QPushButton* m_refresh = nullptr;
+    MessageLine* m_error = nullptr;
+    QLabel* m_loadingLine = nullptr;
+    QWidget* m_content = nullptr;
+    inventory::FigureGrid* m_figures = nullptr;
+    Card* m_topCard = nullptr;
+    RecordTable* m_topTable = nullptr;
+    QLabel* m_topEmpty = nullptr;
+    Card* m_deadCard = nullptr;
+    RecordTable* m_deadTable = nullptr;
+    QLabel* m_deadEmpty = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,188 @@
+#include "inventory/StockLedger.h"
+
+#include "common/Card.h"
+#include "common/FormLayout.h"
+#include "common/RecordDelegates.h"
+#include "common/RecordTable.h"
+#include "common/Styled.h"
+#include "inventory/InventoryText.h"
+#include "inventory/InventoryWidgets.h"
+#include "service/ApiError.h"
+#include "service/InventoryApi.h"
+#include "shell/WorkspaceShell.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+using namespace inventory;
+
+namespace {
+
+QString reasonOf(const QJsonObject& movement) { return movement.value(QLatin1String("reason")).toString(); }
+
+} // namespace
+
+StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
+    : WorkspaceView(auth, parent)
+{
+    frame()->setContent(buildPage());
+    rebuildReasonButtons();
+    load();
+}
+
+QWidget* StockLedger::buildPage()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(14);
+    m_refresh = new QPushButton(QStringLiteral("Refresh"));
+    connect(m_refresh, &QPushButton::clicked, this, &StockLedger::load);
+    column->addWidget(pageHeader(QStringLiteral("Stock Ledger"),
+                                 QStringLiteral("Every stock change — sales, purchases, adjustments — with reason and reference."),
+                                 m_refresh, page));
+    m_error = new MessageLine(page);
+    m_error->setObjectName(QStringLiteral("stockLedgerError"));
+    column->addWidget(m_error);
+    column->addWidget(buildTools(page));
+    column->addWidget(buildTable(page));
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* StockLedger::buildTools(QWidget* page)
+{
+    // The search over the reason buttons, so that a long row of reasons never crowds the field.
+    auto* tools = new QWidget(page);
+    auto* column = new QVBoxLayout(tools);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_search = new QLineEdit(tools);
+    m_search->setObjectName(QStringLiteral("stockLedgerSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search product, barcode, reference..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(460);
+    connect(m_search, &QLineEdit::textChanged, this, &StockLedger::showRows);
+    column->addWidget(m_search);
+    auto* reasons = new QFrame(tools);
+    reasons->setProperty("role", "tabBar");
+    m_reasonRow = new QHBoxLayout(reasons);
+    m_reasonRow->setContentsMargins(4, 4, 4, 4);
+    m_reasonRow->setSpacing(4);
+    column->addWidget(reasons, 0, Qt::AlignLeft);
+    return tools;
+}
+
+QWidget* StockLedger::buildTable(QWidget* page)
+{
+    auto* card = new Card(page);
+    m_placeholder = roleLabel(QString(), "muted", card);
+    m_placeholder->setAlignment(Qt::AlignCenter);
+    m_placeholder->setMinimumHeight(56);
+    card->body()->addWidget(m_placeholder);
+    m_table = new RecordTable(card);
+    const auto text = [](QString (*cell)(const QJsonObject&)) {
+        return [cell](const QJsonObject& m, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(m)) : QVariant(); };
+    };
+    m_table->setColumns({
+        TableColumn{QStringLiteral("Date"), QStringLiteral("createdAt"), text(&movementTime), Qt::AlignLeft | Qt::AlignVCenter, 180},
+        TableColumn{QStringLiteral("Product"), QStringLiteral("productName"), text(&productText)},
+        TableColumn{QStringLiteral("Reason"), QStringLiteral("reason"),
+                    [](const QJsonObject& m, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(reasonLabel(reasonOf(m))) : QVariant(); },
+                    Qt::AlignLeft | Qt::AlignVCenter, 140},
+        TableColumn{QStringLiteral("Reference"), QStringLiteral("reference")},
+        TableColumn{QStringLiteral("Change"), QStringLiteral("change"),
+                    [](const QJsonObject& m, int role) -> QVariant {
+                        const QJsonValue change = m.value(QLatin1String("change"));
+                        if (role == Qt::DisplayRole)
+                            return changeText(change);
+                        if (role == Qt::ForegroundRole)
+                            return changeColor(change);
+                        if (role == Qt::FontRole) {
+                            QFont font;
+                            font.setWeight(QFont::DemiBold);
+                            return font;
+                        }
+                        return {};
+                    },
+                    Qt::AlignRight | Qt::AlignVCenter, 90},
+    });
+    m_table->setColumnDelegate(ReasonColumn, new PillDelegate(PillDelegate::ColorsOf([](const QJsonObject& m) {
+                                                                  const TagColors c = reasonColors(reasonOf(m));
+                                                                  return std::pair(c.background, c.foreground);
+                                                              }),
+                                                              m_table));
+    m_table->setRowHeights(RecordTable::RowHeights::Uniform);
+    hugRows(m_table);
+    card->body()->addWidget(m_table);
+    return card;
+}
+
+void StockLedger::load()
+{
+    m_loading = true;
+    m_error->clear();
+    m_refresh->setEnabled(false);
+    showRows();
+    m_latest.run(
+        this, listStockMovements(kLimit),
+        [this](const QJsonObject& answer) {
+            m_loading = false;
+            m_refresh->setEnabled(true);
+            m_movements = answer.value(QLatin1String("movements")).toArray();
+            rebuildReasonButtons();
+            showRows();
+        },
+        [this](const ApiError& error) {
+            m_loading = false;
+            m_refresh->setEnabled(true);
+            m_error->showError(error.message());
+            showRows();
+        });
+}
+
+void StockLedger::rebuildReasonButtons()
+{
+    qDeleteAll(m_reasonButtons);
+    m_reasonButtons.clear();
+    m_choices = {std::nullopt};
+    for (const QString& reason : reasonOrder(m_movements))
+        m_choices << reason;
+    for (const std::optional<QString>& choice : std::as_const(m_choices)) {
+        auto* button = new QPushButton(choice ? reasonLabel(*choice) : QStringLiteral("All"), m_reasonRow->parentWidget());
+        button->setProperty("variant", "tab");
+        button->setProperty("active", choice == m_reason);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this, [this, choice] { chooseReason(choice); });
+        m_reasonRow->addWidget(button);
+        m_reasonButtons << button;
+    }
+}
+
+void StockLedger::chooseReason(const std::optional<QString>& reason)
+{
+    m_reason = reason;
+    for (int i = 0; i < m_reasonButtons.size(); ++i)
+        setStyleProperty(m_reasonButtons.at(i), "active", m_choices.at(i) == reason);
+    showRows();
+}
+
+void StockLedger::showRows()
+{
+    m_shown = filterMovements(m_movements, m_reason, m_search->text());
+    const bool empty = m_shown.isEmpty();
+    m_placeholder->setText(m_loading ? QStringLiteral("Loading...") : QStringLiteral("No stock movements yet."));
+    m_placeholder->setVisible(m_loading || empty);
+    m_table->setRecords(m_shown);
+    m_table->setVisible(!m_loading && !empty);
+}
+
+QString StockLedger::errorText() const { return m_error->errorText(); }
+
+} // namespace qv
