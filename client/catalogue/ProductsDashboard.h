@@ -150,6 +150,7 @@ private:
     // Stock (StockActions.cpp)
     std::optional<double> askQuantity(const QString& text);
     void sendBulk(const QJsonArray& rows, double quantity, bool stockIn);
+    void reloadAfterStockChange();
     // Export and import (ProductTransfer.cpp)
     void fetchExportPage(items::ListQuery query, int lastPage, QJsonArray collected, const QString& path);
     void writeExport(const QString& path, const QJsonArray& rows);
@@ -180,6 +181,7 @@ private:
     QStringList m_categoryNames;
     QStringList m_brandNames;
     QString m_errorAfterLoad; // shown once the next load has answered
+    bool m_busyUntilLoad = false; // a stock change waits for the stored rows
     api::LatestAnswer m_latest;
     api::LatestAnswer m_itemRead;
     SaveChooser m_chooseSave;

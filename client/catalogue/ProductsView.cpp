@@ -48,6 +48,8 @@ void ProductsDashboard::load()
             m_total = paging.value(QLatin1String("total")).toInt();
             m_totalPages = std::max(1, paging.value(QLatin1String("totalPages")).toInt());
             showRows();
+            if (std::exchange(m_busyUntilLoad, false))
+                setBusy(false);
             if (!m_errorAfterLoad.isEmpty())
                 setErrorText(std::exchange(m_errorAfterLoad, QString()));
         },
@@ -58,6 +60,8 @@ void ProductsDashboard::load()
             m_total = 0;
             m_totalPages = 1;
             showRows();
+            if (std::exchange(m_busyUntilLoad, false))
+                setBusy(false);
             const QString earlier = std::exchange(m_errorAfterLoad, QString());
             setErrorText(earlier.isEmpty() ? error.message() : earlier + QLatin1Char(' ') + error.message());
         });

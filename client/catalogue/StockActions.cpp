@@ -50,10 +50,7 @@ void ProductsDashboard::stockChange(qint64 id, bool stockIn)
     setErrorText(QString());
     sendQuantity(*item, next)
         .then(this,
-              [this](const QJsonObject&) {
-                  setBusy(false);
-                  load();
-              })
+              [this](const QJsonObject&) { reloadAfterStockChange(); })
         .onFailed(this, [this](const ApiError& error) {
             setBusy(false);
             setErrorText(error.message());
@@ -100,13 +97,12 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
     auto finish = [this, run, count] {
         if (--run->pending > 0)
             return;
-        setBusy(false);
         if (!run->failed.isEmpty())
             m_errorAfterLoad = QStringLiteral("Stock changed for %1 of %2 items. Not changed: %3.")
                                    .arg(count - run->failed.size())
                                    .arg(count)
                                    .arg(run->failed.join(QStringLiteral("; ")));
-        load();
+        reloadAfterStockChange();
     };
     for (const QJsonValue& value : rows) {
         const QJsonObject item = value.toObject();
@@ -118,6 +114,14 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
                 finish();
             });
     }
+}
+
+void ProductsDashboard::reloadAfterStockChange()
+{
+    // Stock changes send absolute quantities computed from the rows, so the rows must be the stored
+    // ones again before the next change: the screen stays busy until the list has answered.
+    m_busyUntilLoad = true;
+    load();
 }
 
 } // namespace qv
