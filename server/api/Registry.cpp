@@ -14,6 +14,9 @@ void registerRoutes(http::Router& router)
     registerMasters(router);
     registerCustomers(router);
     registerExpenses(router);
+    registerAdminUsers(router);
+    registerAdminCustomers(router);
+    registerAdminSales(router);
 }
 
 } // namespace qv::server::api

@@ -21,5 +21,8 @@ void registerItems(http::Router& router);
 void registerMasters(http::Router& router);
 void registerCustomers(http::Router& router);
 void registerExpenses(http::Router& router);
+void registerAdminUsers(http::Router& router);
+void registerAdminCustomers(http::Router& router);
+void registerAdminSales(http::Router& router);
 
 } // namespace qv::server::api
