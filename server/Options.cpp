@@ -26,6 +26,9 @@ const Setting kSettings[] = {
     {"--public-url", "QUORVIX_PUBLIC_URL", &ServiceConfig::publicUrl},
     {"--smtp-url", "QUORVIX_SMTP_URL", &ServiceConfig::smtpUrl},
     {"--mail-from", "QUORVIX_MAIL_FROM", &ServiceConfig::mailFrom},
+    {"--whatsapp-api-url", "QUORVIX_WHATSAPP_API_URL", &ServiceConfig::whatsappApiUrl},
+    {"--whatsapp-phone-number-id", "QUORVIX_WHATSAPP_PHONE_NUMBER_ID", &ServiceConfig::whatsappPhoneNumberId},
+    {"--whatsapp-access-token", "QUORVIX_WHATSAPP_ACCESS_TOKEN", &ServiceConfig::whatsappAccessToken},
     {"--tls-cert", "QUORVIX_TLS_CERT", &ServiceConfig::tlsCert},
     {"--tls-key", "QUORVIX_TLS_KEY", &ServiceConfig::tlsKey},
 };
@@ -41,6 +44,7 @@ const NumberSetting kNumbers[] = {
     {"--workers", "QUORVIX_WORKERS", &ServiceConfig::maxWorkers, 1},
     {"--max-connections-per-client", "QUORVIX_MAX_CONNECTIONS_PER_CLIENT", &ServiceConfig::maxConnectionsPerClient, 0},
     {"--request-timeout", "QUORVIX_REQUEST_TIMEOUT", &ServiceConfig::requestTimeoutSec, 1},
+    {"--whatsapp-rate", "QUORVIX_WHATSAPP_RATE", &ServiceConfig::whatsappRatePerSecond, 1},
 };
 
 // A whole number of at least the setting's minimum; false otherwise.
@@ -209,6 +213,14 @@ QString usageText()
         "  --public-url URL     base of links in e-mails, e.g. https://billing.example.com (QUORVIX_PUBLIC_URL)\n"
         "  --smtp-url URL       smtp[s]://user:pass@host:port for outgoing e-mail (QUORVIX_SMTP_URL)\n"
         "  --mail-from ADDRESS  sender of e-mails, e.g. \"Quorvix <billing@example.com>\" (QUORVIX_MAIL_FROM)\n"
+        "  --whatsapp-api-url URL\n"
+        "                       WhatsApp Business Cloud API base, e.g. https://graph.facebook.com/v21.0\n"
+        "                       (QUORVIX_WHATSAPP_API_URL)\n"
+        "  --whatsapp-phone-number-id ID\n"
+        "                       the sending number's id (QUORVIX_WHATSAPP_PHONE_NUMBER_ID)\n"
+        "  --whatsapp-access-token TOKEN\n"
+        "                       (QUORVIX_WHATSAPP_ACCESS_TOKEN; prefer the environment)\n"
+        "  --whatsapp-rate N    WhatsApp messages sent per second at most (QUORVIX_WHATSAPP_RATE; default 20)\n"
         "  --tls-cert FILE      serve HTTPS with this certificate chain (QUORVIX_TLS_CERT)\n"
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
         "  --trust-proxy        take client addresses from X-Forwarded-For (QUORVIX_TRUST_PROXY=1); only behind your own proxy\n"

@@ -23,6 +23,12 @@ struct ServiceConfig {
     QString publicUrl; // base of links that are e-mailed; the service's own address when empty
     QString smtpUrl;
     QString mailFrom;
+    // WhatsApp Business Cloud API: base address (https://graph.facebook.com/v21.0), the sending
+    // phone number's id and an access token; messages sent per second at most.
+    QString whatsappApiUrl;
+    QString whatsappPhoneNumberId;
+    QString whatsappAccessToken;
+    int whatsappRatePerSecond = 20;
     QString tlsCert;
     QString tlsKey;
     bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)

@@ -17,6 +17,7 @@ void registerRoutes(http::Router& router)
     registerAdminUsers(router);
     registerAdminCustomers(router);
     registerAdminSales(router);
+    registerAdminWhatsApp(router);
 }
 
 } // namespace qv::server::api

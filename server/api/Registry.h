@@ -24,5 +24,6 @@ void registerExpenses(http::Router& router);
 void registerAdminUsers(http::Router& router);
 void registerAdminCustomers(http::Router& router);
 void registerAdminSales(http::Router& router);
+void registerAdminWhatsApp(http::Router& router);
 
 } // namespace qv::server::api

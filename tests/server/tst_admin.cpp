@@ -2,6 +2,7 @@
 // status, menu permissions, deleting an account with everything it holds, the customer directory,
 // the sales team and rewards.
 #include "support/Accounts.h"
+#include "support/FakeWhatsApp.h"
 #include "support/ApiClient.h"
 #include "support/TestService.h"
 
@@ -104,6 +105,8 @@ private slots:
     void salesMembers();
     void rewards_data();
     void rewards();
+    void broadcast();
+    void broadcastRefusals();
 
 private:
     TestService m_svc;
@@ -429,6 +432,82 @@ void AdminTest::rewards()
     QCOMPARE(after[QStringLiteral("summary")][QStringLiteral("totalPaid")].toDouble(), paidBefore + added);
     QVERIFY(!after[QStringLiteral("salesTeam")].toArray().isEmpty());
     QCOMPARE(after[QStringLiteral("pagination")][QStringLiteral("pageSize")].toInt(), 8);
+}
+
+void AdminTest::broadcast()
+{
+    FakeWhatsApp fake;
+    fake.refuse(QStringLiteral("919800000002"), QStringLiteral("(#131026) Message undeliverable"));
+    TestService svc;
+    svc.config().whatsappApiUrl = fake.url() + QStringLiteral("/");
+    svc.config().whatsappPhoneNumberId = FakeWhatsApp::phoneNumberId();
+    svc.config().whatsappAccessToken = fake.token();
+    svc.config().whatsappRatePerSecond = 100;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    const Account admin = adminAccount(svc, api, QStringLiteral("broadcaster"));
+    QVERIFY2(admin.ok(), qPrintable(admin.error));
+    auto recipient = [](int row, const QString& name, const QString& phone, const QString& message) {
+        return QJsonObject{{QStringLiteral("row"), row}, {QStringLiteral("name"), name}, {QStringLiteral("phone"), phone}, {QStringLiteral("message"), message}};
+    };
+    const QJsonArray recipients{recipient(1, QStringLiteral("Asha"), QStringLiteral(" 98000 00001 "), QString()),
+                                recipient(2, QString(), QStringLiteral("+91 98000-00002"), QStringLiteral("Hi {name}, 10% off today")),
+                                recipient(4, QStringLiteral("Ravi"), QStringLiteral("919800000003"), QString()),
+                                recipient(5, QStringLiteral("Short"), QStringLiteral("12"), QString())};
+    const Reply r = api.post(QStringLiteral("/api/admin/whatsapp/broadcast"),
+                             {{QStringLiteral("message"), QStringLiteral("Hello {name}, your order is ready.")}, {QStringLiteral("recipients"), recipients}}, admin.token);
+    QCOMPARE(r.status, 200);
+    QVERIFY(!r.body.contains(fake.token().toUtf8()));
+    QCOMPARE(r.message(), QStringLiteral("WhatsApp messages sent: 2 of 4."));
+    QStringList results;
+    for (const QJsonValue& v : r.object()[QStringLiteral("results")].toArray())
+        results << QStringLiteral("%1 %2 %3 %4").arg(v[QStringLiteral("row")].toInt()).arg(v[QStringLiteral("phone")].toString())
+                       .arg(v[QStringLiteral("sent")].toBool() ? QStringLiteral("true") : QStringLiteral("false")).arg(v[QStringLiteral("error")].toString());
+    QCOMPARE(results, (QStringList{QStringLiteral("1 919800000001 true "), QStringLiteral("2 919800000002 false (#131026) Message undeliverable"),
+                                   QStringLiteral("4 919800000003 true "), QStringLiteral("5 12 false Not a valid phone number.")}));
+
+    QMap<QString, QString> texts;
+    for (const FakeWhatsApp::Message& m : fake.messages()) {
+        QCOMPARE(m.path, QStringLiteral("/v21.0/%1/messages").arg(FakeWhatsApp::phoneNumberId()));
+        QCOMPARE(m.authorization, QStringLiteral("Bearer ") + fake.token());
+        QCOMPARE(m.body[QStringLiteral("messaging_product")].toString(), QStringLiteral("whatsapp"));
+        QCOMPARE(m.body[QStringLiteral("type")].toString(), QStringLiteral("text"));
+        texts.insert(m.body[QStringLiteral("to")].toString(), m.body[QStringLiteral("text")][QStringLiteral("body")].toString());
+    }
+    QCOMPARE(texts, (QMap<QString, QString>{{QStringLiteral("919800000001"), QStringLiteral("Hello Asha, your order is ready.")},
+                                            {QStringLiteral("919800000002"), QStringLiteral("Hi Customer, 10% off today")},
+                                            {QStringLiteral("919800000003"), QStringLiteral("Hello Ravi, your order is ready.")}}));
+
+    QJsonArray tooMany;
+    for (int i = 1; i <= 1001; ++i)
+        tooMany.append(recipient(i, QString(), QStringLiteral("98%1").arg(i, 8, 10, QLatin1Char('0')), QString()));
+    QCOMPARE(api.post(QStringLiteral("/api/admin/whatsapp/broadcast"), {{QStringLiteral("message"), QStringLiteral("x")}, {QStringLiteral("recipients"), tooMany}}, admin.token).status, 413);
+    QCOMPARE(fake.messages().size(), size_t(3));
+}
+
+void AdminTest::broadcastRefusals()
+{
+    // The shared service has no provider settings.
+    const QJsonObject body{{QStringLiteral("message"), QStringLiteral("Hello")},
+                           {QStringLiteral("recipients"), QJsonArray{QJsonObject{{QStringLiteral("row"), 1}, {QStringLiteral("phone"), QStringLiteral("9800000001")}}}}};
+    const Reply r = m_api->post(QStringLiteral("/api/admin/whatsapp/broadcast"), body, m_admin.token);
+    QCOMPARE(r.status, 503);
+    for (const char* setting : {"QUORVIX_WHATSAPP_API_URL", "QUORVIX_WHATSAPP_PHONE_NUMBER_ID", "QUORVIX_WHATSAPP_ACCESS_TOKEN"})
+        QVERIFY2(r.message().contains(QLatin1String(setting)), qPrintable(r.message()));
+
+    // A plain http:// provider address elsewhere than this machine would carry the token in the clear.
+    TestService svc;
+    svc.config().whatsappApiUrl = QStringLiteral("http://graph.example.com/v21.0");
+    svc.config().whatsappPhoneNumberId = QStringLiteral("123");
+    svc.config().whatsappAccessToken = QStringLiteral("secret-token");
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    const Account admin = adminAccount(svc, api, QStringLiteral("plain-http"));
+    const Reply plain = api.post(QStringLiteral("/api/admin/whatsapp/broadcast"), body, admin.token);
+    QCOMPARE(plain.status, 503);
+    QVERIFY(plain.message().contains(QLatin1String("QUORVIX_WHATSAPP_API_URL")));
+    QVERIFY(!plain.message().contains(QLatin1String("QUORVIX_WHATSAPP_ACCESS_TOKEN")));
+    QVERIFY(!plain.body.contains("secret-token"));
 }
 
 QTEST_GUILESS_MAIN(AdminTest)
