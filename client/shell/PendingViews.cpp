@@ -64,9 +64,4 @@ PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
 {
 }
 
-AdminDashboard::AdminDashboard(QWidget* parent)
-    : PendingView(QStringLiteral("Administrator console"), parent)
-{
-}
-
 } // namespace qv

@@ -62,10 +62,4 @@ public:
     explicit PurchasesDashboard(AuthStore* auth, QWidget* parent = nullptr);
 };
 
-class AdminDashboard : public PendingView {
-    Q_OBJECT
-public:
-    explicit AdminDashboard(QWidget* parent = nullptr);
-};
-
 } // namespace qv

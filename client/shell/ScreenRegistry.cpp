@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 
+#include "admin/AdminDashboard.h"
 #include "catalogue/ProductsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
 #include "parties/CustomerDashboard.h"
@@ -92,8 +93,7 @@ ScreenView* createView(const QString& key, const QString& targetInvoiceNumber, c
 
 ScreenView* createAdminConsole(const ViewContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
-    return new AdminDashboard(parent);
+    return new AdminDashboard(context.auth, parent);
 }
 
 void applyInputs(ScreenView* view, const QString& key, const QString& targetInvoiceNumber)
