@@ -45,11 +45,11 @@ QWidget* AdminDashboard::buildCustomersTab()
     m_customers.table = new RecordTable(card);
     m_customers.table->setColumns(
         {html(QStringLiteral("Customer"), &adminui::customerCell), html(QStringLiteral("Owner"), &adminui::ownerCell),
-         html(QStringLiteral("Contact"), &adminui::contactCell, 190),
-         html(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 160),
-         html(QStringLiteral("Balance"), &adminui::balanceCell, 130),
-         TableColumn{QStringLiteral("Type"), QStringLiteral("partyType"), {}, Qt::AlignLeft | Qt::AlignVCenter, 100},
-         html(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::formatAdminDateTime(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 150)});
+         html(QStringLiteral("Contact"), &adminui::contactCell, 160),
+         html(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 150),
+         html(QStringLiteral("Balance"), &adminui::balanceCell, 120),
+         TableColumn{QStringLiteral("Type"), QStringLiteral("partyType"), {}, Qt::AlignLeft | Qt::AlignVCenter, 112},
+         html(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::formatAdminDateTime(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 130)});
     for (int c : {CustomerCol, OwnerCol, ContactCol, GstinCol, BalanceCol, CreatedCol})
         m_customers.table->setColumnDelegate(c, new RichTextDelegate(m_customers.table->view()));
     m_customers.table->setColumnDelegate(TypeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_customers.table->view()));

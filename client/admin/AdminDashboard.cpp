@@ -187,6 +187,14 @@ void AdminDashboard::showFooter(PagedList& list, const QString& noun)
     list.pager->setPage(list.page, list.totalPages);
 }
 
+void AdminDashboard::resizeEvent(QResizeEvent* event)
+{
+    ScreenView::resizeEvent(event);
+    const auto direction = width() < 1100 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (QBoxLayout* sides : m_sides)
+        sides->setDirection(direction);
+}
+
 bool AdminDashboard::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {

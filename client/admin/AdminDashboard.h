@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace qv {
@@ -110,6 +111,7 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Frame (AdminDashboard.cpp)
@@ -152,6 +154,8 @@ private:
     QHash<QString, int> m_tabIndex;
     MessageLine* m_error = nullptr;
     QPushButton* m_logout = nullptr;
+    // Form and list side by side, one above the other in a narrow window.
+    QList<QBoxLayout*> m_sides;
 
     QJsonObject m_summary;
     bool m_summaryLoading = false;

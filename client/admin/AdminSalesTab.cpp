@@ -96,15 +96,16 @@ QWidget* AdminDashboard::buildRewardsTab()
     column->addLayout(head);
     auto* sides = new QHBoxLayout;
     sides->setSpacing(14);
+    m_sides << sides;
     sides->addWidget(buildRewardForm(page), 0, Qt::AlignTop);
     auto* history = new Card(page);
     m_rewards.table = new RecordTable(history);
     m_rewards.table->setColumns({html(QStringLiteral("Member"), &adminui::rewardMemberCell),
-                                 html(QStringLiteral("Amount"), [](const QJsonObject& r) { return QStringLiteral("<b>%1</b>").arg(formatRupees(r.value(QLatin1String("amount")))); }, 110),
+                                 html(QStringLiteral("Amount"), [](const QJsonObject& r) { return QStringLiteral("<b>%1</b>").arg(formatRupees(r.value(QLatin1String("amount")))); }, 100),
                                  TableColumn{QStringLiteral("Mode"), QStringLiteral("paymentMode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 90},
                                  html(QStringLiteral("Reference"), &adminui::referenceCell),
-                                 html(QStringLiteral("Paid By"), [](const QJsonObject& r) { const QString n = r.value(QLatin1String("paidByAdminName")).toString(); return n.isEmpty() ? QStringLiteral("Admin") : n.toHtmlEscaped(); }, 110),
-                                 html(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::formatAdminDateTime(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 150)});
+                                 html(QStringLiteral("Paid By"), [](const QJsonObject& r) { const QString n = r.value(QLatin1String("paidByAdminName")).toString(); return n.isEmpty() ? QStringLiteral("Admin") : n.toHtmlEscaped(); }, 120),
+                                 html(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::formatAdminDateTime(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 130)});
     for (int c : {RewardMemberCol, RewardAmountCol, RewardReferenceCol, RewardPaidByCol, RewardDateCol})
         m_rewards.table->setColumnDelegate(c, new RichTextDelegate(m_rewards.table->view()));
     m_rewards.table->setColumnDelegate(RewardModeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_rewards.table->view()));

@@ -70,7 +70,7 @@ QWidget* AdminDashboard::buildDashboardTab()
         cards->addWidget(card, i / 4, i % 4);
         if (specs[i].first == QLatin1String("Rewards Paid") || specs[i].first == QLatin1String("Customers")) {
             card->setCursor(Qt::PointingHandCursor);
-            card->setHint(QStringLiteral("Open"));
+            card->setToolTip(QStringLiteral("Open ") + specs[i].first);
             card->installEventFilter(this);
         }
     }
@@ -121,17 +121,17 @@ QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
     card->body()->addWidget(form);
 
     m_users.table = new RecordTable(card);
-    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell, 210), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 140),
-                               htmlColumn(QStringLiteral("Status"), &statusCell, 90), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 110),
-                               TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 290},
-                               htmlColumn(QStringLiteral("Revenue"), [](const QJsonObject& u) { return QStringLiteral("<b>%1</b>").arg(formatRupees(u.value(QLatin1String("revenue")))); }, 110),
-                               htmlColumn(QStringLiteral("Registered"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 120),
-                               htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 120),
-                               TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 130}});
+    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 130),
+                               htmlColumn(QStringLiteral("Status"), &statusCell, 80), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 105),
+                               TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 300},
+                               htmlColumn(QStringLiteral("Revenue"), [](const QJsonObject& u) { return QStringLiteral("<b>%1</b>").arg(formatRupees(u.value(QLatin1String("revenue")))); }, 100),
+                               htmlColumn(QStringLiteral("Registered"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 110),
+                               htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 110),
+                               TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 150}});
     for (int c : {UserCol, MemberCol, StatusCol, DataCol, RevenueCol, RegisteredCol, LastLoginCol})
         m_users.table->setColumnDelegate(c, new RichTextDelegate(m_users.table->view()));
-    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(290, 138), m_users.table->view()));
-    m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(130, 76), m_users.table->view()));
+    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(300, 150), m_users.table->view()));
+    m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(150, 76), m_users.table->view()));
     m_users.table->setHeightFitsRows(true);
     card->body()->addWidget(m_users.table);
     auto* footer = new QHBoxLayout;

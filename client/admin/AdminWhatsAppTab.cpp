@@ -43,6 +43,7 @@ QWidget* AdminDashboard::buildWhatsAppTab()
     column->addWidget(roleLabel(QStringLiteral("WhatsApp CSV Message"), "heading", page));
     auto* sides = new QHBoxLayout;
     sides->setSpacing(14);
+    m_sides << sides;
 
     auto* composer = new Card(page);
     composer->setMinimumWidth(280);
@@ -66,6 +67,7 @@ QWidget* AdminDashboard::buildWhatsAppTab()
     m_send->setEnabled(false);
     connect(m_send, &QPushButton::clicked, this, &AdminDashboard::sendBroadcast);
     composer->body()->addWidget(m_send);
+    connect(m_defaultMessage, &QPlainTextEdit::textChanged, this, &AdminDashboard::showPreview);
     m_broadcastMessage = new MessageLine(composer);
     composer->body()->addWidget(m_broadcastMessage);
     composer->body()->addStretch(1);

@@ -7,6 +7,7 @@
 #include "common/Branding.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
+#include "common/RecordTable.h"
 #include "common/TextArea.h"
 #include "csv/Csv.h"
 #include "db/Database.h"
@@ -284,6 +285,18 @@ void TestAdmin::pictures()
     QVERIFY(screen);
     QTRY_VERIFY(!screen->revenueGraph()->entries().isEmpty());
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+    QTest::qWait(300);
+    QVERIFY(!grabToPng(screen->users().table->parentWidget(), QStringLiteral("admin-users-") + size).isEmpty());
+    QTemporaryDir dir;
+    QFile file(dir.filePath("festival.csv"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Phone,Name\n");
+    for (int i = 1; i <= 9; ++i)
+        file.write(QStringLiteral("98765 4321%1,Customer %1\n").arg(i).toUtf8());
+    file.close();
+    screen->loadCsvFile(file.fileName());
+    screen->defaultMessage()->setPlainText("Namaste {name}, our Diwali sale starts tomorrow: 20% off on all kurtas.");
+    QCOMPARE(screen->recipients().size(), 9);
     for (const char* tab : {"dashboard", "customers", "sales-team", "rewards", "whatsapp"}) {
         screen->chooseTab(tab);
         QTest::qWait(300);
