@@ -3,6 +3,7 @@
 #include "auth/Accounts.h"
 #include "auth/Crypto.h"
 #include "db/Database.h"
+#include "ledger/BusinessClock.h"
 
 #include <QStandardPaths>
 #include <QTextStream>
@@ -31,6 +32,7 @@ const Setting kSettings[] = {
     {"--whatsapp-access-token", "QUORVIX_WHATSAPP_ACCESS_TOKEN", &ServiceConfig::whatsappAccessToken},
     {"--tls-cert", "QUORVIX_TLS_CERT", &ServiceConfig::tlsCert},
     {"--tls-key", "QUORVIX_TLS_KEY", &ServiceConfig::tlsKey},
+    {"--time-zone", "QUORVIX_TIME_ZONE", &ServiceConfig::timeZone},
 };
 
 struct NumberSetting {
@@ -186,6 +188,9 @@ Invocation parseInvocation(const QStringList& argsIn)
     }
     if (c.maxWorkers < 4)
         c.maxWorkers = 4;
+    c.timeZone = c.timeZone.trimmed();
+    if (inv.error.isEmpty() && !ledger::isKnownTimeZone(c.timeZone))
+        inv.error = QStringLiteral("unknown time zone \"%1\" (an IANA name such as Asia/Kolkata)").arg(c.timeZone);
     if (c.dataDir.isEmpty() && c.databaseUrl.isEmpty()) {
         if (inv.command == Invocation::Command::CreateAdmin)
             inv.error = QStringLiteral("create-admin needs --data-dir DIR or --database URL");
@@ -223,6 +228,7 @@ QString usageText()
         "  --whatsapp-rate N    WhatsApp messages sent per second at most (QUORVIX_WHATSAPP_RATE; default 20)\n"
         "  --tls-cert FILE      serve HTTPS with this certificate chain (QUORVIX_TLS_CERT)\n"
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
+        "  --time-zone ZONE     the business day of figures, an IANA name (QUORVIX_TIME_ZONE; default Asia/Kolkata)\n"
         "  --trust-proxy        take client addresses from X-Forwarded-For (QUORVIX_TRUST_PROXY=1); only behind your own proxy\n"
         "  --workers N          most request threads, each with one database connection (QUORVIX_WORKERS; default 64)\n"
         "  --max-connections-per-client N\n"

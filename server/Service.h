@@ -37,6 +37,7 @@ struct ServiceConfig {
     int requestTimeoutSec = 60; // a request's headers and body must arrive within this time
     int headerTimeoutSec = 10; // and its headers within this
     bool logRequests = true; // one line per request on stderr
+    QString timeZone = QStringLiteral("Asia/Kolkata"); // the business day of figures (IANA id)
 };
 
 // The HTTP+JSON service. Runs its listener on background threads; start() returns once it

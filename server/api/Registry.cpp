@@ -18,6 +18,9 @@ void registerRoutes(http::Router& router)
     registerAdminCustomers(router);
     registerAdminSales(router);
     registerAdminWhatsApp(router);
+    registerInventory(router);
+    registerReports(router);
+    registerPurchases(router);
 }
 
 } // namespace qv::server::api

@@ -25,5 +25,8 @@ void registerAdminUsers(http::Router& router);
 void registerAdminCustomers(http::Router& router);
 void registerAdminSales(http::Router& router);
 void registerAdminWhatsApp(http::Router& router);
+void registerInventory(http::Router& router);
+void registerReports(http::Router& router);
+void registerPurchases(http::Router& router);
 
 } // namespace qv::server::api

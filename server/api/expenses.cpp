@@ -1,5 +1,6 @@
 // The business's day-to-day spending, a page at a time with a search over category, vendor, payment
 // mode, reference and notes, and the sum of the amounts of every matching entry.
+#include "api/expenses.h"
 #include "api/ListResource.h"
 #include "api/Registry.h"
 #include "http/Http.h"
@@ -43,6 +44,8 @@ void checkExpense(Record& expense)
 }
 
 } // namespace
+
+Fields expenseFields() { return kFields; }
 
 void registerExpenses(http::Router& r)
 {

@@ -7,6 +7,7 @@
 #include "api/Registry.h"
 #include "api/invoices_store.h"
 #include "ledger/DocumentStock.h"
+#include "ledger/SaleRecord.h"
 #include "format/Format.h"
 #include "format/Money.h"
 #include "rules/Lines.h"
@@ -274,6 +275,7 @@ void saveInvoice(Context& ctx)
         throw std::runtime_error("invoice upsert returned no row");
     writeSummary(sql, ctx.accountId(), number, payload, *row);
     ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
+    ledger::recordSale(sql, ctx.accountId(), number, kind, payload, totalPaise);
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});
 }

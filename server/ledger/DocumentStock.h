@@ -5,8 +5,8 @@
 #include <QString>
 
 // What a saved billing document does to stock. A sale (any kind but a quotation, not cancelled)
-// takes out the quantity of each line that matches an item: by barcode (trimmed, exact), else by
-// product name (trimmed, case-insensitive). Its movements carry the document's number as reference.
+// takes out the quantity of each line that matches an item (LineMatch.h). Its movements carry the
+// document's number as reference.
 namespace qv::server::ledger {
 
 // Brings the stock to the effect the document should have now: compares it with what the

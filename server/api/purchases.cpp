@@ -1,0 +1,314 @@
+// Bills received from suppliers. A purchase keeps its lines as sent (numbers normalised); the service
+// computes its total and raises the stock of every line that names an item of the account, with a
+// "purchase" movement, in the same transaction. The list answers the latest purchases, newest first.
+#include "api/Fields.h"
+#include "api/Registry.h"
+#include "db/Database.h"
+#include "format/Decimal.h"
+#include "format/Money.h"
+#include "http/Http.h"
+#include "ledger/StockMovements.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qv::server::api {
+
+using decimal::Wide;
+using http::Access;
+using http::Context;
+using http::HttpError;
+
+namespace {
+
+constexpr int kMaxLines = 500;
+constexpr int kListLimit = 500; // the list answers this many of the latest purchases
+constexpr int kDecimals = 6; // quantities and unit costs are kept to six decimals
+constexpr double kMaxQuantity = 1e9;
+constexpr double kMaxRupees = 1e13;
+
+constexpr std::array<Field, 4> kFields{{
+    {.json = "supplierName", .column = "supplier_name", .label = "Supplier", .required = true, .maxChars = kNameChars,
+     .requiredMessage = "Select or enter a supplier."},
+    {.json = "amountPaid", .column = "amount_paid_paise", .type = FieldType::Money, .label = "Amount paid", .fallback = "0",
+     .numericText = true},
+    {.json = "notes", .column = "notes", .label = "Notes", .maxChars = kLongTextChars},
+    {.json = "status", .column = "status", .label = "Status", .maxChars = 32, .fallback = "received"},
+}};
+
+struct Line {
+    std::optional<qint64> productId;
+    QString productName;
+    QString barcode;
+    Wide quantity = 0; // × 10^kDecimals
+    Wide cost = 0;
+    bool counts() const { return quantity > 0 && !productName.trimmed().isEmpty(); }
+};
+
+// A line's number: a JSON number or numeric text; absent, null or blank is 0; never negative.
+Wide lineNumber(const QJsonObject& line, const QString& key, int index, double max)
+{
+    const QJsonValue v = line.value(key);
+    const QString text = v.isString() ? v.toString().trimmed() : QString();
+    if (v.isUndefined() || v.isNull() || (v.isString() && text.isEmpty()))
+        return 0;
+    const QString where = QStringLiteral("Line %1: %2").arg(index + 1).arg(key);
+    std::optional<Wide> n;
+    if (v.isDouble())
+        n = decimal::fromDouble(v.toDouble(), kDecimals);
+    else if (v.isString())
+        n = decimal::parse(text, kDecimals);
+    if (!n)
+        throw HttpError(422, where + QStringLiteral(" must be a number or empty."));
+    if (*n < 0)
+        throw HttpError(422, where + QStringLiteral(" must not be negative."));
+    if (*n >= Wide(max) * decimal::pow10(kDecimals))
+        throw HttpError(422, where + QStringLiteral(" is too large."));
+    return *n;
+}
+
+Line readLine(const QJsonValue& value, int index)
+{
+    if (!value.isObject())
+        throw HttpError(422, QStringLiteral("Line %1 must be an object.").arg(index + 1));
+    const QJsonObject object = value.toObject();
+    const http::JsonBody in(object);
+    const QString where = QStringLiteral("Line %1").arg(index + 1);
+    Line line;
+    line.productId = in.id(QStringLiteral("productId"));
+    line.productName = in.text(QStringLiteral("productName"), QStringLiteral(""));
+    line.barcode = in.text(QStringLiteral("barcode"), QStringLiteral("")).trimmed();
+    http::checkLength(line.productName, kNameChars, where + QStringLiteral(" name"));
+    http::checkLength(line.barcode, kIdentifierChars, where + QStringLiteral(" barcode"));
+    line.quantity = lineNumber(object, QStringLiteral("quantity"), index, kMaxQuantity);
+    line.cost = lineNumber(object, QStringLiteral("purchasePrice"), index, kMaxRupees);
+    return line;
+}
+
+// The line as stored: numbers as numbers (blank as 0), the id as a number or null.
+QJsonObject storedLine(const Line& line)
+{
+    QJsonObject out{{QStringLiteral("productId"), line.productId ? QJsonValue(double(*line.productId)) : QJsonValue()},
+                    {QStringLiteral("productName"), line.productName},
+                    {QStringLiteral("quantity"), decimal::toDouble(line.quantity, kDecimals)},
+                    {QStringLiteral("purchasePrice"), decimal::toDouble(line.cost, kDecimals)}};
+    if (!line.barcode.isEmpty())
+        out.insert(QStringLiteral("barcode"), line.barcode);
+    return out;
+}
+
+std::vector<Line> readLines(const http::JsonBody& body)
+{
+    const QJsonArray array = body.array(QStringLiteral("items")).value_or(QJsonArray());
+    if (array.size() > kMaxLines)
+        throw HttpError(422, QStringLiteral("A purchase holds at most %1 lines.").arg(kMaxLines));
+    std::vector<Line> lines;
+    for (qsizetype i = 0; i < array.size(); ++i)
+        lines.push_back(readLine(array.at(i), int(i)));
+    if (std::none_of(lines.begin(), lines.end(), [](const Line& l) { return l.counts(); }))
+        throw HttpError(422, QStringLiteral("Add at least one item with quantity."));
+    return lines;
+}
+
+// Σ quantity × cost, rounded once to the paisa (halves away from zero).
+qint64 totalPaise(const std::vector<Line>& lines)
+{
+    Wide sum = 0;
+    for (const Line& line : lines)
+        sum += line.quantity * line.cost;
+    const Wide paise = decimal::roundDiv(sum, decimal::pow10(2 * kDecimals - 2));
+    if (paise >= Wide(kMaxRupees) * 100)
+        throw HttpError(422, QStringLiteral("The purchase total is too large."));
+    return qint64(paise);
+}
+
+struct ItemRef {
+    qint64 id = 0;
+    QString name;
+    QString barcode;
+};
+
+ItemRef itemOf(const db::Row& row)
+{
+    return {row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("product_name")).toString(),
+            row.value(QStringLiteral("barcode")).toString()};
+}
+
+// Finds the item a line belongs to: by productId, else barcode (exact), else name (trimmed, any
+// case). The account's catalogue is read once, and only when a line has no item id of its own.
+class ItemMatcher {
+public:
+    ItemMatcher(db::Sql& sql, qint64 accountId)
+        : m_sql(sql)
+        , m_accountId(accountId)
+    {
+    }
+
+    std::optional<ItemRef> match(const Line& line)
+    {
+        if (line.productId) {
+            const auto row = m_sql.one(QStringLiteral("SELECT id, product_name, barcode FROM items WHERE account_id = ? AND id = ?"),
+                                       {m_accountId, *line.productId});
+            if (row)
+                return itemOf(*row);
+        }
+        const std::vector<ItemRef>& items = catalogue();
+        if (!line.barcode.isEmpty()) {
+            for (const ItemRef& item : items) {
+                if (item.barcode.trimmed() == line.barcode)
+                    return item;
+            }
+        }
+        const QString name = line.productName.trimmed();
+        for (const ItemRef& item : items) {
+            if (item.name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+                return item;
+        }
+        return std::nullopt;
+    }
+
+private:
+    const std::vector<ItemRef>& catalogue()
+    {
+        if (!m_items) {
+            m_items.emplace();
+            for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, product_name, barcode FROM items WHERE account_id = ? ORDER BY id"),
+                                                {m_accountId}))
+                m_items->push_back(itemOf(row));
+        }
+        return *m_items;
+    }
+
+    db::Sql& m_sql;
+    qint64 m_accountId;
+    std::optional<std::vector<ItemRef>> m_items;
+};
+
+// Raises the stock of each item the counting lines name, one movement per item. Items are updated
+// in id order, so concurrent saves lock them in the same order.
+void receiveStock(db::Sql& sql, qint64 accountId, const std::vector<Line>& lines, const QString& reference)
+{
+    ItemMatcher matcher(sql, accountId);
+    std::map<qint64, std::pair<ItemRef, Wide>> received;
+    for (const Line& line : lines) {
+        if (!line.counts())
+            continue;
+        if (const auto item = matcher.match(line)) {
+            auto& entry = received.try_emplace(item->id, *item, Wide(0)).first->second;
+            entry.second += line.quantity;
+        }
+    }
+    const qint64 now = db::nowMs();
+    for (const auto& [id, entry] : received) {
+        const double change = decimal::toDouble(entry.second, kDecimals);
+        sql.exec(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE account_id = ? AND id = ?"),
+                 {change, now, accountId, id});
+        ledger::recordMovement(sql, {.accountId = accountId, .itemId = id, .productName = entry.first.name, .barcode = entry.first.barcode,
+                                     .reason = QStringLiteral("purchase"), .reference = reference, .change = change});
+    }
+}
+
+const QString& selectColumns()
+{
+    static const QString columns = QStringLiteral("id, supplier_id, ") + columnList(kFields)
+        + QStringLiteral(", total_paise, payload, created_at, updated_at");
+    return columns;
+}
+
+// A stored row as JSON, without its payload.
+QJsonObject purchaseJson(const db::Row& row)
+{
+    QJsonObject out = rowJson(kFields, row);
+    const QVariant supplier = row.value(QStringLiteral("supplier_id"));
+    out.insert(QStringLiteral("supplierId"), supplier.isNull() ? QJsonValue() : QJsonValue(supplier.toDouble()));
+    out.insert(QStringLiteral("total"), qv::rupeesFromPaise(row.value(QStringLiteral("total_paise")).toLongLong()));
+    out.insert(QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString());
+    out.insert(QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString());
+    return out;
+}
+
+// The record's JSON with the stored payload text spliced in (the service wrote it, so it is valid).
+QByteArray purchaseText(const db::Row& row)
+{
+    QByteArray text = QJsonDocument(purchaseJson(row)).toJson(QJsonDocument::Compact);
+    const QVariant payload = row.value(QStringLiteral("payload"));
+    text.chop(1); // the closing brace
+    text += ",\"payload\":";
+    text += payload.typeId() == QMetaType::QByteArray ? payload.toByteArray() : payload.toString().toUtf8();
+    text += '}';
+    return text;
+}
+
+void checkSupplier(db::Sql& sql, qint64 accountId, const std::optional<qint64>& supplierId)
+{
+    if (!supplierId)
+        return;
+    const auto vendor = sql.one(QStringLiteral("SELECT id FROM customers WHERE account_id = ? AND id = ? AND party_type = 'vendor'"),
+                                {accountId, *supplierId});
+    if (!vendor)
+        throw HttpError(422, QStringLiteral("The chosen supplier is not one of your vendors. Select it again or type a supplier name."));
+}
+
+void createPurchase(Context& ctx)
+{
+    const http::JsonBody& body = ctx.body();
+    Record in(kFields, body);
+    in.set("supplierName", in.text("supplierName").trimmed());
+    if (in.value("amountPaid").toLongLong() < 0)
+        throw HttpError(422, QStringLiteral("Amount paid must not be negative."));
+    const std::optional<qint64> supplierId = body.id(QStringLiteral("supplierId"));
+    const std::vector<Line> lines = readLines(body);
+    QJsonArray stored;
+    for (const Line& line : lines)
+        stored.append(storedLine(line));
+    const QString payload = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("items"), stored}}).toJson(QJsonDocument::Compact));
+
+    db::Sql sql(ctx.db());
+    db::Transaction tx(sql);
+    checkSupplier(sql, ctx.accountId(), supplierId);
+    const qint64 now = db::nowMs();
+    QVariantList params{ctx.accountId(), supplierId ? QVariant(*supplierId) : QVariant(QMetaType::fromType<qlonglong>())};
+    params << in.values() << totalPaise(lines) << payload << now << now;
+    const qint64 id = sql.insert(QStringLiteral("INSERT INTO purchases (account_id, supplier_id, %1, total_paise, payload, created_at, updated_at) "
+                                                "VALUES (?, ?%2, ?, ?, ?, ?) RETURNING id")
+                                     .arg(columnList(kFields), placeholders(kFields)),
+                                 params);
+    receiveStock(sql, ctx.accountId(), lines, QStringLiteral("Purchase #%1 · %2").arg(id).arg(in.text("supplierName")));
+    tx.commit();
+    const auto row = sql.one(QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM purchases WHERE account_id = ? AND id = ?"),
+                             {ctx.accountId(), id});
+    ctx.replyJsonText(201, "{\"purchase\":" + purchaseText(*row) + '}');
+}
+
+void listPurchases(Context& ctx)
+{
+    db::Sql sql(ctx.db());
+    const auto rows = sql.all(QStringLiteral("SELECT ") + selectColumns()
+                                  + QStringLiteral(" FROM purchases WHERE account_id = ? ORDER BY created_at DESC, id DESC LIMIT ?"),
+                              {ctx.accountId(), kListLimit});
+    QByteArray out = "{\"purchases\":[";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out += ',';
+        out += purchaseText(rows[i]);
+    }
+    out += "]}";
+    ctx.replyJsonText(200, out);
+}
+
+} // namespace
+
+void registerPurchases(http::Router& r)
+{
+    const QString all = QStringLiteral("/api/purchases");
+    r.get(all, Access::User, listPurchases);
+    r.post(all, Access::User, createPurchase);
+}
+
+} // namespace qv::server::api

@@ -1,0 +1,170 @@
+// The financial report (sales against expenses over a range of days, with the period's sales and
+// expenses) and the ledger account of one customer, both from the business figures (ledger/Figures.h).
+#include "api/Fields.h"
+#include "api/Registry.h"
+#include "api/expenses.h"
+#include "db/Database.h"
+#include "format/Money.h"
+#include "Service.h"
+#include "http/Http.h"
+#include "ledger/Figures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace qv::server::api {
+
+using http::Access;
+using http::Context;
+using http::HttpError;
+
+namespace {
+
+double rupees(qint64 paise) { return qv::rupeesFromPaise(paise); }
+
+QDate dateQuery(const Context& ctx, const char* key)
+{
+    const QString text = ctx.query(QLatin1String(key)).trimmed();
+    if (text.isEmpty())
+        throw HttpError(422, QStringLiteral("%1 is required (a date such as 2025-01-05).").arg(QLatin1String(key)));
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (text.size() != 10 || !day.isValid())
+        throw HttpError(422, QStringLiteral("%1 must be a date such as 2025-01-05.").arg(QLatin1String(key)));
+    return day;
+}
+
+ledger::Period periodQuery(const Context& ctx, const ledger::BusinessClock& clock)
+{
+    const QDate first = dateQuery(ctx, "startDate");
+    const QDate last = dateQuery(ctx, "endDate");
+    if (first > last)
+        throw HttpError(422, QStringLiteral("The start date must not be after the end date."));
+    return clock.period(first, last);
+}
+
+QJsonObject company(db::Sql& sql, qint64 accountId)
+{
+    const auto profile = sql.one(QStringLiteral("SELECT company_name, trade_brand_name, email, phone_country_code, phone FROM company_profiles WHERE account_id = ?"),
+                                 {accountId});
+    const auto user = sql.one(QStringLiteral("SELECT company_name, email FROM users WHERE id = ?"), {accountId});
+    const auto text = [](const std::optional<db::Row>& row, const char* column) {
+        return row ? row->value(QLatin1String(column)).toString().trimmed() : QString();
+    };
+    QString name = text(profile, "company_name");
+    if (name.isEmpty())
+        name = text(profile, "trade_brand_name");
+    if (name.isEmpty())
+        name = text(user, "company_name");
+    const QString phone = text(profile, "phone");
+    QString phoneText = phone;
+    if (!phone.isEmpty() && !text(profile, "phone_country_code").isEmpty())
+        phoneText = text(profile, "phone_country_code") + QLatin1Char(' ') + phone;
+    return {{QStringLiteral("name"), name}, {QStringLiteral("email"), text(profile, "email")}, {QStringLiteral("phone"), phoneText}};
+}
+
+struct ExpenseList {
+    QJsonArray records;
+    qint64 totalPaise = 0;
+};
+
+ExpenseList expensesIn(db::Sql& sql, qint64 accountId, const ledger::Period& p)
+{
+    ExpenseList out;
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT id, %1 FROM expenses WHERE account_id = ? AND expense_date >= ? AND expense_date <= ? "
+                                                     "ORDER BY expense_date, id")
+                                          .arg(columnList(expenseFields())),
+                                      {accountId, p.firstText(), p.lastText()})) {
+        out.records.append(rowJson(expenseFields(), row));
+        out.totalPaise += row.value(QStringLiteral("amount_paise")).toLongLong();
+    }
+    return out;
+}
+
+// The answer is written as text: the period's sales are their stored register records, spliced.
+void financial(Context& ctx)
+{
+    const ledger::BusinessClock clock(ctx.config().timeZone);
+    const ledger::Period period = periodQuery(ctx, clock);
+    db::Sql sql(ctx.db());
+    ledger::Figures f(sql, ctx.accountId(), clock);
+    const std::vector<QByteArray> sales = f.saleRecords(period);
+    const qint64 salesPaise = f.sales(period).revenuePaise;
+    const ExpenseList expenses = expensesIn(sql, ctx.accountId(), period);
+    const QJsonObject rest{
+        {QStringLiteral("summary"), QJsonObject{{QStringLiteral("salesTotal"), rupees(salesPaise)},
+                                                {QStringLiteral("expenseTotal"), rupees(expenses.totalPaise)},
+                                                {QStringLiteral("netAmount"), rupees(salesPaise - expenses.totalPaise)},
+                                                {QStringLiteral("invoiceCount"), qint64(sales.size())},
+                                                {QStringLiteral("expenseCount"), qint64(expenses.records.size())}}},
+        {QStringLiteral("expenses"), expenses.records},
+        {QStringLiteral("range"), QJsonObject{{QStringLiteral("startDate"), period.firstText()}, {QStringLiteral("endDate"), period.lastText()}}},
+        {QStringLiteral("company"), company(sql, ctx.accountId())},
+    };
+    QByteArray out = QJsonDocument(rest).toJson(QJsonDocument::Compact);
+    qsizetype size = out.size() + 16;
+    for (const QByteArray& s : sales)
+        size += s.size() + 1;
+    out.reserve(size);
+    out.chop(1); // the closing brace
+    out += ",\"invoices\":[";
+    for (size_t i = 0; i < sales.size(); ++i) {
+        if (i)
+            out += ',';
+        out += sales[i];
+    }
+    out += "]}";
+    ctx.replyJsonText(200, out);
+}
+
+ledger::Party partyOf(db::Sql& sql, const Context& ctx)
+{
+    bool ok = false;
+    const qint64 id = ctx.query(QStringLiteral("customerId")).trimmed().toLongLong(&ok);
+    if (ctx.query(QStringLiteral("customerId")).trimmed().isEmpty())
+        throw HttpError(422, QStringLiteral("Select a customer account."));
+    const auto row = ok && id > 0 ? sql.one(QStringLiteral("SELECT full_name, opening_balance_type, opening_balance_paise FROM customers WHERE id = ? AND account_id = ?"),
+                                            {id, ctx.accountId()})
+                                  : std::nullopt;
+    if (!row)
+        throw HttpError(404, QStringLiteral("Customer not found"));
+    const qint64 opening = row->value(QStringLiteral("opening_balance_paise")).toLongLong();
+    const bool credit = row->value(QStringLiteral("opening_balance_type")).toString().trimmed().compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0;
+    return {row->value(QStringLiteral("full_name")).toString(), credit ? -opening : opening};
+}
+
+void partyLedger(Context& ctx)
+{
+    const ledger::BusinessClock clock(ctx.config().timeZone);
+    const ledger::Period period = periodQuery(ctx, clock);
+    db::Sql sql(ctx.db());
+    const ledger::Party party = partyOf(sql, ctx);
+    ledger::Figures f(sql, ctx.accountId(), clock);
+    const ledger::PartyLedger book = f.partyLedger(party, period);
+    QJsonArray entries;
+    for (const ledger::LedgerEntry& e : book.entries)
+        entries.append(QJsonObject{{QStringLiteral("id"), e.id},
+                                   {QStringLiteral("date"), e.day.toString(Qt::ISODate)},
+                                   {QStringLiteral("type"), e.type},
+                                   {QStringLiteral("description"), e.description},
+                                   {QStringLiteral("reference"), e.reference},
+                                   {QStringLiteral("debit"), rupees(e.debitPaise)},
+                                   {QStringLiteral("credit"), rupees(e.creditPaise)},
+                                   {QStringLiteral("balance"), rupees(e.balancePaise)}});
+    ctx.reply(200, QJsonObject{{QStringLiteral("summary"), QJsonObject{{QStringLiteral("openingBalance"), rupees(book.openingPaise)},
+                                                                      {QStringLiteral("debitTotal"), rupees(book.debitPaise)},
+                                                                      {QStringLiteral("creditTotal"), rupees(book.creditPaise)},
+                                                                      {QStringLiteral("closingBalance"), rupees(book.closingPaise)}}},
+                               {QStringLiteral("entries"), entries},
+                               {QStringLiteral("customer"), QJsonObject{{QStringLiteral("fullName"), party.fullName}}},
+                               {QStringLiteral("range"), QJsonObject{{QStringLiteral("startDate"), period.firstText()}, {QStringLiteral("endDate"), period.lastText()}}}});
+}
+
+} // namespace
+
+void registerReports(http::Router& r)
+{
+    r.get(QStringLiteral("/api/reports/financial"), Access::User, financial);
+    r.get(QStringLiteral("/api/reports/ledger"), Access::User, partyLedger);
+}
+
+} // namespace qv::server::api

@@ -1,0 +1,344 @@
+#include "ledger/Figures.h"
+
+#include "ledger/SaleRecord.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace qv::server::ledger {
+
+namespace {
+
+// "<alias>issue_date …": the rows dated in the period, by issue day or, without one, by creation time.
+QString inPeriod(const QString& alias = {})
+{
+    return QStringLiteral("((%1issue_date >= ? AND %1issue_date <= ?) OR (%1issue_date = '' AND %1created_at >= ? AND %1created_at < ?))").arg(alias);
+}
+
+QVariantList periodParams(const Period& p) { return {p.firstText(), p.lastText(), p.fromMs, p.toMs}; }
+
+QVariantList withPeriod(QVariantList params, const Period& p)
+{
+    params << periodParams(p);
+    return params;
+}
+
+qint64 paiseOf(double quantity, qint64 pricePaise) { return static_cast<qint64>(std::llround(roundQuantity(quantity) * static_cast<double>(pricePaise))); }
+
+bool isService(const QString& itemType) { return itemType.trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+double roundQuantity(double q) { return std::round(q * 1e6) / 1e6 + 0.0; }
+
+qint64 StockItem::costValuePaise() const { return paiseOf(std::max(stock, 0.0), purchasePaise); }
+
+qint64 StockItem::saleValuePaise() const { return paiseOf(std::max(stock, 0.0), sellingPaise); }
+
+bool StockItem::lowStock() const { return reorderLevel && stock > 0 && stock <= *reorderLevel; }
+
+bool StockItem::outOfStock() const { return stock <= 0; }
+
+struct Figures::LineGroup {
+    qint64 itemId = 0;
+    double quantity = 0;
+    qint64 revenuePaise = 0;
+    qint64 knownCostPaise = 0; // lines with their own cost
+    double quantityWithoutCost = 0;
+    qint64 bills = 0;
+};
+
+Figures::Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock)
+    : m_sql(sql)
+    , m_accountId(accountId)
+    , m_clock(clock)
+{
+    recordMissingSales(sql, accountId);
+}
+
+const std::vector<StockItem>& Figures::stockItems()
+{
+    if (m_items)
+        return *m_items;
+    m_items.emplace();
+    const auto rows = m_sql.all(QStringLiteral("SELECT id, item_type, product_name, barcode, opening_quantity, purchase_price_paise, selling_price_paise, "
+                                               "reorder_level FROM items WHERE account_id = ? ORDER BY id"),
+                                {m_accountId});
+    for (const db::Row& row : rows) {
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        const qint64 purchase = row.value(QStringLiteral("purchase_price_paise")).toLongLong();
+        m_pricesOfAll[id] = purchase;
+        if (isService(row.value(QStringLiteral("item_type")).toString()))
+            continue;
+        const QVariant reorder = row.value(QStringLiteral("reorder_level"));
+        m_items->push_back({id, row.value(QStringLiteral("product_name")).toString(), row.value(QStringLiteral("barcode")).toString(),
+                            roundQuantity(row.value(QStringLiteral("opening_quantity")).toDouble()), purchase,
+                            row.value(QStringLiteral("selling_price_paise")).toLongLong(),
+                            reorder.isNull() ? std::nullopt : std::optional<double>(reorder.toDouble())});
+    }
+    std::stable_sort(m_items->begin(), m_items->end(), [](const StockItem& a, const StockItem& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    for (size_t i = 0; i < m_items->size(); ++i)
+        m_itemIndex[(*m_items)[i].id] = i;
+    return *m_items;
+}
+
+const StockItem* Figures::item(qint64 id)
+{
+    const std::vector<StockItem>& items = stockItems();
+    const auto it = m_itemIndex.find(id);
+    return it == m_itemIndex.end() ? nullptr : &items[it->second];
+}
+
+std::vector<Figures::LineGroup> Figures::lineGroups(const Period& p)
+{
+    const auto rows = m_sql.all(QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(quantity) AS quantity, SUM(revenue_paise) AS revenue, "
+                                               "SUM(COALESCE(cost_paise, 0)) AS known_cost, "
+                                               "SUM(CASE WHEN cost_paise IS NULL THEN quantity ELSE 0 END) AS uncosted, "
+                                               "COUNT(DISTINCT invoice_id) AS bills FROM sale_lines WHERE account_id = ? AND ")
+                                    + inPeriod() + QStringLiteral(" GROUP BY COALESCE(item_id, 0)"),
+                                withPeriod({m_accountId}, p));
+    std::vector<LineGroup> out;
+    for (const db::Row& row : rows)
+        out.push_back({row.value(QStringLiteral("item")).toLongLong(), roundQuantity(row.value(QStringLiteral("quantity")).toDouble()),
+                       row.value(QStringLiteral("revenue")).toLongLong(), row.value(QStringLiteral("known_cost")).toLongLong(),
+                       roundQuantity(row.value(QStringLiteral("uncosted")).toDouble()), row.value(QStringLiteral("bills")).toLongLong()});
+    return out;
+}
+
+qint64 Figures::groupCost(const LineGroup& g)
+{
+    stockItems();
+    const auto price = m_pricesOfAll.find(g.itemId);
+    return g.knownCostPaise + (price == m_pricesOfAll.end() ? 0 : paiseOf(g.quantityWithoutCost, price->second));
+}
+
+SalesTotals Figures::sales(const Period& p)
+{
+    SalesTotals out;
+    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, COALESCE(SUM(total_paise), 0) AS revenue FROM invoices "
+                                                     "WHERE account_id = ? AND is_sale = TRUE AND ")
+                                          + inPeriod(),
+                                      withPeriod({m_accountId}, p));
+    out.bills = totals.value(QStringLiteral("bills")).toLongLong();
+    out.revenuePaise = totals.value(QStringLiteral("revenue")).toLongLong();
+    for (const LineGroup& g : lineGroups(p)) {
+        out.itemsSold += g.quantity;
+        out.costPaise += groupCost(g);
+    }
+    out.itemsSold = roundQuantity(out.itemsSold);
+    return out;
+}
+
+std::vector<ItemSales> Figures::itemSales(const Period& p)
+{
+    std::vector<ItemSales> out;
+    for (const LineGroup& g : lineGroups(p)) {
+        if (item(g.itemId))
+            out.push_back({g.itemId, g.quantity, g.revenuePaise, groupCost(g), g.bills});
+    }
+    std::sort(out.begin(), out.end(), [this](const ItemSales& a, const ItemSales& b) {
+        if (a.quantity != b.quantity)
+            return a.quantity > b.quantity;
+        return item(a.itemId)->name.compare(item(b.itemId)->name, Qt::CaseInsensitive) < 0;
+    });
+    return out;
+}
+
+PurchaseTotals Figures::purchases(const Period& p)
+{
+    PurchaseTotals out;
+    const auto rows = m_sql.all(QStringLiteral("SELECT supplier_name, COUNT(*) AS n, SUM(total_paise) AS total FROM purchases "
+                                               "WHERE account_id = ? AND created_at >= ? AND created_at < ? GROUP BY supplier_name"),
+                                {m_accountId, p.fromMs, p.toMs});
+    std::map<QString, qint64> bySupplier;
+    for (const db::Row& row : rows) {
+        out.count += row.value(QStringLiteral("n")).toLongLong();
+        const qint64 total = row.value(QStringLiteral("total")).toLongLong();
+        out.totalPaise += total;
+        const QString name = row.value(QStringLiteral("supplier_name")).toString().trimmed();
+        bySupplier[name.isEmpty() ? QStringLiteral("Unknown") : name] += total;
+    }
+    for (const auto& [name, total] : bySupplier)
+        out.bySupplier.push_back({name, total});
+    std::stable_sort(out.bySupplier.begin(), out.bySupplier.end(), [](const SupplierTotal& a, const SupplierTotal& b) { return a.totalPaise > b.totalPaise; });
+    return out;
+}
+
+std::array<qint64, 24> Figures::billsByHour(const Period& p)
+{
+    // Quarter-hour buckets: every time zone's offset is a whole number of quarter hours.
+    constexpr qint64 kQuarter = 15 * 60 * 1000;
+    std::array<qint64, 24> out{};
+    const auto rows = m_sql.all(QStringLiteral("SELECT created_at / %1 AS quarter, COUNT(*) AS n FROM invoices WHERE account_id = ? AND is_sale = TRUE AND ")
+                                        .arg(kQuarter)
+                                    + inPeriod() + QStringLiteral(" GROUP BY created_at / %1").arg(kQuarter),
+                                withPeriod({m_accountId}, p));
+    for (const db::Row& row : rows)
+        out[size_t(m_clock.hourOf(row.value(QStringLiteral("quarter")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
+    return out;
+}
+
+std::optional<QDate> Figures::busiestDay(const Period& p)
+{
+    struct Day {
+        qint64 bills = 0;
+        qint64 revenue = 0;
+    };
+    std::map<QDate, Day> days;
+    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, SUM(total_paise) AS total FROM invoices "
+                                                "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date"),
+                                 {m_accountId, p.firstText(), p.lastText()});
+    for (const db::Row& row : dated) {
+        Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
+        d.bills += row.value(QStringLiteral("n")).toLongLong();
+        d.revenue += row.value(QStringLiteral("total")).toLongLong();
+    }
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                                  "AND created_at >= ? AND created_at < ?"),
+                                   {m_accountId, p.fromMs, p.toMs});
+    for (const db::Row& row : undated) {
+        Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
+        d.bills += 1;
+        d.revenue += row.value(QStringLiteral("total_paise")).toLongLong();
+    }
+    std::optional<QDate> best;
+    Day top;
+    for (const auto& [day, d] : days) {
+        if (!best || d.bills > top.bills || (d.bills == top.bills && d.revenue > top.revenue)) {
+            best = day;
+            top = d;
+        }
+    }
+    return best;
+}
+
+std::vector<StockItem> Figures::deadStock(const Period& p)
+{
+    std::set<qint64> sold;
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT DISTINCT item_id FROM stock_movements WHERE account_id = ? AND reason = 'sale' AND created_at >= ?"),
+                                        {m_accountId, p.fromMs}))
+        sold.insert(row.value(QStringLiteral("item_id")).toLongLong());
+    std::vector<StockItem> out;
+    for (const StockItem& i : stockItems()) {
+        if (i.stock > 0 && !sold.count(i.id))
+            out.push_back(i);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const StockItem& a, const StockItem& b) { return a.stock > b.stock; });
+    return out;
+}
+
+std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
+{
+    QVariantList params{m_accountId};
+    QString where = QStringLiteral("account_id = ? AND is_sale = TRUE AND ") + inPeriod();
+    params << periodParams(p);
+    if (!partyKey.isNull()) {
+        where += QStringLiteral(" AND client_key = ?");
+        params << partyKey;
+    }
+    std::vector<Sale> out;
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid FROM invoices WHERE ")
+                                            + where,
+                                        params)) {
+        const QString issue = row.value(QStringLiteral("issue_date")).toString();
+        const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
+        out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
+                       row.value(QStringLiteral("document_type")).toString(),
+                       issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
+                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool()});
+    }
+    std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
+        return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
+    });
+    return out;
+}
+
+std::vector<QByteArray> Figures::saleRecords(const Period& p)
+{
+    struct Record {
+        QDate day;
+        qint64 createdAt;
+        qint64 id;
+        QByteArray text;
+    };
+    // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
+    const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
+    std::vector<Record> records;
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, issue_date, created_at, %1 FROM invoices WHERE account_id = ? AND is_sale = TRUE AND ").arg(column)
+                                            + inPeriod(),
+                                        withPeriod({m_accountId}, p))) {
+        const QString issue = row.value(QStringLiteral("issue_date")).toString();
+        const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
+        const QVariant v = row.value(QStringLiteral("summary"));
+        QByteArray text = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+        if (text.isEmpty())
+            continue; // every save writes one
+        records.push_back({issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
+                           row.value(QStringLiteral("id")).toLongLong(), std::move(text)});
+    }
+    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
+    });
+    std::vector<QByteArray> out;
+    out.reserve(records.size());
+    for (Record& r : records)
+        out.push_back(std::move(r.text));
+    return out;
+}
+
+PartyLedger Figures::partyLedger(const Party& party, const Period& p)
+{
+    const QString key = ledger::partyKey(party.fullName);
+    PartyLedger out;
+    const db::Row before = *m_sql.one(QStringLiteral("SELECT COALESCE(SUM(total_paise), 0) AS debit, "
+                                                     "COALESCE(SUM(CASE WHEN is_paid = TRUE THEN total_paise ELSE 0 END), 0) AS credit FROM invoices "
+                                                     "WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
+                                                     "(issue_date < ? AND (issue_date <> '' OR created_at < ?))"),
+                                      {m_accountId, key, p.firstText(), p.fromMs});
+    out.openingPaise = party.openingPaise + before.value(QStringLiteral("debit")).toLongLong() - before.value(QStringLiteral("credit")).toLongLong();
+    qint64 balance = out.openingPaise;
+    for (const Sale& s : salesIn(p, key)) {
+        balance += s.totalPaise;
+        out.debitPaise += s.totalPaise;
+        const QString reference = s.number;
+        out.entries.push_back({QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
+                               QStringLiteral("%1 %2").arg(kindLabel(s.kind), s.number), reference, s.totalPaise, 0, balance});
+        if (s.paid) {
+            balance -= s.totalPaise;
+            out.creditPaise += s.totalPaise;
+            out.entries.push_back({QStringLiteral("payment-%1").arg(s.id), s.day, QStringLiteral("Payment"), QStringLiteral("Payment received"),
+                                   reference, 0, s.totalPaise, balance});
+        }
+    }
+    out.closingPaise = balance;
+    return out;
+}
+
+std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
+{
+    const QString pending = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("figures_saved = 0") : QStringLiteral("figures_saved = FALSE");
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
+        recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
+    std::map<qint64, qint64> out;
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, SUM(total_paise) AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")))
+        out[row.value(QStringLiteral("account_id")).toLongLong()] = row.value(QStringLiteral("revenue")).toLongLong();
+    return out;
+}
+
+QString kindLabel(const QString& kind)
+{
+    if (kind == QLatin1String("receipt"))
+        return QStringLiteral("Receipt");
+    if (kind == QLatin1String("kacha"))
+        return QStringLiteral("Kacha Bill");
+    if (kind == QLatin1String("barcode"))
+        return QStringLiteral("Barcode Bill");
+    if (kind == QLatin1String("quotation"))
+        return QStringLiteral("Quotation");
+    return QStringLiteral("Invoice");
+}
+
+} // namespace qv::server::ledger

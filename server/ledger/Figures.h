@@ -1,0 +1,153 @@
+#pragma once
+#include "db/Database.h"
+#include "ledger/BusinessClock.h"
+
+#include <QString>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The business figures of one account, read from the stored documents, items, purchases and stock
+// movements. Money is whole paise; quantities are rounded to six decimals.
+//
+// A sale is a stored billing document that is not a quotation and not cancelled (drafts count),
+// dated by its issue day, else by its creation day in the business time zone; its amount is its
+// stored total. Revenue is the sum of sales; cost of goods sold is, per line, quantity × the line's
+// own cost, else × the matched item's current purchase price (unmatched lines without a cost cost
+// nothing); profit is revenue less cost. Stock is the item's quantity; services hold no stock.
+namespace qv::server::ledger {
+
+struct StockItem {
+    qint64 id = 0;
+    QString name;
+    QString barcode;
+    double stock = 0;
+    qint64 purchasePaise = 0; // per unit; 0 when not given
+    qint64 sellingPaise = 0;
+    std::optional<double> reorderLevel;
+
+    qint64 costValuePaise() const; // max(stock, 0) × purchase price
+    qint64 saleValuePaise() const; // max(stock, 0) × selling price
+    bool lowStock() const; // 0 < stock ≤ reorder level, when one is set
+    bool outOfStock() const; // stock ≤ 0
+};
+
+// Sales of one item (or, with itemId 0, of lines matching no item) in a period.
+struct ItemSales {
+    qint64 itemId = 0;
+    double quantity = 0;
+    qint64 revenuePaise = 0;
+    qint64 costPaise = 0;
+    qint64 bills = 0; // documents with a line of it
+};
+
+struct SalesTotals {
+    qint64 bills = 0;
+    qint64 revenuePaise = 0;
+    double itemsSold = 0; // Σ quantity over the counting lines, matched or not
+    qint64 costPaise = 0;
+    qint64 profitPaise() const { return revenuePaise - costPaise; }
+};
+
+struct SupplierTotal {
+    QString name; // "Unknown" for a purchase without one
+    qint64 totalPaise = 0;
+};
+
+struct PurchaseTotals {
+    qint64 count = 0;
+    qint64 totalPaise = 0;
+    std::vector<SupplierTotal> bySupplier; // largest total first
+};
+
+// One sale as a ledger or report lists it.
+struct Sale {
+    qint64 id = 0;
+    QString number;
+    QString kind;
+    QDate day;
+    qint64 createdAt = 0;
+    qint64 totalPaise = 0;
+    bool paid = false;
+};
+
+struct LedgerEntry {
+    QString id;
+    QDate day;
+    QString type; // "Sale" or "Payment"
+    QString description;
+    QString reference;
+    qint64 debitPaise = 0;
+    qint64 creditPaise = 0;
+    qint64 balancePaise = 0;
+};
+
+struct PartyLedger {
+    qint64 openingPaise = 0; // the record's opening balance and everything before the period
+    qint64 debitPaise = 0;
+    qint64 creditPaise = 0;
+    qint64 closingPaise = 0;
+    std::vector<LedgerEntry> entries;
+};
+
+// The party whose ledger is asked for: its name and opening balance (debit positive).
+struct Party {
+    QString fullName;
+    qint64 openingPaise = 0;
+};
+
+class Figures {
+public:
+    // Brings the account's stored sale figures up to date first (documents saved before they were kept).
+    Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock);
+
+    const BusinessClock& clock() const { return m_clock; }
+
+    // The account's products (services left out), by name.
+    const std::vector<StockItem>& stockItems();
+    const StockItem* item(qint64 id);
+
+    SalesTotals sales(const Period& p);
+    // Per matched item still in the catalogue, most sold first (then by name).
+    std::vector<ItemSales> itemSales(const Period& p);
+    PurchaseTotals purchases(const Period& p);
+    // Sales per hour of the day (business time zone) of their creation time.
+    std::array<qint64, 24> billsByHour(const Period& p);
+    // The day with the most sales (then the larger revenue, then the earlier day); none without sales.
+    std::optional<QDate> busiestDay(const Period& p);
+    // Products with stock and no "sale" movement in the period, most stock first.
+    std::vector<StockItem> deadStock(const Period& p);
+    // The period's sales in date order (day, creation time, id).
+    std::vector<Sale> salesIn(const Period& p, const QString& partyKey = {});
+    // The period's sales as the register lists them (their stored summary records, JSON text), in
+    // the order of salesIn.
+    std::vector<QByteArray> saleRecords(const Period& p);
+    PartyLedger partyLedger(const Party& party, const Period& p);
+
+private:
+    struct LineGroup;
+    std::vector<LineGroup> lineGroups(const Period& p);
+    qint64 groupCost(const LineGroup& g);
+
+    db::Sql& m_sql;
+    qint64 m_accountId;
+    BusinessClock m_clock;
+    std::optional<std::vector<StockItem>> m_items;
+    std::map<qint64, size_t> m_itemIndex;
+    std::map<qint64, qint64> m_pricesOfAll; // purchase price of every item, services included
+};
+
+// Σ sales per account over all time (the administrator's summary reads it); accounts without sales
+// are left out.
+std::map<qint64, qint64> revenueByAccount(db::Sql& sql);
+
+// "Invoice", "Receipt", "Kacha Bill", "Barcode Bill" for a document kind.
+QString kindLabel(const QString& kind);
+
+// Quantities free of binary float noise (six decimals).
+double roundQuantity(double q);
+
+} // namespace qv::server::ledger
