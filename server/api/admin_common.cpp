@@ -1,13 +1,13 @@
 #include "api/admin_common.h"
 
 #include "http/Http.h"
-#include "ledger/DocumentStock.h"
+#include "Service.h"
+#include "ledger/BusinessClock.h"
+#include "ledger/Figures.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QLocale>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -25,49 +25,12 @@ qint64 positiveQuery(const http::Context& ctx, const char* key, qint64 fallback)
     return ok && n > 0 ? n : fallback;
 }
 
-QTimeZone businessZone()
-{
-    const QTimeZone zone(qEnvironmentVariable("QUORVIX_TIME_ZONE", QStringLiteral("Asia/Kolkata")).toUtf8());
-    return zone.isValid() ? zone : QTimeZone(QByteArrayLiteral("Asia/Kolkata"));
-}
-
-// The last `days` business days ending today, oldest first, with their start instants (ms) and
-// the instant that ends the last one.
-struct Days {
-    std::vector<QDate> dates;
-    std::vector<qint64> starts;
-    qint64 end = 0;
-};
-
-Days lastDays(int days)
-{
-    const QTimeZone zone = businessZone();
-    const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(zone).date();
-    Days out;
-    for (int i = days - 1; i >= 0; --i) {
-        const QDate d = today.addDays(-i);
-        out.dates.push_back(d);
-        out.starts.push_back(QDateTime(d, QTime(0, 0), zone).toMSecsSinceEpoch());
-    }
-    out.end = QDateTime(today.addDays(1), QTime(0, 0), zone).toMSecsSinceEpoch();
-    return out;
-}
-
-std::vector<DayTotal> labelled(const Days& days)
+std::vector<DayTotal> labelled(const ledger::Period& period)
 {
     std::vector<DayTotal> out;
-    for (const QDate& d : days.dates)
+    for (QDate d = period.first; d <= period.last; d = d.addDays(1))
         out.push_back({QLocale::c().toString(d, QStringLiteral("dd MMM")), 0});
     return out;
-}
-
-// The index of the day holding instant `ms`, or -1.
-int dayOf(const Days& days, qint64 ms)
-{
-    if (ms < days.starts.front() || ms >= days.end)
-        return -1;
-    const auto it = std::upper_bound(days.starts.begin(), days.starts.end(), ms);
-    return static_cast<int>(it - days.starts.begin()) - 1;
 }
 
 } // namespace
@@ -105,40 +68,37 @@ QString searchCondition(const QStringList& columns, const QString& search, QVari
     return QLatin1Char('(') + tests.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
-qint64 accountRevenuePaise(db::Sql& sql, qint64 accountId)
-{
-    qint64 paise = 0;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT document_type, payload, total_paise FROM invoices WHERE account_id = ?"), {accountId})) {
-        const QJsonObject payload = QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object();
-        if (ledger::isSale(row.value(QStringLiteral("document_type")).toString(), payload))
-            paise += row.value(QStringLiteral("total_paise")).toLongLong();
-    }
-    return paise;
-}
+std::map<qint64, qint64> revenueByAccount(db::Sql& sql) { return ledger::revenueByAccount(sql); }
 
-std::vector<DayTotal> revenueByDay(db::Sql& sql, const http::Context&, int days)
+std::vector<DayTotal> revenueByDay(db::Sql& sql, const http::Context& ctx, int days)
 {
-    const Days range = lastDays(days);
-    std::vector<DayTotal> out = labelled(range);
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT document_type, payload, total_paise, created_at FROM invoices WHERE created_at >= ? AND created_at < ?"),
-                                      {range.starts.front(), range.end})) {
-        const QJsonObject payload = QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object();
-        const int day = dayOf(range, row.value(QStringLiteral("created_at")).toLongLong());
-        if (day >= 0 && ledger::isSale(row.value(QStringLiteral("document_type")).toString(), payload))
-            out[static_cast<size_t>(day)].value += row.value(QStringLiteral("total_paise")).toLongLong();
+    const ledger::BusinessClock clock(ctx.config().timeZone);
+    const ledger::Period period = clock.lastDays(days);
+    std::vector<DayTotal> out = labelled(period);
+    // Accounts that may have sales in the period (a superset); the model dates and counts them.
+    const auto accounts = sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE is_sale = TRUE AND (issue_date >= ? OR created_at >= ?)"),
+                                  {period.firstText(), period.fromMs - 24LL * 3600 * 1000});
+    for (const db::Row& row : accounts) {
+        ledger::Figures figures(sql, row.value(QStringLiteral("account_id")).toLongLong(), clock);
+        for (const ledger::Sale& sale : figures.salesIn(period)) {
+            const qint64 index = period.first.daysTo(sale.day);
+            if (index >= 0 && index < static_cast<qint64>(out.size()))
+                out[static_cast<size_t>(index)].value += sale.totalPaise;
+        }
     }
     return out;
 }
 
-std::vector<DayTotal> newUsersByDay(db::Sql& sql, const http::Context&, int days)
+std::vector<DayTotal> newUsersByDay(db::Sql& sql, const http::Context& ctx, int days)
 {
-    const Days range = lastDays(days);
-    std::vector<DayTotal> out = labelled(range);
+    const ledger::BusinessClock clock(ctx.config().timeZone);
+    const ledger::Period period = clock.lastDays(days);
+    std::vector<DayTotal> out = labelled(period);
     for (const db::Row& row : sql.all(QStringLiteral("SELECT created_at FROM users WHERE role <> 'admin' AND created_at >= ? AND created_at < ?"),
-                                      {range.starts.front(), range.end})) {
-        const int day = dayOf(range, row.value(QStringLiteral("created_at")).toLongLong());
-        if (day >= 0)
-            ++out[static_cast<size_t>(day)].value;
+                                      {period.fromMs, period.toMs})) {
+        const qint64 index = period.first.daysTo(clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong()));
+        if (index >= 0 && index < static_cast<qint64>(out.size()))
+            ++out[static_cast<size_t>(index)].value;
     }
     return out;
 }

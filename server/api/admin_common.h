@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace qv::server::http {
@@ -28,8 +29,8 @@ QJsonObject pagination(const PageRequest& request, qint64 total);
 // lower-cased pattern (% and _ escaped) once per column in `params`. "TRUE" for an empty search.
 QString searchCondition(const QStringList& columns, const QString& search, QVariantList& params);
 
-// Revenue of accounts by the business figures model, in paise: all time, and per business day.
-qint64 accountRevenuePaise(db::Sql& sql, qint64 accountId);
+// Revenue of every account with sales by the business figures model, in paise, over all time.
+std::map<qint64, qint64> revenueByAccount(db::Sql& sql);
 // The last `days` business days ending today, oldest first: {"label": "09 Dec", "total": rupees}
 // of the sales of every account dated that day.
 struct DayTotal {

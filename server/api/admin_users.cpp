@@ -49,8 +49,8 @@ void summary(Context& ctx)
     const qint64 users = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin'"));
     const qint64 active = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin' AND is_active = TRUE"));
     qint64 revenue = 0;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT id FROM users WHERE role <> 'admin'")))
-        revenue += admin::accountRevenuePaise(sql, row.value(QStringLiteral("id")).toLongLong());
+    for (const auto& [account, paise] : admin::revenueByAccount(sql))
+        revenue += paise;
     const qint64 rewards = sql.one(QStringLiteral("SELECT COALESCE(SUM(amount_paise), 0) AS n FROM sales_rewards"))->value(QStringLiteral("n")).toLongLong();
     const QJsonObject totals{{QStringLiteral("totalUsers"), users},
                              {QStringLiteral("activeUsers"), active},
@@ -72,7 +72,7 @@ const QString kUserSelect = QStringLiteral(
     "(SELECT COUNT(*) FROM items t WHERE t.account_id = u.id) AS item_count "
     "FROM users u LEFT JOIN sales_members m ON m.id = u.sales_member_id ");
 
-QJsonObject adminUserJson(db::Sql& sql, const db::Row& row)
+QJsonObject adminUserJson(const std::map<qint64, qint64>& revenue, const db::Row& row)
 {
     const auto text = [&row](const char* column) { return row.value(QLatin1String(column)).toString(); };
     const qint64 id = row.value(QStringLiteral("id")).toLongLong();
@@ -92,7 +92,7 @@ QJsonObject adminUserJson(db::Sql& sql, const db::Row& row)
         {QStringLiteral("customerCount"), row.value(QStringLiteral("customer_count")).toLongLong()},
         {QStringLiteral("itemCount"), row.value(QStringLiteral("item_count")).toLongLong()},
         {QStringLiteral("menuPermissions"), QJsonDocument::fromJson(text("menu_permissions").toUtf8()).array()},
-        {QStringLiteral("revenue"), qv::rupeesFromPaise(admin::accountRevenuePaise(sql, id))},
+        {QStringLiteral("revenue"), qv::rupeesFromPaise(revenue.contains(id) ? revenue.at(id) : 0)},
         {QStringLiteral("createdAt"), QJsonValue::fromVariant(db::isoTime(row.value(QStringLiteral("created_at"))))},
     };
     if (!row.value(QStringLiteral("last_login_at")).isNull())
@@ -121,8 +121,9 @@ void listUsers(Context& ctx)
     QJsonArray users;
     if (page.offset() < total) {
         params << page.pageSize << page.offset();
+        const std::map<qint64, qint64> revenue = admin::revenueByAccount(sql);
         for (const db::Row& row : sql.all(kUserSelect + where + QStringLiteral(" ORDER BY u.created_at DESC, u.id DESC LIMIT ? OFFSET ?"), params))
-            users.append(adminUserJson(sql, row));
+            users.append(adminUserJson(revenue, row));
     }
     ctx.reply(200, QJsonObject{{QStringLiteral("users"), users}, {QStringLiteral("pagination"), admin::pagination(page, total)}});
 }
@@ -143,7 +144,7 @@ void setStatus(Context& ctx)
         auth::endSessions(sql, id); // signed out everywhere at once
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("message"), *active ? QStringLiteral("User activated.") : QStringLiteral("User deactivated.")},
-                               {QStringLiteral("user"), adminUserJson(sql, findUser(sql, id))}});
+                               {QStringLiteral("user"), adminUserJson(admin::revenueByAccount(sql), findUser(sql, id))}});
 }
 
 // The permission list of a request: known keys only, each once, in the order sent, at least one.
@@ -179,7 +180,7 @@ void setPermissions(Context& ctx)
     sql.exec(QStringLiteral("UPDATE users SET menu_permissions = ?, updated_at = ? WHERE id = ?"), {QString::fromUtf8(stored), db::nowMs(), id});
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("message"), QStringLiteral("Menu access saved.")},
-                               {QStringLiteral("user"), adminUserJson(sql, findUser(sql, id))}});
+                               {QStringLiteral("user"), adminUserJson(admin::revenueByAccount(sql), findUser(sql, id))}});
 }
 
 // Tables whose rows belong to an account (an account_id or user_id column), from the catalogue.
