@@ -193,6 +193,8 @@ void AdminDashboard::resizeEvent(QResizeEvent* event)
     const auto direction = width() < 1100 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     for (QBoxLayout* sides : m_sides)
         sides->setDirection(direction);
+    for (QWidget* form : m_sideForms)
+        form->setMaximumWidth(direction == QBoxLayout::LeftToRight ? 420 : QWIDGETSIZE_MAX);
 }
 
 bool AdminDashboard::eventFilter(QObject* watched, QEvent* event)

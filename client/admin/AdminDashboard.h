@@ -156,6 +156,7 @@ private:
     QPushButton* m_logout = nullptr;
     // Form and list side by side, one above the other in a narrow window.
     QList<QBoxLayout*> m_sides;
+    QList<QWidget*> m_sideForms; // 280 to 420 wide beside the list, full width above it
 
     QJsonObject m_summary;
     bool m_summaryLoading = false;

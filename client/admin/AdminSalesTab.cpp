@@ -129,6 +129,7 @@ QWidget* AdminDashboard::buildRewardForm(QWidget* parent)
     auto* card = new Card(parent);
     card->setMinimumWidth(280);
     card->setMaximumWidth(420);
+    m_sideForms << card;
     card->body()->addWidget(roleLabel(QStringLiteral("Pay Reward"), "eyebrow", card));
     m_paidHeading = roleLabel(formatRupees(0.0) + QStringLiteral(" Paid"), "heading", card);
     card->body()->addWidget(m_paidHeading);

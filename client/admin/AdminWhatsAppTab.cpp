@@ -48,6 +48,7 @@ QWidget* AdminDashboard::buildWhatsAppTab()
     auto* composer = new Card(page);
     composer->setMinimumWidth(280);
     composer->setMaximumWidth(420);
+    m_sideForms << composer;
     auto* upload = new QPushButton(QStringLiteral("Upload CSV"), composer);
     upload->setProperty("variant", "secondary");
     connect(upload, &QPushButton::clicked, this, [this] {

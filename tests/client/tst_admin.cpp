@@ -299,6 +299,7 @@ void TestAdmin::pictures()
     QCOMPARE(screen->recipients().size(), 9);
     for (const char* tab : {"dashboard", "customers", "sales-team", "rewards", "whatsapp"}) {
         screen->chooseTab(tab);
+        QTRY_VERIFY(!screen->rewards().loading && !screen->customers().loading);
         QTest::qWait(300);
         QVERIFY(!grabToPng(screen.get(), QStringLiteral("admin-%1-%2").arg(QLatin1String(tab), size)).isEmpty());
     }
