@@ -61,7 +61,7 @@ QWidget* AdminDashboard::buildSalesTeamTab()
     m_membersTable = new RecordTable(card);
     m_membersTable->setColumns({html(QStringLiteral("Member"), &adminui::memberCell), html(QStringLiteral("Email"), [](const QJsonObject& m) { return orDash(m, "email"); }),
                                 html(QStringLiteral("Phone"), [](const QJsonObject& m) { return orDash(m, "phone"); }, 170),
-                                html(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::formatAdminDateTime(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 170),
+                                html(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::formatAdminDateTime(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 190),
                                 TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 120}});
     for (int c : {MemberNameCol, MemberEmailCol, MemberPhoneCol, MemberAddedCol})
         m_membersTable->setColumnDelegate(c, new RichTextDelegate(m_membersTable->view()));

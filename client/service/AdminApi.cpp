@@ -77,8 +77,10 @@ QFuture<QJsonObject> paySalesReward(const QJsonObject& form)
 
 QFuture<QJsonObject> sendWhatsAppBroadcast(const QString& message, const QJsonArray& recipients)
 {
-    return api::call(kBase + QStringLiteral("whatsapp/broadcast"),
-                     api::JsonBody().add(QStringLiteral("message"), message).add(QStringLiteral("recipients"), recipients).request(QStringLiteral("POST")));
+    RequestOptions options = api::JsonBody().add(QStringLiteral("message"), message).add(QStringLiteral("recipients"), recipients).request(QStringLiteral("POST"));
+    // The service answers once every message has gone out at its bounded rate.
+    options.timeout = std::chrono::minutes(10);
+    return api::call(kBase + QStringLiteral("whatsapp/broadcast"), options);
 }
 
 } // namespace qv::admin

@@ -189,8 +189,9 @@ QStringList accountTables(db::Sql& sql)
     const QString statement = sql.dialect() == db::Dialect::Sqlite
         ? QStringLiteral("SELECT m.name AS t, p.name AS c FROM sqlite_master m JOIN pragma_table_info(m.name) p "
                          "WHERE m.type = 'table' AND m.sql NOT LIKE 'CREATE VIRTUAL%' AND p.name IN ('account_id', 'user_id') ORDER BY m.name")
-        : QStringLiteral("SELECT table_name AS t, column_name AS c FROM information_schema.columns "
-                         "WHERE table_schema = current_schema() AND column_name IN ('account_id', 'user_id') ORDER BY table_name");
+        : QStringLiteral("SELECT c.table_name AS t, c.column_name AS c FROM information_schema.columns c JOIN information_schema.tables t "
+                         "ON t.table_schema = c.table_schema AND t.table_name = c.table_name AND t.table_type = 'BASE TABLE' "
+                         "WHERE c.table_schema = current_schema() AND c.column_name IN ('account_id', 'user_id') ORDER BY c.table_name");
     QStringList out;
     for (const db::Row& row : sql.all(statement))
         out << row.value(QStringLiteral("t")).toString() + QLatin1Char('.') + row.value(QStringLiteral("c")).toString();
