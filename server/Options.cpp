@@ -30,6 +30,9 @@ const Setting kSettings[] = {
     {"--gsp-base-url-cleartax", "QUORVIX_GSP_BASE_URL_CLEARTAX", &ServiceConfig::gspBaseUrlCleartax},
     {"--gsp-base-url-vayana", "QUORVIX_GSP_BASE_URL_VAYANA", &ServiceConfig::gspBaseUrlVayana},
     {"--gsp-base-url-custom", "QUORVIX_GSP_BASE_URL_CUSTOM", &ServiceConfig::gspBaseUrlCustom},
+    {"--whatsapp-api-url", "QUORVIX_WHATSAPP_API_URL", &ServiceConfig::whatsappApiUrl},
+    {"--whatsapp-phone-number-id", "QUORVIX_WHATSAPP_PHONE_NUMBER_ID", &ServiceConfig::whatsappPhoneNumberId},
+    {"--whatsapp-access-token", "QUORVIX_WHATSAPP_ACCESS_TOKEN", &ServiceConfig::whatsappAccessToken},
     {"--tls-cert", "QUORVIX_TLS_CERT", &ServiceConfig::tlsCert},
     {"--tls-key", "QUORVIX_TLS_KEY", &ServiceConfig::tlsKey},
     {"--time-zone", "QUORVIX_TIME_ZONE", &ServiceConfig::timeZone},
@@ -47,6 +50,7 @@ const NumberSetting kNumbers[] = {
     {"--max-connections-per-client", "QUORVIX_MAX_CONNECTIONS_PER_CLIENT", &ServiceConfig::maxConnectionsPerClient, 0},
     {"--request-timeout", "QUORVIX_REQUEST_TIMEOUT", &ServiceConfig::requestTimeoutSec, 1},
     {"--gsp-timeout", "QUORVIX_GSP_TIMEOUT", &ServiceConfig::gspTimeoutSec, 1},
+    {"--whatsapp-rate", "QUORVIX_WHATSAPP_RATE", &ServiceConfig::whatsappRatePerSecond, 1},
 };
 
 // A whole number of at least the setting's minimum; false otherwise.
@@ -225,6 +229,14 @@ QString usageText()
         "  --gsp-timeout SEC    how long a GSP may take to answer (QUORVIX_GSP_TIMEOUT; default 30)\n"
         "                       GSP passwords are stored sealed with QUORVIX_SECRET_KEY (64 hex digits), else\n"
         "                       with a key file made in the data folder (share the key between servers)\n"
+        "  --whatsapp-api-url URL\n"
+        "                       WhatsApp Business Cloud API base, e.g. https://graph.facebook.com/v21.0\n"
+        "                       (QUORVIX_WHATSAPP_API_URL)\n"
+        "  --whatsapp-phone-number-id ID\n"
+        "                       the sending number's id (QUORVIX_WHATSAPP_PHONE_NUMBER_ID)\n"
+        "  --whatsapp-access-token TOKEN\n"
+        "                       (QUORVIX_WHATSAPP_ACCESS_TOKEN; prefer the environment)\n"
+        "  --whatsapp-rate N    WhatsApp messages sent per second at most (QUORVIX_WHATSAPP_RATE; default 20)\n"
         "  --tls-cert FILE      serve HTTPS with this certificate chain (QUORVIX_TLS_CERT)\n"
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
         "  --time-zone ZONE     the business day of figures, an IANA name (QUORVIX_TIME_ZONE; default Asia/Kolkata)\n"

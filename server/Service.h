@@ -31,6 +31,12 @@ struct ServiceConfig {
     QString gspBaseUrlCustom;
     QString secretKey;
     int gspTimeoutSec = 30;
+    // WhatsApp Business Cloud API: base address (https://graph.facebook.com/v21.0), the sending
+    // phone number's id and an access token; messages sent per second at most.
+    QString whatsappApiUrl;
+    QString whatsappPhoneNumberId;
+    QString whatsappAccessToken;
+    int whatsappRatePerSecond = 20;
     QString tlsCert;
     QString tlsKey;
     bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)

@@ -1,4 +1,6 @@
 #pragma once
+#include "format/WhatsAppNumber.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -18,8 +20,6 @@ inline constexpr auto kDefaultClickToChat = "https://wa.me";
 // The click-to-chat address from the settings (trailing slashes removed), else the default.
 QString clickToChatBase();
 
-// Digits only; leading zeros dropped past ten digits; ten digits get the country code in front.
-QString normaliseWhatsAppNumber(const QString& phone, const QString& countryCode = QStringLiteral("91"));
 // <base>/<number>?text=<text as a URI component>; without a number <base>/?text=….
 QString buildWhatsAppLink(const QString& phone, const QString& text, const QString& base = clickToChatBase());
 

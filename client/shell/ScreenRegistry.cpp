@@ -1,5 +1,6 @@
 #include "shell/ScreenRegistry.h"
 
+#include "admin/AdminDashboard.h"
 #include "catalogue/ProductsDashboard.h"
 #include "eway/EWayBillsDashboard.h"
 #include "expenses/ExpensesDashboard.h"
@@ -15,7 +16,6 @@
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
-#include "shell/PendingViews.h"
 
 #include <type_traits>
 
@@ -101,8 +101,7 @@ ScreenView* createView(const QString& key, const QString& targetInvoiceNumber, c
 
 ScreenView* createAdminConsole(const ViewContext& context, QWidget* parent)
 {
-    Q_UNUSED(context);
-    return new AdminDashboard(parent);
+    return new AdminDashboard(context.auth, parent);
 }
 
 void applyInputs(ScreenView* view, const QString& key, const QString& targetInvoiceNumber)

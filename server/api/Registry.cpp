@@ -14,6 +14,10 @@ void registerRoutes(http::Router& router)
     registerMasters(router);
     registerCustomers(router);
     registerExpenses(router);
+    registerAdminUsers(router);
+    registerAdminCustomers(router);
+    registerAdminSales(router);
+    registerAdminWhatsApp(router);
     registerInventory(router);
     registerReports(router);
     registerPurchases(router);

@@ -1,7 +1,6 @@
 // The root view's routing and session reactions, with users of any shape issued by a small accounts
 // server of the test's own (the identifier of a sign-in is the user record to issue).
 #include "app/App.h"
-#include "shell/PendingViews.h"
 #include "shell/ScreenView.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"

@@ -1,0 +1,368 @@
+// The dashboard tab: the summary cards, the two graphs and the accounts with their menu access.
+#include "admin/AdminDashboard.h"
+#include "admin/AdminWidgets.h"
+
+#include "common/Card.h"
+#include "common/FormLayout.h"
+#include "common/MetricCard.h"
+#include "common/ModalDialog.h"
+#include "common/Pager.h"
+#include "common/RecordTable.h"
+#include "common/Styled.h"
+#include "format/Format.h"
+#include "service/AdminApi.h"
+#include "service/ApiError.h"
+#include "session/AuthStore.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+enum UserColumn { UserCol, MemberCol, StatusCol, DataCol, MenuCol, RevenueCol, RegisteredCol, LastLoginCol, ActionsCol };
+
+qint64 idOf(const QJsonObject& o) { return o.value(QLatin1String("id")).toInteger(); }
+
+QString statusCell(const QJsonObject& u)
+{
+    const bool active = u.value(QLatin1String("isActive")).toBool();
+    return QStringLiteral("<span style=\"background:%1;color:%2;font-weight:600;\">&nbsp;%3&nbsp;</span><br><span style=\"color:#64748b;\">%4</span>")
+        .arg(active ? QStringLiteral("#e1f7ec") : QStringLiteral("#fff1bf"), active ? QStringLiteral("#0a7a48") : QStringLiteral("#7c5700"),
+             active ? QStringLiteral("active") : QStringLiteral("inactive"), u.value(QLatin1String("role")).toString().toHtmlEscaped());
+}
+
+TableColumn htmlColumn(const QString& title, QString (*cell)(const QJsonObject&), int width = 0)
+{
+    return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },
+                       Qt::AlignLeft | Qt::AlignVCenter, width};
+}
+
+} // namespace
+
+qint64 AdminDashboard::signedInId() const { return m_auth ? idOf(m_auth->user()) : 0; }
+
+QWidget* AdminDashboard::buildDashboardTab()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 8, 8);
+    column->setSpacing(14);
+    m_summaryLoadingLabel = roleLabel(QStringLiteral("Loading admin dashboard..."), "muted", page);
+    column->addWidget(m_summaryLoadingLabel);
+    auto* cards = new QGridLayout;
+    cards->setSpacing(12);
+    const QList<QPair<QString, MetricCard::Tone>> specs{
+        {QStringLiteral("Total Users"), MetricCard::Tone::Blue},   {QStringLiteral("Active Users"), MetricCard::Tone::Green},
+        {QStringLiteral("Inactive Users"), MetricCard::Tone::Amber}, {QStringLiteral("Revenue"), MetricCard::Tone::Blue},
+        {QStringLiteral("Rewards Paid"), MetricCard::Tone::Green}, {QStringLiteral("Invoices"), MetricCard::Tone::Neutral},
+        {QStringLiteral("Customers"), MetricCard::Tone::Neutral}};
+    for (int i = 0; i < specs.size(); ++i) {
+        auto* card = new MetricCard(specs[i].first, QStringLiteral("0"), specs[i].second, page);
+        m_cards.insert(specs[i].first, card);
+        cards->addWidget(card, i / 4, i % 4);
+        if (specs[i].first == QLatin1String("Rewards Paid") || specs[i].first == QLatin1String("Customers")) {
+            card->setCursor(Qt::PointingHandCursor);
+            card->setToolTip(QStringLiteral("Open ") + specs[i].first);
+            card->installEventFilter(this);
+        }
+    }
+    column->addLayout(cards);
+    column->addWidget(buildGraphs(page));
+    column->addWidget(buildUsersPanel(page));
+    column->addStretch(1);
+    showSummary();
+    return page;
+}
+
+QWidget* AdminDashboard::buildGraphs(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(14);
+    m_revenueGraph = new BarGraph(BarGraph::Kind::Money, QColor(0x2f, 0x56, 0xf5), QColor(0x7a, 0xa2, 0xff), row);
+    m_userGraph = new BarGraph(BarGraph::Kind::Count, QColor(0x11, 0xb8, 0x64), QColor(0x88, 0xdf, 0xad), row);
+    const QList<QPair<QString, BarGraph*>> panels{{QStringLiteral("Revenue Last 7 Days"), m_revenueGraph}, {QStringLiteral("New Users Last 7 Days"), m_userGraph}};
+    for (const auto& [title, graph] : panels) {
+        auto* card = new Card(row);
+        card->body()->addWidget(roleLabel(QStringLiteral("Graph"), "eyebrow", card));
+        card->body()->addWidget(roleLabel(title, "subheading", card));
+        card->body()->addWidget(graph);
+        h->addWidget(card, 1);
+    }
+    return row;
+}
+
+QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
+{
+    auto* card = new Card(parent);
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(roleLabel(QStringLiteral("User Control"), "eyebrow", card));
+    titles->addWidget(roleLabel(QStringLiteral("All Users"), "heading", card));
+    head->addLayout(titles, 1);
+    wireList(m_users, card, QStringLiteral("Search users, company, email, phone..."), &AdminDashboard::loadUsers);
+    m_users.search->setMinimumWidth(320);
+    head->addWidget(m_users.search, 0, Qt::AlignBottom);
+    card->body()->addLayout(head);
+    card->body()->addWidget(roleLabel(QStringLiteral("Sales Team"), "eyebrow", card));
+    card->body()->addWidget(roleLabel(QStringLiteral("Add Sales Team Member"), "subheading", card));
+    auto* form = new SalesMemberForm(card);
+    m_memberForms << form;
+    connect(form, &SalesMemberForm::addRequested, this, [this, form] { addMember(form); });
+    card->body()->addWidget(form);
+
+    m_users.table = new RecordTable(card);
+    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 130),
+                               htmlColumn(QStringLiteral("Status"), &statusCell, 80), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 105),
+                               TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 300},
+                               htmlColumn(QStringLiteral("Revenue"), [](const QJsonObject& u) { return QStringLiteral("<b>%1</b>").arg(formatRupees(u.value(QLatin1String("revenue")))); }, 100),
+                               htmlColumn(QStringLiteral("Registered"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 110),
+                               htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 110),
+                               TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 150}});
+    for (int c : {UserCol, MemberCol, StatusCol, DataCol, RevenueCol, RegisteredCol, LastLoginCol})
+        m_users.table->setColumnDelegate(c, new RichTextDelegate(m_users.table->view()));
+    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(300, 150), m_users.table->view()));
+    m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(150, 76), m_users.table->view()));
+    m_users.table->setHeightFitsRows(true);
+    card->body()->addWidget(m_users.table);
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(m_users.footer);
+    footer->addStretch(1);
+    footer->addWidget(m_users.pager);
+    card->body()->addLayout(footer);
+    showFooter(m_users, QStringLiteral("Users"));
+    return card;
+}
+
+void AdminDashboard::loadSummary()
+{
+    m_summaryLoading = true;
+    setErrorText(QString());
+    showSummary();
+    admin::getAdminSummary()
+        .then(this,
+              [this](const QJsonObject& answer) {
+                  m_summary = answer;
+                  m_summaryLoading = false;
+                  showSummary();
+              })
+        .onFailed(this, [this](const ApiError& error) {
+            m_summaryLoading = false;
+            setErrorText(error.message());
+            showSummary();
+        });
+}
+
+void AdminDashboard::showSummary()
+{
+    m_summaryLoadingLabel->setVisible(m_summaryLoading);
+    const QJsonObject s = m_summary.value(QLatin1String("summary")).toObject();
+    const auto count = [&s](const char* key) { return QString::number(s.value(QLatin1String(key)).toInteger()); };
+    m_cards.value(QStringLiteral("Total Users"))->setValue(count("totalUsers"));
+    m_cards.value(QStringLiteral("Active Users"))->setValue(count("activeUsers"));
+    m_cards.value(QStringLiteral("Inactive Users"))->setValue(count("inactiveUsers"));
+    m_cards.value(QStringLiteral("Revenue"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRevenue")))));
+    m_cards.value(QStringLiteral("Rewards Paid"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRewardsPaid")))));
+    m_cards.value(QStringLiteral("Invoices"))->setValue(count("totalInvoices"));
+    m_cards.value(QStringLiteral("Customers"))->setValue(count("totalCustomers"));
+    m_revenueGraph->setEntries(m_summary.value(QLatin1String("revenueTrend")).toArray());
+    m_userGraph->setEntries(m_summary.value(QLatin1String("userTrend")).toArray());
+}
+
+void AdminDashboard::loadUsers()
+{
+    m_users.loading = true;
+    setErrorText(QString());
+    m_users.table->setLoading(true, QStringLiteral("Loading users..."));
+    m_users.latest.run(
+        this, admin::listAdminUsers(m_users.page, kPageSize, m_users.search->text()),
+        [this](const QJsonObject& answer) {
+            applyPage(m_users, answer, "users");
+            m_users.loading = false;
+            m_users.table->setLoading(false);
+            m_users.table->setRecords(m_users.rows);
+            showUserWidgets();
+            showFooter(m_users, QStringLiteral("Users"));
+        },
+        [this](const ApiError& error) {
+            m_users.loading = false;
+            m_users.table->setLoading(false);
+            setErrorText(error.message());
+        });
+}
+
+QCheckBox* AdminDashboard::menuBox(int row, const QString& key) const { return row >= 0 && row < m_menuBoxes.size() ? m_menuBoxes[row].value(key) : nullptr; }
+QPushButton* AdminDashboard::statusButton(int row) const { return m_statusButtons.value(row); }
+QPushButton* AdminDashboard::deleteButton(int row) const { return m_deleteButtons.value(row); }
+
+// The Menu Access check boxes and the row's buttons, placed over their cells.
+void AdminDashboard::showUserWidgets()
+{
+    m_menuBoxes.clear();
+    m_statusButtons.clear();
+    m_deleteButtons.clear();
+    QTableView* view = m_users.table->view();
+    for (int row = 0; row < m_users.rows.size(); ++row) {
+        auto* boxes = new QWidget;
+        auto* grid = new QGridLayout(boxes);
+        grid->setContentsMargins(4, 4, 4, 4);
+        grid->setSpacing(2);
+        QHash<QString, QCheckBox*> byKey;
+        const QList<adminui::MenuKey>& keys = adminui::menuKeys();
+        for (int i = 0; i < keys.size(); ++i) {
+            auto* box = new QCheckBox(keys[i].label, boxes);
+            connect(box, &QCheckBox::clicked, this, [this, row, key = keys[i].key] { toggleMenu(row, key); });
+            grid->addWidget(box, i % 6, i / 6);
+            byKey.insert(keys[i].key, box);
+        }
+        m_menuBoxes << byKey;
+        view->setIndexWidget(m_users.table->viewIndex(row, MenuCol), boxes);
+        auto* actions = new QWidget;
+        auto* v = new QVBoxLayout(actions);
+        v->setContentsMargins(4, 4, 4, 4);
+        auto* status = new QPushButton(actions);
+        status->setProperty("variant", "secondary");
+        auto* remove = new QPushButton(actions);
+        remove->setProperty("variant", "danger");
+        connect(status, &QPushButton::clicked, this, [this, row] { toggleStatus(row); });
+        connect(remove, &QPushButton::clicked, this, [this, row] { askDeleteUser(row); });
+        v->addWidget(status);
+        v->addWidget(remove);
+        m_statusButtons << status;
+        m_deleteButtons << remove;
+        view->setIndexWidget(m_users.table->viewIndex(row, ActionsCol), actions);
+        showUserRow(row);
+    }
+}
+
+void AdminDashboard::showUserRow(int row)
+{
+    if (row < 0 || row >= m_menuBoxes.size())
+        return;
+    const QJsonObject user = m_users.rows.at(row).toObject();
+    const qint64 id = idOf(user);
+    const bool admin = adminui::isAdminAccount(user);
+    const QStringList granted = adminui::effectivePermissions(user);
+    const bool savingMenus = m_permissionsSaving && *m_permissionsSaving == id;
+    for (auto it = m_menuBoxes[row].begin(); it != m_menuBoxes[row].end(); ++it) {
+        it.value()->setChecked(admin || granted.contains(it.key()));
+        it.value()->setEnabled(!admin && !savingMenus);
+    }
+    const bool savingStatus = m_statusSaving && *m_statusSaving == id;
+    const bool deleting = m_deleting && *m_deleting == id;
+    const bool self = id == signedInId();
+    QPushButton* status = m_statusButtons[row];
+    status->setText(savingStatus ? QStringLiteral("Saving...")
+                                 : user.value(QLatin1String("isActive")).toBool() ? QStringLiteral("Make Inactive") : QStringLiteral("Make Active"));
+    status->setEnabled(!self && !savingStatus && !deleting);
+    m_deleteButtons[row]->setText(deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete"));
+    m_deleteButtons[row]->setEnabled(!self && !savingStatus && !deleting);
+}
+
+void AdminDashboard::toggleMenu(int row, const QString& key)
+{
+    if (row < 0 || row >= m_users.rows.size())
+        return;
+    const QJsonObject user = m_users.rows.at(row).toObject();
+    if (adminui::isAdminAccount(user))
+        return;
+    const std::optional<QStringList> next = adminui::toggledPermissions(user, key);
+    if (!next) {
+        setErrorText(QStringLiteral("Select at least one menu for the user."));
+        showUserRow(row);
+        return;
+    }
+    const qint64 id = idOf(user);
+    m_permissionsSaving = id;
+    setErrorText(QString());
+    showUserRow(row);
+    admin::setUserMenuPermissions(id, *next)
+        .then(this,
+              [this, id](const QJsonObject& answer) {
+                  m_permissionsSaving.reset();
+                  for (int r = 0; r < m_users.rows.size(); ++r) {
+                      QJsonObject u = m_users.rows.at(r).toObject();
+                      if (idOf(u) != id)
+                          continue;
+                      u.insert(QStringLiteral("menuPermissions"), answer.value(QLatin1String("user")).toObject().value(QLatin1String("menuPermissions")));
+                      m_users.rows.replace(r, u);
+                      showUserRow(r);
+                  }
+              })
+        .onFailed(this, [this, row](const ApiError& error) {
+            m_permissionsSaving.reset();
+            setErrorText(error.message());
+            showUserRow(row);
+        });
+}
+
+void AdminDashboard::toggleStatus(int row)
+{
+    if (row < 0 || row >= m_users.rows.size())
+        return;
+    const QJsonObject user = m_users.rows.at(row).toObject();
+    m_statusSaving = idOf(user);
+    setErrorText(QString());
+    showUserRow(row);
+    admin::setUserStatus(idOf(user), !user.value(QLatin1String("isActive")).toBool())
+        .then(this,
+              [this](const QJsonObject&) {
+                  m_statusSaving.reset();
+                  loadSummary();
+                  loadUsers();
+              })
+        .onFailed(this, [this, row](const ApiError& error) {
+            m_statusSaving.reset();
+            setErrorText(error.message());
+            showUserRow(row);
+        });
+}
+
+void AdminDashboard::askDeleteUser(int row)
+{
+    if (row < 0 || row >= m_users.rows.size())
+        return;
+    const QJsonObject user = m_users.rows.at(row).toObject();
+    if (idOf(user) == signedInId()) {
+        setErrorText(QStringLiteral("You cannot delete your own admin account."));
+        return;
+    }
+    confirmAction(this, adminui::deleteUserQuestion(user), [this, user] { deleteUser(user); });
+}
+
+void AdminDashboard::deleteUser(const QJsonObject& user)
+{
+    m_deleting = idOf(user);
+    setErrorText(QString());
+    for (int r = 0; r < m_users.rows.size(); ++r)
+        showUserRow(r);
+    admin::deleteUser(idOf(user))
+        .then(this,
+              [this](const QJsonObject&) {
+                  m_deleting.reset();
+                  if (m_users.rows.size() == 1 && m_users.page > 1) {
+                      setPage(m_users, m_users.page - 1);
+                      loadSummary();
+                  } else {
+                      loadSummary();
+                      loadUsers();
+                  }
+              })
+        .onFailed(this, [this](const ApiError& error) {
+            m_deleting.reset();
+            setErrorText(error.message());
+            for (int r = 0; r < m_users.rows.size(); ++r)
+                showUserRow(r);
+        });
+}
+
+} // namespace qv

@@ -1,0 +1,85 @@
+#pragma once
+#include "common/RecordDelegates.h"
+
+#include <QJsonArray>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class MessageLine;
+
+// Seven (or however many) equal columns, each a 180-pixel track whose bar fills its share, the value
+// under it and then the day's label.
+class BarGraph : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { Money, Count };
+    BarGraph(Kind kind, QColor top, QColor bottom, QWidget* parent = nullptr);
+    void setEntries(const QJsonArray& entries);
+    const QJsonArray& entries() const { return m_entries; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Kind m_kind;
+    QColor m_top;
+    QColor m_bottom;
+    QJsonArray m_entries;
+};
+
+// A cell that only reserves room (a widget placed over it shows the content).
+class ReservedCellDelegate : public RecordDelegate {
+    Q_OBJECT
+public:
+    ReservedCellDelegate(QSize size, QObject* parent = nullptr)
+        : RecordDelegate(parent)
+        , m_size(size)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_size; }
+
+protected:
+    void paintContent(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+
+private:
+    QSize m_size;
+};
+
+// The sales team member form: full name (required), e-mail (checked when given), phone and "Add
+// Member". The console shows it twice over the same values.
+class SalesMemberForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit SalesMemberForm(QWidget* parent = nullptr);
+
+    QLineEdit* nameField() const { return m_name; }
+    QLineEdit* emailField() const { return m_email; }
+    QLineEdit* phoneField() const { return m_phone; }
+    QPushButton* addButton() const { return m_add; }
+    MessageLine* messageLine() const { return m_message; }
+    // Copies another form's values as they are typed.
+    void mirror(SalesMemberForm* other);
+    void setAdding(bool adding);
+    void clearFields();
+    // The form's own notice for a missing name or a malformed e-mail; empty when it may be sent.
+    QString problem() const;
+
+Q_SIGNALS:
+    void addRequested();
+
+private:
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_email = nullptr;
+    QLineEdit* m_phone = nullptr;
+    QPushButton* m_add = nullptr;
+    MessageLine* m_message = nullptr;
+};
+
+} // namespace qv

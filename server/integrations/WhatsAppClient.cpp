@@ -1,0 +1,154 @@
+#include "integrations/WhatsAppClient.h"
+
+#include "Service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace qv::server {
+
+namespace {
+
+constexpr int kSenderThreads = 4;
+
+using Clock = std::chrono::steady_clock;
+
+// Spaces sends evenly over the whole process: each caller gets the next free slot and sleeps
+// until it comes.
+void waitForSlot(int ratePerSecond)
+{
+    static std::mutex mutex;
+    static Clock::time_point next = Clock::now();
+    const auto gap = std::chrono::microseconds(1'000'000 / std::max(1, ratePerSecond));
+    Clock::time_point slot;
+    {
+        std::lock_guard lock(mutex);
+        slot = std::max(next, Clock::now());
+        next = slot + gap;
+    }
+    std::this_thread::sleep_until(slot);
+}
+
+size_t collect(char* data, size_t size, size_t count, void* user)
+{
+    auto* out = static_cast<QByteArray*>(user);
+    const size_t n = size * count;
+    if (out->size() < 64 * 1024)
+        out->append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+bool isLoopback(const QString& host)
+{
+    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+}
+
+// The provider's reason from an error answer ({"error": {"message": …}}), else the status.
+QString providerError(long status, const QByteArray& body)
+{
+    const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
+    const QString message = error.value(QLatin1String("message")).toString().trimmed().left(300);
+    return message.isEmpty() ? QStringLiteral("WhatsApp refused the message (HTTP %1).").arg(status) : message;
+}
+
+} // namespace
+
+WhatsAppClient::WhatsAppClient(const ServiceConfig& config)
+    : m_token(config.whatsappAccessToken.trimmed())
+    , m_ratePerSecond(config.whatsappRatePerSecond)
+{
+    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
+    (void)curlReady;
+    QString base = config.whatsappApiUrl.trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QUrl url(base);
+    // The token goes in a header: plain http only to this machine (the tests' fake provider).
+    const bool usable = url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url.host())));
+    if (!usable)
+        m_missing << QStringLiteral("QUORVIX_WHATSAPP_API_URL (an https:// address)");
+    const QString phoneId = config.whatsappPhoneNumberId.trimmed();
+    const bool idOk = !phoneId.isEmpty() && std::all_of(phoneId.begin(), phoneId.end(), [](QChar c) { return c.isDigit(); });
+    if (!idOk)
+        m_missing << QStringLiteral("QUORVIX_WHATSAPP_PHONE_NUMBER_ID");
+    if (m_token.isEmpty() || m_token.contains(QLatin1Char('\n')) || m_token.contains(QLatin1Char('\r')))
+        m_missing << QStringLiteral("QUORVIX_WHATSAPP_ACCESS_TOKEN");
+    m_endpoint = base + QLatin1Char('/') + phoneId + QStringLiteral("/messages");
+}
+
+WhatsAppClient::Outcome WhatsAppClient::sendOne(const Message& message) const
+{
+    const QByteArray body = QJsonDocument(QJsonObject{
+                                              {QStringLiteral("messaging_product"), QStringLiteral("whatsapp")},
+                                              {QStringLiteral("recipient_type"), QStringLiteral("individual")},
+                                              {QStringLiteral("to"), message.to},
+                                              {QStringLiteral("type"), QStringLiteral("text")},
+                                              {QStringLiteral("text"), QJsonObject{{QStringLiteral("preview_url"), false}, {QStringLiteral("body"), message.text}}},
+                                          })
+                                .toJson(QJsonDocument::Compact);
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return {false, QStringLiteral("The WhatsApp client could not start.")};
+    const QByteArray endpoint = m_endpoint.toUtf8();
+    const QByteArray auth = "Authorization: Bearer " + m_token.toUtf8();
+    curl_slist* headers = curl_slist_append(nullptr, auth.constData());
+    headers = curl_slist_append(headers, "Content-Type: application/json");
+    QByteArray answer;
+    curl_easy_setopt(curl, CURLOPT_URL, endpoint.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK)
+        return {false, QStringLiteral("WhatsApp could not be reached: %1").arg(QString::fromUtf8(curl_easy_strerror(rc)))};
+    if (status < 200 || status >= 300)
+        return {false, providerError(status, answer)};
+    return {true, {}};
+}
+
+std::vector<WhatsAppClient::Outcome> WhatsAppClient::sendAll(const std::vector<Message>& messages) const
+{
+    std::vector<Outcome> out(messages.size());
+    if (!configured()) {
+        for (Outcome& o : out)
+            o.error = QStringLiteral("WhatsApp is not configured.");
+        return out;
+    }
+    std::atomic<size_t> nextIndex{0};
+    const auto work = [&] {
+        for (size_t i = nextIndex++; i < messages.size(); i = nextIndex++) {
+            waitForSlot(m_ratePerSecond);
+            out[i] = sendOne(messages[i]);
+        }
+    };
+    std::vector<std::thread> senders;
+    const size_t threads = std::min<size_t>(kSenderThreads, messages.size());
+    for (size_t t = 0; t < threads; ++t)
+        senders.emplace_back(work);
+    for (std::thread& t : senders)
+        t.join();
+    return out;
+}
+
+} // namespace qv::server
