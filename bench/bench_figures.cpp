@@ -203,6 +203,7 @@ Timed measure(httplib::Client& client, const httplib::Headers& auth, const std::
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as it comes, also into a file
     Options o;
     if (!parse(app.arguments(), o)) {
         std::fprintf(stderr, "usage: bench_figures [--documents N] [--movements N] [--expenses N] [--runs N] [--database URL] [--data-dir DIR]\n");
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
     httplib::Client client("127.0.0.1", service.port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
-    client.set_read_timeout(600);
+    client.set_read_timeout(3600); // the first request fills in every document's figures
     const QJsonObject signIn = qv::bench::registerAccount(client);
     if (signIn.isEmpty())
         return 1;
