@@ -88,10 +88,11 @@ PreviewModal::PreviewModal(QWidget* host)
     bar->addWidget(m_number, 1);
     m_email = new QPushButton(QStringLiteral("Email"), panel());
     m_share = new QPushButton(QStringLiteral("WhatsApp"), panel());
+    m_print = new QPushButton(QStringLiteral("Print"), panel());
     m_download = new QPushButton(QStringLiteral("Download PDF"), panel());
     m_download->setProperty("variant", QStringLiteral("primary"));
     m_footClose = new QPushButton(QStringLiteral("Close"), panel());
-    for (QPushButton* b : {m_email, m_share, m_download, m_footClose})
+    for (QPushButton* b : {m_email, m_share, m_print, m_download, m_footClose})
         bar->addWidget(b);
     bodyLayout()->addLayout(bar);
 
@@ -113,6 +114,7 @@ PreviewModal::PreviewModal(QWidget* host)
     connect(m_email, &QPushButton::clicked, this, &PreviewModal::emailRequested);
     connect(m_share, &QPushButton::clicked, this, &PreviewModal::shareRequested);
     connect(m_download, &QPushButton::clicked, this, &PreviewModal::downloadRequested);
+    connect(m_print, &QPushButton::clicked, this, &PreviewModal::printRequested);
     connect(m_footClose, &QPushButton::clicked, this, &PreviewModal::requestClose);
     connect(this, &Overlay::closed, this, &PreviewModal::release);
 }
@@ -152,6 +154,7 @@ void PreviewModal::updateButtons()
     m_email->setEnabled(!m_preparing && !m_emailing);
     m_share->setEnabled(!m_preparing && !m_sharing);
     m_download->setEnabled(!m_preparing);
+    m_print->setEnabled(!m_preparing);
 }
 
 bool PreviewModal::showPdf(const QByteArray& pdf)

@@ -60,6 +60,7 @@ public:
     QPushButton* emailButton() const { return m_email; }
     QPushButton* shareButton() const { return m_share; }
     QPushButton* downloadButton() const { return m_download; }
+    QPushButton* printButton() const { return m_print; }
     QPushButton* footCloseButton() const { return m_footClose; }
     QPdfView* pdfView() const { return m_view; }
     QPdfDocument* pdfDocument() const { return m_document; }
@@ -69,6 +70,7 @@ Q_SIGNALS:
     void emailRequested();
     void shareRequested();
     void downloadRequested();
+    void printRequested();
 
 protected:
     void layoutPanel() override;
@@ -84,6 +86,7 @@ private:
     QPushButton* m_email = nullptr;
     QPushButton* m_share = nullptr;
     QPushButton* m_download = nullptr;
+    QPushButton* m_print = nullptr;
     QPushButton* m_footClose = nullptr;
     QStackedWidget* m_stack = nullptr;
     QLabel* m_loading = nullptr;

@@ -1,6 +1,7 @@
 // The register's actions on one document: each reads the whole document from the service first.
 #include "sales/SalesDashboard.h"
 
+#include "billing/DocumentPrint.h"
 #include "billing/InvoiceEditor.h"
 #include "billing/InvoiceStore.h"
 #include "common/ModalDialog.h"
@@ -60,13 +61,32 @@ void SalesDashboard::fetchDocument(const QString& billNumber, std::function<void
         });
 }
 
+namespace {
+
+const BankAccountsFetch kBankAccounts = [] {
+    return bankAccounts::listBankAccounts().then([](const QJsonObject& answer) { return answer.value(QLatin1String("banks")).toArray(); });
+};
+
+} // namespace
+
 QFuture<QByteArray> SalesDashboard::buildPdf(const QJsonObject& row) const
 {
-    const BankAccountsFetch accounts = [] {
-        return bankAccounts::listBankAccounts().then(
-            [](const QJsonObject& answer) { return answer.value(QLatin1String("banks")).toArray(); });
-    };
-    return renderDocumentPdf(row, field(row, "business"), accounts);
+    return renderDocumentPdf(row, field(row, "business"), kBankAccounts);
+}
+
+void SalesDashboard::printDocument(const QString& billNumber)
+{
+    clearTexts();
+    closeMenu();
+    fetchDocument(billNumber, [this](const QJsonObject& row) {
+        const QJsonObject payment = row.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
+        resolveBankDetails(payment, kBankAccounts)
+            .then(this, [this, row](const BankDetails& bank) {
+                const PrintPreview show = m_printPreview ? m_printPreview : PrintPreview(printing::showPrintPreview);
+                show(this, row, field(row, "business"), bank);
+            })
+            .onFailed(this, [this](const std::exception& error) { showFailure(error); });
+    });
 }
 
 void SalesDashboard::openDrawer(bool created)

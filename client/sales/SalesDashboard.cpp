@@ -241,6 +241,7 @@ void SalesDashboard::buildOverlays()
     connect(m_preview, &PreviewModal::emailRequested, this, [this] { emailDocument(m_preview->billNumber()); });
     connect(m_preview, &PreviewModal::shareRequested, this, [this] { shareDocument(m_preview->billNumber()); });
     connect(m_preview, &PreviewModal::downloadRequested, this, &SalesDashboard::downloadPreview);
+    connect(m_preview, &PreviewModal::printRequested, this, [this] { printDocument(m_preview->billNumber()); });
 }
 
 void SalesDashboard::applyInputs()

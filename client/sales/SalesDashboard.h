@@ -1,5 +1,6 @@
 #pragma once
 #include "billing/RegisterRows.h"
+#include "pdf/BankDetails.h"
 #include "billing/WhatsAppShare.h"
 #include "service/Request.h"
 #include "shell/ScreenRegistry.h"
@@ -41,6 +42,9 @@ public:
     ~SalesDashboard() override;
 
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // What "Print" opens for a whole document (the print preview by default); tests put their own.
+    using PrintPreview = std::function<void(QWidget*, const QJsonObject& row, const QString& companyName, const BankDetails& bank)>;
+    void setPrintPreview(PrintPreview preview) { m_printPreview = std::move(preview); }
     void setShareEnvironment(whatsapp::ShareEnvironment environment) { m_share = std::move(environment); }
 
     const registers::DocumentTexts& texts() const { return m_texts; }
@@ -66,7 +70,7 @@ public:
     QLabel* pendingLabel() const { return m_pending; }
     QLabel* pageLabel() const { return m_page; }
     QFrame* rowMenu() const { return m_menu; }
-    // The row menu's entry of `key`: "edit", "email", "share", "duplicate", "eway", "cancel".
+    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "eway", "cancel".
     QPushButton* menuEntry(const QString& key) const;
     EditorDrawer* drawer() const { return m_drawer; }
     InvoiceEditor* editor() const { return m_editor; }
@@ -85,6 +89,7 @@ public Q_SLOTS:
     void viewDocument(const QString& billNumber);
     void shareDocument(const QString& billNumber);
     void downloadPreview();
+    void printDocument(const QString& billNumber);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +138,7 @@ private:
     QString m_cancelling;
     api::LatestAnswer m_latest;
     SaveChooser m_chooseSave;
+    PrintPreview m_printPreview;
     whatsapp::ShareEnvironment m_share;
 
     QWidget* m_banner = nullptr;

@@ -33,6 +33,7 @@ void SalesDashboard::buildMenu()
         {QStringLiteral("edit"), [this](const QString& b) { editDocument(b); }},
         {QStringLiteral("email"), [this](const QString& b) { emailDocument(b); }},
         {QStringLiteral("share"), [this](const QString& b) { shareDocument(b); }},
+        {QStringLiteral("print"), [this](const QString& b) { printDocument(b); }},
         {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
         {QStringLiteral("eway"), [this](const QString& b) {
              closeMenu();
@@ -85,6 +86,7 @@ void SalesDashboard::updateMenuEntries()
     set("edit", QStringLiteral("Edit"), true);
     set("email", emailing ? QStringLiteral("Sending Email...") : QStringLiteral("Email with PDF"), !emailing);
     set("share", sharing ? QStringLiteral("Opening WhatsApp...") : QStringLiteral("Share on WhatsApp"), !sharing);
+    set("print", QStringLiteral("Print"), true);
     set("duplicate", QStringLiteral("Duplicate"), true);
     set("eway", QStringLiteral("Create E-way Bill"), true);
     set("cancel", cancelling ? QStringLiteral("Cancelling...") : m_texts.cancelEntry(), !cancelling);

@@ -141,12 +141,28 @@ QString documentTitle(const DrawnDocument& d)
     return d.number.isEmpty() ? d.texts.title : d.number;
 }
 
+void paintPrepared(QPagedPaintDevice& device, QPainter& painter, const DrawnDocument& doc)
+{
+    Canvas canvas(device, painter);
+    const double y2 = drawHeader(canvas, doc);
+    drawTableHeader(canvas, doc, y2);
+    double y = drawItemRows(canvas, doc, y2 + 7);
+    y = drawSummary(canvas, doc, y);
+    drawClosing(canvas, doc, y);
+}
+
 } // namespace
 
 BankDetails documentBankDetails(const QJsonObject& record)
 {
     const QJsonObject payment = record.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
     return BankDetails::fromPayment(normaliseBankDetails(payment));
+}
+
+void paintDocument(QPagedPaintDevice& device, QPainter& painter, const QJsonObject& record, const QString& companyName,
+                   const BankDetails& bank)
+{
+    paintPrepared(device, painter, prepare(record, companyName, bank));
 }
 
 QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
@@ -164,12 +180,7 @@ QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyNa
         QPainter painter;
         if (!painter.begin(&writer))
             throw PdfRenderError("The PDF could not be created.");
-        Canvas canvas(writer, painter);
-        const double y2 = drawHeader(canvas, doc);
-        drawTableHeader(canvas, doc, y2);
-        double y = drawItemRows(canvas, doc, y2 + 7);
-        y = drawSummary(canvas, doc, y);
-        drawClosing(canvas, doc, y);
+        paintPrepared(writer, painter, doc);
         if (!painter.end())
             throw PdfRenderError("The PDF could not be written.");
     }

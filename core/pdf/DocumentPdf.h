@@ -8,6 +8,9 @@
 
 #include <stdexcept>
 
+class QPagedPaintDevice;
+class QPainter;
+
 // The A4 PDF of one billing document, built from the stored document record alone (`payload`,
 // `billNumber`, `date`, `customer`, `phone`). Needs a QGuiApplication (fonts); no widgets, any thread.
 namespace qv {
@@ -18,6 +21,11 @@ class PdfRenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Draws the document's A4 pages on a started painter: a PDF writer, or a printer set to A4 with the
+// full page as its paint area, so that print and PDF are the same pages.
+void paintDocument(QPagedPaintDevice& device, QPainter& painter, const QJsonObject& record, const QString& companyName,
+                   const BankDetails& bank);
 
 // The PDF file contents. Throws PdfRenderError only when the PDF writer fails; images that cannot be
 // drawn are left out.

@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
+#include <QPagedPaintDevice>
 
 #include <cmath>
 #include <list>
@@ -92,10 +92,10 @@ QImage decodeDataUrlImage(const QString& dataUrl)
     return image;
 }
 
-Canvas::Canvas(QPdfWriter& writer, QPainter& painter)
-    : m_writer(writer)
+Canvas::Canvas(QPagedPaintDevice& device, QPainter& painter)
+    : m_device(device)
     , m_painter(painter)
-    , m_scale(writer.resolution() / 25.4)
+    , m_scale(device.logicalDpiX() / 25.4)
     , m_strokePen(QColor(120, 120, 120), 0.5 * m_scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
     , m_textPen(Qt::black)
 {
@@ -175,7 +175,7 @@ void Canvas::image(const QString& dataUrl, double x, double y, double w, double 
 
 bool Canvas::newPage()
 {
-    return m_writer.newPage();
+    return m_device.newPage();
 }
 
 } // namespace qv::pdf

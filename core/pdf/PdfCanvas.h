@@ -6,7 +6,7 @@
 #include <QString>
 
 class QPainter;
-class QPdfWriter;
+class QPagedPaintDevice;
 
 // Drawing on an A4 PDF page in millimetres: origin at the top left, text y on the baseline,
 // text in black and rectangles and lines stroked in grey unless told otherwise.
@@ -16,7 +16,8 @@ enum class Align { Left, Right, Centre };
 
 class Canvas {
 public:
-    Canvas(QPdfWriter& writer, QPainter& painter);
+    // A PDF writer or a printer set to A4 with the full page as its paint area.
+    Canvas(QPagedPaintDevice& device, QPainter& painter);
 
     void text(double x, double y, const QString& text, const TextStyle& style, Align align = Align::Left);
     // Lines drawn 1.15 x the font size apart from the baseline y.
@@ -36,7 +37,7 @@ public:
 private:
     double dev(double mm) const { return mm * m_scale; }
 
-    QPdfWriter& m_writer;
+    QPagedPaintDevice& m_device;
     QPainter& m_painter;
     double m_scale;
     QPen m_strokePen;

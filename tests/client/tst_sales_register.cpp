@@ -333,10 +333,26 @@ void TestSalesRegister::previewAndDownload()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("%PDF"));
 
+    // "Print" from the preview and from the row menu hands the whole stored document to the print preview.
+    QStringList printed;
+    screen->setPrintPreview([&](QWidget*, const QJsonObject& row, const QString&, const BankDetails&) {
+        printed << row.value("billNumber").toString() + QLatin1Char(':')
+                       + QString::number(row.value("payload").toObject().value("items").toArray().size());
+    });
+    preview->printButton()->click();
+    QTRY_COMPARE(printed, QStringList{QStringLiteral("INV/7:1")});
+
     preview->footCloseButton()->click();
     QVERIFY(!preview->isOpen());
     QCOMPARE(preview->billNumber(), QString());
     QCOMPARE(preview->pdfDocument()->status(), QPdfDocument::Status::Null);
+
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    screen->menuEntry("print")->click();
+    QTRY_COMPARE(printed.size(), 2);
+    QCOMPARE(printed.last(), QStringLiteral("INV/7:1"));
+    QVERIFY(!screen->rowMenu()->isVisible());
+    QCOMPARE(screen->errorText(), QString());
 }
 
 void TestSalesRegister::shareOpensLinkAndSavesPdf()
