@@ -7,6 +7,7 @@
 #include "format/Decimal.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "ledger/LineMatch.h"
 #include "ledger/StockMovements.h"
 
 #include <QJsonArray>
@@ -128,78 +129,19 @@ qint64 totalPaise(const std::vector<Line>& lines)
     return qint64(paise);
 }
 
-struct ItemRef {
-    qint64 id = 0;
-    QString name;
-    QString barcode;
-};
-
-ItemRef itemOf(const db::Row& row)
-{
-    return {row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("product_name")).toString(),
-            row.value(QStringLiteral("barcode")).toString()};
-}
-
-// Finds the item a line belongs to: by productId, else barcode (exact), else name (trimmed, any
-// case). The account's catalogue is read once, and only when a line has no item id of its own.
-class ItemMatcher {
-public:
-    ItemMatcher(db::Sql& sql, qint64 accountId)
-        : m_sql(sql)
-        , m_accountId(accountId)
-    {
-    }
-
-    std::optional<ItemRef> match(const Line& line)
-    {
-        if (line.productId) {
-            const auto row = m_sql.one(QStringLiteral("SELECT id, product_name, barcode FROM items WHERE account_id = ? AND id = ?"),
-                                       {m_accountId, *line.productId});
-            if (row)
-                return itemOf(*row);
-        }
-        const std::vector<ItemRef>& items = catalogue();
-        if (!line.barcode.isEmpty()) {
-            for (const ItemRef& item : items) {
-                if (item.barcode.trimmed() == line.barcode)
-                    return item;
-            }
-        }
-        const QString name = line.productName.trimmed();
-        for (const ItemRef& item : items) {
-            if (item.name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
-                return item;
-        }
-        return std::nullopt;
-    }
-
-private:
-    const std::vector<ItemRef>& catalogue()
-    {
-        if (!m_items) {
-            m_items.emplace();
-            for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, product_name, barcode FROM items WHERE account_id = ? ORDER BY id"),
-                                                {m_accountId}))
-                m_items->push_back(itemOf(row));
-        }
-        return *m_items;
-    }
-
-    db::Sql& m_sql;
-    qint64 m_accountId;
-    std::optional<std::vector<ItemRef>> m_items;
-};
-
 // Raises the stock of each item the counting lines name, one movement per item. Items are updated
 // in id order, so concurrent saves lock them in the same order.
 void receiveStock(db::Sql& sql, qint64 accountId, const std::vector<Line>& lines, const QString& reference)
 {
-    ItemMatcher matcher(sql, accountId);
-    std::map<qint64, std::pair<ItemRef, Wide>> received;
+    const ledger::ItemMatcher matcher(sql, accountId);
+    std::map<qint64, std::pair<ledger::ItemRef, Wide>> received;
     for (const Line& line : lines) {
         if (!line.counts())
             continue;
-        if (const auto item = matcher.match(line)) {
+        QJsonObject named{{QStringLiteral("productName"), line.productName}, {QStringLiteral("barcode"), line.barcode}};
+        if (line.productId)
+            named.insert(QStringLiteral("productId"), double(*line.productId));
+        if (const ledger::ItemRef* item = matcher.match(named)) {
             auto& entry = received.try_emplace(item->id, *item, Wide(0)).first->second;
             entry.second += line.quantity;
         }
