@@ -80,9 +80,7 @@ void ProductsDashboard::setPrompt(Prompt prompt) { m_prompt = std::move(prompt);
 QWidget* ProductsDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(16);
+    auto* column = pageColumn(page, 16);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
     auto* dot = new QLabel(page);

@@ -85,9 +85,7 @@ EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
 QWidget* EWayBillsDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(12);
+    auto* column = pageColumn(page, 12);
     column->addWidget(buildHeader(page));
     m_gspLabel = roleLabel(QString(), "info", page);
     m_gspLabel->setObjectName(QStringLiteral("gspMessage"));

@@ -45,9 +45,7 @@ ExpensesDashboard::ExpensesDashboard(AuthStore* auth, QWidget* parent)
 QWidget* ExpensesDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(12);
+    auto* column = pageColumn(page, 12);
     column->addWidget(buildHeader(page));
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);

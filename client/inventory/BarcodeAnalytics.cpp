@@ -58,9 +58,7 @@ BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
 QWidget* BarcodeAnalytics::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     m_periods = new PeriodButtons(QStringLiteral("Last "));
     connect(m_periods, &PeriodButtons::periodChosen, this, &BarcodeAnalytics::setPeriod);
     column->addWidget(pageHeader(QStringLiteral("Barcode Analytics"),

@@ -52,9 +52,7 @@ InventoryDashboard::InventoryDashboard(AuthStore* auth, QWidget* parent)
 QWidget* InventoryDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     m_refresh = new QPushButton(QStringLiteral("Refresh"));
     connect(m_refresh, &QPushButton::clicked, this, &InventoryDashboard::load);
     column->addWidget(pageHeader(QStringLiteral("Inventory Dashboard"),

@@ -29,9 +29,7 @@ InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
 QWidget* InventoryReports::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     m_periods = new PeriodButtons(QString());
     connect(m_periods, &PeriodButtons::periodChosen, this, &InventoryReports::setPeriod);
     column->addWidget(pageHeader(QStringLiteral("Inventory Reports"), QStringLiteral("Stock, purchases, sales, profit and movement analysis."),

@@ -39,9 +39,7 @@ StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
 QWidget* StockLedger::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     m_refresh = new QPushButton(QStringLiteral("Refresh"));
     connect(m_refresh, &QPushButton::clicked, this, &StockLedger::load);
     column->addWidget(pageHeader(QStringLiteral("Stock Ledger"),

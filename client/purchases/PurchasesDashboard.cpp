@@ -58,9 +58,7 @@ PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
 QWidget* PurchasesDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     column->addWidget(buildHeader(page));
     m_error = roleLabel(QString(), "error", page);
     m_error->setObjectName(QStringLiteral("purchasesError"));

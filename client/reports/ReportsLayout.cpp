@@ -48,9 +48,7 @@ QHBoxLayout* cardRow(const QList<MetricCard*>& cards)
 QWidget* ReportsDashboard::buildPage()
 {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(28, 24, 28, 24);
-    column->setSpacing(14);
+    auto* column = pageColumn(page, 14);
     column->addWidget(buildHeader(page));
     column->addWidget(buildFilters(page));
     m_message = new MessageLine(page);

@@ -24,4 +24,12 @@ WorkspaceView::WorkspaceView(AuthStore* auth, QWidget* parent)
     }
 }
 
+QVBoxLayout* WorkspaceView::pageColumn(QWidget* page, int spacing)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(spacing);
+    return column;
+}
+
 } // namespace qv

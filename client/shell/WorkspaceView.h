@@ -1,6 +1,8 @@
 #pragma once
 #include "shell/ScreenView.h"
 
+class QVBoxLayout;
+
 namespace qv {
 
 class AuthStore;
@@ -19,6 +21,8 @@ public:
 
 protected:
     AuthStore* auth() const { return m_auth; }
+    // The column of a screen's page inside the frame, with the margins every workspace screen keeps.
+    static QVBoxLayout* pageColumn(QWidget* page, int spacing);
 
 private:
     AuthStore* m_auth;
