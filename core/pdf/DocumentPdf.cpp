@@ -1,6 +1,7 @@
 #include "pdf/DocumentPdf.h"
 
 #include "pdf/DocumentPdfParts.h"
+#include "pdf/UpiQr.h"
 #include "format/Format.h"
 
 #include <QBuffer>
@@ -58,6 +59,9 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
     d.totals = computeTotals(d.lines, toNumber(d.payment.value(QLatin1String("discount"))), d.texts.taxLayout);
     d.bank = bank;
+    // The UPI QR is the caller's choice (the business's setting), and needs the document's UPI ID.
+    if (record.value(QLatin1String("upiQr")).toBool())
+        d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total); // the printed total
     return d;
 }
 

@@ -1,5 +1,6 @@
 #include "pdf/AmountWords.h"
 #include "pdf/DocumentPdfParts.h"
+#include "pdf/UpiQr.h"
 #include "format/Format.h"
 
 #include <QJsonValue>
@@ -252,6 +253,26 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
     return drawTaxBreakdown(canvas, doc, y);
 }
 
+namespace {
+
+// The QR code in a 24 mm square at the right of the bank details, "Scan to pay (UPI)" under it.
+void drawUpiQr(Canvas& canvas, const QrModules& qr, double bandTop)
+{
+    const double side = 24;
+    const double x = 112;
+    const double top = bandTop + 2.5;
+    const double module = side / qr.size;
+    QList<QRectF> boxes;
+    for (int row = 0; row < qr.size; ++row)
+        for (int col = 0; col < qr.size; ++col)
+            if (qr.isDark(col, row))
+                boxes << QRectF(x + col * module, top + row * module, module, module);
+    canvas.fillRects(boxes, Qt::black);
+    canvas.text(x + side / 2, top + side + 3.2, QStringLiteral("Scan to pay (UPI)"), {false, 7}, Align::Centre);
+}
+
+} // namespace
+
 void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y)
 {
     if (y + 34 > page::bandLimit) {
@@ -269,12 +290,15 @@ void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y)
         {"IFSC Code:", doc.bank.ifscCode},
         {"Branch:", doc.bank.branchName},
     };
+    const QrModules qr = doc.upiUri.isEmpty() ? QrModules{} : encodeQr(doc.upiUri);
     double rowY = y + 12;
     for (const auto& [name, value] : rows) {
         canvas.text(10, rowY, QString::fromLatin1(name), label);
-        canvas.text(44, rowY, truncateText(value, label, 92), label);
+        canvas.text(44, rowY, truncateText(value, label, qr.size ? 64 : 92), label);
         rowY += 5;
     }
+    if (qr.size)
+        drawUpiQr(canvas, qr, y);
     canvas.text(196, y + 6, QStringLiteral("For ") + doc.signatoryCompanyName, {false, 9}, Align::Right);
     if (!doc.signature.trimmed().isEmpty())
         canvas.image(doc.signature, 170, y + 8, 24, 14);

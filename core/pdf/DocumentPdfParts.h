@@ -22,6 +22,7 @@ struct DrawnDocument {
     bool discountColumn = false;
     DocumentTotals totals;
     BankDetails bank;
+    QString upiUri; // printed as a QR code beside the bank details when not empty
 };
 
 QString field(const QJsonObject& o, const char* key);

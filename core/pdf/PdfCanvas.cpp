@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPagedPaintDevice>
+#include <QPainterPath>
 
 #include <cmath>
 #include <list>
@@ -152,6 +153,15 @@ void Canvas::setTextColour(const QColor& colour)
 void Canvas::fillRect(double x, double y, double w, double h, const QColor& fill)
 {
     m_painter.fillRect(QRectF(dev(x), dev(y), dev(w), dev(h)), fill);
+}
+
+void Canvas::fillRects(const QList<QRectF>& boxes, const QColor& fill)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& b : boxes)
+        path.addRect(QRectF(dev(b.x()), dev(b.y()), dev(b.width()), dev(b.height())));
+    m_painter.fillPath(path.simplified(), fill);
 }
 
 void Canvas::roundedRect(double x, double y, double w, double h, double radius, const QColor& border, const QColor& fill)

@@ -2,7 +2,9 @@
 #include "pdf/TextMetrics.h"
 
 #include <QColor>
+#include <QList>
 #include <QPen>
+#include <QRectF>
 #include <QString>
 
 class QPainter;
@@ -28,6 +30,8 @@ public:
     void setTextColour(const QColor& colour);
     // A filled rectangle without border.
     void fillRect(double x, double y, double w, double h, const QColor& fill);
+    // Many boxes filled as one shape, so that touching boxes show no seams (a QR code's modules).
+    void fillRects(const QList<QRectF>& boxes, const QColor& fill);
     // A filled rectangle with rounded corners and a 0.2 mm border.
     void roundedRect(double x, double y, double w, double h, double radius, const QColor& border, const QColor& fill);
     // A data-URL image stretched to the box; one that cannot be decoded is skipped.
