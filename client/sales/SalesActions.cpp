@@ -8,6 +8,7 @@
 #include "pdf/DocumentPdf.h"
 #include "sales/RegisterOverlays.h"
 #include "service/BankAccountsApi.h"
+#include "service/CompanyProfileApi.h"
 #include "service/InvoicesApi.h"
 #include "session/AuthStore.h"
 
@@ -67,11 +68,23 @@ const BankAccountsFetch kBankAccounts = [] {
     return bankAccounts::listBankAccounts().then([](const QJsonObject& answer) { return answer.value(QLatin1String("banks")).toArray(); });
 };
 
+// The row with the business's document setting: whether its PDFs print a UPI QR code.
+QFuture<QJsonObject> withDocumentSettings(QJsonObject row)
+{
+    return companyProfile::getCompanyProfile().then([row](const QJsonObject& answer) mutable {
+        const QJsonObject profile = answer.value(QLatin1String("profile")).toObject();
+        row.insert(QStringLiteral("upiQr"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
+        return row;
+    });
+}
+
 } // namespace
 
 QFuture<QByteArray> SalesDashboard::buildPdf(const QJsonObject& row) const
 {
-    return renderDocumentPdf(row, field(row, "business"), kBankAccounts);
+    return withDocumentSettings(row)
+        .then([](const QJsonObject& printable) { return renderDocumentPdf(printable, field(printable, "business"), kBankAccounts); })
+        .unwrap();
 }
 
 void SalesDashboard::printDocument(const QString& billNumber)
@@ -79,11 +92,17 @@ void SalesDashboard::printDocument(const QString& billNumber)
     clearTexts();
     closeMenu();
     fetchDocument(billNumber, [this](const QJsonObject& row) {
-        const QJsonObject payment = row.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
-        resolveBankDetails(payment, kBankAccounts)
-            .then(this, [this, row](const BankDetails& bank) {
+        withDocumentSettings(row)
+            .then([](const QJsonObject& printable) {
+                const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
+                return resolveBankDetails(payment, kBankAccounts).then([printable](const BankDetails& bank) {
+                    return std::pair{printable, bank};
+                });
+            })
+            .unwrap()
+            .then(this, [this](const std::pair<QJsonObject, BankDetails>& ready) {
                 const PrintPreview show = m_printPreview ? m_printPreview : PrintPreview(printing::showPrintPreview);
-                show(this, row, field(row, "business"), bank);
+                show(this, ready.first, field(ready.first, "business"), ready.second);
             })
             .onFailed(this, [this](const std::exception& error) { showFailure(error); });
     });

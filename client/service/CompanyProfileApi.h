@@ -6,12 +6,12 @@
 // The business's own profile: "/api/company-profile".
 namespace qv::companyProfile {
 
-// The ten fields of a profile, in the order they are sent.
+// The fields of a profile, in the order they are sent; upiQrOnPdf is the one true/false field.
 extern const QStringList kFieldOrder;
 
 // GET /api/company-profile → { profile }
 QFuture<QJsonObject> getCompanyProfile();
-// PUT /api/company-profile with the ten fields → { profile, user }
+// PUT /api/company-profile with those fields → { profile, user }
 QFuture<QJsonObject> saveCompanyProfile(const QJsonObject& profile);
 
 } // namespace qv::companyProfile

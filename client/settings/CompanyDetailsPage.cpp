@@ -9,6 +9,7 @@
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -122,6 +123,17 @@ void CompanyDetailsPage::buildAddressAndActions(QWidget* page)
     addressCard->body()->addWidget(m_address);
     column()->addWidget(addressCard);
 
+    auto* documentsCard = new Card(page, QStringLiteral("Documents"));
+    m_upiQr = new QCheckBox(QStringLiteral("Print a UPI QR code beside the bank details"), documentsCard);
+    m_upiQr->setObjectName(QStringLiteral("upiQrOnPdf"));
+    documentsCard->body()->addWidget(m_upiQr);
+    auto* upiHint = new QLabel(QStringLiteral("Customers scan it to pay the document's total. It is printed on documents whose bank account has a UPI ID."),
+                               documentsCard);
+    upiHint->setProperty("role", "muted");
+    upiHint->setWordWrap(true);
+    documentsCard->body()->addWidget(upiHint);
+    column()->addWidget(documentsCard);
+
     // Save and Cancel side by side; the form's message under them, starting below Save.
     auto* actions = new QHBoxLayout;
     actions->setSpacing(12);
@@ -163,6 +175,7 @@ QJsonObject CompanyDetailsPage::readProfile(const QJsonObject& profile)
     QJsonObject out;
     for (const QString& f : companyProfile::kFieldOrder)
         out.insert(f, profile.value(f).isString() ? profile.value(f).toString() : QString());
+    out.insert(QStringLiteral("upiQrOnPdf"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
     if (out.value(QLatin1String("phoneCountryCode")).toString().isEmpty())
         out.insert(QStringLiteral("phoneCountryCode"), QStringLiteral("+91"));
     return out;
@@ -177,6 +190,7 @@ QJsonObject CompanyDetailsPage::form() const
     out.insert(QStringLiteral("phoneCountryCode"), m_phoneCode->currentText());
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
+    out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
     return out;
 }
 
@@ -194,6 +208,7 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     m_phoneCode->setCurrentText(code);
     m_address->setPlainText(p.value(QLatin1String("billingAddress")).toString());
     m_shippingAddress = p.value(QLatin1String("shippingAddress")).toString();
+    m_upiQr->setChecked(p.value(QLatin1String("upiQrOnPdf")).toBool());
 }
 
 void CompanyDetailsPage::updateHeader()

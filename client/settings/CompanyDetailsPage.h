@@ -3,6 +3,7 @@
 
 #include <QJsonObject>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -15,19 +16,21 @@ class ImageChooser;
 class MessageLine;
 class TextArea;
 
-// The business's own profile ("company"): logo, names, phone, e-mail, GSTIN, PAN and address.
+// The business's own profile ("company"): logo, names, phone, e-mail, GSTIN, PAN, address and
+// whether PDFs print a UPI QR code.
 // Loaded each time the page opens; saving merges the answer's user into the session.
 class CompanyDetailsPage : public SettingsPage {
     Q_OBJECT
 public:
     explicit CompanyDetailsPage(AuthStore* auth, QWidget* parent = nullptr);
 
-    // The form as it would be sent now (the ten fields; the shipping address as last set).
+    // The form as it would be sent now (every field; the shipping address as last set).
     QJsonObject form() const;
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
 
-    // Reads a service profile: absent or empty fields are "", the phone prefix then "+91".
+    // Reads a service profile: absent or empty fields are "" (false for upiQrOnPdf), the phone
+    // prefix then "+91".
     static QJsonObject readProfile(const QJsonObject& profile);
 
     QLabel* headerLine() const { return m_headerLine; }
@@ -38,6 +41,7 @@ public:
     QComboBox* phoneCode() const { return m_phoneCode; }
     QLineEdit* field(const QString& name) const;
     TextArea* addressField() const { return m_address; }
+    QCheckBox* upiQrBox() const { return m_upiQr; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -62,6 +66,7 @@ private:
     QComboBox* m_phoneCode = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     TextArea* m_address = nullptr;
+    QCheckBox* m_upiQr = nullptr;
     FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

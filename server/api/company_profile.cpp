@@ -16,8 +16,8 @@ using http::Access;
 using http::Context;
 using http::HttpError;
 
-// The ten fields, in the order clients send and show them.
-constexpr std::array<Field, 10> kFields{{
+// The fields, in the order clients send and show them.
+constexpr std::array<Field, 11> kFields{{
     {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
      .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
@@ -29,6 +29,8 @@ constexpr std::array<Field, 10> kFields{{
     {.json = "panNumber", .column = "pan_number", .label = "PAN"},
     {.json = "billingAddress", .column = "billing_address", .label = "Billing address", .maxChars = kLongTextChars},
     {.json = "shippingAddress", .column = "shipping_address", .label = "Shipping address", .maxChars = kLongTextChars},
+    // Billing PDFs print a UPI QR code beside the bank details when the document has a UPI ID.
+    {.json = "upiQrOnPdf", .column = "upi_qr_on_pdf", .type = FieldType::Bool},
 }};
 
 // The stored profile, or one made from the account's own names before the first save.
@@ -39,7 +41,7 @@ QJsonObject loadProfile(db::Sql& sql, qint64 accountId)
         return rowJson(kFields, *row);
     QJsonObject out;
     for (const Field& f : kFields)
-        out.insert(QLatin1String(f.json), QString::fromUtf8(f.fallback));
+        out.insert(QLatin1String(f.json), f.type == FieldType::Bool ? QJsonValue(false) : QJsonValue(QString::fromUtf8(f.fallback)));
     if (const auto user = sql.one(QStringLiteral("SELECT company_name, trade_brand_name FROM users WHERE id = ?"), {accountId})) {
         out.insert(QStringLiteral("companyName"), user->value(QStringLiteral("company_name")).toString());
         out.insert(QStringLiteral("tradeBrandName"), user->value(QStringLiteral("trade_brand_name")).toString());

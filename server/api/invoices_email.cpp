@@ -71,6 +71,13 @@ QString accountBusiness(db::Sql& sql, qint64 accountId)
                           row->value(QStringLiteral("full_name")).toString()});
 }
 
+// Whether the business prints a UPI QR code on its documents.
+bool upiQrOnPdf(db::Sql& sql, qint64 accountId)
+{
+    const auto row = sql.one(QStringLiteral("SELECT upi_qr_on_pdf FROM company_profiles WHERE account_id = ?"), {accountId});
+    return row && row->value(QStringLiteral("upi_qr_on_pdf")).toBool();
+}
+
 struct StoredDocument {
     QJsonObject payload;
     QString kind;
@@ -95,7 +102,7 @@ std::optional<StoredDocument> findDocument(db::Sql& sql, qint64 accountId, const
                           row->value(QStringLiteral("created_at")).toLongLong()};
 }
 
-QByteArray renderPdf(const QString& number, const StoredDocument& doc, const QString& business)
+QByteArray renderPdf(const QString& number, const StoredDocument& doc, const QString& business, bool upiQr)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw HttpError(503, QStringLiteral("This service cannot make PDFs, so documents cannot be e-mailed from it."));
@@ -105,6 +112,7 @@ QByteArray renderPdf(const QString& number, const StoredDocument& doc, const QSt
         {QStringLiteral("date"), formatDateIN(QDateTime::fromMSecsSinceEpoch(doc.createdAt))},
         {QStringLiteral("customer"), firstNonEmpty({doc.clientName, textIn(doc.payload, "client", "name"), QStringLiteral("Walk-in customer")})},
         {QStringLiteral("phone"), textIn(doc.payload, "client", "phone")},
+        {QStringLiteral("upiQr"), upiQr},
     };
     try {
         return renderDocumentPdf(record, business, documentBankDetails(record));
@@ -145,7 +153,7 @@ void emailInvoice(Context& ctx)
 
     const QString accountName = accountBusiness(sql, ctx.accountId());
     const QString business = firstNonEmpty({textIn(doc->payload, "company", "name"), accountName});
-    const QString error = ctx.mailer().sendNow(documentMail(number, *doc, to, business, renderPdf(number, *doc, accountName)));
+    const QString error = ctx.mailer().sendNow(documentMail(number, *doc, to, business, renderPdf(number, *doc, accountName, upiQrOnPdf(sql, ctx.accountId()))));
     if (!error.isEmpty())
         throw HttpError(502, QStringLiteral("The e-mail could not be sent. Please try again later."));
     ctx.reply(200, http::messageObject(QStringLiteral("%1 %2 emailed to %3.").arg(kindLabel(doc->kind), number, to)));

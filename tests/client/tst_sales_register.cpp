@@ -337,7 +337,8 @@ void TestSalesRegister::previewAndDownload()
     QStringList printed;
     screen->setPrintPreview([&](QWidget*, const QJsonObject& row, const QString&, const BankDetails&) {
         printed << row.value("billNumber").toString() + QLatin1Char(':')
-                       + QString::number(row.value("payload").toObject().value("items").toArray().size());
+                       + QString::number(row.value("payload").toObject().value("items").toArray().size())
+                       + (row.value("upiQr").toBool() ? QStringLiteral(":upi") : QString());
     });
     preview->printButton()->click();
     QTRY_COMPARE(printed, QStringList{QStringLiteral("INV/7:1")});
@@ -352,6 +353,24 @@ void TestSalesRegister::previewAndDownload()
     QTRY_COMPARE(printed.size(), 2);
     QCOMPARE(printed.last(), QStringLiteral("INV/7:1"));
     QVERIFY(!screen->rowMenu()->isVisible());
+    QCOMPARE(screen->errorText(), QString());
+
+    // With the business's UPI QR setting on, printing asks for the code, and the preview's PDF prints
+    // it beside the default account's bank details.
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"), {{"companyName", "Greenleaf Traders"}, {"upiQrOnPdf", true}}, m_account.token)
+                 .status, 200);
+    QCOMPARE(m_api->post(QStringLiteral("/api/bank-accounts"),
+                         {{"accountNumber", "12345678901"}, {"ifscCode", "SBIN0001234"}, {"bankName", "State Bank of India"},
+                          {"branchName", "Pune Camp"}, {"upiId", "greenleaf@okaxis"}, {"isDefault", true}}, m_account.token)
+                 .status, 201);
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {}, moreButton(screen.get(), 0));
+    screen->menuEntry("print")->click();
+    QTRY_COMPARE(printed.size(), 3);
+    QCOMPARE(printed.last(), QStringLiteral("INV/7:1:upi"));
+    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {},
+                      screen->table()->actionRect(0, QStringLiteral("view")).center());
+    QTRY_COMPARE(preview->pdfDocument()->status(), QPdfDocument::Status::Ready);
+    QVERIFY(preview->pdfDocument()->getAllText(0).text().contains(QStringLiteral("Scan to pay (UPI)")));
     QCOMPARE(screen->errorText(), QString());
 }
 

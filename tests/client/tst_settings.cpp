@@ -192,6 +192,8 @@ void TestSettings::companyDetails()
     page.field(QStringLiteral("tradeBrandName"))->setText(QStringLiteral("Sharma Sweets"));
     page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z5"));
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
+    QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
+    page.upiQrBox()->setChecked(true);
     page.saveButton()->click();
     QCOMPARE(page.saveButton()->text(), QStringLiteral("Saving..."));
     QVERIFY(!page.cancelButton()->isEnabled());
@@ -205,6 +207,7 @@ void TestSettings::companyDetails()
     QCOMPARE(stored.value(QStringLiteral("shippingAddress")).toString(), QStringLiteral("12 MG Road\nPune"));
     QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27abcde1234f1z5")); // as typed
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
+    QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
     grabToPng(&page, QStringLiteral("settings-company"));
 
     // A refused save keeps the form; Cancel leaves for the register.

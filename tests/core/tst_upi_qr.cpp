@@ -18,8 +18,9 @@ using namespace qv;
 
 namespace {
 
-// The QR codes found on the first page, rendered at 200 dpi.
-QStringList qrCodesOnFirstPage(const QByteArray& pdf)
+// The QR codes found on the first page, rendered at 200 dpi; the page is kept as <pngName>.png
+// among the screen pictures when a name is given.
+QStringList qrCodesOnFirstPage(const QByteArray& pdf, const QString& pngName = {})
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("doc.pdf")));
@@ -32,6 +33,11 @@ QStringList qrCodesOnFirstPage(const QByteArray& pdf)
     const QImage page = QImage(dir.filePath(QStringLiteral("page-1.png"))).convertToFormat(QImage::Format_Grayscale8);
     if (page.isNull())
         return {QStringLiteral("(no page)")};
+    if (!pngName.isEmpty()) {
+        QDir().mkpath(QStringLiteral(QUORVIX_SCREENS_DIR));
+        QFile::remove(QStringLiteral(QUORVIX_SCREENS_DIR "/") + pngName + QStringLiteral(".png"));
+        QFile::copy(dir.filePath(QStringLiteral("page-1.png")), QStringLiteral(QUORVIX_SCREENS_DIR "/") + pngName + QStringLiteral(".png"));
+    }
     const ZXing::ImageView view(page.constBits(), page.width(), page.height(), ZXing::ImageFormat::Lum, int(page.bytesPerLine()));
     QStringList found;
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode)))
@@ -79,7 +85,7 @@ private Q_SLOTS:
     {
         const QString upi = QStringLiteral("sharma@okaxis");
         const BankDetails bank = documentBankDetails(record(true, upi));
-        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(true, upi), {}, bank)),
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(true, upi), {}, bank), QStringLiteral("pdf-upi-qr")),
                  QStringList{QStringLiteral("upi://pay?pa=sharma%40okaxis&pn=Sharma%20%26%20Sons&am=1180.00&cu=INR")});
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(false, upi), {}, bank)), QStringList{});
         const QJsonObject withoutUpi = record(true, QString());

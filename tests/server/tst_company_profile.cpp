@@ -34,7 +34,8 @@ QJsonObject fullProfile()
             {QStringLiteral("gstin"), QStringLiteral("27abcde1234f1z5")},
             {QStringLiteral("panNumber"), QStringLiteral("ABCDE1234F")},
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
-            {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")}};
+            {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
+            {QStringLiteral("upiQrOnPdf"), true}};
 }
 
 } // namespace
@@ -71,7 +72,8 @@ void CompanyProfileTest::saveAndRead()
     const Reply fresh = m_api->get(kPath, me.token);
     QCOMPARE(fresh.status, 200);
     const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
-    QCOMPARE(empty.size(), 10);
+    QCOMPARE(empty.size(), 11);
+    QCOMPARE(empty.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false)); // off until the business turns it on
     QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
     QCOMPARE(empty.value(QStringLiteral("logoUrl")).toString(), QString());
 
@@ -99,6 +101,7 @@ void CompanyProfileTest::saveAndRead()
     QCOMPARE(now.value(QStringLiteral("logoUrl")).toString(), QString());
     QCOMPARE(now.value(QStringLiteral("gstin")).toString(), QString());
     QCOMPARE(now.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
+    QCOMPARE(now.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false));
     QCOMPARE(second.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("tradeBrandName")).toString(), QString());
 }
 
@@ -115,6 +118,8 @@ void CompanyProfileTest::refusals_data()
     QTest::newRow("logo not a data URL") << QByteArray(R"({"logoUrl": "https://example.com/logo.png"})") << true << 422 << badLogo;
     QTest::newRow("logo of a text file") << QByteArray(R"({"logoUrl": "data:text/plain;base64,aGVsbG8="})") << true << 422 << badLogo;
     QTest::newRow("logo with broken Base64") << QByteArray(R"({"logoUrl": "data:image/png;base64,ab$d"})") << true << 422 << badLogo;
+    QTest::newRow("UPI QR as text") << QByteArray(R"({"companyName": "A", "upiQrOnPdf": "yes"})") << true << 422
+                                    << "upiQrOnPdf must be true or false.";
     QTest::newRow("not an object") << QByteArray("[]") << true << 400 << "The request body must be a JSON object.";
     QTest::newRow("signed out") << QByteArray("{}") << false << 401 << "";
 }

@@ -29,7 +29,8 @@ QJsonObject document(const QString& number, const QString& kind, const QString& 
         {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Acme Ventures")}, {QStringLiteral("email"), email}}},
         {QStringLiteral("invoice"), QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("issueDate"), QStringLiteral("2026-04-20")},
                                                 {QStringLiteral("status"), QStringLiteral("Sent")}}},
-        {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 18}, {QStringLiteral("discount"), 0}}},
+        {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 18}, {QStringLiteral("discount"), 0},
+                                                {QStringLiteral("upiId"), QStringLiteral("northwind@okaxis")}}},
         {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("productName"), QStringLiteral("Design work")},
                                                          {QStringLiteral("quantity"), 2}, {QStringLiteral("rate"), 500}}}},
     };
@@ -102,17 +103,20 @@ void InvoiceEmailTest::sendsThePdf_data()
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("label");
-    QTest::newRow("invoice") << QStringLiteral("INV-2026-001") << QStringLiteral("invoice") << QStringLiteral("Invoice");
-    QTest::newRow("kacha, number with a slash") << QStringLiteral("KB/26/7") << QStringLiteral("kacha") << QStringLiteral("Kachaa Bill");
+    QTest::addColumn<bool>("upiQr"); // the business's setting: a UPI QR code beside the bank details
+    QTest::newRow("invoice with UPI QR") << QStringLiteral("INV-2026-001") << QStringLiteral("invoice") << QStringLiteral("Invoice") << true;
+    QTest::newRow("kacha, number with a slash") << QStringLiteral("KB/26/7") << QStringLiteral("kacha") << QStringLiteral("Kachaa Bill") << false;
 }
 
 // The client's address gets one message naming the business, with "<number>.pdf" whose text holds
-// the number; the answer says where it went.
+// the number (and the UPI QR code's caption only when the business asks for it); the answer says
+// where it went.
 void InvoiceEmailTest::sendsThePdf()
 {
     QFETCH(QString, number);
     QFETCH(QString, kind);
     QFETCH(QString, label);
+    QFETCH(bool, upiQr);
     SmtpSink sink;
     QVERIFY(sink.isListening());
     TestService svc;
@@ -122,6 +126,11 @@ void InvoiceEmailTest::sendsThePdf()
     ApiClient api(svc.baseUrl());
     QV_VERIFIED_ACCOUNT(me, svc, api, "owner");
     QCOMPARE(save(api, me.token, number, kind, QStringLiteral("accounts@acme.example")).status, 200);
+    if (upiQr) {
+        QCOMPARE(api.put(QStringLiteral("/api/company-profile"),
+                         {{QStringLiteral("companyName"), QStringLiteral("Northwind Creative")}, {QStringLiteral("upiQrOnPdf"), true}}, me.token)
+                     .status, 200);
+    }
 
     const Reply sent = email(api, me.token, number);
     QCOMPARE(sent.status, 200);
@@ -136,6 +145,7 @@ void InvoiceEmailTest::sendsThePdf()
     const QByteArray pdf = attachment(m.body, number + QStringLiteral(".pdf"));
     QVERIFY2(pdf.startsWith("%PDF"), qPrintable(m.body.left(600)));
     QVERIFY2(pdfText(pdf).contains(number), qPrintable(pdfText(pdf).left(400)));
+    QCOMPARE(pdfText(pdf).contains(QStringLiteral("Scan to pay (UPI)")), upiQr);
 }
 
 void InvoiceEmailTest::refusals()

@@ -1,0 +1,2 @@
+-- Whether billing PDFs print a UPI QR code beside the bank details (off unless the business turns it on).
+ALTER TABLE company_profiles ADD COLUMN upi_qr_on_pdf INTEGER NOT NULL DEFAULT 0;
