@@ -109,21 +109,97 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
     return out;
 }
 
+// What the figures keep of one document.
+struct DocumentFigures {
+    bool sale = false;
+    bool paid = false;
+    QString day;
+    QString clientKey;
+    std::map<qint64, ItemPart> parts; // empty unless a sale
+};
+
+DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
+{
+    DocumentFigures f{isSale(doc.kind, payload), isPaid(doc.status), issueDay(payload), partyKey(doc.clientName), {}};
+    if (f.sale)
+        f.parts = itemParts(items, payload, doc.totalPaise);
+    return f;
+}
+
+QVariant itemIdValue(qint64 id) { return id ? QVariant(id) : QVariant(QMetaType::fromType<qint64>()); }
+
 void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    const bool sale = isSale(doc.kind, payload);
-    const QString day = issueDay(payload);
+    const DocumentFigures f = figuresOf(items, doc, payload);
     sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
-               {sale, isPaid(doc.status), day, partyKey(doc.clientName), true, doc.id});
+               {f.sale, f.paid, f.day, f.clientKey, true, doc.id});
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
-    if (!sale)
-        return;
-    for (const auto& [id, part] : itemParts(items, payload, doc.totalPaise))
+    for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
                                   "uncosted_quantity) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
-                   {day, id ? QVariant(id) : QVariant(QMetaType::fromType<qint64>()), part.quantity, part.revenuePaise, part.costPaise,
-                    part.uncostedQuantity, doc.id});
+                   {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, doc.id});
 }
+
+// Many documents' figures written a few hundred rows per statement: filling in thousands of documents
+// one statement per row takes minutes against a database server.
+class FiguresBatch {
+public:
+    FiguresBatch(db::Sql& sql, qint64 accountId)
+        : m_sql(sql)
+        , m_accountId(accountId)
+    {
+    }
+
+    void add(const StoredDocument& doc, const DocumentFigures& f)
+    {
+        m_documents << doc.id << f.sale << f.paid << f.day << f.clientKey;
+        for (const auto& [id, part] : f.parts)
+            m_items << m_accountId << doc.id << f.day << doc.createdAt << itemIdValue(id) << part.quantity << part.revenuePaise
+                    << part.costPaise << part.uncostedQuantity;
+        if (m_documents.size() >= kRows * kDocumentParams || m_items.size() >= kRows * kItemParams)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!m_documents.isEmpty()) {
+            // The typed first row fixes the column types of the VALUES list for PostgreSQL.
+            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS BOOLEAN), CAST(? AS TEXT), CAST(? AS TEXT))");
+            m_sql.change(QStringLiteral("WITH v(id, is_sale, is_paid, issue_date, client_key) AS (VALUES %1) "
+                                        "UPDATE invoices SET is_sale = v.is_sale, is_paid = v.is_paid, issue_date = v.issue_date, "
+                                        "client_key = v.client_key, figures_saved = ? FROM v WHERE invoices.id = v.id")
+                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
+                         m_documents + QVariantList{true});
+            m_documents.clear();
+        }
+        if (!m_items.isEmpty()) {
+            m_sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, "
+                                        "cost_paise, uncosted_quantity) VALUES %1")
+                             .arg(rows(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                       m_items.size() / kItemParams)),
+                         m_items);
+            m_items.clear();
+        }
+    }
+
+private:
+    static constexpr qsizetype kRows = 500;
+    static constexpr qsizetype kDocumentParams = 5;
+    static constexpr qsizetype kItemParams = 9;
+
+    static QString rows(const QString& first, const QString& rest, qsizetype count)
+    {
+        QStringList out{first};
+        for (qsizetype i = 1; i < count; ++i)
+            out << rest;
+        return out.join(QStringLiteral(", "));
+    }
+
+    db::Sql& m_sql;
+    qint64 m_accountId;
+    QVariantList m_documents;
+    QVariantList m_items;
+};
 
 StoredDocument storedDocument(const db::Row& row)
 {
@@ -165,10 +241,16 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
         return;
     db::Transaction tx(sql);
     LazyMatcher items(sql, accountId);
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT %1, payload FROM invoices WHERE account_id = ? AND %2").arg(kDocumentColumns, pending), {accountId})) {
-        const QJsonObject payload = QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object();
-        writeFigures(sql, items, storedDocument(row), payload);
+    const std::vector<db::Row> documents =
+        sql.all(QStringLiteral("SELECT %1, payload FROM invoices WHERE account_id = ? AND %2").arg(kDocumentColumns, pending), {accountId});
+    sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id IN (SELECT id FROM invoices WHERE account_id = ? AND %1)").arg(pending),
+               {accountId});
+    FiguresBatch batch(sql, accountId);
+    for (const db::Row& row : documents) {
+        const StoredDocument doc = storedDocument(row);
+        batch.add(doc, figuresOf(items, doc, QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object()));
     }
+    batch.flush();
     tx.commit();
 }
 

@@ -1,101 +1,26 @@
 // The financial report PDF read back with pdftotext -bbox: the heading, cards and table positions of
 // one page, the texts of an empty period, and a long report that runs over three pages with a
 // customer name that wraps.
+#include "support/PdfReadBack.h"
 #include "pdf/FinancialReportPdf.h"
 #include "pdf/TextMetrics.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qv;
 
 namespace {
 
-constexpr double kMmPerPt = 25.4 / 72;
 constexpr double kTolerance = 0.35; // mm
 const QDate kToday(2026, 4, 15);
 
-struct Word {
-    int page;
-    QString text;
-    double left, top, right, bottom;
-    // Liberation Sans descends 0.212 em below the baseline.
-    double baseline(double size) const { return bottom - 0.212 * size * kMmPerPt; }
-};
+using test::kMmPerPt;
+using Word = test::PdfWord;
+using ReadBack = test::PdfReadBack;
 
-struct ReadBack {
-    QList<Word> words;
-    int pages = 0;
-    QString fonts;
-
-    const Word* find(const QString& text, int page = 0) const
-    {
-        for (const Word& w : words)
-            if (w.text == text && (page == 0 || w.page == page))
-                return &w;
-        return nullptr;
-    }
-    int count(const QString& text) const
-    {
-        return int(std::count_if(words.begin(), words.end(), [&](const Word& w) { return w.text == text; }));
-    }
-    // The words on the line of `first` (same page, bottoms within 2 mm: the rupee sign's font descends
-    // further), left to right, joined by spaces.
-    QString lineOf(const Word* first) const
-    {
-        QMap<double, QString> line;
-        for (const Word& w : words)
-            if (w.page == first->page && qAbs(w.bottom - first->bottom) < 2)
-                line.insert(w.left, w.text);
-        return QStringList(line.values()).join(' ');
-    }
-};
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-ReadBack readBack(const QByteArray& pdf, const QString& pngName = {})
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("report.pdf");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    ReadBack r;
-    static const QRegularExpression wordRe(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>|<page )re");
-    auto it = wordRe.globalMatch(run("pdftotext", {"-bbox", path, "-"}));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith("<page")) {
-            ++r.pages;
-            continue;
-        }
-        QString text = m.captured(5);
-        text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">");
-        r.words.append({r.pages, text, m.captured(1).toDouble() * kMmPerPt, m.captured(2).toDouble() * kMmPerPt,
-                        m.captured(3).toDouble() * kMmPerPt, m.captured(4).toDouble() * kMmPerPt});
-    }
-    r.fonts = run("pdffonts", {path});
-    if (!pngName.isEmpty()) {
-        const QString screens = QStringLiteral(QUORVIX_SCREENS_DIR);
-        QDir().mkpath(screens);
-        run("pdftoppm", {"-png", "-r", "70", path, screens + "/" + pngName});
-    }
-    return r;
-}
+ReadBack readBack(const QByteArray& pdf, const QString& pngName = {}) { return test::readPdf(pdf, pngName, 70); }
 
 QJsonObject invoice(const QString& number, const QString& clientName, double total, const QString& status = "Paid")
 {

@@ -1,3 +1,4 @@
+#include "support/PdfReadBack.h"
 #include "pdf/DocumentPdf.h"
 #include "pdf/PdfCanvas.h"
 
@@ -7,11 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMap>
 #include <QPainter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -21,115 +18,13 @@ using namespace qv;
 
 namespace {
 
-constexpr double kMmPerPt = 25.4 / 72;
 constexpr double kTolerance = 0.35; // mm
 
-// One word as pdftotext -bbox reads it back, in millimetres from the page's top left.
-struct Word {
-    int page;
-    QString text;
-    double left, top, right, bottom;
-    // Liberation Sans descends 0.212 em below the baseline.
-    double baseline(double size) const { return bottom - 0.212 * size * kMmPerPt; }
-    double centre() const { return (left + right) / 2; }
-};
+using test::kMmPerPt;
+using Word = test::PdfWord;
+using ReadBack = test::PdfReadBack;
 
-struct ReadBack {
-    QList<Word> words;
-    int pages = 0;
-    QString fonts;
-    int images = 0;
-
-    // The n-th (from 0) word equal to `text`, optionally on one page.
-    const Word* find(const QString& text, int page = 0, int n = 0) const
-    {
-        for (const auto& w : words) {
-            if (w.text == text && (page == 0 || w.page == page) && n-- == 0)
-                return &w;
-        }
-        return nullptr;
-    }
-    // The word sequence starting with `first` whose words spell `phrase` (single spaces).
-    QList<const Word*> phrase(const QString& phrase, int page = 0) const
-    {
-        const QStringList parts = phrase.split(' ');
-        for (qsizetype i = 0; i + parts.size() <= words.size(); ++i) {
-            bool match = true;
-            for (qsizetype k = 0; k < parts.size() && match; ++k)
-                match = words[i + k].text == parts[k] && (page == 0 || words[i + k].page == page);
-            if (match) {
-                QList<const Word*> out;
-                for (qsizetype k = 0; k < parts.size(); ++k)
-                    out << &words[i + k];
-                return out;
-            }
-        }
-        return {};
-    }
-    // Whether a line of text (words sharing a baseline, left to right, single spaces) contains `text`.
-    bool hasLine(const QString& text, int page = 0) const
-    {
-        QMap<std::pair<int, long>, QMap<double, QString>> lines;
-        for (const auto& w : words)
-            lines[{w.page, std::lround(w.bottom * 4)}].insert(w.left, w.text);
-        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
-            if ((page == 0 || it.key().first == page) && QStringList(it.value().values()).join(' ').contains(text))
-                return true;
-        }
-        return false;
-    }
-    QString pageText(int page) const
-    {
-        QStringList out;
-        for (const auto& w : words)
-            if (w.page == page)
-                out << w.text;
-        return out.join(' ');
-    }
-};
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-ReadBack readBack(const QByteArray& pdf, const QString& pngName = {})
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath("doc.pdf");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    ReadBack r;
-    const QString xml = run("pdftotext", {"-bbox", path, "-"});
-    static const QRegularExpression pageRe(R"(<page width)");
-    static const QRegularExpression wordRe(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>|<page )re");
-    auto it = wordRe.globalMatch(xml);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith("<page")) {
-            ++r.pages;
-            continue;
-        }
-        QString text = m.captured(5);
-        text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&apos;", "'");
-        r.words.append({r.pages, text, m.captured(1).toDouble() * kMmPerPt, m.captured(2).toDouble() * kMmPerPt,
-            m.captured(3).toDouble() * kMmPerPt, m.captured(4).toDouble() * kMmPerPt});
-    }
-    r.fonts = run("pdffonts", {path});
-    r.images = int(run("pdfimages", {"-list", path}).split('\n', Qt::SkipEmptyParts).size()) - 2;
-    if (!pngName.isEmpty()) {
-        const QString screens = QStringLiteral(QUORVIX_SCREENS_DIR);
-        QDir().mkpath(screens);
-        run("pdftoppm", {"-png", "-r", "60", path, screens + "/" + pngName});
-    }
-    return r;
-}
+ReadBack readBack(const QByteArray& pdf, const QString& pngName = {}) { return test::readPdf(pdf, pngName, 60); }
 
 QJsonObject fixture(const QString& name)
 {
