@@ -26,11 +26,19 @@ QString firstOf(const QJsonObject& o, std::initializer_list<const char*> fields,
 }
 
 // A bold first line and muted lines under it.
+// Lets a narrow cell wrap an e-mail address before its "@" and after its dots rather than anywhere.
+QString breakableAddresses(QString text)
+{
+    if (!text.contains(QLatin1Char('@')))
+        return text;
+    return text.replace(QLatin1Char('@'), QStringLiteral("\u200B@")).replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
+}
+
 QString lines(const QString& first, const QStringList& rest, bool bold = true)
 {
     QString html = bold ? QStringLiteral("<b>%1</b>").arg(first.toHtmlEscaped()) : first.toHtmlEscaped();
     for (const QString& line : rest)
-        html += QStringLiteral("<br><span style=\"color:#64748b;\">%1</span>").arg(line.toHtmlEscaped());
+        html += QStringLiteral("<br><span style=\"color:#64748b;\">%1</span>").arg(breakableAddresses(line).toHtmlEscaped());
     return html;
 }
 

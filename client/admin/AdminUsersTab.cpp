@@ -28,6 +28,8 @@ namespace qv {
 namespace {
 
 enum UserColumn { UserCol, MemberCol, StatusCol, DataCol, MenuCol, RevenueCol, RegisteredCol, LastLoginCol, ActionsCol };
+constexpr int kMenuWidth = 290; // two columns of menu check boxes
+constexpr int kActionsWidth = 140; // the cell's padding leaves the buttons 120 px
 
 qint64 idOf(const QJsonObject& o) { return o.value(QLatin1String("id")).toInteger(); }
 
@@ -121,17 +123,18 @@ QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
     card->body()->addWidget(form);
 
     m_users.table = new RecordTable(card);
-    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 130),
-                               htmlColumn(QStringLiteral("Status"), &statusCell, 80), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 105),
-                               TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 300},
+    // Fixed columns sized to their contents, so that the user column keeps the rest.
+    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 124),
+                               htmlColumn(QStringLiteral("Status"), &statusCell, 76), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 112),
+                               TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, kMenuWidth},
                                htmlColumn(QStringLiteral("Revenue"), [](const QJsonObject& u) { return QStringLiteral("<b>%1</b>").arg(formatRupees(u.value(QLatin1String("revenue")))); }, 100),
                                htmlColumn(QStringLiteral("Registered"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 110),
                                htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 110),
-                               TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 150}});
+                               TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, kActionsWidth}});
     for (int c : {UserCol, MemberCol, StatusCol, DataCol, RevenueCol, RegisteredCol, LastLoginCol})
         m_users.table->setColumnDelegate(c, new RichTextDelegate(m_users.table->view()));
-    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(300, 150), m_users.table->view()));
-    m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(150, 76), m_users.table->view()));
+    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(kMenuWidth, 150), m_users.table->view()));
+    m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(kActionsWidth, 76), m_users.table->view()));
     m_users.table->setHeightFitsRows(true);
     card->body()->addWidget(m_users.table);
     auto* footer = new QHBoxLayout;
@@ -228,11 +231,13 @@ void AdminDashboard::showUserWidgets()
         view->setIndexWidget(m_users.table->viewIndex(row, MenuCol), boxes);
         auto* actions = new QWidget;
         auto* v = new QVBoxLayout(actions);
-        v->setContentsMargins(4, 4, 4, 4);
+        v->setContentsMargins(0, 4, 0, 4);
         auto* status = new QPushButton(actions);
         status->setProperty("variant", "secondary");
+        status->setProperty("buttonSize", "small");
         auto* remove = new QPushButton(actions);
         remove->setProperty("variant", "danger");
+        remove->setProperty("buttonSize", "small");
         connect(status, &QPushButton::clicked, this, [this, row] { toggleStatus(row); });
         connect(remove, &QPushButton::clicked, this, [this, row] { askDeleteUser(row); });
         v->addWidget(status);
