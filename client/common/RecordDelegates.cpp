@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kPadX = 12;
 constexpr int kPadY = 10;
+constexpr int kStackGap = 6; // between row buttons stacked in a narrow cell
 
 QFont buttonFont(QFont font)
 {
@@ -252,6 +253,7 @@ ActionsDelegate::ActionsDelegate(const QList<RowAction>& actions, QObject* paren
 {
 }
 
+// Side by side; stacked when the cell is too narrow for them in a row, so that none is cut off.
 QList<ActionsDelegate::Button> ActionsDelegate::buttons(const QRect& cell, const QModelIndex& index, const QFont& font) const
 {
     const QFontMetrics fm(buttonFont(font));
@@ -269,6 +271,14 @@ QList<ActionsDelegate::Button> ActionsDelegate::buttons(const QRect& cell, const
         out.append({&a, text, busy || (m_disabled && m_disabled(record, a.key)), QRect(x, cell.top() + (cell.height() - h) / 2, w, h)});
         x += w + 8;
     }
+    if (out.size() > 1 && out.last().rect.right() > cell.right()) {
+        const int stacked = int(out.size()) * h + int(out.size() - 1) * kStackGap;
+        int y = cell.top() + (cell.height() - stacked) / 2;
+        for (Button& b : out) {
+            b.rect.moveTo(cell.left() + kPadX, y);
+            y += h + kStackGap;
+        }
+    }
     return out;
 }
 
@@ -282,9 +292,13 @@ QRect ActionsDelegate::buttonRect(const QRect& cell, const QModelIndex& index, c
 
 QSize ActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const QList<Button> all = buttons(QRect(0, 0, 1000, 100), index, option.font);
-    const int width = all.isEmpty() ? 0 : all.last().rect.right() + kPadX;
-    return {width, QFontMetrics(buttonFont(option.font)).height() + 14 + 2 * kPadY};
+    const QList<Button> wide = buttons(QRect(0, 0, 1000, 100), index, option.font);
+    const int width = wide.isEmpty() ? 0 : wide.last().rect.right() + kPadX;
+    const int buttonHeight = QFontMetrics(buttonFont(option.font)).height() + 14;
+    // In the column's own width the buttons may stack.
+    const QList<Button> fitted = option.rect.width() > 0 ? buttons(QRect(0, 0, option.rect.width(), 100), index, option.font) : wide;
+    const int rows = fitted.size() > 1 && fitted.first().rect.left() == fitted.last().rect.left() ? int(fitted.size()) : 1;
+    return {width, rows * buttonHeight + (rows - 1) * kStackGap + 2 * kPadY};
 }
 
 void ActionsDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

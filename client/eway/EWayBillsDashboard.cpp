@@ -165,7 +165,7 @@ QWidget* EWayBillsDashboard::buildTable(QWidget* page)
         TableColumn{QStringLiteral("Amount"), QStringLiteral("amount"),
                     html([](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("amount")).toDouble()); }),
                     Qt::AlignLeft | Qt::AlignVCenter, 96},
-        TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 212},
+        TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 150}, // "Update GSP" over "Cancel"
     });
     for (int column : {InvoiceColumn, EwayColumn, CustomerColumn, TransportColumn, AmountColumn})
         m_table->setColumnDelegate(column, new RichTextDelegate(m_table->view()));

@@ -340,6 +340,16 @@ void TestForms::tableActionsAndChoice()
     QCOMPARE(actions.size(), 0);
     QVERIFY(table.actionRect(2, QStringLiteral("delete")).width() > table.actionRect(1, QStringLiteral("delete")).width());
     test::grabToPng(&table, QStringLiteral("forms-record-table"));
+
+    // A column too narrow for the buttons side by side stacks them, none cut off.
+    table.view()->setColumnWidth(3, 100);
+    table.setRecords(banks(3)); // rows are measured again on the next turn of the event loop
+    QTRY_VERIFY(table.cellRect(0, 3).contains(table.actionRect(0, QStringLiteral("delete"))));
+    const QRect edit = table.actionRect(0, QStringLiteral("edit"));
+    const QRect remove = table.actionRect(0, QStringLiteral("delete"));
+    QCOMPARE(remove.left(), edit.left());
+    QVERIFY(remove.top() > edit.bottom());
+    QVERIFY(table.cellRect(0, 3).contains(edit));
 }
 
 // Sorting reads raw values (100 after 20); the filter matches shown text; a long register takes
