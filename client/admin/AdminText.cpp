@@ -25,7 +25,6 @@ QString firstOf(const QJsonObject& o, std::initializer_list<const char*> fields,
     return fallback;
 }
 
-// A bold first line and muted lines under it.
 // Lets a narrow cell wrap an e-mail address before its "@" and after its dots rather than anywhere.
 QString breakableAddresses(QString text)
 {
@@ -34,6 +33,7 @@ QString breakableAddresses(QString text)
     return text.replace(QLatin1Char('@'), QStringLiteral("\u200B@")).replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
 }
 
+// A bold first line and muted lines under it.
 QString lines(const QString& first, const QStringList& rest, bool bold = true)
 {
     QString html = bold ? QStringLiteral("<b>%1</b>").arg(first.toHtmlEscaped()) : first.toHtmlEscaped();
