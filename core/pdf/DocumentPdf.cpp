@@ -60,7 +60,10 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.totals = computeTotals(d.lines, toNumber(d.payment.value(QLatin1String("discount"))), d.texts.taxLayout);
     d.bank = bank;
     // The UPI QR is the caller's choice (the business's setting), and needs the document's UPI ID.
-    if (record.value(QLatin1String("upiQr")).toBool())
+    // A receipt or a paid bill asks for nothing more, so it never carries a code to pay again.
+    const bool settled = field(payload, "documentType") == QLatin1String("receipt")
+        || field(d.invoice, "status").trimmed().compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0;
+    if (record.value(QLatin1String("upiQr")).toBool() && !settled)
         d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total); // the printed total
     return d;
 }

@@ -356,7 +356,8 @@ void TestSalesRegister::previewAndDownload()
     QCOMPARE(screen->errorText(), QString());
 
     // With the business's UPI QR setting on, printing asks for the code, and the preview's PDF prints
-    // it beside the default account's bank details.
+    // it beside the default account's bank details once the bill is no longer paid (a paid one has
+    // nothing left to pay).
     QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"), {{"companyName", "Greenleaf Traders"}, {"upiQrOnPdf", true}}, m_account.token)
                  .status, 200);
     QCOMPARE(m_api->post(QStringLiteral("/api/bank-accounts"),
@@ -367,10 +368,18 @@ void TestSalesRegister::previewAndDownload()
     screen->menuEntry("print")->click();
     QTRY_COMPARE(printed.size(), 3);
     QCOMPARE(printed.last(), QStringLiteral("INV/7:1:upi"));
-    QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {},
-                      screen->table()->actionRect(0, QStringLiteral("view")).center());
-    QTRY_COMPARE(preview->pdfDocument()->status(), QPdfDocument::Status::Ready);
-    QVERIFY(preview->pdfDocument()->getAllText(0).text().contains(QStringLiteral("Scan to pay (UPI)")));
+    const auto previewText = [&] {
+        QTest::mouseClick(screen->table()->view()->viewport(), Qt::LeftButton, {},
+                          screen->table()->actionRect(0, QStringLiteral("view")).center());
+        if (!QTest::qWaitFor([&] { return preview->pdfDocument()->status() == QPdfDocument::Status::Ready; }))
+            return QStringLiteral("(no PDF)");
+        const QString text = preview->pdfDocument()->getAllText(0).text();
+        preview->footCloseButton()->click();
+        return text;
+    };
+    QVERIFY(!previewText().contains(QStringLiteral("Scan to pay (UPI)")));
+    save(document("INV/7", "Pending", "Asha Stores", 500));
+    QVERIFY(previewText().contains(QStringLiteral("Scan to pay (UPI)")));
     QCOMPARE(screen->errorText(), QString());
 }
 

@@ -90,6 +90,24 @@ private Q_SLOTS:
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(false, upi), {}, bank)), QStringList{});
         const QJsonObject withoutUpi = record(true, QString());
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(withoutUpi, {}, documentBankDetails(withoutUpi))), QStringList{});
+
+        // Nothing left to pay: a receipt, or a bill marked paid.
+        const auto with = [&](const char* path, const char* key, const QString& value) {
+            QJsonObject r = record(true, upi);
+            QJsonObject payload = r.value("payload").toObject();
+            if (QString::fromLatin1(path).isEmpty()) {
+                payload.insert(QLatin1String(key), value);
+            } else {
+                QJsonObject part = payload.value(QLatin1String(path)).toObject();
+                part.insert(QLatin1String(key), value);
+                payload.insert(QLatin1String(path), part);
+            }
+            r.insert("payload", payload);
+            return r;
+        };
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("", "documentType", "receipt"), {}, bank)), QStringList{});
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("invoice", "status", "paid"), {}, bank)), QStringList{});
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("invoice", "status", "Pending"), {}, bank)).size(), 1);
     }
 };
 
