@@ -300,7 +300,7 @@ void updateItem(Context& ctx)
     assignments << QStringLiteral("search_text = ?") << QStringLiteral("updated_at = ?");
     params << searchText(searched) << db::nowMs() << id << ctx.accountId();
     try {
-        sql.exec(QStringLiteral("UPDATE items SET %1 WHERE id = ? AND account_id = ?").arg(assignments.join(QStringLiteral(", "))), params);
+        sql.change(QStringLiteral("UPDATE items SET %1 WHERE id = ? AND account_id = ?").arg(assignments.join(QStringLiteral(", "))), params);
     } catch (const db::DbError& e) {
         refuseBarcode(e, in.text("barcode"));
     }

@@ -149,7 +149,7 @@ void receiveStock(db::Sql& sql, qint64 accountId, const std::vector<Line>& lines
     const qint64 now = db::nowMs();
     for (const auto& [id, entry] : received) {
         const double change = decimal::toDouble(entry.second, kDecimals);
-        sql.exec(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE account_id = ? AND id = ?"),
+        sql.change(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE account_id = ? AND id = ?"),
                  {change, now, accountId, id});
         ledger::recordMovement(sql, {.accountId = accountId, .itemId = id, .productName = entry.first.name, .barcode = entry.first.barcode,
                                      .reason = QStringLiteral("purchase"), .reference = reference, .change = change});

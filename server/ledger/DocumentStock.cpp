@@ -65,7 +65,7 @@ void applyDocumentStock(db::Sql& sql, qint64 accountId, const QString& number, c
         const ItemRef* item = items.byId(id);
         if (change == 0 || !item)
             continue; // nothing to do, or the item is gone
-        sql.exec(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ? WHERE account_id = ? AND id = ?"), {change, accountId, id});
+        sql.change(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ? WHERE account_id = ? AND id = ?"), {change, accountId, id});
         recordMovement(sql, {.accountId = accountId, .itemId = id, .productName = item->name, .barcode = item->barcode,
                              .reason = change < 0 ? QStringLiteral("sale") : QStringLiteral("sale_return"), .reference = number, .change = change});
     }

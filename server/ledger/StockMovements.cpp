@@ -20,7 +20,7 @@ void recordMovement(db::Sql& sql, const StockMovement& m)
 {
     if (m.change == 0)
         return;
-    sql.exec(QStringLiteral("INSERT INTO stock_movements (account_id, item_id, product_name, barcode, reason, reference, quantity_change, "
+    sql.change(QStringLiteral("INSERT INTO stock_movements (account_id, item_id, product_name, barcode, reason, reference, quantity_change, "
                             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
              {m.accountId, m.itemId, notNull(m.productName), notNull(m.barcode), m.reason, notNull(m.reference), m.change, db::nowMs()});
 }
