@@ -3,6 +3,7 @@
 #include "app/LocalBackup.h"
 #include "app/LocalMode.h"
 #include "common/Card.h"
+#include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "format/Format.h"
 #include "session/AuthStore.h"
@@ -52,7 +53,6 @@ BackupPage::BackupPage(AuthStore* auth, QWidget* parent)
     column()->addWidget(paragraph(QStringLiteral("A backup is a copy of all the data on this computer: accounts, bills, "
                                                  "customers, products, stock, purchases and expenses."),
                                   page));
-    addMessageLine();
 
     if (!LocalService::running()) {
         column()->addWidget(paragraph(QStringLiteral("This program works with a shared Quorvix service; its data is "
@@ -70,6 +70,8 @@ BackupPage::BackupPage(AuthStore* auth, QWidget* parent)
     m_backup->setProperty("variant", "primary");
     connect(m_backup, &QPushButton::clicked, this, &BackupPage::saveBackup);
     save->body()->addWidget(m_backup, 0, Qt::AlignLeft);
+    m_backupMessage = new MessageLine(save);
+    save->body()->addWidget(m_backupMessage);
     column()->addWidget(save);
 
     auto* restore = new Card(page, QStringLiteral("Restore a backup"));
@@ -80,6 +82,8 @@ BackupPage::BackupPage(AuthStore* auth, QWidget* parent)
     m_restore = new QPushButton(QStringLiteral("Restore backup..."), restore);
     connect(m_restore, &QPushButton::clicked, this, &BackupPage::restoreBackup);
     restore->body()->addWidget(m_restore, 0, Qt::AlignLeft);
+    m_restoreMessage = new MessageLine(restore);
+    restore->body()->addWidget(m_restoreMessage);
     column()->addWidget(restore);
     column()->addStretch(1);
     m_backup->setFocus();
@@ -104,16 +108,16 @@ void BackupPage::saveBackup()
     const QString target = chooseSaveFile(this, proposed);
     if (target.isEmpty())
         return;
-    setErrorText(QString());
-    setSuccessText(QString());
+    m_backupMessage->clear();
+    m_restoreMessage->clear();
     setBusy(true, m_backup, QStringLiteral("Saving..."));
     QtConcurrent::run(backup::writeBackup, local->databaseFile(), target, QDateTime::currentDateTime())
         .then(this, [this, target](const QString& error) {
             setBusy(false);
             if (error.isEmpty())
-                setSuccessText(QStringLiteral("Backup saved as %1.").arg(QDir::toNativeSeparators(target)));
+                m_backupMessage->showSuccess(QStringLiteral("Backup saved as %1.").arg(QDir::toNativeSeparators(target)));
             else
-                setErrorText(error);
+                m_backupMessage->showError(error);
         });
 }
 
@@ -124,13 +128,13 @@ void BackupPage::restoreBackup()
     const QString file = chooseOpenFile(this);
     if (file.isEmpty())
         return;
-    setErrorText(QString());
-    setSuccessText(QString());
+    m_backupMessage->clear();
+    m_restoreMessage->clear();
     setBusy(true, m_restore, QStringLiteral("Checking..."));
     QtConcurrent::run(backup::inspectBackup, file).then(this, [this, file](const backup::BackupInfo& info) {
         setBusy(false);
         if (!info.error.isEmpty())
-            setErrorText(info.error);
+            m_restoreMessage->showError(info.error);
         else
             confirmRestore(file, info.madeAt);
     });
@@ -151,10 +155,10 @@ void BackupPage::confirmRestore(const QString& file, const QDateTime& madeAt)
             const bool restored = local && local->restore(file, &keptAside, &error);
             setBusy(false);
             if (!restored) {
-                setErrorText(local ? error : QStringLiteral("The local service is not running."));
+                m_restoreMessage->showError(local ? error : QStringLiteral("The local service is not running."));
                 return;
             }
-            setSuccessText(QStringLiteral("The backup of %1 is restored. The data from before is kept in %2.")
+            m_restoreMessage->showSuccess(QStringLiteral("The backup of %1 is restored. The data from before is kept in %2.")
                                .arg(formatDateTimeIN(madeAt), QDir::toNativeSeparators(keptAside)));
             // The signed-in session may not exist in the restored data.
             if (auth())

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace qv {
 
+class MessageLine;
+
 // "backup": copies of the data of this computer (the service run inside the program), saved to a
 // file the user chooses and restored from one after a confirmation naming the copy's date.
 class BackupPage : public SettingsPage {
@@ -21,6 +23,9 @@ public:
 
     QPushButton* backupButton() const { return m_backup; }
     QPushButton* restoreButton() const { return m_restore; }
+    // Each action's result, under its own button.
+    MessageLine* backupMessage() const { return m_backupMessage; }
+    MessageLine* restoreMessage() const { return m_restoreMessage; }
     bool isBusy() const { return m_busy; }
 
 private:
@@ -31,6 +36,8 @@ private:
 
     QPushButton* m_backup = nullptr;
     QPushButton* m_restore = nullptr;
+    MessageLine* m_backupMessage = nullptr;
+    MessageLine* m_restoreMessage = nullptr;
     bool m_busy = false;
 };
 

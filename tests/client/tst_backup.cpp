@@ -6,6 +6,7 @@
 #include "common/Branding.h"
 #include "common/ModalDialog.h"
 #include "format/Format.h"
+#include "common/FormLayout.h"
 #include "settings/BackupPage.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
@@ -74,8 +75,8 @@ private Q_SLOTS:
         };
         QTest::mouseClick(page.backupButton(), Qt::LeftButton);
         QTRY_VERIFY(!page.isBusy());
-        QVERIFY2(page.errorText().isEmpty(), qPrintable(page.errorText()));
-        QVERIFY(page.successText().contains(QStringLiteral("copy.sqlite")));
+        QVERIFY2(page.backupMessage()->errorText().isEmpty(), qPrintable(page.backupMessage()->errorText()));
+        QVERIFY(page.backupMessage()->successText().contains(QStringLiteral("copy.sqlite"))); // under its own button
         QVERIFY(proposed.endsWith(QStringLiteral("quorvix-backup-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate))));
         const backup::BackupInfo info = backup::inspectBackup(backupFile);
         QVERIFY2(info.error.isEmpty(), qPrintable(info.error));
@@ -91,15 +92,15 @@ private Q_SLOTS:
         QTRY_VERIFY(openQuestion(&page));
         QVERIFY(openQuestion(&page)->question().contains(formatDateTimeIN(info.madeAt)));
         QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
-        QTRY_VERIFY(page.successText().contains(QStringLiteral("restored")));
-        QVERIFY2(page.errorText().isEmpty(), qPrintable(page.errorText()));
+        QTRY_VERIFY(page.restoreMessage()->successText().contains(QStringLiteral("restored")));
+        QCOMPARE(page.backupMessage()->text(), QString()); // the backup's result goes with a new action
         QTRY_VERIFY(!openQuestion(&page)); // the answered question goes
 
         // Same address, the session made before the backup still valid, the backup's data.
         QCOMPARE(local.baseUrl(), baseUrl);
         QCOMPARE(partyNames(api, owner.token), QStringList{QStringLiteral("Before Backup Traders")});
         // The data from before is a backup itself.
-        const QString keptAside = page.successText().section(QStringLiteral("kept in "), 1).chopped(1);
+        const QString keptAside = page.restoreMessage()->successText().section(QStringLiteral("kept in "), 1).chopped(1);
         QVERIFY2(QFile::exists(keptAside), qPrintable(keptAside));
         QVERIFY(backup::inspectBackup(keptAside).error.isEmpty());
 
@@ -112,8 +113,8 @@ private Q_SLOTS:
         QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
         QTRY_VERIFY(openQuestion(&page));
         QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
-        QTRY_VERIFY(!page.isBusy() && page.successText().contains(QStringLiteral("restored")));
-        QVERIFY(!page.successText().contains(keptAside)); // a new copy of the data it replaced
+        QTRY_VERIFY(!page.isBusy() && page.restoreMessage()->successText().contains(QStringLiteral("restored")));
+        QVERIFY(!page.restoreMessage()->successText().contains(keptAside)); // a new copy of the data it replaced
         QCOMPARE(partyNames(api, owner.token), (QStringList{QStringLiteral("After Backup Stores"), QStringLiteral("Before Backup Traders")}));
     }
 
@@ -137,12 +138,12 @@ private Q_SLOTS:
             page.chooseOpenFile = [&](QWidget*) { return f.fileName(); };
             QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
             QTRY_VERIFY(!page.isBusy());
-            QCOMPARE(page.errorText(), QStringLiteral("This file is not a Quorvix backup."));
+            QCOMPARE(page.restoreMessage()->errorText(), QStringLiteral("This file is not a Quorvix backup."));
             QVERIFY(!openQuestion(&page));
         }
         page.chooseOpenFile = [&](QWidget*) { return dir.filePath(QStringLiteral("missing.sqlite")); };
         QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
-        QTRY_VERIFY(page.errorText().contains(QStringLiteral("was not found")));
+        QTRY_VERIFY(page.restoreMessage()->errorText().contains(QStringLiteral("was not found")));
     }
 };
 
