@@ -9,7 +9,8 @@ namespace qv::pdf {
 
 namespace {
 
-QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value.trimmed())); }
+// "@" may stand in a query as it is, and payment apps read a UPI ID the way merchants print it.
+QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value.trimmed(), "@")); }
 
 } // namespace
 

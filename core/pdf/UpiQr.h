@@ -7,8 +7,8 @@
 // amount, and the modules of its QR code.
 namespace qv::pdf {
 
-// "upi://pay?pa=<upiId>&pn=<payee>&am=<amount>&cu=INR", values percent-encoded, the amount with two
-// decimals (left out when not above zero). Empty when the UPI ID is blank.
+// "upi://pay?pa=<upiId>&pn=<payee>&am=<amount>&cu=INR", values percent-encoded but for "@", the
+// amount with two decimals (left out when not above zero). Empty when the UPI ID is blank.
 QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amount);
 
 // A QR code as square modules, row by row, true for dark; no quiet zone.

@@ -68,8 +68,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("uri");
         QTest::newRow("shop") << "sharma@okaxis" << "Sharma & Sons" << 1180.5
-                              << "upi://pay?pa=sharma%40okaxis&pn=Sharma%20%26%20Sons&am=1180.50&cu=INR";
-        QTest::newRow("no payee, no amount") << " 98765@upi " << "" << 0.0 << "upi://pay?pa=98765%40upi&cu=INR";
+                              << "upi://pay?pa=sharma@okaxis&pn=Sharma%20%26%20Sons&am=1180.50&cu=INR";
+        QTest::newRow("no payee, no amount") << " 98765@upi " << "" << 0.0 << "upi://pay?pa=98765@upi&cu=INR";
         QTest::newRow("no UPI ID") << "  " << "Sharma & Sons" << 10.0 << "";
     }
     void paymentUri()
@@ -86,7 +86,7 @@ private Q_SLOTS:
         const QString upi = QStringLiteral("sharma@okaxis");
         const BankDetails bank = documentBankDetails(record(true, upi));
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(true, upi), {}, bank), QStringLiteral("pdf-upi-qr")),
-                 QStringList{QStringLiteral("upi://pay?pa=sharma%40okaxis&pn=Sharma%20%26%20Sons&am=1180.00&cu=INR")});
+                 QStringList{QStringLiteral("upi://pay?pa=sharma@okaxis&pn=Sharma%20%26%20Sons&am=1180.00&cu=INR")});
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(false, upi), {}, bank)), QStringList{});
         const QJsonObject withoutUpi = record(true, QString());
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(withoutUpi, {}, documentBankDetails(withoutUpi))), QStringList{});
