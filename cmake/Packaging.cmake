@@ -63,8 +63,9 @@ Quorvix makes GST invoices, quotations, receipts, kacha and barcode bills,
 keeps customers, vendors, products and stock, records purchases and expenses,
 prepares e-way bills and shows financial, ledger and inventory reports. It
 runs its own service on the computer, or works with a shared quorvix-server.")
-# Plugins are not found by dpkg-shlibdeps: SQLite for the built-in service, WebP product pictures.
-set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-image-formats-plugins")
+# Not found by dpkg-shlibdeps: plugins (SQLite for the built-in service, WebP product pictures) and
+# libcurl, which the service opens when it first sends mail or calls a provider.
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-image-formats-plugins, libcurl4")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME quorvix-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
@@ -73,7 +74,7 @@ The HTTP and JSON service that Quorvix desktop programs share: accounts,
 billing documents, parties, products and stock, purchases, expenses and
 reports, kept in SQLite or PostgreSQL. It runs as a systemd service under
 its own user.")
-set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6sql6-psql")
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6sql6-psql, libcurl4")
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${pkg}/debian/quorvix-server/postinst ${pkg}/debian/quorvix-server/prerm
     ${pkg}/debian/quorvix-server/postrm ${pkg}/debian/quorvix-server/conffiles)
 set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -50,8 +51,9 @@ QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio)
 
 namespace {
 
-// Style sheets read images from files only: each "glyph:<name>/<RRGGBB>" in the sheet becomes a
-// PNG of that icon in that colour (with its @2x twin), drawn into a folder of this run.
+// Style sheets read images from files only: each "glyph:<name>/<RRGGBB>" in the sheet becomes an
+// SVG file of that icon in that colour, in a folder of this run. Style sheet images are icons, so
+// the SVG is drawn sharp at every size; writing PNGs instead would load every image plugin.
 QString resolveStyleGlyphs(QString css)
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quorvix-style-XXXXXX"));
@@ -63,18 +65,9 @@ QString resolveStyleGlyphs(QString css)
             continue;
         QByteArray svg = assets::load(QStringLiteral("/assets/icons/") + m.captured(1) + QStringLiteral(".svg"));
         svg.replace("currentColor", "#" + m.captured(2).toLatin1());
-        QSvgRenderer renderer(svg);
-        const QString base = dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2));
-        for (int scale : {1, 2}) {
-            QImage img(16 * scale, 16 * scale, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::transparent);
-            QPainter p(&img);
-            p.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&p);
-            p.end();
-            img.save(base + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
-        }
-        done.insert(key, base + QStringLiteral(".png"));
+        QSaveFile file(dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2) + QStringLiteral(".svg")));
+        if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.commit())
+            done.insert(key, file.fileName());
     }
     for (auto it = done.cbegin(); it != done.cend(); ++it)
         css.replace(it.key(), it.value());

@@ -1,9 +1,9 @@
 #include "integrations/GspClient.h"
+#include "net/Curl.h"
 
 #include <QHostAddress>
 #include <QUrl>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 
@@ -48,29 +48,32 @@ bool allowedOutboundUrl(const QString& url)
 GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body, int timeoutSec)
 {
     GspReply reply;
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const curl::Library* lib = curl::library();
+    if (!lib)
+        return reply; // unreachable
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->easy_init(), lib->easy_cleanup);
     if (!curl)
         return reply;
-    curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
-    list = curl_slist_append(list, "Accept: application/json");
+    curl_slist* list = lib->slist_append(nullptr, "Content-Type: application/json");
+    list = lib->slist_append(list, "Accept: application/json");
     for (const auto& [name, value] : headers)
-        list = curl_slist_append(list, (name + ": " + value).constData());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(list, curl_slist_free_all);
+        list = lib->slist_append(list, (name + ": " + value).constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(list, lib->slist_free_all);
 
     const QByteArray address = url.toUtf8();
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, address.constData());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::min(timeoutSec, 10)));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeoutSec));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
-    const CURLcode rc = curl_easy_perform(c);
+    lib->easy_setopt(c, CURLOPT_URL, address.constData());
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+    lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    lib->easy_setopt(c, CURLOPT_POSTFIELDS, body.constData());
+    lib->easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    lib->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(std::min(timeoutSec, 10)));
+    lib->easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(timeoutSec));
+    lib->easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
+    const CURLcode rc = lib->easy_perform(c);
     if (rc == CURLE_OPERATION_TIMEDOUT) {
         reply.outcome = GspReply::Outcome::TimedOut;
         return reply;
@@ -78,7 +81,7 @@ GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>
     if (rc != CURLE_OK)
         return reply;
     long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    lib->easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     reply.httpStatus = static_cast<int>(status);
     reply.outcome = GspReply::Outcome::Answered;
     return reply;

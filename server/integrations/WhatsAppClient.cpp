@@ -1,4 +1,5 @@
 #include "integrations/WhatsAppClient.h"
+#include "net/Curl.h"
 
 #include "Service.h"
 
@@ -6,7 +7,6 @@
 #include <QJsonObject>
 #include <QUrl>
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,8 +66,6 @@ WhatsAppClient::WhatsAppClient(const ServiceConfig& config)
     : m_token(config.whatsappAccessToken.trimmed())
     , m_ratePerSecond(config.whatsappRatePerSecond)
 {
-    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)curlReady;
     QString base = config.whatsappApiUrl.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -96,32 +94,33 @@ WhatsAppClient::Outcome WhatsAppClient::sendOne(const Message& message) const
                                               {QStringLiteral("text"), QJsonObject{{QStringLiteral("preview_url"), false}, {QStringLiteral("body"), message.text}}},
                                           })
                                 .toJson(QJsonDocument::Compact);
-    CURL* curl = curl_easy_init();
+    const curl::Library* lib = curl::library();
+    CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl)
         return {false, QStringLiteral("The WhatsApp client could not start.")};
     const QByteArray endpoint = m_endpoint.toUtf8();
     const QByteArray auth = "Authorization: Bearer " + m_token.toUtf8();
-    curl_slist* headers = curl_slist_append(nullptr, auth.constData());
-    headers = curl_slist_append(headers, "Content-Type: application/json");
+    curl_slist* headers = lib->slist_append(nullptr, auth.constData());
+    headers = lib->slist_append(headers, "Content-Type: application/json");
     QByteArray answer;
-    curl_easy_setopt(curl, CURLOPT_URL, endpoint.constData());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    const CURLcode rc = curl_easy_perform(curl);
+    lib->easy_setopt(curl, CURLOPT_URL, endpoint.constData());
+    lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    const CURLcode rc = lib->easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->slist_free_all(headers);
+    lib->easy_cleanup(curl);
     if (rc != CURLE_OK)
-        return {false, QStringLiteral("WhatsApp could not be reached: %1").arg(QString::fromUtf8(curl_easy_strerror(rc)))};
+        return {false, QStringLiteral("WhatsApp could not be reached: %1").arg(QString::fromUtf8(lib->easy_strerror(rc)))};
     if (status < 200 || status >= 300)
         return {false, providerError(status, answer)};
     return {true, {}};

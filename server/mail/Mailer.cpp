@@ -1,11 +1,11 @@
 #include "mail/Mailer.h"
+#include "net/Curl.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QUrl>
 #include <QUuid>
 
-#include <curl/curl.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -127,7 +127,11 @@ struct Mailer::Impl {
         const QString to = oneLine(m.to);
         Upload upload{messageText(m), 0};
 
-        CURL* curl = curl_easy_init();
+        QString unavailable;
+        const curl::Library* lib = curl::library(&unavailable);
+        if (!lib)
+            return unavailable;
+        CURL* curl = lib->easy_init();
         if (!curl)
             return QStringLiteral("no mail client");
         const bool tls = url.scheme() == QLatin1String("smtps");
@@ -138,33 +142,33 @@ struct Mailer::Impl {
         const QByteArray pass = url.password(QUrl::FullyDecoded).toUtf8();
         const QByteArray mailFrom = (QLatin1Char('<') + bareAddress(from) + QLatin1Char('>')).toUtf8();
         const QByteArray rcpt = (QLatin1Char('<') + bareAddress(to) + QLatin1Char('>')).toUtf8();
-        curl_slist* rcpts = curl_slist_append(nullptr, rcpt.constData());
-        curl_easy_setopt(curl, CURLOPT_URL, target.constData());
+        curl_slist* rcpts = lib->slist_append(nullptr, rcpt.constData());
+        lib->easy_setopt(curl, CURLOPT_URL, target.constData());
         if (!user.isEmpty()) {
-            curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+            lib->easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+            lib->easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
         }
         // Credentials never travel in the clear: plain smtp:// upgrades with STARTTLS, required
         // unless the server is on this machine.
         const bool loopback = host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
         if (!tls)
-            curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(user.isEmpty() || loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL));
-        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
-        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpts);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
-        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        const CURLcode rc = curl_easy_perform(curl);
+            lib->easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(user.isEmpty() || loopback ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+        lib->easy_setopt(curl, CURLOPT_MAIL_FROM, mailFrom.constData());
+        lib->easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpts);
+        lib->easy_setopt(curl, CURLOPT_READFUNCTION, readUpload);
+        lib->easy_setopt(curl, CURLOPT_READDATA, &upload);
+        lib->easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
+        lib->easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+        lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        const CURLcode rc = lib->easy_perform(curl);
         QString error;
         if (rc != CURLE_OK) {
-            error = QString::fromUtf8(curl_easy_strerror(rc));
+            error = QString::fromUtf8(lib->easy_strerror(rc));
             std::fprintf(stderr, "mail to a recipient at %s failed: %s\n", qPrintable(bareAddress(to).section(QLatin1Char('@'), 1)), qPrintable(error));
         }
-        curl_slist_free_all(rcpts);
-        curl_easy_cleanup(curl);
+        lib->slist_free_all(rcpts);
+        lib->easy_cleanup(curl);
         return error;
     }
 };
@@ -172,8 +176,6 @@ struct Mailer::Impl {
 Mailer::Mailer(const QString& smtpUrl, const QString& from)
     : d(std::make_unique<Impl>())
 {
-    static const CURLcode curlReady = curl_global_init(CURL_GLOBAL_DEFAULT);
-    (void)curlReady;
     d->url = QUrl(smtpUrl.trimmed());
     d->from = from.trimmed();
     const bool urlOk = d->url.isValid() && !d->url.host().isEmpty()
