@@ -124,26 +124,7 @@ QWidget* BarcodeAnalytics::buildContent(QWidget* page)
     return m_content;
 }
 
-void BarcodeAnalytics::load()
-{
-    m_loading = true;
-    m_error->clear();
-    showState();
-    m_latest.run(
-        this, getBarcodeAnalytics(m_days),
-        [this](const QJsonObject& answer) {
-            m_loading = false;
-            m_answer = answer;
-            showAnswer(answer);
-            showState();
-        },
-        [this](const ApiError& error) {
-            m_loading = false;
-            m_answer.reset();
-            m_error->showError(error.message());
-            showState();
-        });
-}
+void BarcodeAnalytics::load() { m_request.run(this, getBarcodeAnalytics(m_days), m_error, [this] { showState(); }); }
 
 void BarcodeAnalytics::setPeriod(int days)
 {
@@ -154,8 +135,10 @@ void BarcodeAnalytics::setPeriod(int days)
 
 void BarcodeAnalytics::showState()
 {
-    m_loadingLine->setVisible(m_loading);
-    m_content->setVisible(m_answer && !m_loading);
+    if (const QJsonObject* answer = m_request.ready())
+        showAnswer(*answer);
+    m_loadingLine->setVisible(m_request.loading());
+    m_content->setVisible(m_request.ready());
 }
 
 void BarcodeAnalytics::showAnswer(const QJsonObject& answer)

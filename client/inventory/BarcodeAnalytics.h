@@ -1,11 +1,9 @@
 #pragma once
-#include "service/Request.h"
+#include "inventory/InventoryWidgets.h"
 #include "shell/WorkspaceView.h"
 
 #include <QJsonObject>
 #include <QList>
-
-#include <optional>
 
 class QLabel;
 class QVBoxLayout;
@@ -15,11 +13,6 @@ namespace qv {
 class Card;
 class MessageLine;
 class RecordTable;
-
-namespace inventory {
-class FigureGrid;
-class PeriodButtons;
-}
 
 // One bar of the peak-hours chart: a rounded track filled to the hour's share of the busiest hour.
 class PeakBarTrack : public QWidget {
@@ -43,9 +36,9 @@ class BarcodeAnalytics : public WorkspaceView {
 public:
     explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_request.loading(); }
     int period() const { return m_days; }
-    const std::optional<QJsonObject>& answer() const { return m_answer; }
+    const std::optional<QJsonObject>& answer() const { return m_request.answer(); }
     QString errorText() const;
 
     inventory::PeriodButtons* periodButtons() const { return m_periods; }
@@ -72,9 +65,7 @@ private:
     void showPeakHours(const QJsonObject& answer);
 
     int m_days = 30;
-    std::optional<QJsonObject> m_answer;
-    bool m_loading = false;
-    api::LatestAnswer m_latest;
+    inventory::FiguresRequest m_request;
 
     inventory::PeriodButtons* m_periods = nullptr;
     MessageLine* m_error = nullptr;

@@ -102,32 +102,15 @@ QWidget* InventoryDashboard::buildContent(QWidget* page)
     return m_content;
 }
 
-void InventoryDashboard::load()
-{
-    m_loading = true;
-    m_error->clear();
-    showState();
-    m_latest.run(
-        this, getInventoryDashboard(),
-        [this](const QJsonObject& answer) {
-            m_loading = false;
-            m_answer = answer;
-            showAnswer(answer);
-            showState();
-        },
-        [this](const ApiError& error) {
-            m_loading = false;
-            m_answer.reset();
-            m_error->showError(error.message());
-            showState();
-        });
-}
+void InventoryDashboard::load() { m_request.run(this, getInventoryDashboard(), m_error, [this] { showState(); }); }
 
 void InventoryDashboard::showState()
 {
-    m_refresh->setEnabled(!m_loading);
-    m_loadingLine->setVisible(m_loading);
-    m_content->setVisible(m_answer && !m_loading);
+    if (const QJsonObject* answer = m_request.ready())
+        showAnswer(*answer);
+    m_refresh->setEnabled(!m_request.loading());
+    m_loadingLine->setVisible(m_request.loading());
+    m_content->setVisible(m_request.ready());
 }
 
 void InventoryDashboard::showAnswer(const QJsonObject& answer)

@@ -1,10 +1,8 @@
 #pragma once
-#include "service/Request.h"
+#include "inventory/InventoryWidgets.h"
 #include "shell/WorkspaceView.h"
 
 #include <QJsonObject>
-
-#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -15,18 +13,14 @@ class Card;
 class MessageLine;
 class RecordTable;
 
-namespace inventory {
-class FigureGrid;
-}
-
 // Stock health and today's trading in seven figures, with the top sellers and the dead stock.
 class InventoryDashboard : public WorkspaceView {
     Q_OBJECT
 public:
     explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
-    const std::optional<QJsonObject>& answer() const { return m_answer; }
+    bool isLoading() const { return m_request.loading(); }
+    const std::optional<QJsonObject>& answer() const { return m_request.answer(); }
     QString errorText() const;
 
     QPushButton* refreshButton() const { return m_refresh; }
@@ -49,9 +43,7 @@ private:
     void showState();
     void showAnswer(const QJsonObject& answer);
 
-    std::optional<QJsonObject> m_answer;
-    bool m_loading = false;
-    api::LatestAnswer m_latest;
+    inventory::FiguresRequest m_request;
 
     QPushButton* m_refresh = nullptr;
     MessageLine* m_error = nullptr;

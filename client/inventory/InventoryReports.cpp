@@ -76,25 +76,7 @@ QWidget* InventoryReports::buildReport(QWidget* page)
     return card;
 }
 
-void InventoryReports::load()
-{
-    m_loading = true;
-    m_error->clear();
-    showReport();
-    m_latest.run(
-        this, getInventoryReports(m_days),
-        [this](const QJsonObject& answer) {
-            m_loading = false;
-            m_answer = answer;
-            showReport();
-        },
-        [this](const ApiError& error) {
-            m_loading = false;
-            m_answer.reset();
-            m_error->showError(error.message());
-            showReport();
-        });
-}
+void InventoryReports::load() { m_request.run(this, getInventoryReports(m_days), m_error, [this] { showReport(); }); }
 
 void InventoryReports::setPeriod(int days)
 {
@@ -118,11 +100,11 @@ void InventoryReports::showReport()
     for (const auto& [key, button] : std::as_const(m_reportButtons))
         setStyleProperty(button, "active", key == chosen->key);
     m_heading->setText(chosen->forPeriod ? titleWithNote(chosen->label, periodNote(m_days)) : chosen->label.toHtmlEscaped());
-    m_loadingLine->setVisible(m_loading);
+    m_loadingLine->setVisible(m_request.loading());
     delete m_body;
     m_body = nullptr;
-    if (!m_loading && m_answer) {
-        m_body = reportBody(chosen->key, *m_answer, [this] { Q_EMIT navigate(QStringLiteral("stock-ledger")); }, m_reportColumn->parentWidget());
+    if (const QJsonObject* answer = m_request.ready()) {
+        m_body = reportBody(chosen->key, *answer, [this] { Q_EMIT navigate(QStringLiteral("stock-ledger")); }, m_reportColumn->parentWidget());
         m_reportColumn->addWidget(m_body);
     }
 }

@@ -1,11 +1,9 @@
 #pragma once
-#include "service/Request.h"
+#include "inventory/InventoryWidgets.h"
 #include "shell/WorkspaceView.h"
 
 #include <QJsonObject>
 #include <QList>
-
-#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -15,10 +13,6 @@ namespace qv {
 
 class MessageLine;
 
-namespace inventory {
-class PeriodButtons;
-}
-
 // Twelve inventory reports over a chosen period: the list on the left, the chosen report on the
 // right. Choosing a report only changes the view; changing the period loads again.
 class InventoryReports : public WorkspaceView {
@@ -26,10 +20,10 @@ class InventoryReports : public WorkspaceView {
 public:
     explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
 
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_request.loading(); }
     int period() const { return m_days; }
     const QString& report() const { return m_report; }
-    const std::optional<QJsonObject>& answer() const { return m_answer; }
+    const std::optional<QJsonObject>& answer() const { return m_request.answer(); }
     QString errorText() const;
 
     inventory::PeriodButtons* periodButtons() const { return m_periods; }
@@ -52,9 +46,7 @@ private:
 
     int m_days = 30;
     QString m_report = QStringLiteral("summary");
-    std::optional<QJsonObject> m_answer;
-    bool m_loading = false;
-    api::LatestAnswer m_latest;
+    inventory::FiguresRequest m_request;
 
     inventory::PeriodButtons* m_periods = nullptr;
     MessageLine* m_error = nullptr;

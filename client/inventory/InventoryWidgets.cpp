@@ -1,9 +1,11 @@
 #include "inventory/InventoryWidgets.h"
 
+#include "common/FormLayout.h"
 #include "common/MetricCard.h"
 #include "common/RecordTable.h"
 #include "common/Styled.h"
 #include "format/Format.h"
+#include "service/ApiError.h"
 
 #include <QFont>
 #include <QGridLayout>
@@ -182,6 +184,26 @@ QLabel* emptyLine(const QString& text, QWidget* parent)
     QLabel* label = roleLabel(text, "muted", parent);
     label->setWordWrap(true);
     return label;
+}
+
+void FiguresRequest::run(QObject* context, QFuture<QJsonObject> request, MessageLine* error, std::function<void()> shown)
+{
+    m_loading = true;
+    error->clear();
+    shown();
+    m_latest.run(
+        context, std::move(request),
+        [this, shown](const QJsonObject& answer) {
+            m_loading = false;
+            m_answer = answer;
+            shown();
+        },
+        [this, error, shown](const ApiError& failure) {
+            m_loading = false;
+            m_answer.reset();
+            error->showError(failure.message());
+            shown();
+        });
 }
 
 } // namespace qv::inventory

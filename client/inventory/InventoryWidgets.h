@@ -1,10 +1,15 @@
 #pragma once
 #include "common/MetricCard.h"
+#include "service/Request.h"
 
 #include <QFrame>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QGridLayout;
 class QLabel;
@@ -12,9 +17,27 @@ class QPushButton;
 
 namespace qv {
 
+class MessageLine;
 class RecordTable;
 
 namespace inventory {
+
+// The one answer a figures screen shows: only the latest request's counts, and a failed request
+// drops the answer and puts its message in the screen's error line.
+class FiguresRequest {
+public:
+    // Starts `request`; `shown` runs now (loading) and again when the request ends.
+    void run(QObject* context, QFuture<QJsonObject> request, MessageLine* error, std::function<void()> shown);
+    bool loading() const { return m_loading; }
+    const std::optional<QJsonObject>& answer() const { return m_answer; }
+    // The answer to show: none while a request runs.
+    const QJsonObject* ready() const { return m_answer && !m_loading ? &*m_answer : nullptr; }
+
+private:
+    bool m_loading = false;
+    std::optional<QJsonObject> m_answer;
+    api::LatestAnswer m_latest;
+};
 
 // The head of an inventory screen: the title over its muted line, and the controls on the right.
 QWidget* pageHeader(const QString& title, const QString& line, QWidget* controls, QWidget* parent);
