@@ -1,5 +1,6 @@
 // The customer directory: the parties of every account with their owner.
 #include "admin/AdminDashboard.h"
+#include "admin/AdminWidgets.h"
 
 #include "common/Card.h"
 #include "common/Pager.h"
@@ -22,12 +23,6 @@ namespace {
 
 enum CustomerColumn { CustomerCol, OwnerCol, ContactCol, GstinCol, BalanceCol, TypeCol, CreatedCol };
 
-TableColumn html(const QString& title, std::function<QString(const QJsonObject&)> cell, int width = 0)
-{
-    return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },
-                       Qt::AlignLeft | Qt::AlignVCenter, width};
-}
-
 } // namespace
 
 QWidget* AdminDashboard::buildCustomersTab()
@@ -44,23 +39,19 @@ QWidget* AdminDashboard::buildCustomersTab()
     card->body()->addLayout(head);
     m_customers.table = new RecordTable(card);
     m_customers.table->setColumns(
-        {html(QStringLiteral("Customer"), &adminui::customerCell), html(QStringLiteral("Owner"), &adminui::ownerCell),
-         html(QStringLiteral("Contact"), &adminui::contactCell, 160),
-         html(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 150),
-         html(QStringLiteral("Balance"), &adminui::balanceCell, 120),
+        {htmlColumn(QStringLiteral("Customer"), &adminui::customerCell), htmlColumn(QStringLiteral("Owner"), &adminui::ownerCell),
+         htmlColumn(QStringLiteral("Contact"), &adminui::contactCell, 160),
+         htmlColumn(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 150),
+         htmlColumn(QStringLiteral("Balance"), &adminui::balanceCell, 120),
          TableColumn{QStringLiteral("Type"), QStringLiteral("partyType"), {}, Qt::AlignLeft | Qt::AlignVCenter, 112},
-         html(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::formatAdminDateTime(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 130)});
+         htmlColumn(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::formatAdminDateTime(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 130)});
     for (int c : {CustomerCol, OwnerCol, ContactCol, GstinCol, BalanceCol, CreatedCol})
         m_customers.table->setColumnDelegate(c, new RichTextDelegate(m_customers.table->view()));
     m_customers.table->setColumnDelegate(TypeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_customers.table->view()));
     m_customers.table->setEmptyText(QStringLiteral("No customers found."));
     m_customers.table->setHeightFitsRows(true);
     card->body()->addWidget(m_customers.table);
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(m_customers.footer);
-    footer->addStretch(1);
-    footer->addWidget(m_customers.pager);
-    card->body()->addLayout(footer);
+    card->body()->addLayout(footerRow(m_customers));
     showFooter(m_customers, QStringLiteral("Customers"));
 
     auto* page = new QWidget(this);

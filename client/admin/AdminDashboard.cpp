@@ -181,6 +181,15 @@ void AdminDashboard::applyPage(PagedList& list, const QJsonObject& answer, const
     list.loaded = true;
 }
 
+QHBoxLayout* AdminDashboard::footerRow(PagedList& list)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(list.footer);
+    row->addStretch(1);
+    row->addWidget(list.pager);
+    return row;
+}
+
 void AdminDashboard::showFooter(PagedList& list, const QString& noun)
 {
     list.footer->setText(noun + QLatin1Char(' ') + QString::number(list.total));

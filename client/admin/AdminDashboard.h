@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QBoxLayout;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace qv {
@@ -123,6 +124,8 @@ private:
     void wireList(PagedList& list, QWidget* parent, const QString& placeholder, void (AdminDashboard::*load)());
     void applyPage(PagedList& list, const QJsonObject& answer, const char* key);
     void showFooter(PagedList& list, const QString& noun);
+    // The list's count on the left, its pager on the right.
+    QHBoxLayout* footerRow(PagedList& list);
     bool rewardsTabChosen() const;
     // Dashboard tab and users (AdminUsersTab.cpp)
     QWidget* buildDashboardTab();

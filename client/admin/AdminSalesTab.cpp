@@ -33,11 +33,6 @@ enum RewardColumn { RewardMemberCol, RewardAmountCol, RewardModeCol, RewardRefer
 
 qint64 idOf(const QJsonObject& o) { return o.value(QLatin1String("id")).toInteger(); }
 
-TableColumn html(const QString& title, std::function<QString(const QJsonObject&)> cell, int width = 0)
-{
-    return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },
-                       Qt::AlignLeft | Qt::AlignVCenter, width};
-}
 
 QString orDash(const QJsonObject& o, const char* field)
 {
@@ -59,9 +54,9 @@ QWidget* AdminDashboard::buildSalesTeamTab()
     connect(form, &SalesMemberForm::addRequested, this, [this, form] { addMember(form); });
     card->body()->addWidget(form);
     m_membersTable = new RecordTable(card);
-    m_membersTable->setColumns({html(QStringLiteral("Member"), &adminui::memberCell), html(QStringLiteral("Email"), [](const QJsonObject& m) { return orDash(m, "email"); }),
-                                html(QStringLiteral("Phone"), [](const QJsonObject& m) { return orDash(m, "phone"); }, 170),
-                                html(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::formatAdminDateTime(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 190),
+    m_membersTable->setColumns({htmlColumn(QStringLiteral("Member"), &adminui::memberCell), htmlColumn(QStringLiteral("Email"), [](const QJsonObject& m) { return orDash(m, "email"); }),
+                                htmlColumn(QStringLiteral("Phone"), [](const QJsonObject& m) { return orDash(m, "phone"); }, 170),
+                                htmlColumn(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::formatAdminDateTime(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 190),
                                 TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 120}});
     for (int c : {MemberNameCol, MemberEmailCol, MemberPhoneCol, MemberAddedCol})
         m_membersTable->setColumnDelegate(c, new RichTextDelegate(m_membersTable->view()));
@@ -100,23 +95,19 @@ QWidget* AdminDashboard::buildRewardsTab()
     sides->addWidget(buildRewardForm(page), 0, Qt::AlignTop);
     auto* history = new Card(page);
     m_rewards.table = new RecordTable(history);
-    m_rewards.table->setColumns({html(QStringLiteral("Member"), &adminui::rewardMemberCell),
-                                 html(QStringLiteral("Amount"), [](const QJsonObject& r) { return QStringLiteral("<b>%1</b>").arg(formatRupees(r.value(QLatin1String("amount")))); }, 100),
+    m_rewards.table->setColumns({htmlColumn(QStringLiteral("Member"), &adminui::rewardMemberCell),
+                                 htmlColumn(QStringLiteral("Amount"), [](const QJsonObject& r) { return QStringLiteral("<b>%1</b>").arg(formatRupees(r.value(QLatin1String("amount")))); }, 100),
                                  TableColumn{QStringLiteral("Mode"), QStringLiteral("paymentMode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 90},
-                                 html(QStringLiteral("Reference"), &adminui::referenceCell),
-                                 html(QStringLiteral("Paid By"), [](const QJsonObject& r) { const QString n = r.value(QLatin1String("paidByAdminName")).toString(); return n.isEmpty() ? QStringLiteral("Admin") : n.toHtmlEscaped(); }, 120),
-                                 html(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::formatAdminDateTime(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 130)});
+                                 htmlColumn(QStringLiteral("Reference"), &adminui::referenceCell),
+                                 htmlColumn(QStringLiteral("Paid By"), [](const QJsonObject& r) { const QString n = r.value(QLatin1String("paidByAdminName")).toString(); return n.isEmpty() ? QStringLiteral("Admin") : n.toHtmlEscaped(); }, 120),
+                                 htmlColumn(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::formatAdminDateTime(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 130)});
     for (int c : {RewardMemberCol, RewardAmountCol, RewardReferenceCol, RewardPaidByCol, RewardDateCol})
         m_rewards.table->setColumnDelegate(c, new RichTextDelegate(m_rewards.table->view()));
     m_rewards.table->setColumnDelegate(RewardModeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_rewards.table->view()));
     m_rewards.table->setEmptyText(QStringLiteral("No rewards paid yet."));
     m_rewards.table->setHeightFitsRows(true);
     history->body()->addWidget(m_rewards.table);
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(m_rewards.footer);
-    footer->addStretch(1);
-    footer->addWidget(m_rewards.pager);
-    history->body()->addLayout(footer);
+    history->body()->addLayout(footerRow(m_rewards));
     showFooter(m_rewards, QStringLiteral("Rewards"));
     sides->addWidget(history, 1, Qt::AlignTop);
     column->addLayout(sides);

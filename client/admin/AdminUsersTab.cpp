@@ -41,11 +41,6 @@ QString statusCell(const QJsonObject& u)
              active ? QStringLiteral("active") : QStringLiteral("inactive"), u.value(QLatin1String("role")).toString().toHtmlEscaped());
 }
 
-TableColumn htmlColumn(const QString& title, QString (*cell)(const QJsonObject&), int width = 0)
-{
-    return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },
-                       Qt::AlignLeft | Qt::AlignVCenter, width};
-}
 
 } // namespace
 
@@ -137,11 +132,7 @@ QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
     m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(kActionsWidth, 76), m_users.table->view()));
     m_users.table->setHeightFitsRows(true);
     card->body()->addWidget(m_users.table);
-    auto* footer = new QHBoxLayout;
-    footer->addWidget(m_users.footer);
-    footer->addStretch(1);
-    footer->addWidget(m_users.pager);
-    card->body()->addLayout(footer);
+    card->body()->addLayout(footerRow(m_users));
     showFooter(m_users, QStringLiteral("Users"));
     return card;
 }

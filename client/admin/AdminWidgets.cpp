@@ -1,6 +1,7 @@
 #include "admin/AdminWidgets.h"
 
 #include "common/FormLayout.h"
+#include "common/RecordTable.h"
 #include "format/Format.h"
 #include "admin/AdminText.h"
 
@@ -73,6 +74,12 @@ void BarGraph::paintEvent(QPaintEvent*)
         p.setPen(QColor(0x64, 0x74, 0x8b));
         p.drawText(cell.translated(0, kTextLine), Qt::AlignCenter, e.value(QLatin1String("label")).toString());
     }
+}
+
+TableColumn htmlColumn(const QString& title, std::function<QString(const QJsonObject&)> cell, int width)
+{
+    return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },
+                       Qt::AlignLeft | Qt::AlignVCenter, width};
 }
 
 SalesMemberForm::SalesMemberForm(QWidget* parent)

@@ -2,6 +2,9 @@
 #include "common/RecordDelegates.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +14,10 @@ class QPushButton;
 namespace qv {
 
 class MessageLine;
+struct TableColumn;
+
+// A column whose cells are rich text made by `cell` from the record.
+TableColumn htmlColumn(const QString& title, std::function<QString(const QJsonObject&)> cell, int width = 0);
 
 // Seven (or however many) equal columns, each a 180-pixel track whose bar fills its share, the value
 // under it and then the day's label.
