@@ -33,7 +33,6 @@ enum RewardColumn { RewardMemberCol, RewardAmountCol, RewardModeCol, RewardRefer
 
 qint64 idOf(const QJsonObject& o) { return o.value(QLatin1String("id")).toInteger(); }
 
-
 QString orDash(const QJsonObject& o, const char* field)
 {
     const QString v = o.value(QLatin1String(field)).toString();

@@ -41,7 +41,6 @@ QString statusCell(const QJsonObject& u)
              active ? QStringLiteral("active") : QStringLiteral("inactive"), u.value(QLatin1String("role")).toString().toHtmlEscaped());
 }
 
-
 } // namespace
 
 qint64 AdminDashboard::signedInId() const { return m_auth ? idOf(m_auth->user()) : 0; }
