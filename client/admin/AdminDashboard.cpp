@@ -81,14 +81,11 @@ QWidget* AdminDashboard::buildTopBar()
 
 QWidget* AdminDashboard::buildTabRow()
 {
-    auto* bar = new QFrame(this);
-    bar->setProperty("role", "tabBar");
+    QHBoxLayout* h = tabBarRow(this);
+    QWidget* bar = h->parentWidget();
     bar->setAccessibleName(QStringLiteral("Admin menu"));
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(4, 4, 4, 4);
     for (const auto& [key, label] : kTabs) {
-        auto* b = new QPushButton(label, bar);
-        b->setProperty("variant", "tab");
+        QPushButton* b = qv::tabButton(label, bar);
         b->setObjectName(QStringLiteral("adminTab-") + key);
         connect(b, &QPushButton::clicked, this, [this, k = key] { chooseTab(k); });
         m_tabButtons.insert(key, b);

@@ -34,13 +34,6 @@ QWidget* tabBar(QWidget* parent, QHBoxLayout** layout)
     return bar;
 }
 
-QPushButton* tabButton(const QString& text, QWidget* parent)
-{
-    auto* tab = new QPushButton(text, parent);
-    tab->setProperty("variant", "tab");
-    return tab;
-}
-
 } // namespace
 
 ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)

@@ -130,13 +130,10 @@ QWidget* EWayBillsDashboard::buildHeader(QWidget* page)
     top->addWidget(m_connect);
     top->addWidget(m_create);
     v->addLayout(top);
-    auto* tabBar = new QFrame(header);
-    tabBar->setProperty("role", "tabBar");
-    auto* tabs = new QHBoxLayout(tabBar);
-    tabs->setContentsMargins(4, 4, 4, 4);
+    QHBoxLayout* tabs = tabBarRow(header);
+    QWidget* tabBar = tabs->parentWidget();
     for (const char* key : eway::kFilters) {
-        auto* tab = new QPushButton(tabBar);
-        tab->setProperty("variant", "tab");
+        QPushButton* tab = tabButton(QString(), tabBar);
         tab->setProperty("filter", QLatin1String(key));
         tab->setFocusPolicy(Qt::NoFocus);
         connect(tab, &QPushButton::clicked, this, [this, key] { setFilter(QLatin1String(key)); });

@@ -73,12 +73,9 @@ QWidget* ExpensesDashboard::buildHeader(QWidget* page)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(roleLabel(QStringLiteral("Daily Expenses"), "heading", header));
-    auto* tabBar = new QFrame(header);
-    tabBar->setProperty("role", "tabBar");
-    auto* tabs = new QHBoxLayout(tabBar);
-    tabs->setContentsMargins(4, 4, 4, 4);
-    m_tab = new QPushButton(tabBar);
-    m_tab->setProperty("variant", "tab");
+    QHBoxLayout* tabs = tabBarRow(header);
+    QWidget* tabBar = tabs->parentWidget();
+    m_tab = tabButton(QString(), tabBar);
     m_tab->setProperty("active", true);
     m_tab->setFocusPolicy(Qt::NoFocus);
     tabs->addWidget(m_tab);

@@ -26,14 +26,6 @@ namespace {
 // The date that stands for "no date": shown as the empty field's placeholder.
 const QDate kNoDate(1900, 1, 1);
 
-QPushButton* tabButton(const QString& text, QWidget* parent)
-{
-    auto* tab = new QPushButton(text, parent);
-    tab->setProperty("variant", "tab");
-    tab->setFocusPolicy(Qt::TabFocus);
-    return tab;
-}
-
 QHBoxLayout* cardRow(const QList<MetricCard*>& cards)
 {
     auto* row = new QHBoxLayout;
@@ -70,12 +62,12 @@ QWidget* ReportsDashboard::buildHeader(QWidget* page)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(8);
     titles->addWidget(roleLabel(QStringLiteral("Reports"), "heading", header));
-    auto* tabBar = new QFrame(header);
-    tabBar->setProperty("role", "tabBar");
-    auto* tabs = new QHBoxLayout(tabBar);
-    tabs->setContentsMargins(4, 4, 4, 4);
+    QHBoxLayout* tabs = tabBarRow(header);
+    QWidget* tabBar = tabs->parentWidget();
     m_financialTab = tabButton(QStringLiteral("Financial Summary"), tabBar);
     m_ledgerTab = tabButton(QStringLiteral("Ledger Account"), tabBar);
+    for (QPushButton* tab : {m_financialTab, m_ledgerTab})
+        tab->setFocusPolicy(Qt::TabFocus);
     connect(m_financialTab, &QPushButton::clicked, this, [this] { setKind(Kind::Financial); });
     connect(m_ledgerTab, &QPushButton::clicked, this, [this] { setKind(Kind::Ledger); });
     tabs->addWidget(m_financialTab);
