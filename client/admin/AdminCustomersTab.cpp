@@ -28,14 +28,8 @@ enum CustomerColumn { CustomerCol, OwnerCol, ContactCol, GstinCol, BalanceCol, T
 QWidget* AdminDashboard::buildCustomersTab()
 {
     auto* card = new Card(this);
-    auto* head = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(roleLabel(QStringLiteral("Customer Directory"), "eyebrow", card));
-    titles->addWidget(roleLabel(QStringLiteral("All Customers"), "heading", card));
-    head->addLayout(titles, 1);
-    wireList(m_customers, card, QStringLiteral("Search customer, owner, company, GSTIN..."), &AdminDashboard::loadCustomers);
-    m_customers.search->setMinimumWidth(320);
-    head->addWidget(m_customers.search, 0, Qt::AlignBottom);
+    QHBoxLayout* head = listHead(m_customers, card, QStringLiteral("Customer Directory"), QStringLiteral("All Customers"),
+                                 QStringLiteral("Search customer, owner, company, GSTIN..."), &AdminDashboard::loadCustomers);
     card->body()->addLayout(head);
     m_customers.table = new RecordTable(card);
     m_customers.table->setColumns(

@@ -178,6 +178,20 @@ void AdminDashboard::applyPage(PagedList& list, const QJsonObject& answer, const
     list.loaded = true;
 }
 
+QHBoxLayout* AdminDashboard::listHead(PagedList& list, QWidget* parent, const QString& eyebrow, const QString& title,
+                                      const QString& placeholder, void (AdminDashboard::*load)())
+{
+    auto* head = new QHBoxLayout;
+    auto* titles = new QVBoxLayout;
+    titles->addWidget(roleLabel(eyebrow, "eyebrow", parent));
+    titles->addWidget(roleLabel(title, "heading", parent));
+    head->addLayout(titles, 1);
+    wireList(list, parent, placeholder, load);
+    list.search->setMinimumWidth(320);
+    head->addWidget(list.search, 0, Qt::AlignBottom);
+    return head;
+}
+
 QHBoxLayout* AdminDashboard::footerRow(PagedList& list)
 {
     auto* row = new QHBoxLayout;

@@ -122,6 +122,9 @@ private:
     void setErrorText(const QString& text);
     void setPage(PagedList& list, int page);
     void wireList(PagedList& list, QWidget* parent, const QString& placeholder, void (AdminDashboard::*load)());
+    // A list's head: the small heading over the title on the left, its search field on the right.
+    QHBoxLayout* listHead(PagedList& list, QWidget* parent, const QString& eyebrow, const QString& title, const QString& placeholder,
+                          void (AdminDashboard::*load)());
     void applyPage(PagedList& list, const QJsonObject& answer, const char* key);
     void showFooter(PagedList& list, const QString& noun);
     // The list's count on the left, its pager on the right.

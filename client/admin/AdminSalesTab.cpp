@@ -79,14 +79,8 @@ QWidget* AdminDashboard::buildRewardsTab()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 8, 8);
     column->setSpacing(12);
-    auto* head = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(roleLabel(QStringLiteral("Referral Function"), "eyebrow", page));
-    titles->addWidget(roleLabel(QStringLiteral("Sales Team Rewards"), "heading", page));
-    head->addLayout(titles, 1);
-    wireList(m_rewards, page, QStringLiteral("Search rewards, sales member, reference..."), &AdminDashboard::loadRewards);
-    m_rewards.search->setMinimumWidth(320);
-    head->addWidget(m_rewards.search, 0, Qt::AlignBottom);
+    QHBoxLayout* head = listHead(m_rewards, page, QStringLiteral("Referral Function"), QStringLiteral("Sales Team Rewards"),
+                                 QStringLiteral("Search rewards, sales member, reference..."), &AdminDashboard::loadRewards);
     column->addLayout(head);
     auto* sides = new QHBoxLayout;
     sides->setSpacing(14);

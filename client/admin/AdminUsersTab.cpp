@@ -100,14 +100,8 @@ QWidget* AdminDashboard::buildGraphs(QWidget* parent)
 QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
 {
     auto* card = new Card(parent);
-    auto* head = new QHBoxLayout;
-    auto* titles = new QVBoxLayout;
-    titles->addWidget(roleLabel(QStringLiteral("User Control"), "eyebrow", card));
-    titles->addWidget(roleLabel(QStringLiteral("All Users"), "heading", card));
-    head->addLayout(titles, 1);
-    wireList(m_users, card, QStringLiteral("Search users, company, email, phone..."), &AdminDashboard::loadUsers);
-    m_users.search->setMinimumWidth(320);
-    head->addWidget(m_users.search, 0, Qt::AlignBottom);
+    QHBoxLayout* head = listHead(m_users, card, QStringLiteral("User Control"), QStringLiteral("All Users"),
+                                 QStringLiteral("Search users, company, email, phone..."), &AdminDashboard::loadUsers);
     card->body()->addLayout(head);
     card->body()->addWidget(roleLabel(QStringLiteral("Sales Team"), "eyebrow", card));
     card->body()->addWidget(roleLabel(QStringLiteral("Add Sales Team Member"), "subheading", card));

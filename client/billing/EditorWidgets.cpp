@@ -59,11 +59,7 @@ QDateEdit* dateBox(const char* name, QWidget* parent)
     edit->setObjectName(QLatin1String(name));
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setStyleSheet(QStringLiteral(
-        "QDateEdit { padding-right: 30px; }"
-        "QDateEdit::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none; }"
-        "QDateEdit::down-arrow { image: url(glyph:combo-arrow/6B7280); width: 14px; height: 14px; }"));
-    return edit;
+    return edit; // the arrow comes from the application's style sheet
 }
 
 QLabel* roleLabel(const QString& text, const char* role, QWidget* parent)
