@@ -106,20 +106,25 @@ void TestPdfRender::taxInvoice()
     WORD(colour, "Colour");
     WORD(blue, "Blue");
     NEAR(blue->centre(), colour->centre());
-    QVERIFY(back.hasLine("810.00 (18%)"));
+    QVERIFY(back.hasLine("802.54 (18%)")); // after its share of the discount
     QVERIFY(back.hasLine("10 pcs"));
     QVERIFY(back.hasLine("5 PCS"));
 
-    // Totals: two rates give "Total" captions; the 100 rupee discount is shared by the lines.
+    // Totals: two rates give "Total" captions; the 100 rupee discount is shared by the lines and shown.
     QVERIFY(back.hasLine("CGST Total"));
     QVERIFY(back.hasLine("You saved INR 500.00"));
     WORD(total, "12,329.00");
     NEAR(total->right, 198.0);
-    QVERIFY(back.hasLine("Round Off 0.09"));
+    QVERIFY(back.hasLine("Round Off 0.10"));
+    QVERIFY(back.hasLine("Gross Amount 10,850.50"));
+    QVERIFY(back.hasLine("Discount -100.00"));
+    QVERIFY(back.hasLine("Taxable Amount 10,750.50"));
     QVERIFY(back.hasLine("INR Twelve Thousand Three Hundred Twenty Nine Rupees Only."));
     WORD(totalRow, "TOTAL");
     NEAR(totalRow->right, 52.5);
-    QVERIFY(back.hasLine("6205 4,805.80 9% 432.52 9% 432.52 865.04"));
+    QVERIFY(back.hasLine("6205 4,458.53 9% 401.27 9% 401.27 802.54"));
+    QVERIFY(back.hasLine("9988 347.27 9% 31.25 9% 31.25 62.50"));
+    QVERIFY(back.hasLine("Reverse Charge: No"));
     QVERIFY(back.hasLine("Amount Payable: 12,329.00"));
 
     // Bank band from the document's own (snake case) fields, signature and notes.
