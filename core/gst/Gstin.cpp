@@ -72,7 +72,7 @@ QString gstinProblemText(GstinProblem problem, const QString& label)
     case GstinProblem::Length:
         return QStringLiteral("%1 must have 15 characters.").arg(label);
     case GstinProblem::Pattern:
-        return QStringLiteral("%1 must be a State code, a PAN and three more characters, as 29ABCDE1234F1Z5.").arg(label);
+        return QStringLiteral("%1 must be a State code, a PAN and three more characters, as 27AAPFU0939F1ZV.").arg(label);
     case GstinProblem::State:
         return QStringLiteral("%1 starts with an unknown State code.").arg(label);
     case GstinProblem::CheckDigit:

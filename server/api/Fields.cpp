@@ -39,7 +39,7 @@ QVariant readText(const Field& f, const http::JsonBody& body)
 
 QVariant readGstin(const Field& f, const http::JsonBody& body)
 {
-    const QString value = gst::cleanGstin(body.text(QLatin1String(f.json), QStringLiteral("")));
+    const QString value = gst::cleanGstin(body.text(QLatin1String(f.json), QStringLiteral(""))) + QStringLiteral(""); // never null: NOT NULL columns
     if (value.isEmpty() && f.required)
         refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
     if (!value.isEmpty()) {
@@ -54,7 +54,7 @@ QVariant readStateCode(const Field& f, const http::JsonBody& body)
 {
     const QString value = body.text(QLatin1String(f.json), QStringLiteral("")).trimmed();
     if (value.isEmpty())
-        return QString();
+        return QStringLiteral("");
     const QString code = gst::normalizeStateCode(value);
     if (code.isEmpty())
         refuse(f.invalidMessage, QStringLiteral("%1 must be a GST State code, as 29 for Karnataka.").arg(labelOf(f)));

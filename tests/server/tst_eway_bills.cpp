@@ -28,7 +28,7 @@ QString generatePath(const QString& number)
 QJsonObject connectForm(const QString& baseUrl)
 {
     return QJsonObject{{QStringLiteral("provider"), QStringLiteral("cleartax")}, {QStringLiteral("baseUrl"), baseUrl},
-                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
                        {QStringLiteral("username"), QStringLiteral("shop_api")}, {QStringLiteral("password"), kPassword}};
 }
 
@@ -42,7 +42,7 @@ QJsonObject document(const QString& number)
     };
     return QJsonObject{
         {QStringLiteral("company"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Zerozad Traders")},
-                                                {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                                                {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
                                                 {QStringLiteral("address"), QStringLiteral("12 MG Road, Bengaluru, 560001")}}},
         {QStringLiteral("documentType"), QStringLiteral("invoice")},
         {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Acme Ventures")},
@@ -156,7 +156,7 @@ void EwayBillsTest::connectKeepsThePasswordSealed()
     QCOMPARE(connected.status, 200);
     const QJsonObject gsp = connected.object().value(QStringLiteral("gsp")).toObject();
     QCOMPARE(gsp.value(QStringLiteral("configured")).toBool(), true);
-    QCOMPARE(gsp.value(QStringLiteral("gstin")).toString(), QStringLiteral("29ABCDE1234F1Z5"));
+    QCOMPARE(gsp.value(QStringLiteral("gstin")).toString(), QStringLiteral("29ABCDE1234F1ZW"));
     QCOMPARE(gsp.value(QStringLiteral("missing")).toArray().size(), 0);
     const Reply status = api.get(QStringLiteral("/api/eway-bills/gsp/status"), me.token);
     const Reply generated = api.post(generatePath(QStringLiteral("INV-1")), details(), me.token); // 404, no document
@@ -266,8 +266,16 @@ void EwayBillsTest::refusedBeforeCalling()
     QV_ACCOUNT(me, api, "owner");
     const QString longNumber = QStringLiteral("INV-2026-0000001"); // 16: fine
     const QString tooLong = QStringLiteral("INV-2026-00000001");
-    for (const QString& n : {longNumber, tooLong})
-        QCOMPARE(api.put(docPath(n), {{QStringLiteral("payload"), document(n)}}, me.token).status, 200);
+    QCOMPARE(api.put(docPath(longNumber), {{QStringLiteral("payload"), document(longNumber)}}, me.token).status, 200);
+    // A new invoice cannot take a longer number; one stored before that rule still opens and saves.
+    QCOMPARE(api.put(docPath(tooLong), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 422);
+    QCOMPARE(api.put(docPath(QStringLiteral("OLD-1")), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 200);
+    {
+        const auto database = s.svc.openDatabase();
+        QVERIFY(database);
+        qv::server::db::Sql(*database).exec(QStringLiteral("UPDATE invoices SET invoice_number = '%1' WHERE invoice_number = 'OLD-1'").arg(tooLong));
+    }
+    QCOMPARE(api.put(docPath(tooLong), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 200);
     const Reply notConnected = api.post(generatePath(longNumber), details(), me.token);
     QCOMPARE(notConnected.status, 503);
     QVERIFY2(notConnected.message().contains(QStringLiteral("password")), qPrintable(notConnected.describe()));
