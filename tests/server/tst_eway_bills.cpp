@@ -92,6 +92,7 @@ private slots:
     void connectChecksEachField();
     void connectKeepsThePasswordSealed();
     void generatesWithThePortalRequest();
+    void interStateRequest();
     void providerFailuresStoreNothing_data();
     void providerFailuresStoreNothing();
     void refusedBeforeCalling();
@@ -225,6 +226,40 @@ void EwayBillsTest::generatesWithThePortalRequest()
     const QJsonObject whole = api.get(docPath(QStringLiteral("INV/26/7")), me.token).object().value(QStringLiteral("invoice")).toObject();
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("ewayBill")).toObject().value(QStringLiteral("number")), eway.value(QStringLiteral("number")));
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("items")).toArray().size(), 2); // the rest kept
+}
+
+// A Bengaluru seller billing a Pune buyer: the portal gets IGST by the invoice's figures, the buyer's
+// GSTIN and the place of supply as destination, and an invoice value equal to the printed total.
+void EwayBillsTest::interStateRequest()
+{
+    Setup s;
+    QV_START_SERVICE(s.svc);
+    ApiClient api(s.svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    QJsonObject doc = document(QStringLiteral("INV-27"));
+    doc.insert(QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Pune Traders")},
+                                                     {QStringLiteral("gstin"), QStringLiteral("27AAPFU0939F1ZV")},
+                                                     {QStringLiteral("address"), QStringLiteral("FC Road, Pune 411004")}});
+    doc.insert(QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 18}, {QStringLiteral("discount"), 100.3}});
+    QCOMPARE(api.put(docPath(QStringLiteral("INV-27")), {{QStringLiteral("payload"), doc}}, me.token).status, 200);
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), me.token).status, 200);
+    const Reply r = api.post(generatePath(QStringLiteral("INV-27")), details(), me.token);
+    QVERIFY2(r.status == 200, qPrintable(r.describe()));
+    const QJsonObject sent = s.gsp.lastCall().body;
+    QCOMPARE(sent.value(QStringLiteral("toGstin")).toString(), QStringLiteral("27AAPFU0939F1ZV"));
+    QCOMPARE(sent.value(QStringLiteral("fromStateCode")).toInt(), 29);
+    QCOMPARE(sent.value(QStringLiteral("toStateCode")).toInt(), 27);
+    QCOMPARE(sent.value(QStringLiteral("actToStateCode")).toInt(), 27);
+    // 3,200 less 100.30: 3,099.70 taxable; IGST per line 523.07 + 34.87; 3,657.64 payable as 3,658.
+    QCOMPARE(sent.value(QStringLiteral("totalValue")).toDouble(), 3099.7);
+    QCOMPARE(sent.value(QStringLiteral("cgstValue")).toDouble(), 0.0);
+    QCOMPARE(sent.value(QStringLiteral("sgstValue")).toDouble(), 0.0);
+    QCOMPARE(sent.value(QStringLiteral("igstValue")).toDouble(), 557.94);
+    QCOMPARE(sent.value(QStringLiteral("otherValue")).toDouble(), 0.36);
+    QCOMPARE(sent.value(QStringLiteral("totInvValue")).toDouble(), 3658.0);
+    const QJsonObject first = sent.value(QStringLiteral("itemList")).toArray().first().toObject();
+    QCOMPARE(first.value(QStringLiteral("igstRate")).toDouble(), 18.0);
+    QCOMPARE(first.value(QStringLiteral("cgstRate")).toDouble(), 0.0);
 }
 
 void EwayBillsTest::providerFailuresStoreNothing_data()
