@@ -2,10 +2,12 @@
 
 #include "format/Format.h"
 #include "format/Money.h"
+#include "gst/States.h"
 #include "rules/Lines.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +74,33 @@ QList<CustomValue> customValues(const QJsonArray& fields)
 
 } // namespace
 
+namespace {
+
+// The last comma- or line-separated part of an address, "-" when it is empty.
+QString addressPlace(const QString& address)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\n\\r]"));
+    const QStringList parts = address.split(separators, Qt::SkipEmptyParts);
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+        if (!it->trimmed().isEmpty())
+            return it->trimmed();
+    }
+    return QStringLiteral("-");
+}
+
+} // namespace
+
+QString placeOfSupplyText(const QJsonObject& payload)
+{
+    const QString code = gst::placeOfSupply(payload);
+    if (!code.isEmpty())
+        return gst::stateLabel(code);
+    return addressPlace(toText(payload.value(QLatin1String("client")).toObject().value(QLatin1String("address"))));
+}
+
 DocumentTexts documentTexts(const QString& documentType, const QString& clientAddress)
 {
-    QString place = clientAddress.trimmed().isEmpty() ? QStringLiteral("-") : clientAddress.split(QLatin1Char(',')).last().trimmed();
+    const QString place = addressPlace(clientAddress);
     if (documentType == QLatin1String("quotation"))
         return {true, "QUOTATION", "VALID FOR CUSTOMER REVIEW", "Quotation #:", "Quotation Date:", "Place of Supply:", place};
     if (documentType == QLatin1String("kacha"))
@@ -93,10 +119,55 @@ QString PreparedLine::customValue(const QString& key) const
     return {};
 }
 
-QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed)
+namespace {
+
+double rupees(qint64 paise)
 {
-    const QJsonObject payment = payload.value(QLatin1String("payment")).toObject();
-    QList<PreparedLine> lines;
+    return rupeesFromPaise(paise);
+}
+
+DocumentTotals printedTotals(const gst::DocumentFigures& f)
+{
+    DocumentTotals t;
+    t.head = f.head;
+    t.reverseCharge = f.reverseCharge;
+    t.lineTotal = rupees(f.lineTotal);
+    t.discount = rupees(f.discount);
+    t.grossTaxable = rupees(f.listTaxable);
+    t.discountOnTaxable = rupees(f.discountOnTaxable());
+    t.totalQuantity = f.units;
+    t.savings = rupees(f.savings);
+    QList<double> rates;
+    for (const gst::TaxGroup& g : f.groups) {
+        const bool igst = f.head == gst::Head::Igst;
+        t.groups.append({g.hsnSac.isEmpty() ? QStringLiteral("-") : g.hsnSac, rupees(g.taxable), g.taxRate,
+            igst ? 0 : g.taxRate / 2, igst ? 0 : g.taxRate / 2, rupees(g.cgst), rupees(g.sgst), rupees(g.igst), rupees(g.tax)});
+        if (!rates.contains(g.taxRate))
+            rates.append(g.taxRate);
+    }
+    t.taxableAmount = rupees(f.taxable);
+    t.cgstTotal = rupees(f.cgst);
+    t.sgstTotal = rupees(f.sgst);
+    t.igstTotal = rupees(f.igst);
+    t.taxTotal = rupees(f.tax);
+    t.exactTotal = rupees(f.payable - f.roundOff);
+    t.total = rupees(f.payable);
+    t.roundOff = f.roundOff == 0 ? 0.0 : rupees(f.roundOff);
+    if (rates.size() == 1) {
+        const double shown = f.head == gst::Head::Igst ? rates.first() : rates.first() / 2;
+        t.cgstCaption = t.sgstCaption = percentText(shown);
+    } else {
+        t.cgstCaption = t.sgstCaption = QStringLiteral("Total");
+    }
+    return t;
+}
+
+} // namespace
+
+PreparedDocument prepareDocument(const QJsonObject& payload)
+{
+    PreparedDocument doc;
+    const gst::DocumentFigures figures = gst::compute(payload);
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         if (!billing::lineCounts(item))
@@ -110,11 +181,15 @@ QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed)
         line.mrp = number(item, "mrp");
         line.discount = number(item, "discount");
         line.discountType = text(item, "discountType");
-        line.taxRate = toNumber(billing::lineTaxRate(item, payment));
-        const billing::LineFigures figures = billing::lineFigures(line.input(), taxed);
-        line.taxableValue = figures.amount;
-        line.taxAmount = figures.tax;
-        line.amount = figures.total;
+        line.taxInclusive = item.value(QLatin1String("taxInclusive")).toBool();
+        if (doc.lines.size() < figures.lines.size()) {
+            const gst::LineFigures& f = figures.lines[doc.lines.size()];
+            line.taxRate = f.taxRate;
+            line.taxableValue = rupees(f.taxable);
+            line.taxAmount = rupees(f.tax);
+            // Untaxed layouts print quantity × rate and take the discount in the totals.
+            line.amount = figures.head == gst::Head::None ? rupees(f.gross) : rupees(f.amount);
+        }
 
         setTitle(line, productName, description);
         line.custom = customValues(item.value(QLatin1String("customFields")).toArray());
@@ -122,49 +197,20 @@ QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed)
         line.unit = text(item, "unit").trimmed();
         if (line.unit.isEmpty())
             line.unit = QStringLiteral("PCS");
-        lines.append(line);
+        doc.lines.append(line);
     }
-    return lines;
+    doc.totals = printedTotals(figures);
+    return doc;
 }
 
-billing::LineInput PreparedLine::input() const
+QList<PreparedLine> prepareLines(const QJsonObject& payload)
 {
-    return {quantity, rate, taxRate, mrp};
+    return prepareDocument(payload).lines;
 }
 
-DocumentTotals computeTotals(const QList<PreparedLine>& lines, double documentDiscount, bool taxLayout)
+DocumentTotals documentTotals(const QJsonObject& payload)
 {
-    QList<billing::LineInput> inputs;
-    for (const auto& line : lines)
-        inputs.append(line.input());
-    const billing::DocumentTotals totals = billing::computeTotals(inputs, documentDiscount, taxLayout);
-    const billing::DocumentBreakdown& b = totals.breakdown;
-
-    DocumentTotals t;
-    t.discount = documentDiscount;
-    t.lineTotal = b.subtotal;
-    t.totalQuantity = totals.totalUnits;
-    t.savings = b.savings;
-    for (const billing::TaxGroup& g : b.groups) {
-        const QString& hsnSac = lines[g.firstLine].hsnSac;
-        t.groups.append({hsnSac.isEmpty() ? QStringLiteral("-") : hsnSac, g.taxable, g.taxRate, g.halfRate(), g.halfRate(),
-            g.cgst, g.sgst, g.tax});
-    }
-    t.taxableAmount = b.taxable;
-    t.cgstTotal = b.cgst;
-    t.sgstTotal = b.sgst;
-    t.taxTotal = b.tax;
-    t.exactTotal = b.exactTotal;
-    t.total = double(b.payableRupees);
-    t.roundOff = b.roundOffPaise == 0 ? 0.0 : rupeesFromPaise(b.roundOffPaise);
-
-    if (t.groups.size() == 1) {
-        t.cgstCaption = percentText(t.groups.first().cgstRate);
-        t.sgstCaption = percentText(t.groups.first().sgstRate);
-    } else {
-        t.cgstCaption = t.sgstCaption = QStringLiteral("Total");
-    }
-    return t;
+    return prepareDocument(payload).totals;
 }
 
 QString percentText(double value)
@@ -253,7 +299,7 @@ double customerBandHeight(int nameLines, int addressLines)
 
 double itemRowHeight(int detailLines)
 {
-    return std::max(14.0, 8 + 3.1 * detailLines);
+    return std::max(9.0, 8 + 3.1 * detailLines); // a row without details is one line of text high
 }
 
 } // namespace qv::pdf

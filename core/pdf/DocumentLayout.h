@@ -1,5 +1,5 @@
 #pragma once
-#include "rules/Totals.h"
+#include "gst/Engine.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -17,6 +17,9 @@ struct DocumentTexts {
 
 // Texts and layout for a `documentType`; the place of supply comes from the client's address.
 DocumentTexts documentTexts(const QString& documentType, const QString& clientAddress);
+// The printed place of supply: "29-Karnataka" when the document, the buyer's GSTIN or the buyer's
+// State names one, else the last part of the client's address (by commas and lines), else "-".
+QString placeOfSupplyText(const QJsonObject& payload);
 
 struct CustomValue {
     QString key;   // lower-cased trimmed label
@@ -30,7 +33,8 @@ struct PreparedLine {
     double mrp = 0;
     double discount = 0;
     QString discountType;
-    double taxableValue = 0;
+    bool taxInclusive = false;
+    double taxableValue = 0; // after the line's share of the document discount
     double taxRate = 0;
     double taxAmount = 0;
     double amount = 0;
@@ -41,42 +45,53 @@ struct PreparedLine {
     QString unit;
 
     QString customValue(const QString& key) const;
-    billing::LineInput input() const;
 };
 
-// The printed lines of a payload (the counting lines of the document rules); on an untaxed layout
-// a line's tax is 0 and its amount is quantity × rate.
-QList<PreparedLine> prepareLines(const QJsonObject& payload, bool taxed = true);
-
+// One row of the HSN/SAC summary: the lines of one code and rate.
 struct TaxGroup {
-    QString hsnSac;
+    QString hsnSac; // "-" when the lines have none
     double taxableValue = 0;
     double taxRate = 0;
     double cgstRate = 0;
     double sgstRate = 0;
     double cgstAmount = 0;
-    double sgstAmount = 0;
+    double sgstAmount = 0; // UTGST inside a Union Territory without legislature
+    double igstAmount = 0;
     double taxAmount = 0;
 };
 
+// The GST engine's figures as printed (rupees, each already rounded to the paisa).
 struct DocumentTotals {
-    double lineTotal = 0;
-    double discount = 0;
-    QList<TaxGroup> groups; // tax layout only, in order of first occurrence
+    gst::Head head = gst::Head::CgstSgst;
+    bool reverseCharge = false;
+    double lineTotal = 0;        // Σ line amounts
+    double discount = 0;         // the document discount shared over the lines
+    double grossTaxable = 0;     // Σ line taxable values before the discount
+    double discountOnTaxable = 0; // grossTaxable − taxableAmount
+    QList<TaxGroup> groups;      // tax layout only, in order of first occurrence
     double taxableAmount = 0;
     double cgstTotal = 0;
     double sgstTotal = 0;
+    double igstTotal = 0;
     double taxTotal = 0;
-    double exactTotal = 0;
-    double total = 0;    // whole rupees, halves upward
-    double roundOff = 0; // total - exact total, to the paisa, never -0
-    QString cgstCaption, sgstCaption;
+    double exactTotal = 0; // what the total rounds: the line total, or the taxable amount under reverse charge
+    double total = 0;      // whole rupees, halves upward
+    double roundOff = 0;   // total - exact total, never -0
+    QString cgstCaption, sgstCaption; // "9%" with one rate, else "Total"
     double totalQuantity = 0;
     double savings = 0;
+
+    bool interState() const { return head == gst::Head::Igst; }
 };
 
-// The document rules' totals of the lines, as printed.
-DocumentTotals computeTotals(const QList<PreparedLine>& lines, double documentDiscount, bool taxLayout);
+struct PreparedDocument {
+    QList<PreparedLine> lines; // the counting lines, with the engine's figures
+    DocumentTotals totals;
+};
+
+PreparedDocument prepareDocument(const QJsonObject& payload);
+QList<PreparedLine> prepareLines(const QJsonObject& payload);
+DocumentTotals documentTotals(const QJsonObject& payload);
 
 // "9%", "2.5%": the number in its shortest decimal form and a percent sign.
 QString percentText(double value);

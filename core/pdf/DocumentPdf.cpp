@@ -3,6 +3,8 @@
 #include "pdf/DocumentPdfParts.h"
 #include "pdf/UpiQr.h"
 #include "format/Format.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -13,6 +15,9 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace qv {
 
 using namespace pdf;
@@ -22,6 +27,9 @@ namespace {
 // At 7200 dots per inch every font size with one decimal is a whole number of device pixels, so the
 // drawn glyphs keep the widths the layout measured.
 constexpr int kResolution = 7200;
+
+// The register's stand-in for a walk-in customer's phone: never printed as the customer's.
+constexpr auto kWalkInPhone = "+91 90000 00000";
 
 QString firstNonEmpty(std::initializer_list<QString> values)
 {
@@ -40,7 +48,10 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.client = payload.value(QLatin1String("client")).toObject();
     d.invoice = payload.value(QLatin1String("invoice")).toObject();
     d.payment = payload.value(QLatin1String("payment")).toObject();
-    d.texts = documentTexts(field(payload, "documentType"), field(d.client, "address"));
+    const QString kind = field(payload, "documentType").trimmed();
+    d.texts = documentTexts(kind, field(d.client, "address"));
+    if (d.texts.taxLayout && d.texts.lowerLabel == QLatin1String("Place of Supply:"))
+        d.texts.lowerValue = placeOfSupplyText(payload);
 
     const QString ownName = field(d.company, "name");
     d.bandCompanyName = firstNonEmpty({ownName, companyName, QStringLiteral("Company")});
@@ -50,18 +61,33 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     d.number = firstNonEmpty({field(d.invoice, "number"), field(record, "billNumber")});
     d.date = firstNonEmpty({field(d.invoice, "issueDate"), field(record, "date")});
     d.customer = firstNonEmpty({field(d.client, "name"), field(record, "customer")});
-    d.phone = firstNonEmpty({field(d.client, "phone"), field(record, "phone")});
+    const QString recordPhone = field(record, "phone").trimmed() == QLatin1String(kWalkInPhone) ? QString() : field(record, "phone");
+    d.phone = firstNonEmpty({field(d.client, "phone"), recordPhone});
+    if (d.texts.taxLayout) {
+        d.clientGstin = gst::cleanGstin(field(d.client, "gstin"));
+        QString state = gst::gstinStateCode(d.clientGstin);
+        if (state.isEmpty())
+            state = gst::normalizeStateCode(field(d.client, "stateCode"));
+        if (!state.isEmpty())
+            d.clientState = QStringLiteral("%1 (%2)").arg(gst::stateName(state), state);
+        d.showReverseCharge = kind != QLatin1String("quotation");
+    }
+    const QString shipTo = field(d.client, "shippingAddress").trimmed();
+    if (!shipTo.isEmpty() && shipTo.simplified() != field(d.client, "address").simplified())
+        d.shipTo = shipTo;
     d.notes = field(payload, "notes");
 
-    d.lines = prepareLines(payload, d.texts.taxLayout);
+    PreparedDocument prepared = prepareDocument(payload);
+    d.lines = std::move(prepared.lines);
+    d.totals = prepared.totals;
     d.custom = customColumns(d.lines);
     d.discountColumn = hasLineDiscount(d.lines);
     d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
-    d.totals = computeTotals(d.lines, toNumber(d.payment.value(QLatin1String("discount"))), d.texts.taxLayout);
     d.bank = bank;
     // The UPI QR is the caller's choice (the business's setting), and needs the document's UPI ID.
-    // A receipt or a paid bill asks for nothing more, so it never carries a code to pay again.
-    const bool settled = field(payload, "documentType") == QLatin1String("receipt")
+    // A receipt, a kacha bill (it says "Amount Received") or a paid bill asks for nothing more, and a
+    // quotation is no demand for payment: none carries a code to pay.
+    const bool settled = kind == QLatin1String("receipt") || kind == QLatin1String("kacha") || kind == QLatin1String("quotation")
         || field(d.invoice, "status").trimmed().compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0;
     if (record.value(QLatin1String("upiQr")).toBool() && !settled)
         d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total); // the printed total
@@ -113,24 +139,54 @@ double drawCompanyBand(Canvas& c, const DrawnDocument& d)
     return hb;
 }
 
-// The customer band from y1; returns y after it.
+// The customer band from y1; returns y after it. The buyer's GSTIN and State, when known, follow the
+// name; the right box holds the reverse-charge line and the ship-to address.
 double drawCustomerBand(Canvas& c, const DrawnDocument& d, double y1)
 {
     const TextStyle customerStyle{true, 9.5};
     const TextStyle addressStyle{false, 8.5};
     const QStringList customerLines = wrapText(d.customer, customerStyle, 86);
     const QStringList customerAddress = wrapText(field(d.client, "address"), addressStyle, 86);
-    const double hc = customerBandHeight(int(customerLines.size()), int(customerAddress.size()));
+    const QStringList taxLines = [&] {
+        QStringList l;
+        if (!d.clientGstin.isEmpty())
+            l << QStringLiteral("GSTIN: ") + d.clientGstin;
+        if (!d.clientState.isEmpty())
+            l << QStringLiteral("State: ") + d.clientState;
+        return l;
+    }();
+    const QStringList shipLines = d.shipTo.isEmpty() ? QStringList() : wrapText(d.shipTo, addressStyle, 92);
+    const double extra = 4.4 * double(taxLines.size());
+    const double shipNeed = shipLines.isEmpty() ? 0 : 7 + (d.showReverseCharge ? 6 : 0) + 5 + 3.8 * double(shipLines.size()) + 3;
+    const double hc = std::max({customerBandHeight(int(customerLines.size()), int(customerAddress.size())),
+        std::ceil(18 + 4.4 * double(customerLines.size()) + 3.8 * double(customerAddress.size()) + 8 + extra - 1e-9),
+        std::ceil(shipNeed - 1e-9)});
     c.rect(8, y1, 94, hc);
     c.rect(102, y1, 100, hc);
     c.text(12, y1 + 7, QStringLiteral("Customer Details:"), customerStyle);
     c.lines(12, y1 + 13, customerLines, customerStyle);
     double y = y1 + 13 + 4.4 * double(customerLines.size());
+    for (const QString& line : taxLines) {
+        c.text(12, y, line, {true, 8.5});
+        y += 4.4;
+    }
     c.text(12, y, QStringLiteral("Billing Address:"), addressStyle);
     y += 5;
     c.lines(12, y, customerAddress, addressStyle);
     y += 3.8 * double(customerAddress.size()) + 2;
-    c.text(12, y, QStringLiteral("Ph: ") + d.phone, addressStyle);
+    if (!d.phone.isEmpty())
+        c.text(12, y, QStringLiteral("Ph: ") + d.phone, addressStyle);
+
+    double ry = y1 + 7;
+    if (d.showReverseCharge) {
+        const bool reverse = d.totals.reverseCharge;
+        c.text(106, ry, QStringLiteral("Reverse Charge: ") + (reverse ? QStringLiteral("Yes") : QStringLiteral("No")), {true, 8.5});
+        ry += 6;
+    }
+    if (!shipLines.isEmpty()) {
+        c.text(106, ry, QStringLiteral("Ship To:"), {true, 8.5});
+        c.lines(106, ry + 5, shipLines, addressStyle);
+    }
     return y1 + hc;
 }
 

@@ -2,6 +2,7 @@
 #include "pdf/DocumentPdfParts.h"
 #include "pdf/UpiQr.h"
 #include "format/Format.h"
+#include "gst/Engine.h"
 
 #include <QJsonValue>
 
@@ -139,12 +140,58 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
 
 namespace {
 
+struct TotalsRow {
+    QString label;
+    double value;
+};
+
+// The rows of the totals box above "Total": taxable amount (with the discount before it when there
+// is one), the tax heads, the round off.
+QList<TotalsRow> totalsRows(const DrawnDocument& doc)
+{
+    const auto& t = doc.totals;
+    QList<TotalsRow> rows;
+    if (!doc.texts.taxLayout) {
+        if (t.discountOnTaxable > 0)
+            rows << TotalsRow{QStringLiteral("Gross Amount"), t.grossTaxable} << TotalsRow{QStringLiteral("Discount"), -t.discountOnTaxable};
+        rows << TotalsRow{QStringLiteral("Subtotal"), t.taxableAmount} << TotalsRow{QStringLiteral("Round Off"), t.roundOff};
+        return rows;
+    }
+    if (t.discountOnTaxable > 0) {
+        rows << TotalsRow{QStringLiteral("Gross Amount"), t.grossTaxable};
+        rows << TotalsRow{QStringLiteral("Discount"), -t.discountOnTaxable};
+    }
+    rows << TotalsRow{QStringLiteral("Taxable Amount"), t.taxableAmount};
+    if (t.interState()) {
+        rows << TotalsRow{QStringLiteral("IGST ") + t.cgstCaption, t.igstTotal};
+    } else {
+        rows << TotalsRow{QStringLiteral("CGST ") + t.cgstCaption, t.cgstTotal};
+        rows << TotalsRow{gst::stateTaxName(t.head) + QLatin1Char(' ') + t.sgstCaption, t.sgstTotal};
+    }
+    if (t.reverseCharge)
+        rows << TotalsRow{QStringLiteral("Tax payable by recipient"), -t.taxTotal};
+    rows << TotalsRow{QStringLiteral("Round Off"), t.roundOff};
+    return rows;
+}
+
+// Rows 6 mm apart, 5 mm when a discount or reverse charge adds rows, so the box grows little.
+double totalsRowStep(qsizetype rows)
+{
+    return rows > 4 ? 5 : 6;
+}
+
+double totalsBoxHeight(const DrawnDocument& doc)
+{
+    const qsizetype rows = totalsRows(doc).size();
+    return 6.5 + totalsRowStep(rows) * double(rows - 1) + 7.5 + 2;
+}
+
 // Count bar, totals box and words bar; returns y after them.
 double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
 {
     const auto& t = doc.totals;
-    const bool tax = doc.texts.taxLayout;
-    const double tb = tax ? 34 : 22;
+    const QList<TotalsRow> rows = totalsRows(doc);
+    const double tb = totalsBoxHeight(doc);
     canvas.rect(8, y, 194, 8);
     canvas.text(12, y + 5.5,
         QStringLiteral("Total Items / Qty : %1 / %2").arg(doc.lines.size()).arg(formatWholeNumber(t.totalQuantity)), {false, 9});
@@ -155,20 +202,20 @@ double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
     canvas.rect(8, y, 194, tb);
     canvas.rect(134, y, 68, tb);
     const TextStyle small{true, 8.5};
-    canvas.text(145, y + 6.5, tax ? QStringLiteral("Taxable Amount") : QStringLiteral("Subtotal"), small);
-    canvas.text(198, y + 6.5, formatAmount(t.taxableAmount), small, Align::Right);
-    const double roundOffY = tax ? 24.5 : 12.5;
-    if (tax) {
-        canvas.text(149, y + 12.5, QStringLiteral("CGST ") + t.cgstCaption, small);
-        canvas.text(198, y + 12.5, formatAmount(t.cgstTotal), small, Align::Right);
-        canvas.text(149, y + 18.5, QStringLiteral("SGST ") + t.sgstCaption, small);
-        canvas.text(198, y + 18.5, formatAmount(t.sgstTotal), small, Align::Right);
+    double rowY = y + 6.5;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        // The first row and "Taxable Amount" start at 145, the heads under them at 149; a long
+        // label starts at the box's left edge.
+        const QString& label = rows[i].label;
+        const bool first = i == 0 || label == QLatin1String("Taxable Amount") || label == QLatin1String("Subtotal");
+        const double x = label.size() > 16 ? 136.5 : first ? 145 : 149;
+        canvas.text(x, rowY, label, small);
+        canvas.text(198, rowY, formatAmount(rows[i].value), small, Align::Right);
+        rowY += totalsRowStep(rows.size());
     }
-    canvas.text(149, y + roundOffY, QStringLiteral("Round Off"), small);
-    canvas.text(198, y + roundOffY, formatAmount(t.roundOff), small, Align::Right);
-    const double totalY = tax ? 32 : 20;
-    canvas.text(153, y + totalY, QStringLiteral("Total"), {true, 12});
-    canvas.text(198, y + totalY, formatAmount(t.total), {true, 12}, Align::Right);
+    const double totalY = rowY - totalsRowStep(rows.size()) + 7.5;
+    canvas.text(153, totalY, QStringLiteral("Total"), {true, 12});
+    canvas.text(198, totalY, formatAmount(t.total), {true, 12}, Align::Right);
     y += tb;
 
     canvas.rect(8, y, 194, 8);
@@ -178,26 +225,38 @@ double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
     return y;
 }
 
-// The tax breakdown by rate, its total row and the payable bar; returns y after them.
+// The HSN/SAC summary, its total row and the payable bar; returns y after them. An inter-State
+// document has one integrated tax instead of the central and state halves.
 double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
 {
     const auto& t = doc.totals;
-    static const QList<ItemColumn> breakdown{
+    const bool igst = t.interState();
+    static const QList<ItemColumn> halves{
         {ColumnKind::HsnSac, {}, {}, 8, 46}, {ColumnKind::TaxableValue, {}, {}, 54, 28}, {ColumnKind::Rate, {}, {}, 82, 22},
         {ColumnKind::TaxAmount, {}, {}, 104, 24}, {ColumnKind::Rate, {}, {}, 128, 24}, {ColumnKind::TaxAmount, {}, {}, 152, 22},
         {ColumnKind::Amount, {}, {}, 174, 28}};
+    static const QList<ItemColumn> integrated{
+        {ColumnKind::HsnSac, {}, {}, 8, 46}, {ColumnKind::TaxableValue, {}, {}, 54, 28}, {ColumnKind::Rate, {}, {}, 82, 46},
+        {ColumnKind::TaxAmount, {}, {}, 128, 46}, {ColumnKind::Amount, {}, {}, 174, 28}};
+    const QList<ItemColumn>& breakdown = igst ? integrated : halves;
     drawGridRow(canvas, breakdown, y, 12);
     canvas.line(82, y + 6, 174, y + 6);
     const TextStyle head{true, 7.5};
     canvas.text(9.5, y + 4.2, QStringLiteral("HSN/SAC"), head);
     canvas.text(55.5, y + 4.2, QStringLiteral("Taxable Value"), head);
-    canvas.text(94, y + 4.2, QStringLiteral("Central Tax"), head, Align::Centre);
-    canvas.text(140, y + 4.2, QStringLiteral("State/UT Tax"), head, Align::Centre);
     canvas.text(188, y + 4.2, QStringLiteral("Total Tax Amount"), head, Align::Centre);
-    canvas.text(93, y + 10.2, QStringLiteral("Rate"), head, Align::Centre);
-    canvas.text(116, y + 10.2, QStringLiteral("Amount"), head, Align::Centre);
-    canvas.text(139, y + 10.2, QStringLiteral("Rate"), head, Align::Centre);
-    canvas.text(163, y + 10.2, QStringLiteral("Amount"), head, Align::Centre);
+    if (igst) {
+        canvas.text(128, y + 4.2, QStringLiteral("Integrated Tax"), head, Align::Centre);
+        canvas.text(105, y + 10.2, QStringLiteral("Rate"), head, Align::Centre);
+        canvas.text(151, y + 10.2, QStringLiteral("Amount"), head, Align::Centre);
+    } else {
+        canvas.text(94, y + 4.2, QStringLiteral("Central Tax"), head, Align::Centre);
+        canvas.text(140, y + 4.2, QStringLiteral("State/UT Tax"), head, Align::Centre);
+        canvas.text(93, y + 10.2, QStringLiteral("Rate"), head, Align::Centre);
+        canvas.text(116, y + 10.2, QStringLiteral("Amount"), head, Align::Centre);
+        canvas.text(139, y + 10.2, QStringLiteral("Rate"), head, Align::Centre);
+        canvas.text(163, y + 10.2, QStringLiteral("Amount"), head, Align::Centre);
+    }
     y += 12;
 
     const TextStyle cell{false, 7.5};
@@ -206,10 +265,15 @@ double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
         const double b = y + 4.8;
         canvas.text(9.5, b, g.hsnSac, cell);
         canvas.text(80.5, b, formatAmount(g.taxableValue), cell, Align::Right);
-        canvas.text(102.5, b, percentText(g.cgstRate), cell, Align::Right);
-        canvas.text(126.5, b, formatAmount(g.cgstAmount), cell, Align::Right);
-        canvas.text(150.5, b, percentText(g.sgstRate), cell, Align::Right);
-        canvas.text(172.5, b, formatAmount(g.sgstAmount), cell, Align::Right);
+        if (igst) {
+            canvas.text(126.5, b, percentText(g.taxRate), cell, Align::Right);
+            canvas.text(172.5, b, formatAmount(g.igstAmount), cell, Align::Right);
+        } else {
+            canvas.text(102.5, b, percentText(g.cgstRate), cell, Align::Right);
+            canvas.text(126.5, b, formatAmount(g.cgstAmount), cell, Align::Right);
+            canvas.text(150.5, b, percentText(g.sgstRate), cell, Align::Right);
+            canvas.text(172.5, b, formatAmount(g.sgstAmount), cell, Align::Right);
+        }
         canvas.text(200.5, b, formatAmount(g.taxAmount), cell, Align::Right);
         y += 7;
     }
@@ -217,8 +281,12 @@ double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
     const TextStyle bold{true, 7.5};
     canvas.text(52.5, y + 4.8, QStringLiteral("TOTAL"), bold, Align::Right);
     canvas.text(80.5, y + 4.8, formatAmount(t.taxableAmount), bold, Align::Right);
-    canvas.text(126.5, y + 4.8, formatAmount(t.cgstTotal), bold, Align::Right);
-    canvas.text(172.5, y + 4.8, formatAmount(t.sgstTotal), bold, Align::Right);
+    if (igst) {
+        canvas.text(172.5, y + 4.8, formatAmount(t.igstTotal), bold, Align::Right);
+    } else {
+        canvas.text(126.5, y + 4.8, formatAmount(t.cgstTotal), bold, Align::Right);
+        canvas.text(172.5, y + 4.8, formatAmount(t.sgstTotal), bold, Align::Right);
+    }
     canvas.text(200.5, y + 4.8, formatAmount(t.taxTotal), bold, Align::Right);
     y += 7;
 
@@ -234,7 +302,7 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
 {
     const auto& t = doc.totals;
     const bool tax = doc.texts.taxLayout;
-    const double tb = tax ? 34 : 22;
+    const double tb = totalsBoxHeight(doc);
     // Count bar, totals, words and the received bar or the breakdown with the payable bar, to its last line.
     const double summaryHeight = 8 + tb + 8 + (tax ? 12 + 7 * double(t.groups.size()) + 7 + 7 : 7);
     if (y > page::rowLimit || y + summaryHeight > page::frameBottom) {
@@ -305,8 +373,13 @@ void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y)
     canvas.text(196, y + 30, QStringLiteral("Authorized Signatory"), {false, 9}, Align::Right);
     y += 38;
 
-    if (doc.notes.trimmed().isEmpty() || y >= page::notesLimit)
+    if (doc.notes.trimmed().isEmpty())
         return;
+    if (y >= page::notesLimit) {
+        // No room left under the band: the notes go on a page of their own rather than be lost.
+        breakPage(canvas);
+        y = 18;
+    }
     canvas.text(8, y, QStringLiteral("Notes"), {true, 10});
     const TextStyle notesStyle{false, 9};
     const QStringList lines = wrapText(doc.notes, notesStyle, page::contentWidth - 60);

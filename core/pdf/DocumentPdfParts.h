@@ -16,6 +16,9 @@ struct DrawnDocument {
     QString logo;                 // data URL, empty when none
     QString signature;
     QString number, date, customer, phone, notes;
+    QString clientGstin, clientState; // "GSTIN: …" and "State: Karnataka (29)" lines when known
+    QString shipTo;                   // the shipping address when it differs from the billing address
+    bool showReverseCharge = false;
     QList<PreparedLine> lines;
     QList<CustomColumn> custom;
     QList<ItemColumn> columns;

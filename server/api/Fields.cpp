@@ -1,5 +1,7 @@
 #include "api/Fields.h"
 #include "format/Money.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 #include "http/Http.h"
 
 #include <QJsonArray>
@@ -33,6 +35,30 @@ QVariant readText(const Field& f, const http::JsonBody& body)
         refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
     http::checkLength(value, f.maxChars, labelOf(f));
     return value;
+}
+
+QVariant readGstin(const Field& f, const http::JsonBody& body)
+{
+    const QString value = gst::cleanGstin(body.text(QLatin1String(f.json), QStringLiteral(""))) + QStringLiteral(""); // never null: NOT NULL columns
+    if (value.isEmpty() && f.required)
+        refuse(f.requiredMessage, QStringLiteral("%1 is required.").arg(labelOf(f)));
+    if (!value.isEmpty()) {
+        http::checkLength(value, 15, labelOf(f));
+        if (const gst::GstinProblem problem = gst::checkGstin(value); problem != gst::GstinProblem::None)
+            refuse(f.invalidMessage, gst::gstinProblemText(problem, labelOf(f)));
+    }
+    return value;
+}
+
+QVariant readStateCode(const Field& f, const http::JsonBody& body)
+{
+    const QString value = body.text(QLatin1String(f.json), QStringLiteral("")).trimmed();
+    if (value.isEmpty())
+        return QStringLiteral("");
+    const QString code = gst::normalizeStateCode(value);
+    if (code.isEmpty())
+        refuse(f.invalidMessage, QStringLiteral("%1 must be a GST State code, as 29 for Karnataka.").arg(labelOf(f)));
+    return code;
 }
 
 QVariant readImage(const Field& f, const http::JsonBody& body)
@@ -131,6 +157,8 @@ QJsonValue jsonValue(const Field& f, const QVariant& stored)
         return storedJson(stored);
     case FieldType::Text:
     case FieldType::Image:
+    case FieldType::Gstin:
+    case FieldType::StateCode:
         break;
     }
     return stored.toString();
@@ -163,6 +191,8 @@ Record::Record(Fields fields, const http::JsonBody& body, Presence presence)
         case FieldType::Bool: m_values << body.boolean(QLatin1String(f.json)).value_or(false); break;
         case FieldType::Number: m_values << readNumber(f, body); break;
         case FieldType::Json: m_values << readJson(f, body); break;
+        case FieldType::Gstin: m_values << readGstin(f, body); break;
+        case FieldType::StateCode: m_values << readStateCode(f, body); break;
         }
     }
 }

@@ -29,6 +29,8 @@ enum class FieldType {
     Bool, // true or false; absent or null is false
     Number, // JSON number or numeric text; absent/null/"" gives `fallback` ("" for NULL); stored as DOUBLE PRECISION
     Json, // a JSON array or object, stored as compact text; absent or null gives `fallback` (JSON text)
+    Gstin, // a GSTIN (pattern and check digit) or empty; stored upper case without blanks
+    StateCode, // a GST State code ("29", "7" reads "07") or empty
 };
 
 struct Field {

@@ -17,7 +17,7 @@ using http::Context;
 using http::HttpError;
 
 // The fields, in the order clients send and show them.
-constexpr std::array<Field, 11> kFields{{
+constexpr std::array<Field, 12> kFields{{
     {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
      .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
@@ -25,7 +25,8 @@ constexpr std::array<Field, 11> kFields{{
     {.json = "phoneCountryCode", .column = "phone_country_code", .label = "Phone country code", .fallback = "+91"},
     {.json = "phone", .column = "phone", .label = "Phone"},
     {.json = "email", .column = "email", .label = "Email"},
-    {.json = "gstin", .column = "gstin", .label = "GSTIN"},
+    {.json = "gstin", .column = "gstin", .type = FieldType::Gstin, .label = "GSTIN"},
+    {.json = "stateCode", .column = "state_code", .type = FieldType::StateCode, .label = "State"},
     {.json = "panNumber", .column = "pan_number", .label = "PAN"},
     {.json = "billingAddress", .column = "billing_address", .label = "Billing address", .maxChars = kLongTextChars},
     {.json = "shippingAddress", .column = "shipping_address", .label = "Shipping address", .maxChars = kLongTextChars},

@@ -10,14 +10,15 @@ namespace qv::server::api {
 
 namespace {
 
-constexpr std::array<Field, 17> kFields{{
+constexpr std::array<Field, 18> kFields{{
     {.json = "fullName", .column = "full_name", .label = "Customer name", .required = true, .maxChars = kNameChars,
      .requiredMessage = "Customer name is required."},
     {.json = "partyType", .column = "party_type", .label = "Party type", .fallback = "customer"},
     {.json = "phoneCountryCode", .column = "phone_country_code", .label = "Country code", .fallback = "+91"},
     {.json = "phone", .column = "phone", .label = "Phone"},
     {.json = "email", .column = "email", .label = "Email"},
-    {.json = "gstin", .column = "gstin", .label = "GSTIN"},
+    {.json = "gstin", .column = "gstin", .type = FieldType::Gstin, .label = "GSTIN"},
+    {.json = "stateCode", .column = "state_code", .type = FieldType::StateCode, .label = "State"},
     {.json = "billingAddress", .column = "billing_address", .label = "Billing address", .maxChars = kLongTextChars},
     {.json = "shippingAddress", .column = "shipping_address", .label = "Shipping address", .maxChars = kLongTextChars},
     {.json = "openingBalanceType", .column = "opening_balance_type", .label = "Opening balance type", .fallback = "debit"},

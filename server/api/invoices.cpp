@@ -12,11 +12,14 @@
 #include "format/Money.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 #include "rules/Totals.h"
 #include "db/Database.h"
 #include "http/Http.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 
 namespace qv::server::api {
@@ -221,6 +224,26 @@ void checkAmounts(const QJsonObject& payload)
     }
 }
 
+// The buyer's GSTIN, when the document carries one, and the place of supply must be real ones.
+void checkGst(const QJsonObject& payload)
+{
+    const QString gstin = gst::cleanGstin(qv::toText(payload.value(QLatin1String("client")).toObject().value(QLatin1String("gstin"))));
+    if (!gstin.isEmpty()) {
+        if (const gst::GstinProblem problem = gst::checkGstin(gstin); problem != gst::GstinProblem::None)
+            throw HttpError(422, gst::gstinProblemText(problem, QStringLiteral("The customer's GSTIN")));
+    }
+    const QString place = qv::toText(payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("placeOfSupply"))).trimmed();
+    if (!place.isEmpty() && gst::normalizeStateCode(place).isEmpty())
+        throw HttpError(422, QStringLiteral("The place of supply must be a GST State code, as 29 for Karnataka."));
+}
+
+// A tax invoice's number: at most 16 letters, digits, "-" and "/".
+bool isTaxInvoiceNumber(const QString& number)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9/-]{1,16}$"));
+    return form.match(number).hasMatch();
+}
+
 // The upsert's tail: "If-None-Match: *" asks to create only, so a document already stored under the
 // number stays as it is (a new bill must never replace an old one of the same number).
 QString onConflict(bool createOnly)
@@ -244,6 +267,7 @@ void saveInvoice(Context& ctx)
         throw HttpError(400, QStringLiteral("The document to save is missing: send it as the object \"payload\"."));
     const QJsonObject payload = payloadValue.toObject();
     checkAmounts(payload);
+    checkGst(payload);
 
     const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
     const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
@@ -254,6 +278,10 @@ void saveInvoice(Context& ctx)
     // key, and a reader sees either the previous row or the new one, never a mix.
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
+    // New tax invoices and barcode bills only: documents stored under longer numbers still save.
+    if ((kind == QLatin1String("invoice") || kind == QLatin1String("barcode")) && !isTaxInvoiceNumber(number)
+        && !sql.one(QStringLiteral("SELECT 1 FROM invoices WHERE account_id = ? AND invoice_number = ?"), {ctx.accountId(), number}))
+        throw HttpError(422, QStringLiteral("An invoice number may have at most 16 characters: letters, digits, \"-\" and \"/\"."));
     const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
     const auto row = sql.one(
         QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "

@@ -1,10 +1,12 @@
 #include "integrations/EwayJson.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
+#include "gst/Gstin.h"
 #include "http/Http.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
-#include "rules/Totals.h"
+#include "gst/Engine.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -54,16 +56,18 @@ QString text(const QJsonObject& o, const char* group, const char* field)
     return toText(o.value(QLatin1String(group)).toObject().value(QLatin1String(field))).trimmed();
 }
 
-double money(double v) { return std::round(v * 100) / 100; }
 
 QString portalDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-// "MH" style state code from a GSTIN's first two digits; 0 when it has none.
-int stateCode(const QString& gstin)
+// The State code a GSTIN starts with ("27"), empty when it has none.
+QString stateCodeText(const QString& gstin)
 {
-    bool ok = false;
-    const int code = gstin.left(2).toInt(&ok);
-    return ok && gstin.size() == 15 ? code : 0;
+    return gstin.size() == 15 ? gst::gstinStateCode(gstin) : QString();
+}
+
+QString firstText(const QString& a, const QString& b)
+{
+    return a.isEmpty() ? b : a;
 }
 
 int pincode(const QString& address)
@@ -118,22 +122,17 @@ QDate documentDate(const EwaySource& src)
     return QDateTime::fromMSecsSinceEpoch(src.createdAtMs, QTimeZone("Asia/Kolkata")).date();
 }
 
-QJsonArray itemList(const QJsonObject& payload, const billing::DocumentTotals& totals)
+QJsonArray itemList(const QJsonObject& payload, const gst::DocumentFigures& figures)
 {
-    const QJsonObject payment = payload.value(QLatin1String("payment")).toObject();
-    const bool taxed = !billing::isUntaxedKind(payload.value(QLatin1String("documentType")).toString());
-    const double subtotal = totals.breakdown.subtotal;
-    const double discount = toNumber(payment.value(QLatin1String("discount")));
+    const bool igst = figures.head == gst::Head::Igst;
     QJsonArray list;
     qsizetype line = 0;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         if (!billing::lineCounts(item))
             continue;
-        const double amount = line < totals.breakdown.lines.size() ? totals.breakdown.lines[line].amount : 0;
+        const gst::LineFigures f = line < figures.lines.size() ? figures.lines[line] : gst::LineFigures{};
         ++line;
-        const double share = subtotal > 0 ? discount * amount / subtotal : 0;
-        const double rate = taxed ? toNumber(billing::lineTaxRate(item, payment)) : 0;
         const QString name = toText(item.value(QLatin1String("productName"))).trimmed();
         const QString description = toText(item.value(QLatin1String("description"))).simplified();
         const QString unit = toText(item.value(QLatin1String("unit"))).trimmed();
@@ -144,10 +143,10 @@ QJsonArray itemList(const QJsonObject& payload, const billing::DocumentTotals& t
             {QStringLiteral("hsnCode"), hsn.toLongLong()},
             {QStringLiteral("quantity"), toNumber(item.value(QLatin1String("quantity")))},
             {QStringLiteral("qtyUnit"), unit.isEmpty() ? QStringLiteral("NOS") : unit.toUpper().left(3)},
-            {QStringLiteral("taxableAmount"), money(std::max(0.0, amount - share))},
-            {QStringLiteral("cgstRate"), rate / 2},
-            {QStringLiteral("sgstRate"), rate / 2},
-            {QStringLiteral("igstRate"), 0},
+            {QStringLiteral("taxableAmount"), rupeesFromPaise(f.taxable)},
+            {QStringLiteral("cgstRate"), igst ? 0 : f.taxRate / 2},
+            {QStringLiteral("sgstRate"), igst ? 0 : f.taxRate / 2},
+            {QStringLiteral("igstRate"), igst ? f.taxRate : 0},
             {QStringLiteral("cessRate"), 0},
             {QStringLiteral("cessNonadvol"), 0},
         });
@@ -224,14 +223,20 @@ QJsonObject EwayDetails::toJson() const
 QJsonObject portalRequest(const EwaySource& src, const EwayDetails& d)
 {
     const QJsonObject& p = src.payload;
-    const billing::DocumentTotals totals = billing::computeTotals(p);
+    const gst::DocumentFigures figures = gst::compute(p);
     const QString fromGstin = text(p, "company", "gstin").isEmpty() ? src.supplierGstin : text(p, "company", "gstin").toUpper();
     const QString clientGstin = text(p, "client", "gstin").toUpper();
-    const int fromState = stateCode(fromGstin);
-    // An unregistered recipient ("URP") is taken to be in the supplier's state: the lines carry CGST/SGST.
-    const int toState = stateCode(clientGstin) ? stateCode(clientGstin) : fromState;
+    QString seller = gst::sellerState(p);
+    if (seller.isEmpty())
+        seller = stateCodeText(fromGstin);
+    const int fromState = seller.toInt();
+    // The destination is the place of supply (the seller's State when none is known).
+    QString place = gst::placeOfSupply(p);
+    if (place.isEmpty())
+        place = seller;
+    const int toState = place.toInt();
     const QString dispatch = d.dispatchFrom.trimmed().isEmpty() ? text(p, "company", "address") : d.dispatchFrom;
-    const QString shipTo = d.shippingTo.trimmed().isEmpty() ? text(p, "client", "address") : d.shippingTo;
+    const QString shipTo = d.shippingTo.trimmed().isEmpty() ? firstText(text(p, "client", "shippingAddress"), text(p, "client", "address")) : d.shippingTo;
 
     QJsonObject out{
         {QStringLiteral("supplyType"), d.supplyType},
@@ -244,14 +249,17 @@ QJsonObject portalRequest(const EwaySource& src, const EwayDetails& d)
     };
     putParty(out, "from", fromGstin, text(p, "company", "name"), splitAddress(dispatch), fromState);
     putParty(out, "to", clientGstin.isEmpty() ? QStringLiteral("URP") : clientGstin, text(p, "client", "name"), splitAddress(shipTo), toState);
-    out.insert(QStringLiteral("totalValue"), money(totals.breakdown.taxable));
-    out.insert(QStringLiteral("cgstValue"), money(totals.breakdown.cgst));
-    out.insert(QStringLiteral("sgstValue"), money(totals.breakdown.sgst));
-    out.insert(QStringLiteral("igstValue"), 0);
+    // Values as the invoice prints them; the round-off is the other value, so that the invoice value is
+    // the printed total.
+    const qint64 charged = figures.taxCharged();
+    out.insert(QStringLiteral("totalValue"), rupeesFromPaise(figures.taxable));
+    out.insert(QStringLiteral("cgstValue"), rupeesFromPaise(figures.reverseCharge ? 0 : figures.cgst));
+    out.insert(QStringLiteral("sgstValue"), rupeesFromPaise(figures.reverseCharge ? 0 : figures.sgst));
+    out.insert(QStringLiteral("igstValue"), rupeesFromPaise(figures.reverseCharge ? 0 : figures.igst));
     out.insert(QStringLiteral("cessValue"), 0);
     out.insert(QStringLiteral("cessNonAdvolValue"), 0);
-    out.insert(QStringLiteral("otherValue"), money(totals.total() - totals.breakdown.taxable - totals.breakdown.tax));
-    out.insert(QStringLiteral("totInvValue"), totals.total());
+    out.insert(QStringLiteral("otherValue"), rupeesFromPaise(figures.payable - figures.taxable - charged));
+    out.insert(QStringLiteral("totInvValue"), rupeesFromPaise(figures.payable));
     out.insert(QStringLiteral("transporterId"), d.transporterId.trimmed().toUpper());
     out.insert(QStringLiteral("transporterName"), d.transporterName.trimmed());
     out.insert(QStringLiteral("transDocNo"), d.transporterDocNo.trimmed());
@@ -261,7 +269,7 @@ QJsonObject portalRequest(const EwaySource& src, const EwayDetails& d)
     out.insert(QStringLiteral("transDistance"), d.distanceKm.isDouble() ? QString::number(qRound64(d.distanceKm.toDouble())) : QStringLiteral("0"));
     out.insert(QStringLiteral("vehicleNo"), d.vehicleNumber.toUpper().remove(QRegularExpression(QStringLiteral("[^A-Z0-9]"))));
     out.insert(QStringLiteral("vehicleType"), lookup(kVehicleTypes, d.vehicleType));
-    out.insert(QStringLiteral("itemList"), itemList(p, totals));
+    out.insert(QStringLiteral("itemList"), itemList(p, figures));
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include "ledger/DocumentStock.h"
 #include "ledger/LineMatch.h"
 #include "rules/Lines.h"
-#include "rules/Totals.h"
+#include "gst/Engine.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -70,15 +70,15 @@ struct ItemPart {
 // rounded so that the shares add up to the total exactly.
 std::vector<qint64> revenueShares(const QJsonObject& payload, qint64 totalPaise)
 {
-    const billing::DocumentTotals totals = billing::computeTotals(payload);
+    const gst::DocumentFigures figures = gst::compute(payload);
     std::vector<qint64> out;
     double weightSum = 0;
-    for (const billing::LineFigures& line : totals.breakdown.lines)
-        weightSum += std::max(0.0, line.total);
+    for (const gst::LineFigures& line : figures.lines)
+        weightSum += double(std::max<qint64>(0, line.amount));
     double running = 0;
     qint64 given = 0;
-    for (const billing::LineFigures& line : totals.breakdown.lines) {
-        running += std::max(0.0, line.total);
+    for (const gst::LineFigures& line : figures.lines) {
+        running += double(std::max<qint64>(0, line.amount));
         const qint64 upTo = weightSum > 0 ? static_cast<qint64>(std::llround(totalPaise * (running / weightSum))) : 0;
         out.push_back(upTo - given);
         given = upTo;

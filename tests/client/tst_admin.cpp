@@ -279,7 +279,7 @@ void TestAdmin::pictures_data()
 void TestAdmin::pictures()
 {
     QFETCH(QSize, window);
-    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gupta Stores"}, {"partyType", "customer"}, {"phone", "9830011111"}, {"gstin", "19AAACG1234K1Z5"},
+    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gupta Stores"}, {"partyType", "customer"}, {"phone", "9830011111"}, {"gstin", "19AAACG1234K1ZQ"},
                                                             {"billingAddress", "12 MG Road, Kolkata"}, {"openingBalanceAmount", 2500}}, m_plain.token).status, 201);
     auto screen = openScreen(window);
     QVERIFY(screen);

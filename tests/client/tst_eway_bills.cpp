@@ -41,7 +41,7 @@ namespace {
 QJsonObject document(const QString& number, const QString& companyAddress, const QString& hsn)
 {
     return QJsonObject{
-        {"company", QJsonObject{{"name", "Zerozad Traders"}, {"gstin", "29ABCDE1234F1Z5"}, {"address", companyAddress}}},
+        {"company", QJsonObject{{"name", "Zerozad Traders"}, {"gstin", "29ABCDE1234F1ZW"}, {"address", companyAddress}}},
         {"documentType", "invoice"},
         {"client", QJsonObject{{"name", "Acme Ventures"}, {"phone", "+91 98450 12345"}, {"address", "4 Park Street, Mysuru 570001"}}},
         {"invoice", QJsonObject{{"number", number}, {"issueDate", "2026-04-20"}, {"status", "Sent"}}},
@@ -134,7 +134,7 @@ void TestEwayBills::save(const QString& number, const QString& companyAddress, c
 void TestEwayBills::connectGsp()
 {
     const QJsonObject form{{"provider", "cleartax"}, {"baseUrl", m_gsp.baseUrl()}, {"generatePath", FakeGsp::path()},
-                           {"gstin", "29ABCDE1234F1Z5"}, {"username", "shop_api"}, {"password", "Gsp#Secret-9d1"}};
+                           {"gstin", "29ABCDE1234F1ZW"}, {"username", "shop_api"}, {"password", "Gsp#Secret-9d1"}};
     QCOMPARE(m_api->post(QStringLiteral("/api/eway-bills/gsp/connect"), form, m_account.token).status, 200);
 }
 
@@ -198,7 +198,7 @@ void TestEwayBills::targetOpensThePicker()
     QVERIFY(screen->picker()->generateButton()->isEnabled());
     QCOMPARE(screen->filter(), QStringLiteral("all"));
     QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Connected"));
-    QCOMPARE(screen->gspMessage(), QStringLiteral("Connected to cleartax for 29ABCDE1234F1Z5"));
+    QCOMPARE(screen->gspMessage(), QStringLiteral("Connected to cleartax for 29ABCDE1234F1ZW"));
 
     screen->picker()->requestClose();
     screen->setFilter("generated");
@@ -305,7 +305,7 @@ void TestEwayBills::connectSteps()
     QVERIFY(d->isOpen());
     QCOMPARE(d->step(), 1);
     QCOMPARE(d->baseUrlField()->text(), QStringLiteral("https://sandbox.gsp.example/ewb")); // the service's setting
-    d->gstinField()->setText("29ABCDE1234F1Z5");
+    d->gstinField()->setText("29ABCDE1234F1ZW");
     d->proceedButton()->click();
     QCOMPARE(d->step(), 1);
     QCOMPARE(d->message(), QStringLiteral("Enter GSP base URL, generate path, and GSTIN."));
@@ -335,13 +335,13 @@ void TestEwayBills::connectSteps()
     QVERIFY2(d->message().startsWith("GSTIN must be"), qPrintable(d->message()));
 
     d->backButton()->click();
-    d->gstinField()->setText("29ABCDE1234F1Z5");
+    d->gstinField()->setText("29ABCDE1234F1ZW");
     d->proceedButton()->click();
     d->passwordField()->setText("Gsp#Secret-9d1");
     d->connectButton()->click();
     QTRY_COMPARE(d->step(), 3);
     QCOMPARE(d->message(), QStringLiteral("E-way Bill GSP connected."));
-    QCOMPARE(d->connectedText()->text(), QStringLiteral("cleartax is configured for 29ABCDE1234F1Z5."));
+    QCOMPARE(d->connectedText()->text(), QStringLiteral("cleartax is configured for 29ABCDE1234F1ZW."));
     QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Connected"));
     d->doneButton()->click();
     QVERIFY(!d->isOpen());
@@ -402,7 +402,7 @@ void TestEwayBills::pictures()
     screen = openScreen({}, window);
     QTRY_VERIFY(screen->connectButton()->isEnabled());
     screen->connectButton()->click();
-    screen->connectDialog()->gstinField()->setText("29ABCDE1234F1Z5");
+    screen->connectDialog()->gstinField()->setText("29ABCDE1234F1ZW");
     screen->connectDialog()->pathField()->setText("/ewaybill/generate");
     QVERIFY(!grabToPng(screen.get(), "eway-connect-step1-" + size).isEmpty());
     screen->connectDialog()->proceedButton()->click();

@@ -72,11 +72,12 @@ void TestInvoiceStore::applySnapshotMerges()
     QCOMPARE(store.items()[0].toObject().value("id").toString(), QStringLiteral("aaaaaaaa"));
     QVERIFY(!store.snapshot().contains("ewayBill"));
     QCOMPARE(store.snapshot().keys().size(), 8);
-    // 200 + 100 − 50 = 250; shares 33.33… and 16.66…: (166.67 × 12% + 83.33 × 5%) = 24.17
+    // 200 + 100 − 50 = 250; shares 33.33 and 16.67: CGST and SGST 10.00 each on 166.67 at 12% and
+    // 2.08 each on 83.33 at 5%, so 24.16 of tax; 274.16 payable as 274.
     QCOMPARE(store.subtotal(), 300.0);
     QCOMPARE(store.discountAmount(), 50.0);
-    QCOMPARE(store.taxAmount(), 24.17);
-    QCOMPARE(store.total(), 274.17);
+    QCOMPARE(store.taxAmount(), 24.16);
+    QCOMPARE(store.total(), 274.0);
     QCOMPARE(store.totalUnits(), 11.0);
 
     // Missing groups, empty notes and a missing type leave the store's.

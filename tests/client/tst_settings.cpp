@@ -190,7 +190,7 @@ void TestSettings::companyDetails()
 
     page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Sharma Foods Pvt Ltd"));
     page.field(QStringLiteral("tradeBrandName"))->setText(QStringLiteral("Sharma Sweets"));
-    page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z5"));
+    page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z0"));
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
     QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
     page.upiQrBox()->setChecked(true);
@@ -205,7 +205,7 @@ void TestSettings::companyDetails()
 
     const QJsonObject stored = m_api->get(QStringLiteral("/api/company-profile"), m_account.token).object().value(QStringLiteral("profile")).toObject();
     QCOMPARE(stored.value(QStringLiteral("shippingAddress")).toString(), QStringLiteral("12 MG Road\nPune"));
-    QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27abcde1234f1z5")); // as typed
+    QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27ABCDE1234F1Z0")); // upper case, as GSTINs are written
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
     QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
     grabToPng(&page, QStringLiteral("settings-company"));

@@ -138,7 +138,7 @@ void TestSettingsFeedback::companyResultInView()
 
     QLineEdit* gstin = page.field(QStringLiteral("gstin"));
     gstin->setFocus();
-    QTest::keyClicks(gstin, QStringLiteral("27"));
+    QTest::keyClicks(gstin, QStringLiteral("27AAPFU0939F1ZV"));
     QCOMPARE(page.formMessage()->text(), QString());
     QTest::keyClick(gstin, Qt::Key_Return); // Enter in a field saves
     QVERIFY(page.isSaving());

@@ -23,6 +23,12 @@ QJsonObject payload(const QJsonArray& items, double discount = 0, QJsonValue def
     return {{"items", items}, {"payment", QJsonObject{{"taxRate", defaultRate}, {"discount", discount}}}};
 }
 
+QJsonObject kacha(QJsonObject doc)
+{
+    doc.insert("documentType", "kacha");
+    return doc;
+}
+
 constexpr double kMm = 25.4 / 72;
 
 } // namespace
@@ -54,7 +60,7 @@ void TestPdfLayout::totals_data()
     QTest::addColumn<double>("roundOff");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("round down") << payload({item("A", 1, 1000.34)}) << true << 1000.34 << 180.0612 << 1180.0 << -0.40 << "9%";
+    QTest::newRow("round down") << payload({item("A", 1, 1000.34)}) << true << 1000.34 << 180.06 << 1180.0 << -0.40 << "9%";
     QTest::newRow("half rounds up") << payload({item("A", 1, 1180.50, 0)}) << true << 1180.50 << 0.0 << 1181.0 << 0.50 << "0%";
     QTest::newRow("whole total") << payload({item("A", 2, 500)}) << true << 1000.0 << 180.0 << 1180.0 << 0.0 << "9%";
     QTest::newRow("two rates") << payload({item("A", 1, 100, 5), item("B", 1, 100, 12)}) << true << 200.0 << 17.0 << 217.0 << 0.0 << "Total";
@@ -62,8 +68,8 @@ void TestPdfLayout::totals_data()
     QTest::newRow("no rate anywhere") << payload({item("A", 1, 100)}, 0, QJsonValue::Null) << true << 100.0 << 0.0 << 100.0 << 0.0 << "0%";
     QTest::newRow("discount beyond total") << payload({item("A", 1, 100)}, 500) << true << 0.0 << 0.0 << 0.0 << 0.0 << "9%";
     QTest::newRow("no lines") << payload({}) << true << 0.0 << 0.0 << 0.0 << 0.0 << "Total";
-    QTest::newRow("simple layout ignores tax") << payload({item("A", 3, 33.33)}, 10) << false << 89.99 << 0.0 << 90.0 << 0.01 << "Total";
-    QTest::newRow("simple discount beyond total") << payload({item("A", 1, 10)}, 50) << false << 0.0 << 0.0 << 0.0 << 0.0 << "Total";
+    QTest::newRow("simple layout ignores tax") << kacha(payload({item("A", 3, 33.33)}, 10)) << false << 89.99 << 0.0 << 90.0 << 0.01 << "Total";
+    QTest::newRow("simple discount beyond total") << kacha(payload({item("A", 1, 10)}, 50)) << false << 0.0 << 0.0 << 0.0 << 0.0 << "Total";
 }
 
 void TestPdfLayout::totals()
@@ -75,8 +81,8 @@ void TestPdfLayout::totals()
     QFETCH(double, total);
     QFETCH(double, roundOff);
     QFETCH(QString, caption);
-    const auto lines = prepareLines(doc);
-    const auto t = computeTotals(lines, qv::toNumber(doc["payment"].toObject()["discount"]), taxLayout);
+    const auto t = documentTotals(doc);
+    QCOMPARE(t.groups.isEmpty(), !taxLayout || doc["items"].toArray().isEmpty());
     QVERIFY(qAbs(t.taxableAmount - taxable) < 1e-9);
     QVERIFY(qAbs(t.taxTotal - tax) < 1e-9);
     QCOMPARE(t.total, total);
@@ -88,27 +94,35 @@ void TestPdfLayout::totals()
 
 void TestPdfLayout::taxGroupsShareDiscount()
 {
-    // Lines of 300 (18%), 100 (5%) and 200 (18%) with a document discount of 60: each line bears 10%.
+    // Lines of 300 (18%), 100 (5%) and 200 (18%) with a document discount of 60: each line bears 10%,
+    // and the summary has one row per HSN/SAC code and rate.
     QJsonObject a = item("A", 1, 300, 18), b = item("B", 2, 50, 5), c = item("C", 1, 200, 18);
     a.insert("hsnSac", "");
     b.insert("hsnSac", " 9983 ");
     c.insert("hsnSac", "8471");
-    const auto lines = prepareLines(payload({a, b, c}, 60));
-    const auto t = computeTotals(lines, 60, true);
-    QCOMPARE(t.groups.size(), 2);
+    const auto doc = prepareDocument(payload({a, b, c}, 60));
+    const auto& t = doc.totals;
+    QCOMPARE(t.groups.size(), 3);
     QCOMPARE(t.groups[0].taxRate, 18.0);
     QCOMPARE(t.groups[0].hsnSac, QStringLiteral("-"));
-    QVERIFY(qAbs(t.groups[0].taxableValue - 450) < 1e-9);
-    QVERIFY(qAbs(t.groups[0].cgstAmount - 40.5) < 1e-9);
+    QCOMPARE(t.groups[0].taxableValue, 270.0);
+    QCOMPARE(t.groups[0].cgstAmount, 24.3);
     QCOMPARE(t.groups[0].cgstRate, 9.0);
     QCOMPARE(t.groups[1].hsnSac, QStringLiteral("9983"));
     QCOMPARE(percentText(t.groups[1].cgstRate), QStringLiteral("2.5%"));
-    QVERIFY(qAbs(t.groups[1].taxAmount - 4.5) < 1e-9);
-    QVERIFY(qAbs(t.taxableAmount - 540) < 1e-9);
-    QCOMPARE(t.total, 626.0); // 540 + 81 + 4.5 = 625.5, halves upward
+    QCOMPARE(t.groups[1].taxAmount, 4.5);
+    QCOMPARE(t.groups[2].hsnSac, QStringLiteral("8471"));
+    QCOMPARE(t.groups[2].taxableValue, 180.0);
+    QCOMPARE(t.taxableAmount, 540.0);
+    QCOMPARE(t.grossTaxable, 600.0);
+    QCOMPARE(t.discountOnTaxable, 60.0);
+    QCOMPARE(t.total, 626.0); // 540 + 48.6 + 4.5 + 32.4 = 625.5, halves upward
     QCOMPARE(t.roundOff, 0.5);
-    // The line's own tax column is before the document discount.
-    QCOMPARE(lines[0].taxAmount, 54.0);
+    QCOMPARE(t.cgstCaption, QStringLiteral("Total")); // two rates
+    // The line's figures are after its share of the discount, and add up to the line total.
+    QCOMPARE(doc.lines[0].taxableValue, 270.0);
+    QCOMPARE(doc.lines[0].taxAmount, 48.6);
+    QCOMPARE(doc.lines[0].amount, 318.6);
     QCOMPARE(t.totalQuantity, 4.0);
 }
 
@@ -140,7 +154,7 @@ void TestPdfLayout::preparedLines()
     QCOMPARE(cols[0].heading, QStringLiteral("Colour"));
     QCOMPARE(cols[1].heading, QStringLiteral("Batch"));
     QCOMPARE(cols[2].heading, QStringLiteral("size"));
-    QCOMPARE(computeTotals(lines, 0, true).savings, 10.0);
+    QCOMPARE(documentTotals(payload(items)).savings, 10.0);
 }
 
 void TestPdfLayout::columns_data()
@@ -199,7 +213,8 @@ void TestPdfLayout::bandAndRowHeights()
     QCOMPARE(customerBandHeight(1, 1), 35.0); // 34.2 rounds up
     QCOMPARE(customerBandHeight(1, 2), 38.0);
     QCOMPARE(customerBandHeight(5, 5), 67.0);
-    QCOMPARE(itemRowHeight(0), 14.0);
+    QCOMPARE(itemRowHeight(0), 9.0);
+    QCOMPARE(itemRowHeight(1), 11.1);
     QCOMPARE(itemRowHeight(2), 14.2);
     QCOMPARE(itemRowHeight(5), 23.5);
 }

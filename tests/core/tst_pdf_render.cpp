@@ -62,6 +62,8 @@ class TestPdfRender : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void taxInvoice();
+    void taxHeads_data();
+    void taxHeads();
     void kachaBillInHindi();
     void receipt();
     void sixtyLines();
@@ -106,20 +108,25 @@ void TestPdfRender::taxInvoice()
     WORD(colour, "Colour");
     WORD(blue, "Blue");
     NEAR(blue->centre(), colour->centre());
-    QVERIFY(back.hasLine("810.00 (18%)"));
+    QVERIFY(back.hasLine("802.54 (18%)")); // after its share of the discount
     QVERIFY(back.hasLine("10 pcs"));
     QVERIFY(back.hasLine("5 PCS"));
 
-    // Totals: two rates give "Total" captions; the 100 rupee discount is shared by the lines.
+    // Totals: two rates give "Total" captions; the 100 rupee discount is shared by the lines and shown.
     QVERIFY(back.hasLine("CGST Total"));
     QVERIFY(back.hasLine("You saved INR 500.00"));
     WORD(total, "12,329.00");
     NEAR(total->right, 198.0);
-    QVERIFY(back.hasLine("Round Off 0.09"));
+    QVERIFY(back.hasLine("Round Off 0.10"));
+    QVERIFY(back.hasLine("Gross Amount 10,850.50"));
+    QVERIFY(back.hasLine("Discount -100.00"));
+    QVERIFY(back.hasLine("Taxable Amount 10,750.50"));
     QVERIFY(back.hasLine("INR Twelve Thousand Three Hundred Twenty Nine Rupees Only."));
     WORD(totalRow, "TOTAL");
     NEAR(totalRow->right, 52.5);
-    QVERIFY(back.hasLine("6205 4,805.80 9% 432.52 9% 432.52 865.04"));
+    QVERIFY(back.hasLine("6205 4,458.53 9% 401.27 9% 401.27 802.54"));
+    QVERIFY(back.hasLine("9988 347.27 9% 31.25 9% 31.25 62.50"));
+    QVERIFY(back.hasLine("Reverse Charge: No"));
     QVERIFY(back.hasLine("Amount Payable: 12,329.00"));
 
     // Bank band from the document's own (snake case) fields, signature and notes.
@@ -128,6 +135,54 @@ void TestPdfRender::taxInvoice()
     WORD(signatory, "Signatory");
     NEAR(signatory->right, 196.0);
     QVERIFY(back.hasLine("Goods once sold will not be taken back."));
+}
+
+void TestPdfRender::taxHeads_data()
+{
+    QTest::addColumn<QJsonObject>("company");
+    QTest::addColumn<QJsonObject>("client");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("inter-State to a registered buyer")
+        << QJsonObject{{"name", "Pune Traders"}, {"gstin", "27AAPFU0939F1ZV"}, {"address", "FC Road, Pune 411004"}}
+        << QJsonObject{{"name", "Bengaluru Mart"}, {"gstin", "29AAGCB7383J1Z4"}, {"address", "Chickpet\nBengaluru 560053"},
+               {"shippingAddress", "Godown 4, Peenya, Bengaluru 560058"}}
+        << "pdf-inter-state"
+        << QStringList{"29-Karnataka", "GSTIN: 29AAGCB7383J1Z4", "State: Karnataka (29)", "Ship To:", "Reverse Charge: No",
+               "IGST Total", "Integrated Tax", "1006 428.57 5% 21.43 21.43", "3401 1,000.00 18% 180.00 180.00",
+               "Taxable Amount 1,428.57", "Amount Payable: 1,630.00"}
+        << QStringList{"CGST", "SGST", "Central Tax"};
+    QTest::newRow("inside a Union Territory without legislature")
+        << QJsonObject{{"name", "Sector 17 Stores"}, {"gstin", "04AABCU9603R1ZV"}}
+        << QJsonObject{{"name", "Walk-in"}, {"stateCode", "04"}}
+        << "pdf-union-territory"
+        << QStringList{"04-Chandigarh", "State: Chandigarh (04)", "CGST Total", "UTGST Total", "1006 428.58 2.5% 10.71 2.5% 10.71 21.42"}
+        << QStringList{"IGST", "SGST"};
+}
+
+// The tax heads follow the place of supply: IGST across States, UTGST inside a Union Territory, with
+// the buyer's GSTIN and State, the ship-to address and one summary row per HSN code and rate.
+void TestPdfRender::taxHeads()
+{
+    QFETCH(QJsonObject, company);
+    QFETCH(QJsonObject, client);
+    QFETCH(QString, picture);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, absent);
+    const QJsonObject payload{
+        {"documentType", "invoice"}, {"company", company}, {"client", client},
+        {"invoice", QJsonObject{{"number", "INV-2026-101"}, {"issueDate", "2026-12-20"}}},
+        {"payment", QJsonObject{{"taxRate", 18}}},
+        {"items", QJsonArray{QJsonObject{{"productName", "Rice 25 kg"}, {"hsnSac", "1006"}, {"quantity", 1}, {"rate", 450}, {"taxRate", 5}, {"taxInclusive", true}},
+                   QJsonObject{{"productName", "Soap carton"}, {"hsnSac", "3401"}, {"quantity", 2}, {"rate", 500}}}},
+    };
+    const ReadBack back = readBack(renderDocumentPdf(record(payload), {}, BankDetails{}), picture);
+    const QString text = back.pageText(1);
+    for (const QString& line : lines)
+        QVERIFY2(back.hasLine(line) || text.contains(line), qPrintable(line + QStringLiteral("\n") + text));
+    for (const QString& word : absent)
+        QVERIFY2(!text.contains(word), qPrintable(word));
 }
 
 void TestPdfRender::kachaBillInHindi()

@@ -49,7 +49,7 @@ bool saveDocument(ApiClient& api, const Account& who, const QJsonObject& doc)
 
 bool addCustomer(ApiClient& api, const Account& who, const QString& name, const QString& type = QStringLiteral("customer"))
 {
-    return api.post(QStringLiteral("/api/customers"), {{QStringLiteral("fullName"), name}, {QStringLiteral("partyType"), type}, {QStringLiteral("gstin"), QStringLiteral("27ABCDE1234F1Z5")}}, who.token).status == 201;
+    return api.post(QStringLiteral("/api/customers"), {{QStringLiteral("fullName"), name}, {QStringLiteral("partyType"), type}, {QStringLiteral("gstin"), QStringLiteral("27ABCDE1234F1Z0")}}, who.token).status == 201;
 }
 
 QJsonObject usersPage(ApiClient& api, const Account& admin, const QString& q)
@@ -177,7 +177,7 @@ void AdminTest::summaryFigures()
     QCOMPARE(r.status, 200);
     const QJsonObject s = r.object()[QStringLiteral("summary")].toObject();
     QCOMPARE(s, (QJsonObject{{QStringLiteral("totalUsers"), 3}, {QStringLiteral("activeUsers"), 2}, {QStringLiteral("inactiveUsers"), 1},
-                             {QStringLiteral("totalRevenue"), 1250.5}, {QStringLiteral("totalRewardsPaid"), 150.25},
+                             {QStringLiteral("totalRevenue"), 1251}, {QStringLiteral("totalRewardsPaid"), 150.25},
                              {QStringLiteral("totalInvoices"), 3}, {QStringLiteral("totalCustomers"), 2}}));
     const QJsonArray revenue = r.object()[QStringLiteral("revenueTrend")].toArray();
     const QJsonArray users = r.object()[QStringLiteral("userTrend")].toArray();
@@ -186,7 +186,7 @@ void AdminTest::summaryFigures()
     const QDate today = QDate::fromString(todayIso(), Qt::ISODate);
     QCOMPARE(revenue[6][QStringLiteral("label")].toString(), QLocale::c().toString(today, QStringLiteral("dd MMM")));
     QCOMPARE(revenue[0][QStringLiteral("label")].toString(), QLocale::c().toString(today.addDays(-6), QStringLiteral("dd MMM")));
-    QCOMPARE(revenue[6][QStringLiteral("total")].toDouble(), 1250.5);
+    QCOMPARE(revenue[6][QStringLiteral("total")].toDouble(), 1251.0);
     QCOMPARE(revenue[5][QStringLiteral("total")].toDouble(), 0.0);
     QCOMPARE(users[6][QStringLiteral("total")].toInt(), 3); // administrators are not counted
     QCOMPARE(users[6][QStringLiteral("label")], revenue[6][QStringLiteral("label")]);
@@ -334,7 +334,7 @@ void AdminTest::customerDirectory()
     QV_ACCOUNT(owner, *m_api, "directory-owner");
     QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"), {{QStringLiteral("companyName"), QStringLiteral("Kapoor Electricals")}}, owner.token).status, 200);
     QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{QStringLiteral("fullName"), QStringLiteral("Zoya Khan")}, {QStringLiteral("partyType"), QStringLiteral("customer")},
-                                                            {QStringLiteral("gstin"), QStringLiteral("29AAAPZ9999Q1Z1")}, {QStringLiteral("phone"), QStringLiteral("9876543210")},
+                                                            {QStringLiteral("gstin"), QStringLiteral("29AAAPZ9999Q1ZZ")}, {QStringLiteral("phone"), QStringLiteral("9876543210")},
                                                             {QStringLiteral("openingBalanceAmount"), 1500.5}, {QStringLiteral("openingBalanceType"), QStringLiteral("credit")}}, owner.token).status, 201);
     for (const QString& q : {QStringLiteral("zoya"), QStringLiteral("kapoor elec"), QStringLiteral("29aaapz"), QStringLiteral("directory-owner@")}) {
         const QJsonObject page = m_api->get(QStringLiteral("/api/admin/customers?page=1&pageSize=8&q=") + q, m_admin.token).object();

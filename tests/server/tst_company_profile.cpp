@@ -31,7 +31,8 @@ QJsonObject fullProfile()
             {QStringLiteral("phoneCountryCode"), QStringLiteral("+971")},
             {QStringLiteral("phone"), QStringLiteral("98765 43210")},
             {QStringLiteral("email"), QStringLiteral("not-an-email")},
-            {QStringLiteral("gstin"), QStringLiteral("27abcde1234f1z5")},
+            {QStringLiteral("gstin"), QStringLiteral("27ABCDE1234F1Z0")},
+            {QStringLiteral("stateCode"), QStringLiteral("27")},
             {QStringLiteral("panNumber"), QStringLiteral("ABCDE1234F")},
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
@@ -72,7 +73,7 @@ void CompanyProfileTest::saveAndRead()
     const Reply fresh = m_api->get(kPath, me.token);
     QCOMPARE(fresh.status, 200);
     const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
-    QCOMPARE(empty.size(), 11);
+    QCOMPARE(empty.size(), 12);
     QCOMPARE(empty.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false)); // off until the business turns it on
     QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
     QCOMPARE(empty.value(QStringLiteral("logoUrl")).toString(), QString());
@@ -120,6 +121,8 @@ void CompanyProfileTest::refusals_data()
     QTest::newRow("logo with broken Base64") << QByteArray(R"({"logoUrl": "data:image/png;base64,ab$d"})") << true << 422 << badLogo;
     QTest::newRow("UPI QR as text") << QByteArray(R"({"companyName": "A", "upiQrOnPdf": "yes"})") << true << 422
                                     << "upiQrOnPdf must be true or false.";
+    QTest::newRow("GSTIN check digit") << QByteArray(R"({"gstin": "27ABCDE1234F1Z5"})") << true << 422
+                                       << "GSTIN has a wrong check digit: check it for a typing mistake.";
     QTest::newRow("not an object") << QByteArray("[]") << true << 400 << "The request body must be a JSON object.";
     QTest::newRow("signed out") << QByteArray("{}") << false << 401 << "";
 }

@@ -28,7 +28,8 @@ QJsonObject party(const QString& name, const QString& type = QStringLiteral("cus
             {QStringLiteral("phoneCountryCode"), QStringLiteral("+91")},
             {QStringLiteral("phone"), QStringLiteral("98450 11111")},
             {QStringLiteral("email"), QStringLiteral("accounts@example.in")},
-            {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+            {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
+            {QStringLiteral("stateCode"), QStringLiteral("29")},
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nBengaluru 560001")},
             {QStringLiteral("shippingAddress"), QString()},
             {QStringLiteral("openingBalanceType"), QStringLiteral("credit")},
@@ -309,7 +310,7 @@ void CustomersTest::addSearchFixture(const Account& account)
     QJsonObject leaf = party(QStringLiteral("Green Leaf"));
     leaf.insert(QStringLiteral("phone"), QStringLiteral("9812345000"));
     leaf.insert(QStringLiteral("email"), QStringLiteral("orders@leaf.example"));
-    leaf.insert(QStringLiteral("gstin"), QStringLiteral("29AABCT1332L000"));
+    leaf.insert(QStringLiteral("gstin"), QStringLiteral("29AABCT1332L1ZA"));
     QVERIFY(create(*m_api, account, leaf) > 0);
     QVERIFY(create(*m_api, account, party(QStringLiteral("Kiran Vendor"), QStringLiteral("vendor"))) > 0);
 }
@@ -360,6 +361,9 @@ void CustomersTest::refusals_data()
     QTest::newRow("amount too large") << "openingBalanceAmount" << QJsonValue(QStringLiteral("1e15")) << "Opening balance is too large.";
     QTest::newRow("amount a flag") << "openingBalanceAmount" << QJsonValue(true) << "openingBalanceAmount must be a number or empty.";
     QTest::newRow("TDS as text") << "tdsEnabled" << QJsonValue(QStringLiteral("yes")) << "tdsEnabled must be true or false.";
+    QTest::newRow("GSTIN check digit") << "gstin" << QJsonValue(QStringLiteral("29ABCDE1234F1Z5")) << "GSTIN has a wrong check digit: check it for a typing mistake.";
+    QTest::newRow("GSTIN pattern") << "gstin" << QJsonValue(QStringLiteral("29ABCDE1234F1-5")) << "GSTIN must be a State code, a PAN and three more characters, as 27AAPFU0939F1ZV.";
+    QTest::newRow("unknown State") << "stateCode" << QJsonValue(QStringLiteral("45")) << "State must be a GST State code, as 29 for Karnataka.";
 }
 
 // Refused on create and on update alike; nothing changes.

@@ -28,7 +28,7 @@ QString generatePath(const QString& number)
 QJsonObject connectForm(const QString& baseUrl)
 {
     return QJsonObject{{QStringLiteral("provider"), QStringLiteral("cleartax")}, {QStringLiteral("baseUrl"), baseUrl},
-                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
                        {QStringLiteral("username"), QStringLiteral("shop_api")}, {QStringLiteral("password"), kPassword}};
 }
 
@@ -42,7 +42,7 @@ QJsonObject document(const QString& number)
     };
     return QJsonObject{
         {QStringLiteral("company"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Zerozad Traders")},
-                                                {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                                                {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
                                                 {QStringLiteral("address"), QStringLiteral("12 MG Road, Bengaluru, 560001")}}},
         {QStringLiteral("documentType"), QStringLiteral("invoice")},
         {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Acme Ventures")},
@@ -92,6 +92,7 @@ private slots:
     void connectChecksEachField();
     void connectKeepsThePasswordSealed();
     void generatesWithThePortalRequest();
+    void interStateRequest();
     void providerFailuresStoreNothing_data();
     void providerFailuresStoreNothing();
     void refusedBeforeCalling();
@@ -156,7 +157,7 @@ void EwayBillsTest::connectKeepsThePasswordSealed()
     QCOMPARE(connected.status, 200);
     const QJsonObject gsp = connected.object().value(QStringLiteral("gsp")).toObject();
     QCOMPARE(gsp.value(QStringLiteral("configured")).toBool(), true);
-    QCOMPARE(gsp.value(QStringLiteral("gstin")).toString(), QStringLiteral("29ABCDE1234F1Z5"));
+    QCOMPARE(gsp.value(QStringLiteral("gstin")).toString(), QStringLiteral("29ABCDE1234F1ZW"));
     QCOMPARE(gsp.value(QStringLiteral("missing")).toArray().size(), 0);
     const Reply status = api.get(QStringLiteral("/api/eway-bills/gsp/status"), me.token);
     const Reply generated = api.post(generatePath(QStringLiteral("INV-1")), details(), me.token); // 404, no document
@@ -227,6 +228,40 @@ void EwayBillsTest::generatesWithThePortalRequest()
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("items")).toArray().size(), 2); // the rest kept
 }
 
+// A Bengaluru seller billing a Pune buyer: the portal gets IGST by the invoice's figures, the buyer's
+// GSTIN and the place of supply as destination, and an invoice value equal to the printed total.
+void EwayBillsTest::interStateRequest()
+{
+    Setup s;
+    QV_START_SERVICE(s.svc);
+    ApiClient api(s.svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    QJsonObject doc = document(QStringLiteral("INV-27"));
+    doc.insert(QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Pune Traders")},
+                                                     {QStringLiteral("gstin"), QStringLiteral("27AAPFU0939F1ZV")},
+                                                     {QStringLiteral("address"), QStringLiteral("FC Road, Pune 411004")}});
+    doc.insert(QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 18}, {QStringLiteral("discount"), 100.3}});
+    QCOMPARE(api.put(docPath(QStringLiteral("INV-27")), {{QStringLiteral("payload"), doc}}, me.token).status, 200);
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), me.token).status, 200);
+    const Reply r = api.post(generatePath(QStringLiteral("INV-27")), details(), me.token);
+    QVERIFY2(r.status == 200, qPrintable(r.describe()));
+    const QJsonObject sent = s.gsp.lastCall().body;
+    QCOMPARE(sent.value(QStringLiteral("toGstin")).toString(), QStringLiteral("27AAPFU0939F1ZV"));
+    QCOMPARE(sent.value(QStringLiteral("fromStateCode")).toInt(), 29);
+    QCOMPARE(sent.value(QStringLiteral("toStateCode")).toInt(), 27);
+    QCOMPARE(sent.value(QStringLiteral("actToStateCode")).toInt(), 27);
+    // 3,200 less 100.30: 3,099.70 taxable; IGST per line 523.07 + 34.87; 3,657.64 payable as 3,658.
+    QCOMPARE(sent.value(QStringLiteral("totalValue")).toDouble(), 3099.7);
+    QCOMPARE(sent.value(QStringLiteral("cgstValue")).toDouble(), 0.0);
+    QCOMPARE(sent.value(QStringLiteral("sgstValue")).toDouble(), 0.0);
+    QCOMPARE(sent.value(QStringLiteral("igstValue")).toDouble(), 557.94);
+    QCOMPARE(sent.value(QStringLiteral("otherValue")).toDouble(), 0.36);
+    QCOMPARE(sent.value(QStringLiteral("totInvValue")).toDouble(), 3658.0);
+    const QJsonObject first = sent.value(QStringLiteral("itemList")).toArray().first().toObject();
+    QCOMPARE(first.value(QStringLiteral("igstRate")).toDouble(), 18.0);
+    QCOMPARE(first.value(QStringLiteral("cgstRate")).toDouble(), 0.0);
+}
+
 void EwayBillsTest::providerFailuresStoreNothing_data()
 {
     QTest::addColumn<int>("mode");
@@ -266,8 +301,16 @@ void EwayBillsTest::refusedBeforeCalling()
     QV_ACCOUNT(me, api, "owner");
     const QString longNumber = QStringLiteral("INV-2026-0000001"); // 16: fine
     const QString tooLong = QStringLiteral("INV-2026-00000001");
-    for (const QString& n : {longNumber, tooLong})
-        QCOMPARE(api.put(docPath(n), {{QStringLiteral("payload"), document(n)}}, me.token).status, 200);
+    QCOMPARE(api.put(docPath(longNumber), {{QStringLiteral("payload"), document(longNumber)}}, me.token).status, 200);
+    // A new invoice cannot take a longer number; one stored before that rule still opens and saves.
+    QCOMPARE(api.put(docPath(tooLong), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 422);
+    QCOMPARE(api.put(docPath(QStringLiteral("OLD-1")), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 200);
+    {
+        const auto database = s.svc.openDatabase();
+        QVERIFY(database);
+        qv::server::db::Sql(*database).exec(QStringLiteral("UPDATE invoices SET invoice_number = '%1' WHERE invoice_number = 'OLD-1'").arg(tooLong));
+    }
+    QCOMPARE(api.put(docPath(tooLong), {{QStringLiteral("payload"), document(tooLong)}}, me.token).status, 200);
     const Reply notConnected = api.post(generatePath(longNumber), details(), me.token);
     QCOMPARE(notConnected.status, 503);
     QVERIFY2(notConnected.message().contains(QStringLiteral("password")), qPrintable(notConnected.describe()));

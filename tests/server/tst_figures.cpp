@@ -10,7 +10,7 @@
 //          Notebook  8904  stock 30  cost 40   price 60
 //          Repair    (a service)
 //   purchases today  Agro Traders: Rice ×10 @ 200 = 2000; Stationery Hub: notebook ×10 @ 40, Bags ×5 @ 10 = 450
-//   INV-1   invoice  Ravi Kumar    T    Paid   Rice 2 @ 250 (cost 200), Soap 3 @ 30 at 5% tax (cost 20) = 594.50
+//   INV-1   invoice  Ravi Kumar    T    Paid   Rice 2 @ 250 (cost 200), Soap 3 @ 30 at 5% tax (cost 20) = 594.50, payable 595
 //   RCP-1   receipt  —             T-1  Draft  soap 2 @ 30 (no cost), Gift wrap 1 @ 15 (cost 5), discount 5 = 70
 //   QT-1    quotation Ravi Kumar   T           Rice 5 @ 250                        not a sale
 //   INV-2   invoice  Ravi Kumar    T-2  saved, then Cancelled: Rice 1 @ 250       not a sale
@@ -266,10 +266,10 @@ void FiguresTest::buildShop()
 
 void FiguresTest::dashboard()
 {
-    // Today: INV-1 594.50 and KB-1 240 (dated by its creation); cost 2×200 + 3×20 + 200.
+    // Today: INV-1 595 (594.50 rounded to the rupee) and KB-1 240 (dated by its creation); cost 2×200 + 3×20 + 200.
     QV_COMPARE_JSON(answer(QStringLiteral("/api/inventory/dashboard")), R"({
         "totalProducts": 4, "stockValue": 12440, "lowStockItems": 1, "outOfStock": 1,
-        "todaySales": 834.5, "todayProfit": 174.5, "todayPurchases": 2450,
+        "todaySales": 835, "todayProfit": 175, "todayPurchases": 2450,
         "topSelling": [{"name": "Rice 5kg", "quantity": 6}, {"name": "Soap", "quantity": 5}, {"name": "Pen", "quantity": 2}],
         "deadStock": [{"name": "Notebook", "stock": 40}], "deadStockDays": 30})");
 }
@@ -290,12 +290,12 @@ void FiguresTest::inventoryReports()
         "lowStock": [{"name": "Soap", "stock": 2, "reorderLevel": 10}],
         "outOfStock": [{"name": "Pen", "stock": -2}],
         "purchases": {"count": 2, "total": 2450, "bySupplier": [{"name": "Agro Traders", "total": 2000}, {"name": "Stationery Hub", "total": 450}]},
-        "sales": {"invoices": 4, "revenue": 1704.5, "itemsSold": 14, "cost": 1315},
-        "profit": {"revenue": 1704.5, "cost": 1315, "profit": 389.5, "byProduct": [
-            {"name": "Rice 5kg", "revenue": 1520, "cost": 1200, "profit": 320},
-            {"name": "Soap", "revenue": 150.5, "cost": 100, "profit": 50.5},
+        "sales": {"invoices": 4, "revenue": 1705, "itemsSold": 14, "cost": 1315},
+        "profit": {"revenue": 1705, "cost": 1315, "profit": 390, "byProduct": [
+            {"name": "Rice 5kg", "revenue": 1520.42, "cost": 1200, "profit": 320.42},
+            {"name": "Soap", "revenue": 150.58, "cost": 100, "profit": 50.58},
             {"name": "Pen", "revenue": 20, "cost": 10, "profit": 10}]},
-        "fastMoving": [{"name": "Rice 5kg", "quantity": 6, "revenue": 1520}, {"name": "Soap", "quantity": 5, "revenue": 150.5},
+        "fastMoving": [{"name": "Rice 5kg", "quantity": 6, "revenue": 1520.42}, {"name": "Soap", "quantity": 5, "revenue": 150.58},
                        {"name": "Pen", "quantity": 2, "revenue": 20}],
         "slowMoving": [{"name": "Notebook", "sold": 0, "stock": 40}, {"name": "Pen", "sold": 2, "stock": -2},
                        {"name": "Soap", "sold": 5, "stock": 2}, {"name": "Rice 5kg", "sold": 6, "stock": 54}],
@@ -317,9 +317,9 @@ void FiguresTest::barcodeAnalytics()
     rest.remove(QStringLiteral("peakHours"));
     QV_COMPARE_JSON(rest, R"({
         "days": 90,
-        "summary": {"invoices": 5, "revenue": 1734.5, "itemsSold": 15, "avgBill": 346.9, "busiestDay": {"date": "{T}"}},
-        "mostSold": [{"barcode": "8901", "name": "Rice 5kg", "quantity": 6, "revenue": 1520},
-                     {"barcode": "8902", "name": "Soap", "quantity": 6, "revenue": 180.5},
+        "summary": {"invoices": 5, "revenue": 1735, "itemsSold": 15, "avgBill": 347, "busiestDay": {"date": "{T}"}},
+        "mostSold": [{"barcode": "8901", "name": "Rice 5kg", "quantity": 6, "revenue": 1520.42},
+                     {"barcode": "8902", "name": "Soap", "quantity": 6, "revenue": 180.58},
                      {"barcode": "", "name": "Pen", "quantity": 2, "revenue": 20}],
         "topByOrders": [{"barcode": "8901", "name": "Rice 5kg", "orders": 3, "quantity": 6},
                         {"barcode": "8902", "name": "Soap", "orders": 3, "quantity": 6},
@@ -343,7 +343,7 @@ void FiguresTest::financialReport()
                         .arg(v[QStringLiteral("payload")][QStringLiteral("invoice")][QStringLiteral("issueDate")].toString());
     // In date order; KB-1 has no issue date and is dated by its creation today, after INV-1.
     QCOMPARE(invoices, QStringList({QStringLiteral("INV-3:Meena Stores:Sent:800:") + day(-3), QStringLiteral("RCP-1::Draft:70:") + day(-1),
-                                    QStringLiteral("INV-1:Ravi Kumar:Paid:594.5:") + day(0), QStringLiteral("KB-1:Meena Stores:Draft:240:")}));
+                                    QStringLiteral("INV-1:Ravi Kumar:Paid:595:") + day(0), QStringLiteral("KB-1:Meena Stores:Draft:240:")}));
     QStringList expenses;
     for (const QJsonValue& v : r.value(QStringLiteral("expenses")).toArray())
         expenses << QStringLiteral("%1:%2:%3").arg(v[QStringLiteral("category")].toString(), v[QStringLiteral("expenseDate")].toString()).arg(v[QStringLiteral("amount")].toDouble());
@@ -352,7 +352,7 @@ void FiguresTest::financialReport()
     rest.remove(QStringLiteral("invoices"));
     rest.remove(QStringLiteral("expenses"));
     QV_COMPARE_JSON(rest, R"({
-        "summary": {"salesTotal": 1704.5, "expenseTotal": 1050.25, "netAmount": 654.25, "invoiceCount": 4, "expenseCount": 2},
+        "summary": {"salesTotal": 1705, "expenseTotal": 1050.25, "netAmount": 654.75, "invoiceCount": 4, "expenseCount": 2},
         "range": {"startDate": "{T-6}", "endDate": "{T}"},
         "company": {"name": "Sharma General Store", "email": "accounts@sharma.example", "phone": "+91 9876543210"}})");
 }
@@ -377,10 +377,10 @@ void FiguresTest::partyLedgers()
     // quotation and the cancelled invoice are no sales.
     QV_COMPARE_JSON(ledger(m_ravi), R"({
         "customer": {"fullName": "Ravi Kumar"}, "range": {"startDate": "{T-6}", "endDate": "{T}"},
-        "summary": {"openingBalance": 530, "debitTotal": 594.5, "creditTotal": 594.5, "closingBalance": 530},
+        "summary": {"openingBalance": 530, "debitTotal": 595, "creditTotal": 595, "closingBalance": 530},
         "entries": [
-            {"date": "{T}", "type": "Sale", "description": "Invoice INV-1", "reference": "INV-1", "debit": 594.5, "credit": 0, "balance": 1124.5},
-            {"date": "{T}", "type": "Payment", "description": "Payment received", "reference": "INV-1", "debit": 0, "credit": 594.5, "balance": 530}]})");
+            {"date": "{T}", "type": "Sale", "description": "Invoice INV-1", "reference": "INV-1", "debit": 595, "credit": 0, "balance": 1125},
+            {"date": "{T}", "type": "Payment", "description": "Payment received", "reference": "INV-1", "debit": 0, "credit": 595, "balance": 530}]})");
     // Meena: opening 100 credit.
     QV_COMPARE_JSON(ledger(m_meena), R"({
         "customer": {"fullName": "Meena Stores"}, "range": {"startDate": "{T-6}", "endDate": "{T}"},

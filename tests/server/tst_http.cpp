@@ -167,7 +167,7 @@ void HttpTest::isolation()
 {
     const TwoAccounts two = registerTwoAccounts(*m_api);
     QVERIFY2(two.ok(), qPrintable(two.error()));
-    const Reply created = m_api->post(QStringLiteral("/api/notes"), {{QStringLiteral("body"), QStringLiteral("GSTIN 29ABCDE1234F1Z5")}}, two.a.token);
+    const Reply created = m_api->post(QStringLiteral("/api/notes"), {{QStringLiteral("body"), QStringLiteral("GSTIN 29ABCDE1234F1ZW")}}, two.a.token);
     QCOMPARE(created.status, 201);
     const qint64 id = created.object().value(QStringLiteral("id")).toInteger();
     const QJsonObject update{{QStringLiteral("body"), QStringLiteral("overwritten")}};

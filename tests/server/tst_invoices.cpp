@@ -27,7 +27,7 @@ QString path(const QString& number) { return QStringLiteral("/api/invoices/") + 
 QJsonObject document(const QString& number, const QString& kind = QStringLiteral("invoice"), const QString& client = QStringLiteral("Acme Ventures"))
 {
     QJsonObject doc = json(R"({
-        "company": {"name": "Northwind Creative", "gstin": "19ABCDE1234F1Z5"},
+        "company": {"name": "Northwind Creative", "gstin": "19ABCDE1234F1ZX"},
         "client": {"name": "", "email": "accounts@acme.example", "phone": "", "address": "Kolkata"},
         "invoice": {"number": "", "issueDate": "2026-04-20", "dueDate": "2026-05-04", "status": "Sent"},
         "payment": {"currency": "INR", "taxRate": 18, "discount": 400, "bankAccountId": null},
@@ -80,6 +80,9 @@ private slots:
     void refusedBodies_data();
     void refusedBodies();
     void concurrentSavesOfOneNumber();
+    void gstChecks_data();
+    void gstChecks();
+    void totalIsThePrintedPayable();
 };
 
 // The record as saved and as read back: payload as sent (extra groups included), the total by the
@@ -116,7 +119,7 @@ void InvoicesTest::storedRecord()
     QJsonObject odd = document(QStringLiteral("INV-2026-002"));
     odd.insert(QStringLiteral("items"), QJsonArray{json(R"({"productName": "Tea", "quantity": 3, "rate": 33.33, "taxRate": 5})")});
     odd.insert(QStringLiteral("payment"), json(R"({"taxRate": 18, "discount": 0})"));
-    QCOMPARE(api.put(path(QStringLiteral("INV-2026-002")), body(odd), me.token).object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 104.99);
+    QCOMPARE(api.put(path(QStringLiteral("INV-2026-002")), body(odd), me.token).object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 105.0); // 104.99 payable as whole rupees, as printed
     odd.insert(QStringLiteral("payment"), json(R"({"taxRate": 18, "discount": 500})"));
     QCOMPARE(api.put(path(QStringLiteral("INV-2026-002")), body(odd), me.token).object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 0.0);
 
@@ -267,14 +270,15 @@ void InvoicesTest::numbersInPaths()
     ApiClient api(svc.baseUrl());
     QV_ACCOUNT(me, api, "owner");
 
-    const QJsonObject doc = document(number);
+    // A kacha bill: tax invoice numbers are letters, digits, "-" and "/" only.
+    const QJsonObject doc = document(number, QStringLiteral("kacha"));
     const Reply saved = api.put(path(number), body(doc), me.token);
     QCOMPARE(saved.status, 200);
     QCOMPARE(saved.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("invoiceNumber")).toString(), number);
     const Reply read = api.get(path(number), me.token);
     QCOMPARE(read.status, 200);
     QCOMPARE(read.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("payload")).toObject(), doc);
-    QCOMPARE(numbers(api.get(QStringLiteral("/api/invoices"), me.token)), QStringList{number});
+    QCOMPARE(numbers(api.get(QStringLiteral("/api/invoices?type=kacha"), me.token)), QStringList{number});
     // A neighbouring number is another document.
     QCOMPARE(api.get(path(number + QLatin1Char('x')), me.token).status, 404);
 }
@@ -428,3 +432,69 @@ void InvoicesTest::concurrentSavesOfOneNumber()
 
 QTEST_GUILESS_MAIN(InvoicesTest)
 #include "tst_invoices.moc"
+
+void InvoicesTest::gstChecks_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QJsonObject>("client");
+    QTest::addColumn<QString>("placeOfSupply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QJsonObject none;
+    QTest::newRow("valid GSTIN, 16-character number") << "INV/2026-27/0001" << "invoice"
+        << json(R"({"name": "Bengaluru Mart", "gstin": " 29aagcb7383j1z4 "})") << "29" << 200 << "";
+    QTest::newRow("GSTIN check digit") << "INV-1" << "invoice" << json(R"({"gstin": "29AAGCB7383J1Z5"})") << "" << 422 << "check digit";
+    QTest::newRow("GSTIN too short") << "INV-2" << "invoice" << json(R"({"gstin": "29AAGCB7383"})") << "" << 422 << "15 characters";
+    QTest::newRow("unknown place of supply") << "INV-3" << "invoice" << none << "55" << 422 << "place of supply";
+    QTest::newRow("17 characters") << "INV-2026-27-00001" << "invoice" << none << "" << 422 << "16 characters";
+    QTest::newRow("other characters") << "INV 2026#1" << "barcode" << none << "" << 422 << "16 characters";
+    QTest::newRow("kacha bills are free") << "Kacha bill no. 2026/0001" << "kacha" << none << "" << 200 << "";
+}
+
+// A tax invoice's buyer GSTIN, place of supply and number are checked; other kinds keep any number.
+void InvoicesTest::gstChecks()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, kind);
+    QFETCH(QJsonObject, client);
+    QFETCH(QString, placeOfSupply);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+
+    QJsonObject doc = document(number, kind);
+    doc.insert(QStringLiteral("client"), client);
+    QJsonObject invoice = doc.value(QStringLiteral("invoice")).toObject();
+    invoice.insert(QStringLiteral("placeOfSupply"), placeOfSupply);
+    doc.insert(QStringLiteral("invoice"), invoice);
+    const Reply saved = api.put(path(number), body(doc), me.token);
+    QCOMPARE(saved.status, status);
+    QVERIFY2(saved.object().value(QStringLiteral("message")).toString().contains(message), qPrintable(saved.body));
+}
+
+// The stored total is what the PDF prints as payable: IGST across States, tax backed out of
+// tax-inclusive prices, whole rupees.
+void InvoicesTest::totalIsThePrintedPayable()
+{
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+
+    QJsonObject doc = document(QStringLiteral("INV-2026-010"));
+    doc.insert(QStringLiteral("company"), json(R"({"name": "Pune Traders", "gstin": "27AAPFU0939F1ZV"})"));
+    doc.insert(QStringLiteral("client"), json(R"({"name": "Bengaluru Mart", "gstin": "29AAGCB7383J1Z4"})"));
+    doc.insert(QStringLiteral("payment"), json(R"({"taxRate": 18, "discount": 0})"));
+    doc.insert(QStringLiteral("items"), QJsonArray{json(R"({"productName": "Rice 25 kg", "quantity": 2, "rate": 450, "taxRate": 5, "taxInclusive": true})"),
+                                                   json(R"({"productName": "Oil", "quantity": 1, "rate": 7038.44, "taxRate": 18})")});
+    const Reply saved = api.put(path(QStringLiteral("INV-2026-010")), body(doc), me.token);
+    QCOMPARE(saved.status, 200);
+    // 900.00 with its tax inside, and 7,038.44 + IGST 1,266.92: 9,205.36 payable as 9,205.
+    QCOMPARE(saved.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 9205.0);
+    const Reply list = api.get(QStringLiteral("/api/invoices"), me.token);
+    QCOMPARE(list.object().value(QStringLiteral("invoices")).toArray().first().toObject().value(QStringLiteral("total")).toDouble(), 9205.0);
+}
