@@ -69,12 +69,14 @@ double discountedRate(const QJsonObject& product)
 QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)
 {
     const bool taxed = !billing::isUntaxedKind(kind);
+    // The product's own rate, 0% included; the document's only when the product names none.
     double tax = 0;
     if (taxed) {
-        tax = toNumber(product.value(QLatin1String("taxRate")));
-        if (tax == 0)
-            tax = toNumber(documentRate);
+        const QJsonValue own = product.value(QLatin1String("taxRate"));
+        tax = hasValue(own) ? toNumber(own) : toNumber(documentRate);
     }
+    // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
+    const bool inclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
     QJsonArray fields;
     for (const QJsonValue& v : product.value(QLatin1String("customFields")).toArray()) {
         const QJsonObject f = v.toObject();
@@ -90,6 +92,7 @@ QJsonObject productLine(const QJsonObject& product, const QString& kind, const Q
         {QStringLiteral("hsnSac"), taxed ? text(product, "hsnSac") : QString()},
         {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("PCS") : unit},
         {QStringLiteral("taxRate"), tax},
+        {QStringLiteral("taxInclusive"), inclusive},
         {QStringLiteral("quantity"), 1},
         {QStringLiteral("rate"), discountedRate(product)},
         {QStringLiteral("mrp"), toNumber(product.value(QLatin1String("sellingPrice")))},
