@@ -1,6 +1,8 @@
 #include "billing/EditorRules.h"
 
 #include "format/Format.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
 
@@ -141,10 +143,18 @@ QJsonObject clientFromCustomer(const QJsonObject& c)
     QString address = text(c, "billingAddress");
     if (address.isEmpty())
         address = text(c, "shippingAddress");
+    // The buyer's GSTIN and State decide the place of supply, and so the tax head.
+    const QString gstin = gst::cleanGstin(text(c, "gstin"));
+    QString state = gst::normalizeStateCode(text(c, "stateCode"));
+    if (state.isEmpty())
+        state = gst::gstinStateCode(gstin);
     return QJsonObject{{QStringLiteral("name"), text(c, "fullName")},
                        {QStringLiteral("email"), text(c, "email")},
                        {QStringLiteral("phone"), joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address}};
+                       {QStringLiteral("address"), address},
+                       {QStringLiteral("gstin"), gstin},
+                       {QStringLiteral("stateCode"), state},
+                       {QStringLiteral("shippingAddress"), text(c, "shippingAddress")}};
 }
 
 QJsonObject companyFromProfile(const QJsonObject& p)
@@ -160,6 +170,7 @@ QJsonObject companyFromProfile(const QJsonObject& p)
                        {QStringLiteral("phone"), joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")))},
                        {QStringLiteral("address"), address},
                        {QStringLiteral("gstin"), text(p, "gstin")},
+                       {QStringLiteral("stateCode"), text(p, "stateCode")},
                        {QStringLiteral("logoUrl"), text(p, "logoUrl")}};
 }
 
