@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +25,7 @@ namespace qv {
 
 namespace {
 
-const double kSlabs[] = {5, 18, 40};
+const double kSlabs[] = {0, 0.25, 3, 5, 18, 40};
 
 QLineEdit* lineField(const char* name, const QString& placeholder, QWidget* parent)
 {
@@ -87,6 +88,13 @@ LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, boo
     m_description->setPlaceholderText(QStringLiteral("Extra lines for chassis, motor no, notes..."));
     addLabelled(column, QStringLiteral("Description"), m_description);
     column->addLayout(buildNumbers(taxed));
+    if (taxed) {
+        m_inclusive = new QCheckBox(QStringLiteral("Rate includes GST"), this);
+        m_inclusive->setObjectName(QStringLiteral("taxInclusive"));
+        m_inclusive->setToolTip(QStringLiteral("Ticked: the tax is taken out of the rate, so the customer pays the rate. "
+                                               "Not ticked: the tax is added to it."));
+        column->addWidget(m_inclusive);
+    }
     if (kacha)
         column->addLayout(buildCustomFields(line));
     m_remove = editor::button(QStringLiteral("Remove"), "danger", this);
@@ -104,6 +112,8 @@ LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, boo
             const QVariant rate = m_slab->itemData(i);
             write(QStringLiteral("taxRate"), rate.isValid() ? QJsonValue(rate.toDouble()) : QJsonValue(QJsonValue::Null));
         });
+    if (m_inclusive)
+        connect(m_inclusive, &QCheckBox::toggled, this, [this](bool on) { write(QStringLiteral("taxInclusive"), on); });
     connect(m_quantity, &QDoubleSpinBox::valueChanged, this, [this](double v) { write(QStringLiteral("quantity"), v); });
     connect(m_rate, &QDoubleSpinBox::valueChanged, this, [this](double v) { write(QStringLiteral("rate"), v); });
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store->removeItem(m_id); });
@@ -198,6 +208,8 @@ void LineRow::display(const QJsonObject& line)
     setLine(m_hsn, toText(line.value(QLatin1String("hsnSac"))));
     if (m_slab)
         showSlab(m_slab, line.value(QLatin1String("taxRate")));
+    if (m_inclusive && m_inclusive->isChecked() != line.value(QLatin1String("taxInclusive")).toBool())
+        m_inclusive->setChecked(line.value(QLatin1String("taxInclusive")).toBool());
     setNumber(m_quantity, line.value(QLatin1String("quantity")));
     setNumber(m_rate, line.value(QLatin1String("rate")));
     const QJsonArray fields = line.value(QLatin1String("customFields")).toArray();

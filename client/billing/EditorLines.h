@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QGridLayout;
@@ -36,6 +37,7 @@ public:
     TextArea* description() const { return m_description; }
     QLineEdit* hsnSac() const { return m_hsn; }
     QComboBox* taxSlab() const { return m_slab; }
+    QCheckBox* taxInclusive() const { return m_inclusive; }
     QDoubleSpinBox* quantity() const { return m_quantity; }
     QDoubleSpinBox* rate() const { return m_rate; }
     QPushButton* removeButton() const { return m_remove; }
@@ -61,6 +63,7 @@ private:
     TextArea* m_description = nullptr;
     QLineEdit* m_hsn = nullptr;
     QComboBox* m_slab = nullptr;
+    QCheckBox* m_inclusive = nullptr; // taxed documents: the rate includes GST
     QDoubleSpinBox* m_quantity = nullptr;
     QDoubleSpinBox* m_rate = nullptr;
     QPushButton* m_remove = nullptr;

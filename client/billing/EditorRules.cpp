@@ -1,6 +1,8 @@
 #include "billing/EditorRules.h"
 
 #include "format/Format.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
 
@@ -69,12 +71,14 @@ double discountedRate(const QJsonObject& product)
 QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)
 {
     const bool taxed = !billing::isUntaxedKind(kind);
+    // The product's own rate, 0% included; the document's only when the product names none.
     double tax = 0;
     if (taxed) {
-        tax = toNumber(product.value(QLatin1String("taxRate")));
-        if (tax == 0)
-            tax = toNumber(documentRate);
+        const QJsonValue own = product.value(QLatin1String("taxRate"));
+        tax = hasValue(own) ? toNumber(own) : toNumber(documentRate);
     }
+    // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
+    const bool inclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
     QJsonArray fields;
     for (const QJsonValue& v : product.value(QLatin1String("customFields")).toArray()) {
         const QJsonObject f = v.toObject();
@@ -90,6 +94,7 @@ QJsonObject productLine(const QJsonObject& product, const QString& kind, const Q
         {QStringLiteral("hsnSac"), taxed ? text(product, "hsnSac") : QString()},
         {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("PCS") : unit},
         {QStringLiteral("taxRate"), tax},
+        {QStringLiteral("taxInclusive"), inclusive},
         {QStringLiteral("quantity"), 1},
         {QStringLiteral("rate"), discountedRate(product)},
         {QStringLiteral("mrp"), toNumber(product.value(QLatin1String("sellingPrice")))},
@@ -138,10 +143,18 @@ QJsonObject clientFromCustomer(const QJsonObject& c)
     QString address = text(c, "billingAddress");
     if (address.isEmpty())
         address = text(c, "shippingAddress");
+    // The buyer's GSTIN and State decide the place of supply, and so the tax head.
+    const QString gstin = gst::cleanGstin(text(c, "gstin"));
+    QString state = gst::normalizeStateCode(text(c, "stateCode"));
+    if (state.isEmpty())
+        state = gst::gstinStateCode(gstin);
     return QJsonObject{{QStringLiteral("name"), text(c, "fullName")},
                        {QStringLiteral("email"), text(c, "email")},
                        {QStringLiteral("phone"), joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address}};
+                       {QStringLiteral("address"), address},
+                       {QStringLiteral("gstin"), gstin},
+                       {QStringLiteral("stateCode"), state},
+                       {QStringLiteral("shippingAddress"), text(c, "shippingAddress")}};
 }
 
 QJsonObject companyFromProfile(const QJsonObject& p)
@@ -157,6 +170,7 @@ QJsonObject companyFromProfile(const QJsonObject& p)
                        {QStringLiteral("phone"), joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")))},
                        {QStringLiteral("address"), address},
                        {QStringLiteral("gstin"), text(p, "gstin")},
+                       {QStringLiteral("stateCode"), text(p, "stateCode")},
                        {QStringLiteral("logoUrl"), text(p, "logoUrl")}};
 }
 

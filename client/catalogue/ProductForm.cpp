@@ -156,9 +156,13 @@ QWidget* ProductForm::buildBasics()
     QWidget* selling = withSide(addNumber(QStringLiteral("sellingPrice"), QStringLiteral("Enter Selling Price"), false, card),
                                 addChoice(QStringLiteral("sellingPriceTaxMode"), kTaxModes, card), card);
     grid->addWidget(labelled(QStringLiteral("Selling Price"), selling, card), 1, 1);
-    QComboBox* tax = addChoice(QStringLiteral("taxRate"), {{QStringLiteral("5% "), QStringLiteral("5")},
+    QComboBox* tax = addChoice(QStringLiteral("taxRate"), {{QStringLiteral("0% "), QStringLiteral("0")},
+                                                           {QStringLiteral("0.25% "), QStringLiteral("0.25")},
+                                                           {QStringLiteral("3% "), QStringLiteral("3")},
+                                                           {QStringLiteral("5% "), QStringLiteral("5")},
                                                            {QStringLiteral("18% "), QStringLiteral("18")},
                                                            {QStringLiteral("40% "), QStringLiteral("40")}}, card);
+    tax->setProperty("slabCount", tax->count()); // the offered slabs; a stored other rate is added after them
     m_gstChip = new QLabel(card);
     m_gstChip->setObjectName(QStringLiteral("gstChip"));
     m_gstChip->setStyleSheet(QStringLiteral("background: #EEF2FF; color: #4338CA; border-radius: 10px; padding: 4px 10px; font-weight: 600;"));

@@ -53,8 +53,9 @@ void ProductForm::setItemType(const QString& type)
 void ProductForm::setTaxRate(const QString& rate)
 {
     QComboBox* combo = m_choices.value(QStringLiteral("taxRate"));
-    while (combo->count() > 3)
-        combo->removeItem(3);
+    const int slabs = combo->property("slabCount").toInt();
+    while (combo->count() > slabs)
+        combo->removeItem(slabs);
     // A stored rate outside the slabs stays a choice, so that saving sends it back unchanged.
     if (combo->findData(rate) < 0)
         combo->addItem(rate + QStringLiteral("% "), rate);

@@ -2,6 +2,7 @@
 // inside the register's drawer, saves refused for a taken number or by the service. Saves pictures
 // of an invoice and a kacha bill in a drawer-sized host (1280x800 and 1024x640 windows).
 #include "InvoiceEditorFixture.h"
+#include <QCheckBox>
 
 using namespace qv;
 using namespace qv::test;
@@ -40,9 +41,12 @@ void TestInvoiceEditor::productLines_data()
     overDiscount.insert("discountType", "amount");
     QJsonObject untaxedProduct = glasses;
     untaxedProduct.insert("taxRate", 0);
+    QJsonObject noRate = glasses;
+    noRate.remove("taxRate");
     QTest::newRow("percent discount, 40% on an invoice") << "invoice" << glasses << 225.0 << 40.0 << 40.0 << "9004";
     QTest::newRow("amount above the price") << "quotation" << overDiscount << 0.0 << 40.0 << 40.0 << "9004";
-    QTest::newRow("product without rate keeps the document's") << "invoice" << untaxedProduct << 225.0 << 12.0 << 12.0 << "9004";
+    QTest::newRow("0% product gives a 0% line") << "invoice" << untaxedProduct << 225.0 << 0.0 << 12.0 << "9004";
+    QTest::newRow("product without rate takes the document's") << "invoice" << noRate << 225.0 << 12.0 << 12.0 << "9004";
     QTest::newRow("receipt: no tax, no HSN") << "receipt" << glasses << 225.0 << 0.0 << 0.0 << "";
 }
 
@@ -165,7 +169,8 @@ void TestInvoiceEditor::tabOrder()
     LineRow* second = editor->lines()->rows().at(1);
     const QList<QPair<QWidget*, QWidget*>> tabs{{customers->field(), editor->numberField()},
                                                 {editor->numberField(), editor->statusSelect()},
-                                                {second->rate(), second->removeButton()},
+                                                {second->rate(), static_cast<QWidget*>(second->taxInclusive())},
+                                                {second->taxInclusive(), second->removeButton()},
                                                 {second->removeButton(), editor->lines()->addButton()},
                                                 {editor->lines()->addButton(), editor->notes()}};
     QCoreApplication::processEvents(); // new rows show in the next turn

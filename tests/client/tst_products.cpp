@@ -76,7 +76,7 @@ void TestProducts::createWithDefaults()
     QTest::keyClicks(form->field("sellingPrice"), QStringLiteral("120.5"));
     form->field("category")->setText(QStringLiteral("glassware "));
     form->field("brand")->setText(QStringLiteral(" Acme"));
-    form->choice("taxRate")->setCurrentIndex(1);
+    form->choice("taxRate")->setCurrentIndex(form->choice("taxRate")->findData(QStringLiteral("18")));
     screen->drawer()->footSaveButton()->click();
     QVERIFY(screen->isBusy());
     QTRY_VERIFY(!screen->drawer()->isOpen());

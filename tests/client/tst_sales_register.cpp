@@ -469,7 +469,7 @@ void TestSalesRegister::createFromPickedCustomerAndProduct()
     QCOMPARE(all.size(), 1);
     const QJsonObject saved = all.at(0).toObject();
     QCOMPARE(saved.value("clientName").toString(), QStringLiteral("Gupta Stores"));
-    QCOMPARE(saved.value("total").toDouble(), 525.0);
+    QCOMPARE(saved.value("total").toDouble(), 500.0); // the catalogue price "with Tax": GST inside it, not added
 }
 
 void TestSalesRegister::pictures_data()
