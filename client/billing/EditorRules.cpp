@@ -1,6 +1,7 @@
 #include "billing/EditorRules.h"
 
 #include "format/Format.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
 
@@ -18,24 +19,16 @@ bool hasValue(const QJsonValue& v) { return !v.isNull() && !v.isUndefined() && !
 
 KindTexts textsFor(const QString& kind)
 {
-    const QString k = kind.trimmed();
+    const billing::DocumentKind& k = billing::documentKind(kind);
     KindTexts t;
-    if (k == QLatin1String("quotation"))
-        t.kindName = QStringLiteral("Quotation");
-    else if (k == QLatin1String("receipt"))
-        t.kindName = QStringLiteral("Receipt");
-    else if (k == QLatin1String("kacha"))
-        t.kindName = QStringLiteral("Kachaa Bill");
-    else
-        t.kindName = QStringLiteral("Invoice");
-    t.taxed = !billing::isUntaxedKind(k);
-    t.kacha = k == QLatin1String("kacha");
+    t.kindName = k.editorName;
+    t.taxed = k.taxed;
+    t.kacha = k.key == QLatin1String("kacha");
     t.sectionTitle = t.kindName + QStringLiteral(" Details");
     t.numberLabel = t.kindName + QStringLiteral(" no.");
     t.saveText = QStringLiteral("Save ") + t.kindName;
     t.customerTitle = t.taxed ? QStringLiteral("Select Customer") : QStringLiteral("Select Customer / Payee");
-    t.linesTitle = t.kacha ? QStringLiteral("Kachaa Bill Items")
-                           : (k == QLatin1String("receipt") ? QStringLiteral("Receipt Items") : QStringLiteral("Line Items"));
+    t.linesTitle = k.linesTitle;
     t.addLineText = t.kacha ? QStringLiteral("+ Add another product") : QStringLiteral("Add item");
     return t;
 }

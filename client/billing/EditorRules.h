@@ -10,12 +10,12 @@
 namespace qv::editor {
 
 struct KindTexts {
-    QString kindName;      // "Invoice", "Quotation", "Receipt", "Kachaa Bill"
+    QString kindName;      // the kind's editor name: "Invoice" (also for barcode bills), "Kachaa Bill"…
     QString sectionTitle;  // "Invoice Details"
     QString numberLabel;   // "Invoice no."
     QString saveText;      // "Save Invoice"
     QString customerTitle; // "Select Customer" / "Select Customer / Payee"
-    QString linesTitle;    // "Line Items" / "Receipt Items" / "Kachaa Bill Items"
+    QString linesTitle;    // "Line Items", "Receipt Items", "Kachaa Bill Items"
     QString addLineText;   // "Add item" / "+ Add another product"
     bool taxed = true;     // HSN/SAC and tax slab on lines
     bool kacha = false;
