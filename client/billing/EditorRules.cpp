@@ -1,6 +1,7 @@
 #include "billing/EditorRules.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
@@ -54,9 +55,9 @@ double discountedRate(const QJsonObject& product)
     if (discount == 0)
         return price;
     const double rate = product.value(QLatin1String("discountType")).toString() == QLatin1String("amount")
-        ? price - discount
-        : price - price * discount / 100.0;
-    return std::max(0.0, std::round(rate * 100.0) / 100.0);
+        ? roundRupees(price - discount)
+        : lessPercent(price, discount);
+    return std::max(0.0, rate);
 }
 
 QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)

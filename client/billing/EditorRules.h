@@ -32,7 +32,7 @@ inline const QStringList kDefaultKachaFields{QStringLiteral("SPH"), QStringLiter
 QString joinPhone(const QJsonValue& code, const QJsonValue& phone);
 
 // The selling price less the product's discount (percent unless discountType is "amount"), rounded to
-// the paisa and not below 0.
+// the paisa on the decimals as written (roundRupees, lessPercent) and not below 0.
 double discountedRate(const QJsonObject& product);
 
 // A new line taken from a product for a document of `kind` whose current tax rate is `documentRate`.
