@@ -19,8 +19,8 @@
 
 namespace qv {
 
-BanksPage::BanksPage(AuthStore* auth, QWidget* parent)
-    : RecordListPage(auth, QStringLiteral("banks"), parent)
+BanksPage::BanksPage(const ViewContext& context, QWidget* parent)
+    : RecordListPage(context.auth, QStringLiteral("banks"), parent)
 {
     Texts texts;
     texts.title = QStringLiteral("Banks");
