@@ -31,9 +31,9 @@ const QList<QPair<QString, QString>> kTabs{{QStringLiteral("dashboard"), QString
 
 } // namespace
 
-AdminDashboard::AdminDashboard(AuthStore* auth, QWidget* parent)
+AdminDashboard::AdminDashboard(const ViewContext& context, QWidget* parent)
     : ScreenView(parent)
-    , m_auth(auth)
+    , m_auth(context.auth)
 {
     setObjectName(QStringLiteral("adminDashboard"));
     auto* column = new QVBoxLayout(this);

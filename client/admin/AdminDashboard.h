@@ -57,7 +57,7 @@ public:
         api::LatestAnswer latest;
     };
 
-    explicit AdminDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit AdminDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     QString chosenTab() const { return m_tab; }
     void chooseTab(const QString& key);

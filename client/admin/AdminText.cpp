@@ -1,13 +1,13 @@
 #include "admin/AdminText.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
 
 namespace qv::adminui {
 
@@ -203,12 +203,8 @@ QString memberChoice(const QJsonObject& m)
 
 bool rewardAmountValid(const QString& typed)
 {
-    bool ok = false;
-    const double amount = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount) || amount < 1)
-        return false;
-    const double cents = (amount - 1) * 100;
-    return std::fabs(cents - std::round(cents)) < 1e-6;
+    const std::optional<double> amount = readNumber(typed, kAmountDecimals, ExtraDecimals::Refuse);
+    return amount && *amount >= 1;
 }
 
 QList<Recipient> readRecipients(const QList<QStringList>& rows)

@@ -6,6 +6,7 @@
 #include "catalogue/CameraScanner.h"
 #include "common/FormLayout.h"
 #include "format/Format.h"
+#include "format/Money.h"
 #include "rules/Numbering.h"
 #include "service/ApiError.h"
 #include "service/ItemLookupApi.h"
@@ -231,7 +232,7 @@ void BarcodeBlock::createProduct()
     const QJsonObject body{
         {QStringLiteral("itemType"), QStringLiteral("Product")},
         {QStringLiteral("productName"), name},
-        {QStringLiteral("sellingPrice"), QLocale::c().toDouble(m_newPrice->text().trimmed())},
+        {QStringLiteral("sellingPrice"), readAmount(m_newPrice->text()).value_or(0)},
         {QStringLiteral("barcode"), m_offered},
         {QStringLiteral("category"), m_newCategory->text().trimmed()},
         {QStringLiteral("primaryUnit"), QStringLiteral("PCS")},

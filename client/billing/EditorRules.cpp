@@ -1,8 +1,10 @@
 #include "billing/EditorRules.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
 #include "gst/Gstin.h"
 #include "gst/States.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
 
@@ -20,24 +22,16 @@ bool hasValue(const QJsonValue& v) { return !v.isNull() && !v.isUndefined() && !
 
 KindTexts textsFor(const QString& kind)
 {
-    const QString k = kind.trimmed();
+    const billing::DocumentKind& k = billing::documentKind(kind);
     KindTexts t;
-    if (k == QLatin1String("quotation"))
-        t.kindName = QStringLiteral("Quotation");
-    else if (k == QLatin1String("receipt"))
-        t.kindName = QStringLiteral("Receipt");
-    else if (k == QLatin1String("kacha"))
-        t.kindName = QStringLiteral("Kachaa Bill");
-    else
-        t.kindName = QStringLiteral("Invoice");
-    t.taxed = !billing::isUntaxedKind(k);
-    t.kacha = k == QLatin1String("kacha");
+    t.kindName = k.editorName;
+    t.taxed = k.taxed;
+    t.kacha = k.key == QLatin1String("kacha");
     t.sectionTitle = t.kindName + QStringLiteral(" Details");
     t.numberLabel = t.kindName + QStringLiteral(" no.");
     t.saveText = QStringLiteral("Save ") + t.kindName;
     t.customerTitle = t.taxed ? QStringLiteral("Select Customer") : QStringLiteral("Select Customer / Payee");
-    t.linesTitle = t.kacha ? QStringLiteral("Kachaa Bill Items")
-                           : (k == QLatin1String("receipt") ? QStringLiteral("Receipt Items") : QStringLiteral("Line Items"));
+    t.linesTitle = k.linesTitle;
     t.addLineText = t.kacha ? QStringLiteral("+ Add another product") : QStringLiteral("Add item");
     return t;
 }
@@ -63,9 +57,9 @@ double discountedRate(const QJsonObject& product)
     if (discount == 0)
         return price;
     const double rate = product.value(QLatin1String("discountType")).toString() == QLatin1String("amount")
-        ? price - discount
-        : price - price * discount / 100.0;
-    return std::max(0.0, std::round(rate * 100.0) / 100.0);
+        ? roundRupees(price - discount)
+        : lessPercent(price, discount);
+    return std::max(0.0, rate);
 }
 
 QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)

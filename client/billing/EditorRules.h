@@ -10,12 +10,12 @@
 namespace qv::editor {
 
 struct KindTexts {
-    QString kindName;      // "Invoice", "Quotation", "Receipt", "Kachaa Bill"
+    QString kindName;      // the kind's editor name: "Invoice" (also for barcode bills), "Kachaa Bill"…
     QString sectionTitle;  // "Invoice Details"
     QString numberLabel;   // "Invoice no."
     QString saveText;      // "Save Invoice"
     QString customerTitle; // "Select Customer" / "Select Customer / Payee"
-    QString linesTitle;    // "Line Items" / "Receipt Items" / "Kachaa Bill Items"
+    QString linesTitle;    // "Line Items", "Receipt Items", "Kachaa Bill Items"
     QString addLineText;   // "Add item" / "+ Add another product"
     bool taxed = true;     // HSN/SAC and tax slab on lines
     bool kacha = false;
@@ -32,7 +32,7 @@ inline const QStringList kDefaultKachaFields{QStringLiteral("SPH"), QStringLiter
 QString joinPhone(const QJsonValue& code, const QJsonValue& phone);
 
 // The selling price less the product's discount (percent unless discountType is "amount"), rounded to
-// the paisa and not below 0.
+// the paisa on the decimals as written (roundRupees, lessPercent) and not below 0.
 double discountedRate(const QJsonObject& product);
 
 // A new line taken from a product for a document of `kind` whose current tax rate is `documentRate`.

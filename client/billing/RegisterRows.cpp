@@ -2,6 +2,7 @@
 
 #include "common/Pill.h"
 #include "format/Format.h"
+#include "rules/DocumentKinds.h"
 
 #include <algorithm>
 
@@ -33,24 +34,10 @@ QString DocumentTexts::cancelQuestion(const QString& billNumber) const
     return QStringLiteral("Cancel %1 %2?").arg(label.toLower(), billNumber);
 }
 
-bool DocumentTexts::offersEwayBill() const
-{
-    return type != QLatin1String("quotation") && type != QLatin1String("receipt") && type != QLatin1String("kacha");
-}
-
 DocumentTexts textsFor(const QString& documentType)
 {
-    static const DocumentTexts table[] = {
-        {QStringLiteral("invoice"), QStringLiteral("Invoice"), QStringLiteral("Sales"), QStringLiteral("invoices"), QStringLiteral("Bill #")},
-        {QStringLiteral("quotation"), QStringLiteral("Quotation"), QStringLiteral("Quotations"), QStringLiteral("quotations"), QStringLiteral("Quote #")},
-        {QStringLiteral("receipt"), QStringLiteral("Receipt"), QStringLiteral("Receipts"), QStringLiteral("receipts"), QStringLiteral("Receipt #")},
-        {QStringLiteral("kacha"), QStringLiteral("Kachaa Bill"), QStringLiteral("Kachaa Bills"), QStringLiteral("kachaa bills"), QStringLiteral("Bill #")},
-        {QStringLiteral("barcode"), QStringLiteral("Barcode Invoice"), QStringLiteral("Barcode Invoices"), QStringLiteral("barcode invoices"), QStringLiteral("Bill #")},
-    };
-    for (const DocumentTexts& t : table)
-        if (t.type == documentType)
-            return t;
-    return table[0];
+    const billing::DocumentKind& k = billing::documentKind(documentType);
+    return {k.key, k.label, k.listTitle, k.plural, k.numberColumn, k.ewayEligible};
 }
 
 QString businessName(const QJsonObject& user)

@@ -11,13 +11,14 @@
 // from a stored document record, the status filter and search, the counts and the sums.
 namespace qv::registers {
 
-// The texts of one document type; any unknown type takes the invoice texts.
+// The texts of one document type, from the table of kinds; any unknown type takes the invoice texts.
 struct DocumentTexts {
     QString type;         // "invoice", "quotation", "receipt", "kacha", "barcode"
     QString label;        // "Invoice"
     QString title;        // "Sales"
     QString plural;       // "invoices"
     QString numberColumn; // "Bill #"
+    bool ewayEligible = false;
 
     QString createButton() const { return QStringLiteral("+ Create ") + label; }
     QString drawerKicker() const { return QStringLiteral("Create ") + label; }
@@ -30,7 +31,7 @@ struct DocumentTexts {
     QString cancelQuestion(const QString& billNumber) const;
     QString cancelEntry() const { return QStringLiteral("Cancel ") + label; }
     // Whether the row menu offers "Create E-way Bill".
-    bool offersEwayBill() const;
+    bool offersEwayBill() const { return ewayEligible; }
 };
 
 DocumentTexts textsFor(const QString& documentType);

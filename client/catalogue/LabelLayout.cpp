@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "format/Format.h"
+#include "format/Money.h"
 
 namespace qv::catalogue {
 
@@ -35,11 +36,8 @@ QString labelPriceText(const QJsonObject& item)
 
 int labelCopies(const QString& typed)
 {
-    bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value == 0)
-        return 1;
-    return int(std::clamp(std::trunc(value), 1.0, 200.0));
+    const double value = qv::readQuantity(typed).value_or(0);
+    return value == 0 ? 1 : int(std::clamp(std::trunc(value), 1.0, 200.0));
 }
 
 LabelGeometry labelGeometry(QSizeF barcodeSize, int nameLines, bool hasPrice)

@@ -5,12 +5,12 @@
 #include "common/Styled.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -116,13 +116,13 @@ void ProductForm::fill(const QJsonObject& item, const QString& nameSuffix)
 QJsonObject ProductForm::body(const QString& sku) const
 {
     auto text = [this](const char* name) { return m_fields.value(QLatin1String(name))->text(); };
+    // Every number field of the form takes two decimals (its validator).
     auto number = [this](const char* name) -> QJsonValue {
         const QString typed = m_fields.value(QLatin1String(name))->text();
-        bool ok = false;
-        const double n = QLocale::c().toDouble(typed.trimmed(), &ok);
         if (typed.trimmed().isEmpty())
             return QString();
-        return m_touched.contains(QLatin1String(name)) && ok ? QJsonValue(n) : QJsonValue(typed);
+        const std::optional<double> n = readNumber(typed, kAmountDecimals);
+        return m_touched.contains(QLatin1String(name)) && n ? QJsonValue(*n) : QJsonValue(typed);
     };
     auto choice = [this](const char* name) { return m_choices.value(QLatin1String(name))->currentData().toString(); };
     auto flag = [this](const char* name) { return m_flags.value(QLatin1String(name))->isChecked(); };

@@ -1,13 +1,13 @@
 #include "catalogue/ProductText.h"
 
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
-#include <cmath>
 
 namespace qv::catalogue {
 
@@ -108,10 +108,8 @@ QJsonArray rowsInCategory(const QJsonArray& rows, const QString& category)
 
 std::optional<double> readStockQuantity(const QString& answer)
 {
-    bool ok = false;
-    const QString text = answer.trimmed();
-    const double value = text.isEmpty() ? 0 : QLocale::c().toDouble(text, &ok);
-    if (text.isEmpty() || !ok || !std::isfinite(value) || value <= 0)
+    const std::optional<double> value = readQuantity(answer);
+    if (!value || *value <= 0)
         return std::nullopt;
     return value;
 }

@@ -36,8 +36,8 @@ QWidget* tabBar(QWidget* parent, QHBoxLayout** layout)
 
 } // namespace
 
-ProductsDashboard::ProductsDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+ProductsDashboard::ProductsDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     m_chooseSave = [](QWidget* p, const QString& proposed) {
         return QFileDialog::getSaveFileName(p, QStringLiteral("Export CSV"), proposed, QStringLiteral("CSV files (*.csv)"));

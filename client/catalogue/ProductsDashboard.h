@@ -51,7 +51,7 @@ public:
     using OpenChooser = std::function<QString(QWidget* parent)>;
     using Prompt = std::function<std::optional<QString>(QWidget* parent, const QString& text, const QString& defaultAnswer)>;
 
-    explicit ProductsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit ProductsDashboard(const ViewContext& context, QWidget* parent = nullptr);
     ~ProductsDashboard() override;
 
     void setFileChoosers(SaveChooser save, OpenChooser open);

@@ -70,8 +70,8 @@ QString cancelQuestion(const QJsonObject& row)
 
 } // namespace
 
-EWayBillsDashboard::EWayBillsDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+EWayBillsDashboard::EWayBillsDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     buildOverlays();

@@ -28,7 +28,7 @@ class EWayBillsDashboard : public WorkspaceView {
 public:
     enum Column { InvoiceColumn, EwayColumn, StatusColumn, CustomerColumn, TransportColumn, AmountColumn, ActionsColumn };
 
-    explicit EWayBillsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit EWayBillsDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     const QJsonArray& rows() const { return m_rows; }
     QList<int> shownRows() const;

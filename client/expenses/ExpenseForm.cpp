@@ -4,6 +4,7 @@
 #include "common/TextArea.h"
 #include "expenses/ExpenseText.h"
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,10 +120,8 @@ QJsonValue ExpenseForm::amountValue(const QLineEdit* field, const QString& store
 {
     if (!field->property(kTouched).toBool())
         return stored;
-    const QString typed = field->text().trimmed();
-    bool ok = false;
-    const double number = QLocale::c().toDouble(typed, &ok);
-    return typed.isEmpty() || !ok ? QJsonValue(QString()) : QJsonValue(number);
+    const std::optional<double> number = readAmount(field->text());
+    return number ? QJsonValue(*number) : QJsonValue(QString());
 }
 
 QJsonObject ExpenseForm::body() const

@@ -33,8 +33,8 @@ qint64 idOf(const QJsonObject& expense) { return expense.value(QLatin1String("id
 
 } // namespace
 
-ExpensesDashboard::ExpensesDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+ExpensesDashboard::ExpensesDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     buildDrawer();

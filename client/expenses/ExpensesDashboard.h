@@ -28,7 +28,7 @@ public:
 
     enum Column { DateColumn, CategoryColumn, VendorColumn, ModeColumn, AmountColumn, ActionsColumn };
 
-    explicit ExpensesDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit ExpensesDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     const QJsonArray& rows() const { return m_rows; }
     int page() const { return m_page; }

@@ -48,8 +48,8 @@ void PeakBarTrack::paintEvent(QPaintEvent*)
     }
 }
 
-BarcodeAnalytics::BarcodeAnalytics(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+BarcodeAnalytics::BarcodeAnalytics(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     load();

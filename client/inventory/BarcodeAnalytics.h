@@ -34,7 +34,7 @@ private:
 class BarcodeAnalytics : public WorkspaceView {
     Q_OBJECT
 public:
-    explicit BarcodeAnalytics(AuthStore* auth, QWidget* parent = nullptr);
+    explicit BarcodeAnalytics(const ViewContext& context, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_request.loading(); }
     int period() const { return m_days; }

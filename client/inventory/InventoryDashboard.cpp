@@ -42,8 +42,8 @@ constexpr Figure kFigures[] = {
 
 } // namespace
 
-InventoryDashboard::InventoryDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+InventoryDashboard::InventoryDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     load();

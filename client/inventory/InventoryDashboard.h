@@ -17,7 +17,7 @@ class RecordTable;
 class InventoryDashboard : public WorkspaceView {
     Q_OBJECT
 public:
-    explicit InventoryDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit InventoryDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_request.loading(); }
     const std::optional<QJsonObject>& answer() const { return m_request.answer(); }

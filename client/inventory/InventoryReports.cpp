@@ -19,8 +19,8 @@ namespace qv {
 
 using namespace inventory;
 
-InventoryReports::InventoryReports(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+InventoryReports::InventoryReports(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     load();

@@ -18,7 +18,7 @@ class MessageLine;
 class InventoryReports : public WorkspaceView {
     Q_OBJECT
 public:
-    explicit InventoryReports(AuthStore* auth, QWidget* parent = nullptr);
+    explicit InventoryReports(const ViewContext& context, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_request.loading(); }
     int period() const { return m_days; }

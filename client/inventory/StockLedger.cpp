@@ -28,8 +28,8 @@ QString reasonOf(const QJsonObject& movement) { return movement.value(QLatin1Str
 
 } // namespace
 
-StockLedger::StockLedger(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+StockLedger::StockLedger(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     rebuildReasonButtons();

@@ -26,7 +26,7 @@ public:
 
     enum Column { DateColumn, ProductColumn, ReasonColumn, ReferenceColumn, ChangeColumn };
 
-    explicit StockLedger(AuthStore* auth, QWidget* parent = nullptr);
+    explicit StockLedger(const ViewContext& context, QWidget* parent = nullptr);
 
     bool isLoading() const { return m_loading; }
     const QJsonArray& movements() const { return m_movements; }

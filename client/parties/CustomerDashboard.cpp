@@ -19,8 +19,8 @@
 
 namespace qv {
 
-CustomerDashboard::CustomerDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+CustomerDashboard::CustomerDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     m_chooseSave = [](QWidget* p, const QString& proposed) {
         return QFileDialog::getSaveFileName(p, QStringLiteral("Export CSV"), proposed, QStringLiteral("CSV files (*.csv)"));

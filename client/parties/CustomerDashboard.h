@@ -39,7 +39,7 @@ public:
     using SaveChooser = std::function<QString(QWidget* parent, const QString& proposedPath)>;
     using OpenChooser = std::function<QString(QWidget* parent)>;
 
-    explicit CustomerDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit CustomerDashboard(const ViewContext& context, QWidget* parent = nullptr);
     ~CustomerDashboard() override;
 
     void setFileChoosers(SaveChooser save, OpenChooser open);

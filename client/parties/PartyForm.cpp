@@ -4,6 +4,7 @@
 #include "common/FormLayout.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -252,11 +253,10 @@ QJsonObject PartyForm::body(const QString& partyType) const
                      {QStringLiteral("openingBalanceType"), m_credit->isChecked() ? QStringLiteral("credit") : QStringLiteral("debit")},
                      {QStringLiteral("tdsEnabled"), m_tds->isChecked()}};
     const QString amount = text("openingBalanceAmount");
-    bool isNumber = false;
-    const double number = amount.toDouble(&isNumber);
+    const std::optional<double> number = readAmount(amount);
     // A typed amount goes as a number; an untouched one as the text it was filled with.
     body.insert(QStringLiteral("openingBalanceAmount"),
-                m_amountTouched && isNumber ? QJsonValue(number) : QJsonValue(amount));
+                m_amountTouched && number ? QJsonValue(*number) : QJsonValue(amount));
     for (const auto& [name, placeholder] : kMoreFields)
         body.insert(QLatin1String(name), text(name));
     return body;

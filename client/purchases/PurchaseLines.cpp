@@ -2,6 +2,7 @@
 
 #include "common/Styled.h"
 #include "format/Format.h"
+#include "format/Money.h"
 #include "purchases/PurchaseRules.h"
 
 #include <QDoubleValidator>
@@ -35,9 +36,9 @@ QLineEdit* numberField(int decimals, const QString& placeholder, QWidget* parent
 
 QJsonValue numberValue(const QLineEdit* field)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(field->text().trimmed(), &ok);
-    return ok ? QJsonValue(value) : QJsonValue(QString());
+    const auto* validator = qobject_cast<const QDoubleValidator*>(field->validator());
+    const std::optional<double> value = readNumber(field->text(), validator ? validator->decimals() : kAmountDecimals);
+    return value ? QJsonValue(*value) : QJsonValue(QString());
 }
 
 QString numberText(double value) { return QString::number(value, 'g', 15); }

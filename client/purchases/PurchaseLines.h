@@ -57,7 +57,8 @@ private:
 
 // A number field for quantities and money: digits with up to `decimals` places, from 0.
 QLineEdit* numberField(int decimals, const QString& placeholder, QWidget* parent);
-// The field's value: the number typed, or "" when it is empty or not a number.
+// The field's value: the number typed (readNumber, to the places the field takes), or "" when it is
+// empty or not a number.
 QJsonValue numberValue(const QLineEdit* field);
 // A number as a field shows it (25.5, 1).
 QString numberText(double value);

@@ -45,8 +45,8 @@ QString dueAmountText(const QJsonObject& d) { return formatRupees(d.value(QLatin
 
 } // namespace
 
-PurchasesDashboard::PurchasesDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+PurchasesDashboard::PurchasesDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     frame()->setContent(buildPage());
     buildDrawer();

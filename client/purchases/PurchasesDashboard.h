@@ -23,7 +23,7 @@ public:
     enum PurchaseColumn { DateColumn, SupplierColumn, ItemsColumn, TotalColumn, DueColumn };
     enum DueColumns { DueSupplierColumn, DueAmountColumn };
 
-    explicit PurchasesDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit PurchasesDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     const QJsonArray& purchases() const { return m_purchases; }
     bool isLoading() const { return m_loading; }

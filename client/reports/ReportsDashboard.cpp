@@ -34,8 +34,8 @@ QString text(const QJsonObject& o, const char* key) { return toText(o.value(QLat
 
 } // namespace
 
-ReportsDashboard::ReportsDashboard(AuthStore* auth, QWidget* parent)
-    : WorkspaceView(auth, parent)
+ReportsDashboard::ReportsDashboard(const ViewContext& context, QWidget* parent)
+    : WorkspaceView(context.auth, parent)
 {
     m_chooseSave = [](QWidget* p, const QString& proposed) {
         return QFileDialog::getSaveFileName(p, QStringLiteral("Download PDF"), proposed, QStringLiteral("PDF files (*.pdf)"));

@@ -28,7 +28,7 @@ public:
     enum class Kind { Financial, Ledger };
     using SaveChooser = std::function<QString(QWidget* parent, const QString& proposedPath)>;
 
-    explicit ReportsDashboard(AuthStore* auth, QWidget* parent = nullptr);
+    explicit ReportsDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     // The save dialog of "Download PDF"; an empty answer cancels.
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }

@@ -35,8 +35,8 @@ const QString kFilter = QStringLiteral("Quorvix backups (*.sqlite);;All files (*
 
 } // namespace
 
-BackupPage::BackupPage(AuthStore* auth, QWidget* parent)
-    : SettingsPage(auth, QStringLiteral("backup"), parent)
+BackupPage::BackupPage(const ViewContext& context, QWidget* parent)
+    : SettingsPage(context.auth, QStringLiteral("backup"), parent)
 {
     chooseSaveFile = [](QWidget* owner, const QString& proposed) {
         return QFileDialog::getSaveFileName(owner, QStringLiteral("Save backup"), proposed, kFilter);

@@ -15,7 +15,7 @@ class MessageLine;
 class BackupPage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit BackupPage(AuthStore* auth, QWidget* parent = nullptr);
+    explicit BackupPage(const ViewContext& context, QWidget* parent = nullptr);
 
     // The file dialogs; tests put their own in place. An empty answer cancels.
     std::function<QString(QWidget*, const QString& proposed)> chooseSaveFile;

@@ -6,6 +6,7 @@
 #include "common/TextArea.h"
 #include "service/BankAccountsApi.h"
 #include "format/Format.h"
+#include "format/Money.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -18,8 +19,8 @@
 
 namespace qv {
 
-BanksPage::BanksPage(AuthStore* auth, QWidget* parent)
-    : RecordListPage(auth, QStringLiteral("banks"), parent)
+BanksPage::BanksPage(const ViewContext& context, QWidget* parent)
+    : RecordListPage(context.auth, QStringLiteral("banks"), parent)
 {
     Texts texts;
     texts.title = QStringLiteral("Banks");
@@ -147,10 +148,8 @@ QJsonObject BanksPage::formBody() const
     QJsonObject body;
     for (const char* f : {"accountHolderName", "accountNumber", "ifscCode", "bankName", "branchName", "upiId", "upiNumber"})
         body.insert(QLatin1String(f), m_fields.value(QLatin1String(f))->text());
-    const QString balance = m_fields.value(QStringLiteral("openingBalance"))->text();
-    bool ok = false;
-    const double number = balance.toDouble(&ok);
-    body.insert(QStringLiteral("openingBalance"), balance.isEmpty() || !ok ? QJsonValue(QString()) : QJsonValue(number));
+    const std::optional<double> balance = readAmount(m_fields.value(QStringLiteral("openingBalance"))->text());
+    body.insert(QStringLiteral("openingBalance"), balance ? QJsonValue(*balance) : QJsonValue(QString()));
     body.insert(QStringLiteral("notes"), m_notes->toPlainText());
     body.insert(QStringLiteral("isDefault"), m_default->isChecked());
     return body;

@@ -17,7 +17,7 @@ class BanksPage : public RecordListPage {
 public:
     enum Column { DefaultColumn, DetailsColumn, ActionsColumn };
 
-    explicit BanksPage(AuthStore* auth, QWidget* parent = nullptr);
+    explicit BanksPage(const ViewContext& context, QWidget* parent = nullptr);
 
     // The form's one-line fields by their JSON name, and "confirmAccountNumber".
     QLineEdit* field(const QString& name) const { return m_fields.value(name); }

@@ -37,8 +37,8 @@ QLabel* rowLabel(const QString& text, FieldMark mark, QWidget* field, QWidget* p
 
 } // namespace
 
-CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
-    : SettingsPage(auth, QStringLiteral("company"), parent)
+CompanyDetailsPage::CompanyDetailsPage(const ViewContext& context, QWidget* parent)
+    : SettingsPage(context.auth, QStringLiteral("company"), parent)
 {
     QWidget* page = column()->parentWidget();
     auto* title = new QLabel(QStringLiteral("Company Details"), page);
@@ -52,8 +52,8 @@ CompanyDetailsPage::CompanyDetailsPage(AuthStore* auth, QWidget* parent)
     buildAddressAndActions(page);
 
     fill(readProfile({}));
-    if (auth)
-        connect(auth, &AuthStore::userChanged, this, &CompanyDetailsPage::updateHeader);
+    if (context.auth)
+        connect(context.auth, &AuthStore::userChanged, this, &CompanyDetailsPage::updateHeader);
     updateHeader();
     load();
 }

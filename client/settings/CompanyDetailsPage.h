@@ -22,7 +22,7 @@ class TextArea;
 class CompanyDetailsPage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit CompanyDetailsPage(AuthStore* auth, QWidget* parent = nullptr);
+    explicit CompanyDetailsPage(const ViewContext& context, QWidget* parent = nullptr);
 
     // The form as it would be sent now (every field; the shipping address as last set).
     QJsonObject form() const;

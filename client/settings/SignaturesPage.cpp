@@ -17,8 +17,8 @@
 
 namespace qv {
 
-SignaturesPage::SignaturesPage(AuthStore* auth, QWidget* parent)
-    : RecordListPage(auth, QStringLiteral("signatures"), parent)
+SignaturesPage::SignaturesPage(const ViewContext& context, QWidget* parent)
+    : RecordListPage(context.auth, QStringLiteral("signatures"), parent)
 {
     Texts texts;
     texts.title = QStringLiteral("Create signatures. Set defaults. Sign off with style.");

@@ -15,7 +15,7 @@ class SignaturesPage : public RecordListPage {
 public:
     enum Column { DefaultColumn, NameColumn, ImageColumn, ActionsColumn };
 
-    explicit SignaturesPage(AuthStore* auth, QWidget* parent = nullptr);
+    explicit SignaturesPage(const ViewContext& context, QWidget* parent = nullptr);
 
     QLineEdit* nameField() const { return m_name; }
     ImageChooser* imageChooser() const { return m_image; }

@@ -17,20 +17,14 @@
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
 
-#include <type_traits>
-
 namespace qv::screens {
 
 namespace {
 
-// Views take the whole context, or (the older constructors) the session store alone.
 template <typename View>
 ScreenView* make(const ViewContext& context, QWidget* parent)
 {
-    if constexpr (std::is_constructible_v<View, const ViewContext&, QWidget*>)
-        return new View(context, parent);
-    else
-        return new View(context.auth, parent);
+    return new View(context, parent);
 }
 
 QList<Screen> table()
@@ -101,7 +95,7 @@ ScreenView* createView(const QString& key, const QString& targetInvoiceNumber, c
 
 ScreenView* createAdminConsole(const ViewContext& context, QWidget* parent)
 {
-    return new AdminDashboard(context.auth, parent);
+    return new AdminDashboard(context, parent);
 }
 
 void applyInputs(ScreenView* view, const QString& key, const QString& targetInvoiceNumber)

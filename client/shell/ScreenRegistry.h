@@ -1,20 +1,10 @@
 #pragma once
+#include "shell/ScreenView.h"
+
 #include <QList>
 #include <QString>
 
-class QWidget;
-
 namespace qv {
-
-class AuthStore;
-class InvoiceStore;
-class ScreenView;
-
-// The program-wide stores a view may need.
-struct ViewContext {
-    AuthStore* auth = nullptr;
-    InvoiceStore* invoice = nullptr;
-};
 
 // Every screen of the workspace in one table: the side bar, the compact menu, permission checks,
 // routing and view creation all read it. Adding a screen is one row plus its view class.

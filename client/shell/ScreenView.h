@@ -5,6 +5,24 @@
 
 namespace qv {
 
+class AuthStore;
+class InvoiceStore;
+
+// The program-wide stores a view may need; neither is owned. Every view takes
+// `(const ViewContext& context, QWidget* parent)`. A view that needs only the session is built from
+// the session store alone.
+struct ViewContext {
+    ViewContext() = default;
+    ViewContext(AuthStore* auth, InvoiceStore* invoice = nullptr) // NOLINT(google-explicit-constructor)
+        : auth(auth)
+        , invoice(invoice)
+    {
+    }
+
+    AuthStore* auth = nullptr;
+    InvoiceStore* invoice = nullptr;
+};
+
 // Base of the views the root view shows for a screen key. The root view sets the inputs and listens
 // to `navigate`; a view that serves several keys reacts to inputsChanged() instead of being rebuilt.
 // (The view factory drives any QWidget with these properties and this signal; deriving from this

@@ -3,6 +3,7 @@
 #include "format/Format.h"
 #include "format/Money.h"
 #include "gst/States.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 
 #include <QJsonArray>
@@ -101,13 +102,10 @@ QString placeOfSupplyText(const QJsonObject& payload)
 DocumentTexts documentTexts(const QString& documentType, const QString& clientAddress)
 {
     const QString place = addressPlace(clientAddress);
-    if (documentType == QLatin1String("quotation"))
-        return {true, "QUOTATION", "VALID FOR CUSTOMER REVIEW", "Quotation #:", "Quotation Date:", "Place of Supply:", place};
-    if (documentType == QLatin1String("kacha"))
-        return {false, "KACHAA BILL", "ESTIMATE / KACHAA BILL", "Bill #:", "Bill Date:", "Bill Type:", "Kachaa Bill"};
-    if (documentType == QLatin1String("receipt"))
-        return {false, "RECEIPT", "PAYMENT RECEIPT", "Receipt #:", "Receipt Date:", "Payment For:", "Receipt"};
-    return {true, "TAX INVOICE", "ORIGINAL FOR RECIPIENT", "Invoice #:", "Invoice Date:", "Place of Supply:", place};
+    const billing::DocumentKind& kind = billing::documentKind(documentType);
+    const billing::PdfTexts& t = kind.pdf;
+    return {kind.layout == billing::PdfLayout::Tax, t.title, t.caption, t.numberLabel, t.dateLabel, t.lowerLabel,
+            t.lowerValue.isEmpty() ? place : t.lowerValue};
 }
 
 QString PreparedLine::customValue(const QString& key) const

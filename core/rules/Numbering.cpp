@@ -1,32 +1,10 @@
 #include "rules/Numbering.h"
 
+#include "rules/DocumentKinds.h"
+
 namespace qv::billing {
 
 namespace {
-
-struct Kind {
-    const char* name;
-    const char* prefix;
-    bool taxed;
-};
-
-constexpr Kind kKinds[] = {
-    {"invoice", "INV", true},
-    {"quotation", "QT", true},
-    {"receipt", "RCP", false},
-    {"kacha", "KB", false},
-    {"barcode", "BINV", true},
-};
-
-const Kind& kindOf(const QString& kind)
-{
-    const QString k = kind.trimmed();
-    for (const Kind& entry : kKinds) {
-        if (k == QLatin1String(entry.name))
-            return entry;
-    }
-    return kKinds[0];
-}
 
 bool isAsciiDigit(QChar c)
 {
@@ -48,23 +26,15 @@ QString incrementDigits(QString digits)
 
 } // namespace
 
-QString normalizeKind(const QString& kind)
-{
-    return QString::fromLatin1(kindOf(kind).name);
-}
+QString normalizeKind(const QString& kind) { return documentKind(kind).key; }
 
 Numbering numberingFor(const QString& kind)
 {
-    const Kind& k = kindOf(kind);
-    const QString prefix = QString::fromLatin1(k.prefix);
-    return {prefix, prefix + QStringLiteral("-2026-001")};
+    const DocumentKind& k = documentKind(kind);
+    return {k.prefix, k.firstNumber};
 }
 
-bool isUntaxedKind(const QString& kind)
-{
-    const QString k = kind.trimmed();
-    return k == QLatin1String("receipt") || k == QLatin1String("kacha");
-}
+bool isUntaxedKind(const QString& kind) { return !documentKind(kind).taxed; }
 
 QString nextDocumentNumber(const QString& previous, const QString& kind)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-// Document kinds and the numbering of new documents.
+// The numbering of new documents, and short readers of the table of kinds (rules/DocumentKinds.h).
 namespace qv::billing {
 
 struct Numbering {
@@ -9,13 +9,13 @@ struct Numbering {
     QString firstNumber; // "INV-2026-001"
 };
 
-// "invoice", "quotation", "receipt", "kacha" or "barcode"; any other value (after trimming) is "invoice".
+// The key of a kind ("invoice", "quotation", …); any other value (after trimming) is "invoice".
 QString normalizeKind(const QString& kind);
 
 // Prefix and first number of a kind (normalised first).
 Numbering numberingFor(const QString& kind);
 
-// Receipts and kacha bills carry no tax.
+// Whether the kind charges no GST (receipts and kacha bills).
 bool isUntaxedKind(const QString& kind);
 
 // The number after `previous` for a kind: the run of digits at the very end grows by one and keeps at

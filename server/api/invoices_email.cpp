@@ -9,6 +9,7 @@
 #include "http/Http.h"
 #include "mail/Mailer.h"
 #include "pdf/DocumentPdf.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Numbering.h"
 
 #include <QGuiApplication>
@@ -26,19 +27,6 @@ namespace {
 // A shop sends its day's bills in one go; a runaway client is stopped.
 const auth::Limit kEmailsPerAccount{60, 10 * 60 * 1000};
 const QString kTooManyEmails = QStringLiteral("Too many documents e-mailed in a short time. Please try again in %1 minute%2.");
-
-QString kindLabel(const QString& kind)
-{
-    if (kind == QLatin1String("quotation"))
-        return QStringLiteral("Quotation");
-    if (kind == QLatin1String("receipt"))
-        return QStringLiteral("Receipt");
-    if (kind == QLatin1String("kacha"))
-        return QStringLiteral("Kachaa Bill");
-    if (kind == QLatin1String("barcode"))
-        return QStringLiteral("Barcode Invoice");
-    return QStringLiteral("Invoice");
-}
 
 QString textIn(const QJsonObject& payload, const char* group, const char* field)
 {
@@ -123,7 +111,7 @@ QByteArray renderPdf(const QString& number, const StoredDocument& doc, const QSt
 
 MailMessage documentMail(const QString& number, const StoredDocument& doc, const QString& to, const QString& business, QByteArray pdf)
 {
-    const QString label = kindLabel(doc.kind);
+    const QString label = billing::documentKind(doc.kind).label;
     const QString from = business.isEmpty() ? QString() : QStringLiteral(" from ") + business;
     const QString greeting = firstNonEmpty({doc.clientName, textIn(doc.payload, "client", "name"), QStringLiteral("Customer")});
     QString text = QStringLiteral("Dear %1,\n\nPlease find attached %2 %3%4 for %5.\n\nThank you for your business.\n")
@@ -156,7 +144,7 @@ void emailInvoice(Context& ctx)
     const QString error = ctx.mailer().sendNow(documentMail(number, *doc, to, business, renderPdf(number, *doc, accountName, upiQrOnPdf(sql, ctx.accountId()))));
     if (!error.isEmpty())
         throw HttpError(502, QStringLiteral("The e-mail could not be sent. Please try again later."));
-    ctx.reply(200, http::messageObject(QStringLiteral("%1 %2 emailed to %3.").arg(kindLabel(doc->kind), number, to)));
+    ctx.reply(200, http::messageObject(QStringLiteral("%1 %2 emailed to %3.").arg(billing::documentKind(doc->kind).label, number, to)));
 }
 
 } // namespace

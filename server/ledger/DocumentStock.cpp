@@ -3,6 +3,7 @@
 #include "format/Format.h"
 #include "ledger/LineMatch.h"
 #include "ledger/StockMovements.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 
 #include <QJsonArray>
@@ -39,22 +40,27 @@ std::map<qint64, double> appliedEffect(db::Sql& sql, qint64 accountId, const QSt
     return out;
 }
 
+bool isCancelled(const QJsonObject& payload)
+{
+    const QString status = payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("status")).toString().trimmed();
+    return status.compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 bool isSale(const QString& kind, const QJsonObject& payload)
 {
-    const QString status = payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("status")).toString().trimmed();
-    return kind != QLatin1String("quotation") && status.compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) != 0;
+    return billing::documentKind(kind).saleSign != 0 && !isCancelled(payload);
 }
 
 void applyDocumentStock(db::Sql& sql, qint64 accountId, const QString& number, const QString& kind, const QJsonObject& payload)
 {
     std::map<qint64, double> applied = appliedEffect(sql, accountId, number);
-    const bool sale = isSale(kind, payload) && !payload.value(QLatin1String("items")).toArray().isEmpty();
-    if (!sale && applied.empty())
+    const bool moves = billing::documentKind(kind).movesStock && !isCancelled(payload) && !payload.value(QLatin1String("items")).toArray().isEmpty();
+    if (!moves && applied.empty())
         return;
     const ItemMatcher items(sql, accountId);
-    const std::map<qint64, double> wanted = sale ? wantedEffect(items, payload) : std::map<qint64, double>{};
+    const std::map<qint64, double> wanted = moves ? wantedEffect(items, payload) : std::map<qint64, double>{};
     std::map<qint64, double> changes; // ordered by item id: concurrent saves lock items in one order
     for (const auto& [id, quantity] : wanted)
         changes[id] = quantity;

@@ -4,9 +4,9 @@
 #include <QJsonObject>
 #include <QString>
 
-// What a saved billing document does to stock. A sale (any kind but a quotation, not cancelled)
-// takes out the quantity of each line that matches an item (LineMatch.h). Its movements carry the
-// document's number as reference.
+// What a saved billing document does to stock. A document of a kind that moves stock (the table of
+// kinds), not cancelled, takes out the quantity of each line that matches an item (LineMatch.h). Its
+// movements carry the document's number as reference.
 namespace qv::server::ledger {
 
 // Brings the stock to the effect the document should have now: compares it with what the
@@ -14,7 +14,7 @@ namespace qv::server::ledger {
 // re-save changes nothing and a cancellation gives everything back. Call inside the save's transaction.
 void applyDocumentStock(db::Sql& sql, qint64 accountId, const QString& number, const QString& kind, const QJsonObject& payload);
 
-// True when the document is a sale for stock and figures.
+// True when the document counts in sales figures: its kind has a sale sign and it is not cancelled.
 bool isSale(const QString& kind, const QJsonObject& payload);
 
 } // namespace qv::server::ledger

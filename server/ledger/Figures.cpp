@@ -1,6 +1,7 @@
 #include "ledger/Figures.h"
 
 #include "ledger/SaleRecord.h"
+#include "rules/DocumentKinds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -311,7 +312,7 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
         out.debitPaise += s.totalPaise;
         const QString reference = s.number;
         out.entries.push_back({QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
-                               QStringLiteral("%1 %2").arg(kindLabel(s.kind), s.number), reference, s.totalPaise, 0, balance});
+                               QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number), reference, s.totalPaise, 0, balance});
         if (s.paid) {
             balance -= s.totalPaise;
             out.creditPaise += s.totalPaise;
@@ -332,19 +333,6 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, SUM(total_paise) AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = row.value(QStringLiteral("revenue")).toLongLong();
     return out;
-}
-
-QString kindLabel(const QString& kind)
-{
-    if (kind == QLatin1String("receipt"))
-        return QStringLiteral("Receipt");
-    if (kind == QLatin1String("kacha"))
-        return QStringLiteral("Kacha Bill");
-    if (kind == QLatin1String("barcode"))
-        return QStringLiteral("Barcode Bill");
-    if (kind == QLatin1String("quotation"))
-        return QStringLiteral("Quotation");
-    return QStringLiteral("Invoice");
 }
 
 } // namespace qv::server::ledger

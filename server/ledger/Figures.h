@@ -153,9 +153,6 @@ private:
 // are left out.
 std::map<qint64, qint64> revenueByAccount(db::Sql& sql);
 
-// "Invoice", "Receipt", "Kacha Bill", "Barcode Bill" for a document kind.
-QString kindLabel(const QString& kind);
-
 // Quantities free of binary float noise (six decimals).
 double roundQuantity(double q);
 

@@ -16,6 +16,8 @@ private Q_SLOTS:
 
     void productLines_data();
     void productLines();
+    void discountedRate_data();
+    void discountedRate();
     void profileRequired();
     void newInvoiceFromPickers();
     void tabOrder();
@@ -70,6 +72,31 @@ void TestInvoiceEditor::productLines()
     QCOMPARE(store.payment().value("taxRate").toDouble(), documentTax);
     QCOMPARE(line.value("hsnSac").toString(), hsn);
     QCOMPARE(line.value("quantity").toDouble(), 1.0);
+}
+
+void TestInvoiceEditor::discountedRate_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("rate");
+    // Halves of a paisa round away from zero on the decimal, though the doubles lie just below them.
+    QTest::newRow("1.15 at 50%") << 1.15 << 50.0 << "percent" << 0.58;
+    QTest::newRow("2.05 at 50%") << 2.05 << 50.0 << "percent" << 1.03;
+    QTest::newRow("percent is the default type") << 999.99 << 12.5 << "" << 874.99;
+    QTest::newRow("amount") << 10.1 << 0.2 << "amount" << 9.9;
+    QTest::newRow("amount above the price") << 100.0 << 300.0 << "amount" << 0.0;
+    QTest::newRow("no discount keeps the price") << 12.345 << 0.0 << "percent" << 12.345;
+}
+
+void TestInvoiceEditor::discountedRate()
+{
+    QFETCH(double, price);
+    QFETCH(double, discount);
+    QFETCH(QString, type);
+    QFETCH(double, rate);
+    const QJsonObject product{{"sellingPrice", price}, {"discount", discount}, {"discountType", type}};
+    QCOMPARE(editor::discountedRate(product), rate);
 }
 
 // Without a company profile the card asks for one and nothing can be saved; its buttons navigate.

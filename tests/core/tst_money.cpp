@@ -19,6 +19,10 @@ private Q_SLOTS:
     void fromText_data();
     void fromText();
     void backToRupees();
+    void typed_data();
+    void typed();
+    void rounding_data();
+    void rounding();
 };
 
 void TestMoney::fromNumber_data()
@@ -86,6 +90,81 @@ void TestMoney::backToRupees()
     QCOMPARE(decimal::toDouble(1845, 3), 1.845); // the nearest double, not 1845 / 1000 rounded twice
     QCOMPARE(decimal::toDouble(-5, 0), -5.0);
     QCOMPARE(decimal::toDouble(0, 16), 0.0);
+}
+
+using Number = std::optional<double>;
+Q_DECLARE_METATYPE(Number)
+
+// What people type into amount and quantity fields: one reading for every form.
+void TestMoney::typed_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Number>("amount");
+    QTest::addColumn<Number>("quantity");
+    QTest::addColumn<Number>("exactAmount"); // more decimals than a paisa refused
+
+    QTest::newRow("plain") << "1499" << Number(1499) << Number(1499) << Number(1499);
+    QTest::newRow("blanks and sign") << " -12.5 " << Number(-12.5) << Number(-12.5) << Number(-12.5);
+    QTest::newRow("half paisa as written") << "10.005" << Number(10.01) << Number(10.005) << Number();
+    QTest::newRow("negative half away from zero") << "-2.675" << Number(-2.68) << Number(-2.675) << Number();
+    QTest::newRow("trailing zeros are no extra decimals") << "2.3500" << Number(2.35) << Number(2.35) << Number(2.35);
+    QTest::newRow("quantity to a millionth") << "1.2345678" << Number(1.23) << Number(1.234568) << Number();
+    QTest::newRow("international grouping") << "1,234,567.89" << Number(1234567.89) << Number(1234567.89) << Number(1234567.89);
+    QTest::newRow("Indian grouping") << "12,34,567.89" << Number(1234567.89) << Number(1234567.89) << Number(1234567.89);
+    QTest::newRow("one group") << "1,000" << Number(1000) << Number(1000) << Number(1000);
+    QTest::newRow("decimal comma") << "1,5" << Number() << Number() << Number();
+    QTest::newRow("groups of mixed sizes") << "1,23,4567" << Number() << Number() << Number();
+    QTest::newRow("comma in the fraction") << "1.234,5" << Number() << Number() << Number();
+    QTest::newRow("leading comma") << ",100" << Number() << Number() << Number();
+    QTest::newRow("exponent") << "1e3" << Number(1000) << Number(1000) << Number(1000);
+    QTest::newRow("empty") << "" << Number() << Number() << Number();
+    QTest::newRow("blank") << "   " << Number() << Number() << Number();
+    QTest::newRow("infinity") << "inf" << Number() << Number() << Number();
+    QTest::newRow("not a number") << "nan" << Number() << Number() << Number();
+    QTest::newRow("rupee sign") << QString::fromUtf8("₹12") << Number() << Number() << Number();
+    QTest::newRow("words") << "12 rupees" << Number() << Number() << Number();
+}
+
+void TestMoney::typed()
+{
+    QFETCH(QString, text);
+    QFETCH(Number, amount);
+    QFETCH(Number, quantity);
+    QFETCH(Number, exactAmount);
+    QCOMPARE(readAmount(text), amount);
+    QCOMPARE(readQuantity(text), quantity);
+    QCOMPARE(readNumber(text, kAmountDecimals, ExtraDecimals::Refuse), exactAmount);
+}
+
+void TestMoney::rounding_data()
+{
+    QTest::addColumn<double>("rupees");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<double>("rounded");
+    QTest::addColumn<double>("less");
+
+    // The doubles nearest 0.575 and 1.025 lie below them: rounding in binary gives 0.57 and 1.02.
+    QTest::newRow("1.15 at 50%") << 1.15 << 50.0 << 1.15 << 0.58;
+    QTest::newRow("2.05 at 50%") << 2.05 << 50.0 << 2.05 << 1.03;
+    QTest::newRow("half a paisa rounds up") << 0.575 << 0.0 << 0.58 << 0.58;
+    QTest::newRow("negative rounds away from zero") << -0.575 << 0.0 << -0.58 << -0.58;
+    QTest::newRow("no discount") << 250.0 << 0.0 << 250.0 << 250.0;
+    QTest::newRow("whole percent") << 250.0 << 10.0 << 250.0 << 225.0;
+    QTest::newRow("fractional percent") << 999.99 << 12.5 << 999.99 << 874.99; // 874.991 25
+    QTest::newRow("all of it") << 80.0 << 100.0 << 80.0 << 0.0;
+    QTest::newRow("beyond all of it") << 80.0 << 150.0 << 80.0 << -40.0;
+    QTest::newRow("binary noise of a sum") << 0.1 + 0.2 << 0.0 << 0.3 << 0.3;
+}
+
+void TestMoney::rounding()
+{
+    QFETCH(double, rupees);
+    QFETCH(double, percent);
+    QFETCH(double, rounded);
+    QFETCH(double, less);
+    QCOMPARE(roundRupees(rupees), rounded);
+    QCOMPARE(lessPercent(rupees, percent), less);
+    QCOMPARE(roundRupees(std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
 }
 
 QTEST_APPLESS_MAIN(TestMoney)

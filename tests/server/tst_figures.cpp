@@ -387,7 +387,7 @@ void FiguresTest::partyLedgers()
         "summary": {"openingBalance": -100, "debitTotal": 1040, "creditTotal": 0, "closingBalance": 940},
         "entries": [
             {"date": "{T-3}", "type": "Sale", "description": "Invoice INV-3", "reference": "INV-3", "debit": 800, "credit": 0, "balance": 700},
-            {"date": "{T}", "type": "Sale", "description": "Kacha Bill KB-1", "reference": "KB-1", "debit": 240, "credit": 0, "balance": 940}]})");
+            {"date": "{T}", "type": "Sale", "description": "Kachaa Bill KB-1", "reference": "KB-1", "debit": 240, "credit": 0, "balance": 940}]})");
 
     const Reply foreign = m_api->get(QStringLiteral("/api/reports/ledger?customerId=%1&startDate=%2&endDate=%3").arg(m_strangersCustomer).arg(day(-6), day(0)),
                                      m_shop.token);
