@@ -9,6 +9,9 @@
 #include "http/WorkerPool.h"
 #include "mail/Mailer.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -57,6 +60,16 @@ void logLine(const char* format, auto... args)
     if (line.back() != '\n')
         line += '\n'; // cut short
     http::log::write(std::move(line));
+}
+
+// Tells the client which menus the account holds on every answer, so that a change made by an
+// administrator reaches an open workspace without a new sign-in.
+void announceMenus(const http::Principal& principal, httplib::Response& res)
+{
+    if (principal.isAdmin())
+        return;
+    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(principal.menus)).toJson(QJsonDocument::Compact);
+    res.set_header("X-Menu-Permissions", list.toStdString());
 }
 
 } // namespace
@@ -132,9 +145,12 @@ struct Service::Impl {
                 throw http::HttpError(m.pathKnown ? 405 : 404, defaultMessage(m.pathKnown ? 405 : 404));
             http::Context ctx(req, res, *db, *mailer, config, m.params, clientAddress(req));
             if (m.access != http::Access::Public) {
-                ctx.setPrincipal(auth::authenticate(*db, ctx.bearerToken()));
+                ctx.setPrincipal(auth::authenticate(*db, ctx.bearerToken(), config.everyMenuByDefault));
                 if (m.access == http::Access::Admin && !ctx.principal().isAdmin())
                     throw http::HttpError(403, QStringLiteral("Administrator access required."));
+                if (m.access == http::Access::User)
+                    announceMenus(ctx.principal(), res);
+                auth::requireMenuAccess(ctx.principal(), req.method, QString::fromStdString(req.path));
             }
             (*m.handler)(ctx);
         } catch (const http::HttpError& e) {

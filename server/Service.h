@@ -46,6 +46,9 @@ struct ServiceConfig {
     int headerTimeoutSec = 10; // and its headers within this
     bool logRequests = true; // one line per request on stderr
     QString timeZone = QStringLiteral("Asia/Kolkata"); // the business day of figures (IANA id)
+    // The desktop's own service: an account without a saved menu list holds every menu (one business
+    // on its own machine), not the default list of a hosted service.
+    bool everyMenuByDefault = false;
 };
 
 // The HTTP+JSON service. Runs its listener on background threads; start() returns once it

@@ -44,37 +44,16 @@ QString lines(const QString& first, const QStringList& rest, bool bold = true)
 
 } // namespace
 
-const QList<MenuKey>& menuKeys()
-{
-    static const QList<MenuKey> keys{
-        {QStringLiteral("Sales"), QStringLiteral("sales")},         {QStringLiteral("Quotations"), QStringLiteral("quotations")},
-        {QStringLiteral("E-way Bills"), QStringLiteral("eway-bills")}, {QStringLiteral("Expenses"), QStringLiteral("expenses")},
-        {QStringLiteral("Products"), QStringLiteral("products")},   {QStringLiteral("Inventory"), QStringLiteral("inventory")},
-        {QStringLiteral("Customers"), QStringLiteral("customers")}, {QStringLiteral("Reports"), QStringLiteral("reports")},
-        {QStringLiteral("Kachaa Bill"), QStringLiteral("kacha")},   {QStringLiteral("Barcode Invoice"), QStringLiteral("barcode")},
-        {QStringLiteral("Analytics"), QStringLiteral("analytics")}};
-    return keys;
-}
+const QList<MenuKey>& menuKeys() { return menus::keys(); }
 
-QStringList assumedPermissions()
-{
-    QStringList out;
-    for (const MenuKey& k : menuKeys())
-        if (k.key != QLatin1String("kacha") && k.key != QLatin1String("barcode") && k.key != QLatin1String("analytics"))
-            out << k.key;
-    return out;
-}
+QStringList assumedPermissions() { return menus::defaultKeys(); }
 
 bool isAdminAccount(const QJsonObject& user) { return text(user, "role") == QLatin1String("admin"); }
 
 QStringList effectivePermissions(const QJsonObject& user)
 {
-    if (isAdminAccount(user)) {
-        QStringList all;
-        for (const MenuKey& k : menuKeys())
-            all << k.key;
-        return all;
-    }
+    if (isAdminAccount(user))
+        return menus::allKeys();
     QStringList saved;
     for (const QJsonValue& v : user.value(QLatin1String("menuPermissions")).toArray())
         saved << v.toString();

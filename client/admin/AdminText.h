@@ -1,4 +1,6 @@
 #pragma once
+#include "rules/MenuKeys.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -10,13 +12,11 @@
 // The administrator console's rules and texts, apart from its widgets.
 namespace qv::adminui {
 
-// The workspace screens an administrator grants, in the order of the Menu Access column.
-struct MenuKey {
-    QString label;
-    QString key;
-};
+// The menu keys an administrator grants, in the order of the Menu Access column.
+using MenuKey = menus::MenuKey;
 const QList<MenuKey>& menuKeys();
-// What a user without a saved list may open: every key but "kacha", "barcode" and "analytics".
+// What a user without a saved list may open: the default keys (all but "kacha", "barcode" and
+// "analytics").
 QStringList assumedPermissions();
 bool isAdminAccount(const QJsonObject& user);
 // The saved list when it has an entry, else the assumed one; an administrator holds every key.

@@ -38,6 +38,8 @@ bool LocalService::start(const QString& dataDir, QString* error, int port)
     // E-mailing documents: the same settings the stand-alone service reads.
     config.smtpUrl = qEnvironmentVariable("QUORVIX_SMTP_URL");
     config.mailFrom = qEnvironmentVariable("QUORVIX_MAIL_FROM");
+    // One business on its own machine: its account holds every menu.
+    config.everyMenuByDefault = true;
     m_service = std::make_unique<server::Service>(config);
     if (!m_service->start(error)) {
         m_service.reset();

@@ -1,6 +1,7 @@
 #include "service/ServiceClient.h"
 
 #include "service/ApiError.h"
+#include "service/SessionSignals.h"
 #include "service/TokenStore.h"
 
 #include <QHostAddress>
@@ -137,16 +138,32 @@ void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& s
             return;
         }
     }
+    // Only answers for the token still stored speak about the current session.
+    const bool currentSession = !sentToken.isEmpty() && m_tokens.readToken() == sentToken;
+    const QByteArray menus = reply->rawHeader("X-Menu-Permissions");
     if (status < 200 || status > 299) {
         // Only the token this request carried is invalid; a newer sign-in keeps its own.
-        if (status == 401 && m_tokens.readToken() == sentToken)
+        if (status == 401 && currentSession)
             m_tokens.clearToken();
         const QString message = answer.toObject().value(QLatin1String("message")).toString();
         fail(message.isEmpty() ? QStringLiteral("Request failed") : message, status);
-        return;
+    } else {
+        promise->addResult(answer);
+        promise->finish();
     }
-    promise->addResult(answer);
-    promise->finish();
+    if (!currentSession)
+        return;
+    SessionSignals* session = SessionSignals::instance();
+    if (status == 401) {
+        Q_EMIT session->tokenRefused(answer.toObject().value(QLatin1String("message")).toString());
+    } else if (!menus.isEmpty()) {
+        QStringList keys;
+        for (const QJsonValue& v : QJsonDocument::fromJson(menus).array())
+            keys << v.toString();
+        Q_EMIT session->menusAnnounced(keys);
+    } else if (status == 403) {
+        Q_EMIT session->accessRefused();
+    }
 }
 
 QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options)

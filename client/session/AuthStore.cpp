@@ -2,7 +2,11 @@
 
 #include "service/Accounts.h"
 #include "service/ApiError.h"
+#include "service/SessionSignals.h"
 #include "service/TokenStore.h"
+#include "rules/MenuKeys.h"
+
+#include <utility>
 
 namespace qv {
 
@@ -17,6 +21,10 @@ AuthStore::AuthStore(TokenStore& tokens, QObject* parent)
     : QObject(parent)
     , m_tokens(tokens)
 {
+    SessionSignals* session = SessionSignals::instance();
+    connect(session, &SessionSignals::tokenRefused, this, &AuthStore::endRefusedSession);
+    connect(session, &SessionSignals::menusAnnounced, this, &AuthStore::compareMenus);
+    connect(session, &SessionSignals::accessRefused, this, &AuthStore::refreshUser);
 }
 
 void AuthStore::setState(const QJsonObject* user, const QString& status, const QString& error)
@@ -124,6 +132,60 @@ void AuthStore::logout()
     accounts::logoutRequest(m_tokens.readToken());
     m_tokens.clearToken();
     setState(&kNoUser, kIdle, QString());
+}
+
+void AuthStore::endRefusedSession(const QString& message)
+{
+    // Restores and sign-ins settle their own failures.
+    if (!m_hasUser || isLoading())
+        return;
+    ++m_generation;
+    m_menusReadFor.clear();
+    setState(&kNoUser, kIdle, message.isEmpty() ? QStringLiteral("Your session has expired. Please sign in again.") : message);
+}
+
+void AuthStore::compareMenus(const QStringList& keys)
+{
+    if (!m_hasUser || isLoading() || m_user.value(QLatin1String("role")).toString() == QLatin1String("admin"))
+        return;
+    QStringList saved;
+    for (const QJsonValue& v : m_user.value(QLatin1String("menuPermissions")).toArray())
+        saved << v.toString();
+    if (menus::heldKeys(false, saved, false) == keys || keys == m_menusReadFor)
+        return;
+    m_menusReadFor = keys;
+    refreshUser();
+}
+
+void AuthStore::refreshUser()
+{
+    if (!m_hasUser)
+        return;
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    const quint64 generation = m_generation;
+    accounts::fetchCurrentUser()
+        .then(this, [this, generation](const QJsonObject& answer) {
+            if (generation != m_generation)
+                return;
+            const QJsonValue user = answer.value(QLatin1String("user"));
+            if (!user.isObject())
+                return;
+            const QJsonObject u = user.toObject();
+            setState(&u, m_status, m_error);
+        })
+        .onFailed(this, [](const ApiError&) {
+            // A refused token ends the session through the request layer; anything else keeps the
+            // user held until the next answer.
+        })
+        .then(this, [this] {
+            m_refreshing = false;
+            if (std::exchange(m_refreshAgain, false))
+                refreshUser();
+        });
 }
 
 void AuthStore::updateUserProfile(const QJsonObject& fields)

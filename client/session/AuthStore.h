@@ -3,13 +3,16 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace qv {
 
 class TokenStore;
 
 // The session store `auth`: the signed-in user for the whole run. The only part of the program that
-// stores the session token (the service client also clears it on a 401 answer).
+// stores the session token (the service client also clears it on a 401 answer, and the session
+// then ends with the service's message). The held user is read again when the service's answers
+// name other menu keys than it holds, so that menus an administrator changed follow at once.
 class AuthStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY changed)
@@ -42,6 +45,8 @@ public:
     void logout();
     // Merges the given fields into the held user; nothing while signed out.
     void updateUserProfile(const QJsonObject& fields);
+    // Reads the signed-in user again from the service (one read at a time); nothing while signed out.
+    void refreshUser();
 
 Q_SIGNALS:
     // Any of user, status or error changed.
@@ -53,6 +58,10 @@ private:
     void setState(const QJsonObject* user, const QString& status, const QString& error);
     // Applies a sign-in answer ({ token, user }) unless a logout happened since `generation`.
     bool acceptSignIn(const QJsonObject& answer, quint64 generation);
+    // The service refused the token of the held session.
+    void endRefusedSession(const QString& message);
+    // The service named the menu keys it holds for the account.
+    void compareMenus(const QStringList& keys);
 
     TokenStore& m_tokens;
     QJsonObject m_user;
@@ -60,6 +69,10 @@ private:
     QString m_status = QStringLiteral("idle");
     QString m_error;
     quint64 m_generation = 0; // bumped by logout
+    bool m_refreshing = false;
+    bool m_refreshAgain = false; // asked for while a read was under way
+    // The announced keys that last led to a read: announced again, they do not lead to another.
+    QStringList m_menusReadFor;
 };
 
 } // namespace qv

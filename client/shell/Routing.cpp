@@ -1,38 +1,15 @@
 #include "shell/Routing.h"
 
 #include "shell/ScreenRegistry.h"
+#include "rules/MenuKeys.h"
 
 #include <QJsonArray>
-
-#include <algorithm>
 
 namespace qv::routing {
 
 const QStringList& defaultScreens()
 {
-    static const QStringList keys = [] {
-        QList<const screens::Screen*> rows;
-        for (const screens::Screen& s : screens::all())
-            if (s.defaultOrder > 0)
-                rows << &s;
-        std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->defaultOrder < b->defaultOrder; });
-        QStringList out;
-        for (const screens::Screen* s : rows)
-            out << s->key;
-        return out;
-    }();
-    return keys;
-}
-
-const QStringList& gatedScreens()
-{
-    static const QStringList keys = [] {
-        QStringList out;
-        for (const screens::Screen& s : screens::all())
-            if (s.permission == s.key)
-                out << s.key;
-        return out;
-    }();
+    static const QStringList keys = menus::defaultKeys();
     return keys;
 }
 
@@ -52,7 +29,10 @@ QStringList allowedScreens(const QJsonObject& user)
 
 QString resolveScreen(const QString& requested, const QStringList& allowed)
 {
-    if (!gatedScreens().contains(requested) || allowed.contains(requested))
+    if (!screens::isKnown(requested))
+        return requested;
+    const QString& permission = screens::route(requested).permission;
+    if (permission.isEmpty() || allowed.contains(permission))
         return requested;
     return allowed.isEmpty() ? QStringLiteral("sales") : allowed.first();
 }

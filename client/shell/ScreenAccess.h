@@ -28,8 +28,8 @@ const QList<NavEntry>& navEntries();
 // The key a child label leads to; "sales" for a label that is not a child of any entry.
 QString childKeyForLabel(const QString& label);
 
-// Whether a screen shows in the menus: its registry permission is empty or allowed ("receipts" and
-// "purchases" always; the three inventory views with "inventory"). An unknown key: when allowed.
+// Whether a screen shows in the menus: its menu key is empty or allowed ("receipts" with "sales";
+// the three inventory views with "inventory"). An unknown key: when allowed.
 bool isScreenVisible(const QString& key, const QStringList& allowed);
 
 // The entries to show: groups keep only their visible children and show when one remains;

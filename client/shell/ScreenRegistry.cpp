@@ -11,11 +11,15 @@
 #include "parties/CustomerDashboard.h"
 #include "purchases/PurchasesDashboard.h"
 #include "reports/ReportsDashboard.h"
+#include "rules/MenuKeys.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BackupPage.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace qv::screens {
 
@@ -27,38 +31,52 @@ ScreenView* make(const ViewContext& context, QWidget* parent)
     return new View(context, parent);
 }
 
+// What the client adds to each row of the shared screen list.
+struct ClientRow {
+    const char* key;
+    const char* icon;
+    const char* documentType;
+    Factory factory;
+};
+
 QList<Screen> table()
 {
-    auto s = [](const char* key, const char* label, const char* group, const char* icon, const char* permission,
-                int defaultOrder, const char* documentType, Factory factory) {
-        return Screen{QString::fromUtf8(key),        QString::fromUtf8(label),  QString::fromUtf8(group),
-                      QString::fromUtf8(icon),       QString::fromUtf8(permission), defaultOrder,
-                      QString::fromUtf8(documentType), factory};
+    // key, icon, document type, view
+    static const ClientRow rows[] = {
+        {"sales", "sale", "", &make<SalesDashboard>},
+        {"barcode", "", "barcode", &make<SalesDashboard>},
+        {"receipts", "", "receipt", &make<SalesDashboard>},
+        {"kacha", "", "kacha", &make<SalesDashboard>},
+        {"eway-bills", "", "", &make<EWayBillsDashboard>},
+        {"quotations", "quote", "quotation", &make<SalesDashboard>},
+        {"expenses", "expense", "", &make<ExpensesDashboard>},
+        {"products", "product", "", &make<ProductsDashboard>},
+        {"inventory-dashboard", "", "", &make<InventoryDashboard>},
+        {"inventory", "inventory", "", &make<ProductsDashboard>},
+        {"stock-ledger", "", "", &make<StockLedger>},
+        {"inventory-reports", "", "", &make<InventoryReports>},
+        {"purchases", "expense", "", &make<PurchasesDashboard>},
+        {"customers", "user", "", &make<CustomerDashboard>},
+        {"vendors", "user", "", &make<CustomerDashboard>},
+        {"reports", "report", "", &make<ReportsDashboard>},
+        {"analytics", "report", "", &make<BarcodeAnalytics>},
+        {"company", "", "", &make<CompanyDetailsPage>},
+        {"banks", "", "", &make<BanksPage>},
+        {"signatures", "", "", &make<SignaturesPage>},
+        {"backup", "", "", &make<BackupPage>},
     };
-    // key, label, group, icon, permission, default order, document type, view
-    return {
-        s("sales", "Invoices", "Sales", "sale", "sales", 1, "", &make<SalesDashboard>),
-        s("barcode", "Barcode Invoice", "Sales", "", "barcode", 0, "barcode", &make<SalesDashboard>),
-        s("receipts", "Receipts", "Sales", "", "", 0, "receipt", &make<SalesDashboard>),
-        s("kacha", "Kachaa Bill", "Sales", "", "kacha", 0, "kacha", &make<SalesDashboard>),
-        s("eway-bills", "E-way Bills", "Sales", "", "eway-bills", 3, "", &make<EWayBillsDashboard>),
-        s("quotations", "Quotations", "", "quote", "quotations", 2, "quotation", &make<SalesDashboard>),
-        s("expenses", "Expenses", "", "expense", "expenses", 4, "", &make<ExpensesDashboard>),
-        s("products", "Products & Services", "", "product", "products", 5, "", &make<ProductsDashboard>),
-        s("inventory-dashboard", "Inventory Dashboard", "Inventory", "", "inventory", 0, "", &make<InventoryDashboard>),
-        s("inventory", "Stock", "Inventory", "inventory", "inventory", 6, "", &make<ProductsDashboard>),
-        s("stock-ledger", "Stock Ledger", "Inventory", "", "inventory", 0, "", &make<StockLedger>),
-        s("inventory-reports", "Inventory Reports", "Inventory", "", "inventory", 0, "", &make<InventoryReports>),
-        s("purchases", "Purchases", "", "expense", "", 0, "", &make<PurchasesDashboard>),
-        s("customers", "Customers", "", "user", "customers", 7, "", &make<CustomerDashboard>),
-        s("reports", "Reports", "", "report", "reports", 9, "", &make<ReportsDashboard>),
-        s("analytics", "Analytics", "", "report", "analytics", 0, "", &make<BarcodeAnalytics>),
-        s("vendors", "", "", "", "vendors", 8, "", &make<CustomerDashboard>),
-        s("company", "", "", "", "", 0, "", &make<CompanyDetailsPage>),
-        s("banks", "", "", "", "", 0, "", &make<BanksPage>),
-        s("signatures", "", "", "", "", 0, "", &make<SignaturesPage>),
-        s("backup", "", "", "", "", 0, "", &make<BackupPage>),
-    };
+    QList<Screen> out;
+    for (const menus::Screen& shared : menus::screens()) {
+        const auto row = std::find_if(std::begin(rows), std::end(rows),
+                                      [&shared](const ClientRow& r) { return shared.key == QLatin1String(r.key); });
+        // Every screen of the shared list has a view here; a screen without one is a build mistake.
+        Q_ASSERT_X(row != std::end(rows), "screens::table", qPrintable(shared.key));
+        if (row == std::end(rows))
+            continue;
+        out << Screen{shared.key, shared.label, shared.group, QString::fromLatin1(row->icon), shared.permission,
+                      QString::fromLatin1(row->documentType), row->factory};
+    }
+    return out;
 }
 
 } // namespace

@@ -6,8 +6,9 @@
 
 namespace qv {
 
-// Every screen of the workspace in one table: the side bar, the compact menu, permission checks,
-// routing and view creation all read it. Adding a screen is one row plus its view class.
+// Every screen of the workspace: the menu facts (label, group, menu key) come from the shared list
+// of menu keys (core/rules/MenuKeys), the rest from the registry's own table. The side bar, the
+// compact menu, permission checks, routing and view creation all read it.
 namespace screens {
 
 using Factory = ScreenView* (*)(const ViewContext& context, QWidget* parent);
@@ -22,11 +23,8 @@ struct Screen {
     // The entry's glyph. Inside a group, the row that has one names the group: its key is where the
     // group's title leads and its glyph is the group's.
     QString icon;
-    // The `menuPermissions` key that opens the screen; empty: always open. A screen whose permission
-    // is its own key is gated in routing; one that borrows another key only shows in the menus with it.
+    // The `menuPermissions` key that opens the screen; empty: always open.
     QString permission;
-    // Position in the default screen list (1, 2, …); 0: not in it.
-    int defaultOrder = 0;
     // The `documentType` input the view gets for this key.
     QString documentType;
     // Builds the view. Keys with the same factory share one view, which is kept when the active

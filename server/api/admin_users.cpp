@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "rules/MenuKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,12 +20,6 @@ using http::HttpError;
 namespace {
 
 constexpr int kTrendDays = 7;
-
-// Screens an administrator may grant, in the order the workspace uses them.
-const QStringList kMenuKeys{QStringLiteral("sales"),    QStringLiteral("quotations"), QStringLiteral("eway-bills"),
-                            QStringLiteral("expenses"), QStringLiteral("products"),   QStringLiteral("inventory"),
-                            QStringLiteral("customers"), QStringLiteral("reports"),   QStringLiteral("kacha"),
-                            QStringLiteral("barcode"),  QStringLiteral("analytics")};
 
 qint64 count(db::Sql& sql, const QString& statement, const QVariantList& params = {})
 {
@@ -141,7 +136,7 @@ void setStatus(Context& ctx)
     if (sql.change(QStringLiteral("UPDATE users SET is_active = ?, updated_at = ? WHERE id = ?"), {*active, db::nowMs(), id}) == 0)
         throw HttpError(404, QStringLiteral("User not found."));
     if (!*active)
-        auth::endSessions(sql, id); // signed out everywhere at once
+        auth::endSessionsByAdministrator(sql, id); // signed out everywhere at once
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("message"), *active ? QStringLiteral("User activated.") : QStringLiteral("User deactivated.")},
                                {QStringLiteral("user"), adminUserJson(admin::revenueByAccount(sql), findUser(sql, id))}});
@@ -155,7 +150,7 @@ QStringList requestedPermissions(Context& ctx)
         throw HttpError(422, QStringLiteral("menuPermissions must be a list of menu keys."));
     QStringList keys;
     for (const QString& key : *list) {
-        if (!kMenuKeys.contains(key))
+        if (!menus::isKey(key))
             throw HttpError(422, QStringLiteral("Unknown menu \"%1\".").arg(key.left(40)));
         if (!keys.contains(key))
             keys << key;
@@ -205,6 +200,7 @@ void deleteUser(Context& ctx)
         throw HttpError(403, QStringLiteral("You cannot delete your own admin account."));
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
+    auth::endSessionsByAdministrator(sql, id);
     if (sql.change(QStringLiteral("DELETE FROM users WHERE id = ?"), {id}) == 0)
         throw HttpError(404, QStringLiteral("User not found."));
     // Tables that reference users go with it; the others (and rows their triggers wrote) go here.

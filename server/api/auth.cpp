@@ -163,7 +163,7 @@ void registerAccount(Context& ctx)
     }
     ctx.reply(201, QJsonObject{{QStringLiteral("requiresVerification"), false},
                                {QStringLiteral("token"), token},
-                               {QStringLiteral("user"), auth::userJson(*auth::findUserById(sql, userId))},
+                               {QStringLiteral("user"), auth::userJson(*auth::findUserById(sql, userId), ctx.config().everyMenuByDefault)},
                                {QStringLiteral("message"), QStringLiteral("Account created.")}});
 }
 
@@ -248,7 +248,7 @@ void login(Context& ctx)
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ? AND expires_at <= ?"), {userId, now});
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("token"), token},
-                               {QStringLiteral("user"), auth::userJson(*auth::findUserById(sql, userId))},
+                               {QStringLiteral("user"), auth::userJson(*auth::findUserById(sql, userId), ctx.config().everyMenuByDefault)},
                                {QStringLiteral("message"), QStringLiteral("Signed in.")}});
 }
 
@@ -266,7 +266,7 @@ void me(Context& ctx)
     const auto user = auth::findUserById(sql, ctx.accountId());
     if (!user)
         throw HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
-    ctx.reply(200, QJsonObject{{QStringLiteral("user"), auth::userJson(*user)}});
+    ctx.reply(200, QJsonObject{{QStringLiteral("user"), auth::userJson(*user, ctx.config().everyMenuByDefault)}});
 }
 
 // Rate limits for requests that send e-mail; every request counts.

@@ -1,5 +1,6 @@
 // The business's own profile: one per account. Saving it also keeps the account's company and
 // trade names, which the signed-in user record carries, in step with the profile.
+#include "Service.h"
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "auth/Accounts.h"
@@ -86,7 +87,7 @@ void saveProfile(Context& ctx)
     if (!user)
         throw HttpError(404, QStringLiteral("Account not found"));
     ctx.reply(200, QJsonObject{{QStringLiteral("profile"), loadProfile(sql, ctx.accountId())},
-                               {QStringLiteral("user"), auth::userJson(*user)}});
+                               {QStringLiteral("user"), auth::userJson(*user, ctx.config().everyMenuByDefault)}});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "auth/Accounts.h"
 
 #include "auth/Crypto.h"
+#include "rules/MenuKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,9 +51,27 @@ QString userColumns()
                           "u.password_hash");
 }
 
-QJsonObject userJson(const Row& row)
+namespace {
+QStringList savedMenus(const Row& row)
 {
-    QJsonArray permissions = QJsonDocument::fromJson(row.value(QStringLiteral("menu_permissions")).toString().toUtf8()).array();
+    QStringList out;
+    const QJsonArray list = QJsonDocument::fromJson(row.value(QStringLiteral("menu_permissions")).toString().toUtf8()).array();
+    for (const QJsonValue& v : list)
+        if (v.isString())
+            out << v.toString();
+    return out;
+}
+} // namespace
+
+QStringList heldMenus(const Row& row, bool everyMenuByDefault)
+{
+    return menus::heldKeys(row.value(QStringLiteral("role")).toString() == QLatin1String("admin"), savedMenus(row), everyMenuByDefault);
+}
+
+QJsonObject userJson(const Row& row, bool everyMenuByDefault)
+{
+    const QStringList saved = savedMenus(row);
+    const QJsonArray permissions = QJsonArray::fromStringList(saved.isEmpty() && everyMenuByDefault ? menus::allKeys() : saved);
     const QVariant salesMember = row.value(QStringLiteral("sales_member_id"));
     return QJsonObject{
         {QStringLiteral("id"), row.value(QStringLiteral("id")).toLongLong()},
@@ -97,24 +116,47 @@ QString createSession(db::Sql& sql, qint64 userId)
     return token;
 }
 
-http::Principal authenticate(db::Database& database, const QString& token)
+http::Principal authenticate(db::Database& database, const QString& token, bool everyMenuByDefault)
 {
     if (token.isEmpty())
         throw http::HttpError(401, QStringLiteral("Please sign in to continue."));
     db::Sql sql(database);
-    const auto row = sql.one(QStringLiteral("SELECT s.expires_at, u.id, u.role, u.is_active FROM sessions s "
+    const QString hash = tokenHash(token);
+    const auto row = sql.one(QStringLiteral("SELECT s.expires_at, u.id, u.role, u.is_active, u.menu_permissions FROM sessions s "
                                             "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?"),
-                             {tokenHash(token)});
-    if (!row || row->value(QStringLiteral("expires_at")).toLongLong() <= db::nowMs())
+                             {hash});
+    const qint64 now = db::nowMs();
+    if (!row) {
+        if (sql.one(QStringLiteral("SELECT 1 AS n FROM ended_sessions WHERE token_hash = ? AND expires_at > ?"), {hash, now}))
+            throw http::HttpError(401, kDeactivatedMessage);
+        throw http::HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
+    }
+    if (row->value(QStringLiteral("expires_at")).toLongLong() <= now)
         throw http::HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
     if (!row->value(QStringLiteral("is_active")).toBool())
-        throw http::HttpError(401, QStringLiteral("This account is inactive. Please contact the administrator."));
-    return http::Principal{row->value(QStringLiteral("id")).toLongLong(), row->value(QStringLiteral("role")).toString()};
+        throw http::HttpError(401, kDeactivatedMessage);
+    return http::Principal{row->value(QStringLiteral("id")).toLongLong(), row->value(QStringLiteral("role")).toString(),
+                           heldMenus(*row, everyMenuByDefault)};
+}
+
+void requireMenuAccess(const http::Principal& principal, const std::string& method, const QString& path)
+{
+    if (principal.isAdmin() || menus::allows(principal.menus, QString::fromStdString(method), path))
+        return;
+    throw http::HttpError(403, QStringLiteral("Your account has no access to this menu. Ask your administrator to grant it."));
 }
 
 void endSessions(db::Sql& sql, qint64 userId)
 {
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
+}
+
+void endSessionsByAdministrator(db::Sql& sql, qint64 userId)
+{
+    sql.exec(QStringLiteral("INSERT INTO ended_sessions (token_hash, expires_at) SELECT token_hash, expires_at FROM sessions "
+                            "WHERE user_id = ? ON CONFLICT (token_hash) DO NOTHING"),
+             {userId});
+    endSessions(sql, userId);
 }
 
 QString limitKey(const QString& bucket) { return tokenHash(bucket); }
@@ -184,6 +226,7 @@ void purgeExpiredNow(db::Sql& sql)
     const qint64 now = db::nowMs();
     sql.exec(QStringLiteral("DELETE FROM rate_limits WHERE window_start < ?"), {now - kLimitRowLifetimeMs});
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"), {now});
+    sql.exec(QStringLiteral("DELETE FROM ended_sessions WHERE expires_at <= ?"), {now});
     sql.exec(QStringLiteral("DELETE FROM account_tokens WHERE expires_at <= ? OR used_at IS NOT NULL"), {now});
 }
 

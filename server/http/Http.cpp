@@ -267,6 +267,7 @@ void Context::replyHtml(int status, const QString& html)
 
 struct Router::Route {
     std::string method;
+    QString source; // the pattern as registered
     QRegularExpression pattern;
     Access access;
     Handler handler;
@@ -276,6 +277,7 @@ void Router::add(const char* method, const QString& pattern, Access access, Hand
 {
     auto route = std::make_shared<Route>();
     route->method = method;
+    route->source = pattern;
     route->pattern = QRegularExpression(QRegularExpression::anchoredPattern(pattern));
     route->pattern.optimize();
     route->access = access;
@@ -324,6 +326,14 @@ Router::Match Router::match(const std::string& method, const std::string& path) 
             out.params.push_back(rm.captured(i));
         return out;
     }
+    return out;
+}
+
+std::vector<Router::RouteInfo> Router::routes() const
+{
+    std::vector<RouteInfo> out;
+    for (const auto& route : m_routes)
+        out.push_back(RouteInfo{route->method, route->source, route->access});
     return out;
 }
 

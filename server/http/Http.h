@@ -39,6 +39,7 @@ private:
 struct Principal {
     qint64 userId = 0;
     QString role;
+    QStringList menus; // the menu keys the account holds
     bool isAdmin() const { return role == QLatin1String("admin"); }
 };
 
@@ -152,6 +153,14 @@ public:
         bool pathKnown = false; // the path exists under another method
     };
     Match match(const std::string& method, const std::string& path) const;
+
+    struct RouteInfo {
+        std::string method;
+        QString pattern;
+        Access access;
+    };
+    // Every route, in the order added.
+    std::vector<RouteInfo> routes() const;
 
 private:
     struct Route;

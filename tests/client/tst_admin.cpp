@@ -80,6 +80,9 @@ void TestAdmin::initTestCase()
     }
     m_plain = registerAccount(*m_api, QStringLiteral("console-shop"));
     QVERIFY2(m_plain.ok(), qPrintable(m_plain.error));
+    // Before the menu tests leave the shop with "reports" alone.
+    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gupta Stores"}, {"partyType", "customer"}, {"phone", "9830011111"}, {"gstin", "19AAACG1234K1ZQ"},
+                                                            {"billingAddress", "12 MG Road, Kolkata"}, {"openingBalanceAmount", 2500}}, m_plain.token).status, 201);
     QCOMPARE(m_api->post(QStringLiteral("/api/admin/sales-members"), {{"fullName", "Asha Verma"}, {"email", "asha@sales.test"}}, m_admin.token).status, 201);
 }
 
@@ -121,7 +124,8 @@ void TestAdmin::rules_data()
     QTest::addColumn<QString>("saved");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected"); // "-" for refused
-    QTest::newRow("assumed + analytics") << "" << "analytics" << "sales,quotations,eway-bills,expenses,products,inventory,customers,reports,analytics";
+    QTest::newRow("assumed + analytics") << "" << "analytics"
+                                         << "sales,quotations,eway-bills,expenses,products,inventory,customers,vendors,purchases,reports,analytics";
     QTest::newRow("untick sales") << "sales,reports" << "sales" << "reports";
     QTest::newRow("tick sales again") << "reports" << "sales" << "reports,sales";
     QTest::newRow("only key") << "reports" << "reports" << "-";
@@ -279,8 +283,6 @@ void TestAdmin::pictures_data()
 void TestAdmin::pictures()
 {
     QFETCH(QSize, window);
-    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gupta Stores"}, {"partyType", "customer"}, {"phone", "9830011111"}, {"gstin", "19AAACG1234K1ZQ"},
-                                                            {"billingAddress", "12 MG Road, Kolkata"}, {"openingBalanceAmount", 2500}}, m_plain.token).status, 201);
     auto screen = openScreen(window);
     QVERIFY(screen);
     QTRY_VERIFY(!screen->revenueGraph()->entries().isEmpty());

@@ -136,8 +136,10 @@ void TestAppRouting::resolvesRequests_data()
     QTest::newRow("reports only: sales") << kReportsOnly << "sales" << "reports" << "ReportsDashboard" << "";
     QTest::newRow("reports only: quotations") << kReportsOnly << "quotations" << "reports" << "ReportsDashboard" << "";
     QTest::newRow("reports only: eway") << kReportsOnly << "eway-bills" << "reports" << "ReportsDashboard" << "";
-    QTest::newRow("reports only: receipts") << kReportsOnly << "receipts" << "receipts" << "SalesDashboard" << "receipt";
-    QTest::newRow("reports only: purchases") << kReportsOnly << "purchases" << "purchases" << "PurchasesDashboard" << "";
+    QTest::newRow("reports only: receipts") << kReportsOnly << "receipts" << "reports" << "ReportsDashboard" << "";
+    QTest::newRow("reports only: purchases") << kReportsOnly << "purchases" << "reports" << "ReportsDashboard" << "";
+    QTest::newRow("defaults: receipts") << kNoPermissions << "receipts" << "receipts" << "SalesDashboard" << "receipt";
+    QTest::newRow("defaults: purchases") << kNoPermissions << "purchases" << "purchases" << "PurchasesDashboard" << "";
     QTest::newRow("reports only: company") << kReportsOnly << "company" << "company" << "CompanyDetailsPage" << "";
     QTest::newRow("no permissions: kacha") << kNoPermissions << "kacha" << "sales" << "SalesDashboard" << "";
     QTest::newRow("empty list: barcode") << kEmptyPermissions << "barcode" << "sales" << "SalesDashboard" << "";
@@ -149,7 +151,9 @@ void TestAppRouting::resolvesRequests_data()
                                      << "analytics" << "BarcodeAnalytics" << "";
     QTest::newRow("unknown key kept") << kReportsOnly << "nowhere" << "nowhere" << "SalesDashboard" << "";
     QTest::newRow("vendors") << kNoPermissions << "vendors" << "vendors" << "CustomerDashboard" << "";
-    QTest::newRow("stock ledger ungated") << kReportsOnly << "stock-ledger" << "stock-ledger" << "StockLedger" << "";
+    QTest::newRow("stock ledger needs inventory") << kReportsOnly << "stock-ledger" << "reports" << "ReportsDashboard" << "";
+    QTest::newRow("stock ledger with inventory") << R"({"role":"user","menuPermissions":["inventory"]})" << "stock-ledger"
+                                                 << "stock-ledger" << "StockLedger" << "";
 }
 
 void TestAppRouting::resolvesRequests()

@@ -13,6 +13,7 @@
 #include "inventory/InventoryReports.h"
 #include "inventory/InventoryWidgets.h"
 #include "inventory/StockLedger.h"
+#include "rules/MenuKeys.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
@@ -121,6 +122,7 @@ void TestInventory::initTestCase()
     m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
     m_account = registerAccount(*m_api, QStringLiteral("inventory-screens"));
     QVERIFY2(m_account.ok(), qPrintable(m_account.error));
+    saveMenus(m_svc, m_account, menus::allKeys()); // analytics is granted by name only
     seed();
 }
 
@@ -387,6 +389,7 @@ void TestInventory::emptyShop()
 {
     const Account empty = registerAccount(*m_api, QStringLiteral("inventory-empty"));
     QVERIFY2(empty.ok(), qPrintable(empty.error));
+    saveMenus(m_svc, empty, menus::allKeys());
     m_session = std::make_unique<SignedInSession>(m_svc.baseUrl(), empty.token);
     QVERIFY(m_session->waitSignedIn());
 

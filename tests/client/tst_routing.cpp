@@ -26,9 +26,15 @@ void TestRouting::resolve_data()
     QTest::newRow("reports only: sales") << reportsOnly << "sales" << "reports";
     QTest::newRow("reports only: quotations") << reportsOnly << "quotations" << "reports";
     QTest::newRow("reports only: eway") << reportsOnly << "eway-bills" << "reports";
-    QTest::newRow("reports only: receipts") << reportsOnly << "receipts" << "receipts";
-    QTest::newRow("reports only: purchases") << reportsOnly << "purchases" << "purchases";
+    // Receipts are sales documents; purchases and the inventory views have keys of their own.
+    QTest::newRow("reports only: receipts") << reportsOnly << "receipts" << "reports";
+    QTest::newRow("reports only: purchases") << reportsOnly << "purchases" << "reports";
+    QTest::newRow("reports only: stock ledger") << reportsOnly << "stock-ledger" << "reports";
     QTest::newRow("reports only: company") << reportsOnly << "company" << "company";
+    QTest::newRow("reports only: backup") << reportsOnly << "backup" << "backup";
+    QTest::newRow("named: receipts with sales") << kacha << "receipts" << "receipts";
+    QTest::newRow("no permissions: vendors") << none << "vendors" << "vendors";
+    QTest::newRow("no permissions: purchases") << none << "purchases" << "purchases";
     QTest::newRow("no permissions: kacha") << none << "kacha" << "sales";
     QTest::newRow("empty permissions: barcode") << empty << "barcode" << "sales";
     QTest::newRow("empty permissions: analytics") << empty << "analytics" << "sales";

@@ -34,7 +34,7 @@ private Q_SLOTS:
 
     void errorsAndAbsentAnswers_data();
     void errorsAndAbsentAnswers();
-    void unauthorizedRemovesTokenOnly();
+    void unauthorizedEndsTheSession();
     void headersFollowTheStoredToken();
     void encodesPathsAndQueries();
     void unreachableService();
@@ -102,25 +102,29 @@ void TestServiceClient::errorsAndAbsentAnswers()
     }
 }
 
-void TestServiceClient::unauthorizedRemovesTokenOnly()
+void TestServiceClient::unauthorizedEndsTheSession()
 {
     AuthStore auth(*m_tokens);
     QCOMPARE(outcome(auth.login(QStringLiteral("ravi"), QStringLiteral("pw"))), QStringLiteral("OK"));
     QCOMPARE(m_tokens->readToken(), QStringLiteral("t-ravi"));
-    // A held user stays held: only the token goes.
-    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/unauth"))), QStringLiteral("ERR:Session expired"));
-    QVERIFY(!QFile::exists(m_tokens->filePath()));
-    QCOMPARE(m_tokens->readToken(), QString());
-    QVERIFY(auth.isAuthenticated());
-    QCOMPARE(auth.status(), QStringLiteral("ready"));
-    QCOMPARE(auth.error(), QString());
 
-    // A 401 for an older token leaves a token stored since in place (a new sign-in meanwhile).
+    // A 401 for an older token leaves a token stored since in place (a new sign-in meanwhile), and
+    // the session that holds it.
     m_tokens->storeToken(QStringLiteral("old"));
     QFuture<QJsonValue> late = serviceRequest(QStringLiteral("/api/unauth"));
     m_tokens->storeToken(QStringLiteral("new"));
     QCOMPARE(outcome(late), QStringLiteral("ERR:Session expired"));
     QCOMPARE(m_tokens->readToken(), QStringLiteral("new"));
+    QVERIFY(auth.isAuthenticated());
+
+    // For the stored token: the token goes, and the session ends with the service's message, which
+    // the sign-in screen shows.
+    QCOMPARE(outcome(serviceRequest(QStringLiteral("/api/unauth"))), QStringLiteral("ERR:Session expired"));
+    QVERIFY(!QFile::exists(m_tokens->filePath()));
+    QCOMPARE(m_tokens->readToken(), QString());
+    QVERIFY(!auth.isAuthenticated());
+    QCOMPARE(auth.status(), QStringLiteral("idle"));
+    QCOMPARE(auth.error(), QStringLiteral("Session expired"));
 
     // Only the accounts module rejects an answer without JSON.
     m_tokens->storeToken(QStringLiteral("tok-2"));

@@ -426,7 +426,7 @@ void TestSettings::signatures()
 }
 
 // The root view draws workspace screens inside the frame, fed by the session's user: a user
-// allowed only "reports" sees Sales with Receipts alone; "stock-ledger" is highlighted and its
+// allowed only "reports" sees Reports alone; "stock-ledger" is highlighted and its
 // group expanded in the compact menu; "Profile" opens the company page in the settings frame.
 void TestSettings::workspaceFrameFromRootView()
 {
@@ -446,7 +446,7 @@ void TestSettings::workspaceFrameFromRootView()
     QStringList shown;
     for (shell::NavButton* b : frame->sidebar()->buttons())
         shown << b->label();
-    QCOMPARE(shown, QStringList({QStringLiteral("Sales"), QStringLiteral("Receipts"), QStringLiteral("Purchases"), QStringLiteral("Reports")}));
+    QCOMPARE(shown, QStringList({QStringLiteral("Reports")}));
     grabToPng(&app, QStringLiteral("root-frame-wide-reports-only"));
 
     frame->profileButton()->click();

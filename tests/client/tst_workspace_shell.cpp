@@ -32,7 +32,7 @@ QJsonObject userFrom(const char* json)
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-// "Sales[Receipts]|Purchases|Reports"
+// "Sales[Invoices,Receipts]|Purchases|Reports"
 QString describe(const QList<access::NavEntry>& entries)
 {
     QStringList parts;
@@ -91,33 +91,33 @@ void TestWorkspaceShell::shownEntries_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("salesTarget");
+    QTest::addColumn<QString>("firstTarget"); // where the first entry leads
     const QString defaults = QStringLiteral(
         "Sales[Invoices,Receipts,E-way Bills]|Quotations|Expenses|Products & Services|"
-        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Customers|Reports");
-    QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})"
-                                  << "Sales[Receipts]|Purchases|Reports" << "receipts";
+        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Customers|Vendors|Reports");
+    QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})" << "Reports" << "reports";
     QTest::newRow("no permissions") << R"({"role":"user"})" << defaults << "sales";
     QTest::newRow("empty permissions") << R"({"role":"user","menuPermissions":[]})" << defaults << "sales";
     QTest::newRow("admin ignores list") << R"({"role":"admin","menuPermissions":["reports"]})" << defaults << "sales";
     QTest::newRow("inventory alone")
-        << R"({"menuPermissions":["inventory"]})"
-        << "Sales[Receipts]|Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases"
-        << "receipts";
+        << R"({"menuPermissions":["inventory"]})" << "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]"
+        << "inventory";
+    // Without "sales" the group's title leads to its first shown child.
     QTest::newRow("gated extras named")
-        << R"({"menuPermissions":["analytics","kacha","barcode"]})"
-        << "Sales[Barcode Invoice,Receipts,Kachaa Bill]|Purchases|Analytics" << "barcode";
+        << R"({"menuPermissions":["analytics","kacha","barcode"]})" << "Sales[Barcode Invoice,Kachaa Bill]|Analytics" << "barcode";
+    QTest::newRow("sales alone") << R"({"menuPermissions":["sales"]})" << "Sales[Invoices,Receipts]" << "sales";
+    QTest::newRow("vendors and purchases") << R"({"menuPermissions":["vendors","purchases"]})" << "Purchases|Vendors" << "purchases";
 }
 
 void TestWorkspaceShell::shownEntries()
 {
     QFETCH(QString, user);
     QFETCH(QString, shown);
-    QFETCH(QString, salesTarget);
+    QFETCH(QString, firstTarget);
     const QStringList allowed = routing::allowedScreens(QJsonDocument::fromJson(user.toUtf8()).object());
     const QList<access::NavEntry> entries = access::shownEntries(allowed);
     QCOMPARE(describe(entries), shown);
-    QCOMPARE(access::groupTarget(entries.first(), allowed), salesTarget);
+    QCOMPARE(access::groupTarget(entries.first(), allowed), firstTarget);
     for (const access::NavEntry& e : entries)
         if (e.label == QLatin1String("Inventory"))
             QCOMPARE(access::groupTarget(e, allowed), QStringLiteral("inventory"));
@@ -158,7 +158,7 @@ void TestWorkspaceShell::businessIdentity()
 void TestWorkspaceShell::wideSidebar()
 {
     WorkspaceShell shell;
-    shell.setUser(userFrom(R"({"role":"user","fullName":"viri zaduz","menuPermissions":["reports"]})"));
+    shell.setUser(userFrom(R"({"role":"user","fullName":"viri zaduz","menuPermissions":["kacha","purchases","reports"]})"));
     shell.setActiveSection(QStringLiteral("reports"));
     shell.resize(1280, 800);
     shell.show();
@@ -169,22 +169,22 @@ void TestWorkspaceShell::wideSidebar()
     QCOMPARE(shell.sidebar()->width(), 320);
 
     const QList<shell::NavButton*> buttons = shell.sidebar()->buttons();
-    QCOMPARE(visibleLabels(buttons), (QStringList{"Sales", "Receipts", "Purchases", "Reports"}));
+    QCOMPARE(visibleLabels(buttons), (QStringList{"Sales", "Kachaa Bill", "Purchases", "Reports"}));
     QVERIFY(findNav(buttons, QStringLiteral("Reports"))->isActive());
-    QVERIFY(!findNav(buttons, QStringLiteral("Receipts"))->isActive());
+    QVERIFY(!findNav(buttons, QStringLiteral("Kachaa Bill"))->isActive());
     QCOMPARE(findNav(buttons, QStringLiteral("Sales"))->text(), QStringLiteral("Sales"));
     QVERIFY(!findNav(buttons, QStringLiteral("Sales"))->caret()->isTurned());
-    test::grabToPng(&shell, QStringLiteral("shell-wide-reports-only"));
+    test::grabToPng(&shell, QStringLiteral("shell-wide-kacha-purchases-reports"));
 
     QSignalSpy nav(&shell, &WorkspaceShell::navigate);
     QSignalSpy logout(&shell, &WorkspaceShell::logoutRequested);
     QTest::mouseClick(findNav(buttons, QStringLiteral("Sales")), Qt::LeftButton);
-    QTest::mouseClick(findNav(buttons, QStringLiteral("Receipts")), Qt::LeftButton);
+    QTest::mouseClick(findNav(buttons, QStringLiteral("Kachaa Bill")), Qt::LeftButton);
     QTest::mouseClick(findNav(buttons, QStringLiteral("Purchases")), Qt::LeftButton);
     QTest::mouseClick(shell.profileButton(), Qt::LeftButton);
     QCOMPARE(nav.size(), 4);
-    QCOMPARE(nav.at(0).at(0).toString(), QStringLiteral("receipts"));
-    QCOMPARE(nav.at(1).at(0).toString(), QStringLiteral("receipts"));
+    QCOMPARE(nav.at(0).at(0).toString(), QStringLiteral("kacha"));
+    QCOMPARE(nav.at(1).at(0).toString(), QStringLiteral("kacha"));
     QCOMPARE(nav.at(2).at(0).toString(), QStringLiteral("purchases"));
     QCOMPARE(nav.at(3).at(0).toString(), QStringLiteral("company"));
     QTest::mouseClick(shell.logoutButton(), Qt::LeftButton);
@@ -195,7 +195,7 @@ void TestWorkspaceShell::wideSidebar()
     shell.setActiveSection(QStringLiteral("stock-ledger"));
     QTRY_COMPARE(visibleLabels(shell.sidebar()->buttons()),
              (QStringList{"Sales", "Invoices", "Receipts", "Inventory", "Inventory Dashboard", "Stock", "Stock Ledger",
-                          "Inventory Reports", "Purchases"}));
+                          "Inventory Reports"}));
     QVERIFY(findNav(shell.sidebar()->buttons(), QStringLiteral("Stock Ledger"))->isActive());
     QVERIFY(!findNav(shell.sidebar()->buttons(), QStringLiteral("Inventory"))->isActive());
     QCOMPARE(shell.initialsShortcut()->text(), QStringLiteral("SH"));
@@ -303,7 +303,7 @@ void TestWorkspaceShell::compactMenuAtMinimumSize()
     layout->setContentsMargins(0, 0, 0, 0);
     auto* shell = new WorkspaceShell(&window);
     layout->addWidget(shell);
-    shell->setUser(userFrom(R"({"role":"user","companyName":"Shree Traders","menuPermissions":["sales","quotations","expenses","products","inventory","customers","reports","analytics","kacha","barcode"]})"));
+    shell->setUser(userFrom(R"({"role":"user","companyName":"Shree Traders","menuPermissions":["sales","quotations","expenses","products","inventory","purchases","customers","reports","analytics","kacha","barcode"]})"));
     shell->setActiveSection(QStringLiteral("stock-ledger"));
     window.resize(1024, 640);
     window.show();

@@ -24,6 +24,7 @@
 #include "support/TestService.h"
 
 #include "db/Database.h"
+#include "rules/MenuKeys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -133,6 +134,7 @@ void FiguresTest::initTestCase()
     m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
     m_shop = registerAccount(*m_api, QStringLiteral("figures-shop"));
     QVERIFY2(m_shop.ok(), qPrintable(m_shop.error));
+    saveMenus(m_svc, m_shop, qv::menus::allKeys()); // analytics is granted by name only
     m_stranger = registerAccount(*m_api, QStringLiteral("figures-stranger"));
     QVERIFY2(m_stranger.ok(), qPrintable(m_stranger.error));
     m_today = businessToday();

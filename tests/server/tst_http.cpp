@@ -104,6 +104,8 @@ void HttpTest::initTestCase()
     m_api = std::make_unique<ApiClient>(m_svc.baseUrl());
     m_account = registerAccount(*m_api, QStringLiteral("http"));
     QVERIFY2(m_account.ok(), qPrintable(m_account.error));
+    // The test's own routes belong to no menu: only an administrator, who holds every one, reaches them.
+    makeAdmin(m_svc, m_account);
     QCOMPARE(m_api->post(QStringLiteral("/api/tags"), {{QStringLiteral("name"), QStringLiteral("gst")}}, m_account.token).status, 201);
 }
 
@@ -167,6 +169,8 @@ void HttpTest::isolation()
 {
     const TwoAccounts two = registerTwoAccounts(*m_api);
     QVERIFY2(two.ok(), qPrintable(two.error()));
+    makeAdmin(m_svc, two.a);
+    makeAdmin(m_svc, two.b);
     const Reply created = m_api->post(QStringLiteral("/api/notes"), {{QStringLiteral("body"), QStringLiteral("GSTIN 29ABCDE1234F1ZW")}}, two.a.token);
     QCOMPARE(created.status, 201);
     const qint64 id = created.object().value(QStringLiteral("id")).toInteger();

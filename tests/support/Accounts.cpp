@@ -5,6 +5,7 @@
 #include "support/TestService.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace qv::test {
@@ -84,6 +85,19 @@ Account verifiedAccount(TestService& svc, ApiClient& api, const QString& tag)
     acc.token = login.object().value(QStringLiteral("token")).toString();
     acc.error = acc.token.isEmpty() ? login.describe() : QString();
     return acc;
+}
+
+void saveMenus(TestService& svc, const Account& account, const QStringList& menus)
+{
+    const auto db = svc.openDatabase();
+    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(menus)).toJson(QJsonDocument::Compact);
+    server::db::Sql(*db).exec(QStringLiteral("UPDATE users SET menu_permissions = ? WHERE id = ?"), {QString::fromUtf8(list), account.id});
+}
+
+void makeAdmin(TestService& svc, const Account& account)
+{
+    const auto db = svc.openDatabase();
+    server::db::Sql(*db).exec(QStringLiteral("UPDATE users SET role = 'admin' WHERE id = ?"), {account.id});
 }
 
 } // namespace qv::test

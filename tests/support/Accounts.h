@@ -3,6 +3,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace qv::test {
 
@@ -31,6 +32,11 @@ class TestService;
 // registerAccount for a service with e-mail configured, where a new account waits for verification:
 // the account is marked verified in the database and signed in.
 Account verifiedAccount(TestService& svc, ApiClient& api, const QString& tag);
+
+// Saves `menus` as the account's menu permissions, as the administrator console would.
+void saveMenus(TestService& svc, const Account& account, const QStringList& menus);
+// Makes the account an administrator (the service has no route for it).
+void makeAdmin(TestService& svc, const Account& account);
 
 // Two separate accounts, for tenant isolation checks.
 struct TwoAccounts {

@@ -43,6 +43,14 @@ Reply ApiClient::patch(const QString& path, const QJsonObject& body, const QStri
     return send(QStringLiteral("PATCH"), path, QJsonDocument(body).toJson(QJsonDocument::Compact), token);
 }
 
+QByteArray Reply::header(const char* name) const
+{
+    for (const auto& [key, value] : headers)
+        if (qstricmp(key.c_str(), name) == 0)
+            return QByteArray::fromStdString(value);
+    return {};
+}
+
 Reply ApiClient::send(const QString& method, const QString& path, const QByteArray& body, const QString& token,
                       const QString& contentType, const std::vector<std::pair<std::string, std::string>>& headers)
 {
@@ -64,6 +72,7 @@ Reply ApiClient::send(const QString& method, const QString& path, const QByteArr
     reply.status = res->status;
     reply.body = QByteArray::fromStdString(res->body);
     reply.contentType = QString::fromStdString(res->get_header_value("Content-Type"));
+    reply.headers.assign(res->headers.begin(), res->headers.end());
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(reply.body, &err);
     if (err.error == QJsonParseError::NoError)

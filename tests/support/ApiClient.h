@@ -21,6 +21,10 @@ struct Reply {
     QByteArray body;
     QString contentType;
     QJsonValue json; // undefined when the body is not JSON
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // A header's value; empty when it was not sent.
+    QByteArray header(const char* name) const;
 
     QJsonObject object() const { return json.toObject(); }
     QString message() const { return object().value(QStringLiteral("message")).toString(); }
