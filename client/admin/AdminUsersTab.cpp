@@ -205,10 +205,11 @@ void AdminDashboard::showUserWidgets()
         grid->setSpacing(2);
         QHash<QString, QCheckBox*> byKey;
         const QList<adminui::MenuKey>& keys = adminui::menuKeys();
+        const int perColumn = int(keys.size() + 1) / 2; // two columns
         for (int i = 0; i < keys.size(); ++i) {
             auto* box = new QCheckBox(keys[i].label, boxes);
             connect(box, &QCheckBox::clicked, this, [this, row, key = keys[i].key] { toggleMenu(row, key); });
-            grid->addWidget(box, i % 6, i / 6);
+            grid->addWidget(box, i % perColumn, i / perColumn);
             byKey.insert(keys[i].key, box);
         }
         m_menuBoxes << byKey;

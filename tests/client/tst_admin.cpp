@@ -189,6 +189,12 @@ void TestAdmin::menuAccess()
     QCOMPARE(screen->errorText(), QStringLiteral("Select at least one menu for the user."));
     QVERIFY(screen->menuBox(row, "reports")->isChecked());
     QCOMPARE(storedMenus(m_plain), QStringList{"reports"});
+    // Vendors is granted like any other menu.
+    QCOMPARE(screen->menuBox(row, "vendors")->text(), QStringLiteral("Vendors"));
+    screen->menuBox(row, "vendors")->click();
+    QTRY_VERIFY(screen->menuBox(row, "vendors")->isEnabled());
+    QVERIFY(screen->errorText().isEmpty());
+    QCOMPARE(storedMenus(m_plain), (QStringList{"reports", "vendors"}));
 
     // The administrator's own row: everything ticked, nothing to press.
     const int me = rowOf(screen.get(), m_admin);

@@ -1,4 +1,6 @@
+#include "rules/MenuKeys.h"
 #include "shell/Routing.h"
+#include "shell/ScreenRegistry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@ class TestRouting : public QObject {
 private Q_SLOTS:
     void resolve_data();
     void resolve();
+    void everyScreenHasAView();
 };
 
 void TestRouting::resolve_data()
@@ -52,6 +55,13 @@ void TestRouting::resolve()
     QFETCH(QString, shown);
     const QJsonObject u = QJsonDocument::fromJson(user.toUtf8()).object();
     QCOMPARE(resolveScreen(requested, allowedScreens(u)), shown);
+}
+
+void TestRouting::everyScreenHasAView()
+{
+    QCOMPARE(qv::screens::all().size(), qv::menus::screens().size());
+    for (const qv::menus::Screen& s : qv::menus::screens())
+        QVERIFY2(qv::screens::isKnown(s.key) && qv::screens::route(s.key).factory, qPrintable(s.key));
 }
 
 QTEST_GUILESS_MAIN(TestRouting)
