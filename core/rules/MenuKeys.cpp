@@ -5,15 +5,17 @@ namespace qv::menus {
 namespace {
 
 constexpr Use R = Use::Read;
+constexpr Use A = Use::Add;
 constexpr Use W = Use::Write;
 
 Resource res(const char* prefix, Use use) { return Resource{QString::fromLatin1(prefix), use}; }
 
-// What every billing document screen uses besides the documents: the pickers of the editor. The
+// What every billing document screen uses besides the documents: the editor's customer and
+// product pickers, and its barcode block, which creates a product for an unknown code. The
 // business profile, bank accounts and signatures are open resources.
-QList<Resource> billing(Use items = R)
+QList<Resource> billing()
 {
-    return {res("/api/invoices", W), res("/api/customers", R), res("/api/items", items)};
+    return {res("/api/invoices", W), res("/api/customers", R), res("/api/items", A)};
 }
 
 QList<MenuKey> keyTable()
@@ -50,7 +52,7 @@ QList<Screen> screenTable()
     // key, menu label, menu group, menu key, resources
     return {
         s("sales", "Invoices", "Sales", "sales", billing()),
-        s("barcode", "Barcode Invoice", "Sales", "barcode", billing(W)), // adds scanned items on the spot
+        s("barcode", "Barcode Invoice", "Sales", "barcode", billing()),
         s("receipts", "Receipts", "Sales", "sales", billing()),
         s("kacha", "Kachaa Bill", "Sales", "kacha", billing()),
         s("eway-bills", "E-way Bills", "Sales", "eway-bills", {res("/api/eway-bills", W), res("/api/invoices", W)}),
@@ -174,11 +176,22 @@ bool allows(const QStringList& held, const QString& method, const QString& path)
         break;
     }
     const bool read = isRead(method);
+    const auto permits = [&](const Resource& r) {
+        switch (r.use) {
+        case Use::Read:
+            return read;
+        case Use::Add:
+            return read || (method == QLatin1String("POST") && path == r.prefix);
+        case Use::Write:
+            return true;
+        }
+        return false;
+    };
     for (const Screen& s : screens()) {
         if (!held.contains(s.permission))
             continue;
         for (const Resource& r : s.resources)
-            if (covers(r.prefix, path) && (read || r.use == Use::Write))
+            if (covers(r.prefix, path) && permits(r))
                 return true;
     }
     return false;

@@ -12,6 +12,7 @@ namespace qv::menus {
 // What a screen does with a resource.
 enum class Use {
     Read, // GET only
+    Add, // GET, and POST of a new record to the prefix itself
     Write, // every method
 };
 

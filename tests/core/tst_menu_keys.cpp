@@ -24,8 +24,11 @@ void TestMenuKeys::allows_data()
     QTest::newRow("reports: no new party") << "reports" << "POST" << "/api/customers" << false;
     QTest::newRow("reports: no items") << "reports" << "GET" << "/api/items/7" << false;
     QTest::newRow("read also by HEAD") << "sales" << "HEAD" << "/api/items" << true;
-    QTest::newRow("sales: item picker only") << "sales" << "PUT" << "/api/items/7" << false;
-    QTest::newRow("barcode: quick item") << "barcode" << "POST" << "/api/items" << true;
+    // The editor's barcode block creates a product for an unknown code; nothing else of the catalogue.
+    QTest::newRow("sales: product from a scan") << "sales" << "POST" << "/api/items" << true;
+    QTest::newRow("sales: no item edit") << "sales" << "PUT" << "/api/items/7" << false;
+    QTest::newRow("sales: no posts below") << "sales" << "POST" << "/api/items/7" << false;
+    QTest::newRow("kacha: product from a scan") << "kacha" << "POST" << "/api/items" << true;
     QTest::newRow("sales: e-mail a bill") << "sales" << "POST" << "/api/invoices/INV%2F7/email" << true;
     QTest::newRow("vendors: parties") << "vendors" << "DELETE" << "/api/customers/3" << true;
     QTest::newRow("inventory: ledger") << "inventory" << "GET" << "/api/stock/movements" << true;

@@ -123,7 +123,9 @@ void MenuAccessTest::routes_data()
     row("expenses read", "GET", "/api/expenses", "", {403, 403, 200, 200});
     row("expenses write", "POST", "/api/expenses", "expense", {403, 403, 201, 201});
     row("items read", "GET", "/api/items", "", {403, 200, 200, 200});
-    row("items write", "POST", "/api/items", "item", {403, 403, 201, 201});
+    // The editor's barcode block creates a product for an unknown code; editing one is the catalogue's.
+    row("items create", "POST", "/api/items", "item", {403, 201, 201, 201});
+    row("items delete", "DELETE", "/api/items/999999", "", {403, 403, 404, 404});
     row("invoices read", "GET", "/api/invoices", "", {403, 200, 200, 200});
     row("invoice write", "PUT", "", "invoice", {403, 200, 200, 200});
     row("latest invoice", "GET", "/api/invoices/latest", "", {403, 200, 200, 200});
