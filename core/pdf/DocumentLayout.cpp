@@ -284,20 +284,23 @@ QList<ItemColumn> itemColumns(bool taxLayout, const QList<CustomColumn>& custom,
     return cols;
 }
 
-double companyBandHeight(int nameLines, int addressLines, bool gstinShown)
+double companyBandHeight(int nameLines, int addressLines, bool gstinShown, bool compact)
 {
     const double g = gstinShown ? 4 : 0;
-    return std::max(34.0, ceilMm(10.5 + 4.6 * nameLines + g + 3.6 * addressLines + 9));
+    return std::max(compact ? 28.0 : 34.0, ceilMm(10.5 + 4.6 * nameLines + g + 3.6 * addressLines + 9));
 }
 
-double customerBandHeight(int nameLines, int addressLines)
+double customerBandHeight(int nameLines, int addressLines, bool compact)
 {
-    return std::max(34.0, ceilMm(18 + 4.4 * nameLines + 3.8 * addressLines + 8));
+    return std::max(compact ? 28.0 : 34.0, ceilMm(18 + 4.4 * nameLines + 3.8 * addressLines + 8));
 }
 
-double itemRowHeight(int detailLines)
+double itemRowHeight(int detailLines, bool compact)
 {
-    return std::max(9.0, 8 + 3.1 * detailLines); // a row without details is one line of text high
+    // A row without details is one line of text high.
+    if (detailLines == 0)
+        return compact ? 7.0 : 9.0;
+    return std::max(9.0, 8 + 3.1 * detailLines);
 }
 
 } // namespace qv::pdf

@@ -118,9 +118,10 @@ bool hasLineDiscount(const QList<PreparedLine>& lines);
 QList<ItemColumn> itemColumns(bool taxLayout, const QList<CustomColumn>& custom, bool discountColumn);
 
 // Band and row heights from wrapped line counts.
-double companyBandHeight(int nameLines, int addressLines, bool gstinShown);
-double customerBandHeight(int nameLines, int addressLines);
-double itemRowHeight(int detailLines);
+// The tighter layout lowers the bands' minimum height from 34 to 28.
+double companyBandHeight(int nameLines, int addressLines, bool gstinShown, bool compact = false);
+double customerBandHeight(int nameLines, int addressLines, bool compact = false);
+double itemRowHeight(int detailLines, bool compact = false);
 
 namespace page {
 constexpr double width = 210;

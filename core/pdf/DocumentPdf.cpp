@@ -40,6 +40,27 @@ QString firstNonEmpty(std::initializer_list<QString> values)
     return {};
 }
 
+int countPages(const DrawnDocument& doc);
+
+// The captions of the copies the record asks for ("copies": ["original", "duplicate", "triplicate"]),
+// on the documents whose caption is the recipient's original; one copy otherwise.
+QStringList copyCaptions(const QJsonObject& record, const DocumentTexts& texts)
+{
+    static const QList<std::pair<QString, QString>> kCopies{{QStringLiteral("original"), QStringLiteral("ORIGINAL FOR RECIPIENT")},
+        {QStringLiteral("duplicate"), QStringLiteral("DUPLICATE FOR TRANSPORTER")},
+        {QStringLiteral("triplicate"), QStringLiteral("TRIPLICATE FOR SUPPLIER")}};
+    if (texts.caption != kCopies.first().second)
+        return {};
+    QStringList out;
+    for (const QJsonValue& v : record.value(QLatin1String("copies")).toArray()) {
+        for (const auto& [key, caption] : kCopies) {
+            if (v.toString().trimmed().compare(key, Qt::CaseInsensitive) == 0 && !out.contains(caption))
+                out << caption;
+        }
+    }
+    return out;
+}
+
 DrawnDocument prepare(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
 {
     DrawnDocument d;
@@ -89,8 +110,18 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     // quotation is no demand for payment: none carries a code to pay.
     const bool settled = kind == QLatin1String("receipt") || kind == QLatin1String("kacha") || kind == QLatin1String("quotation")
         || field(d.invoice, "status").trimmed().compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0;
+    d.copies = copyCaptions(record, d.texts);
+    // A bill of a few lines that would push its totals or bank band to a second page gets the tighter
+    // rows when they keep it on one.
+    if (d.lines.size() <= 12 && countPages(d) > 1) {
+        d.compact = true;
+        const double room = totalsBoxHeight(d) - 10.5;
+        d.notesBesideTotals = !d.notes.trimmed().isEmpty() && double(notesBesideTotalsLines(d).size()) * lineHeight(8.5) <= room;
+        if (countPages(d) > 1)
+            d.compact = d.notesBesideTotals = false;
+    }
     if (record.value(QLatin1String("upiQr")).toBool() && !settled)
-        d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total); // the printed total
+        d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total, d.number); // the printed total, for this bill
     return d;
 }
 
@@ -106,7 +137,7 @@ double drawCompanyBand(Canvas& c, const DrawnDocument& d)
     const QStringList addressLines = wrapText(field(d.company, "address"), smallStyle, wrapWidth);
     const QString gstin = field(d.company, "gstin");
     const bool showGstin = d.texts.taxLayout && !gstin.trimmed().isEmpty();
-    const double hb = companyBandHeight(int(nameLines.size()), int(addressLines.size()), showGstin);
+    const double hb = companyBandHeight(int(nameLines.size()), int(addressLines.size()), showGstin, d.compact);
 
     c.rect(8, 18, 94, hb);
     c.rect(102, 18, 100, hb);
@@ -158,7 +189,7 @@ double drawCustomerBand(Canvas& c, const DrawnDocument& d, double y1)
     const QStringList shipLines = d.shipTo.isEmpty() ? QStringList() : wrapText(d.shipTo, addressStyle, 92);
     const double extra = 4.4 * double(taxLines.size());
     const double shipNeed = shipLines.isEmpty() ? 0 : 7 + (d.showReverseCharge ? 6 : 0) + 5 + 3.8 * double(shipLines.size()) + 3;
-    const double hc = std::max({customerBandHeight(int(customerLines.size()), int(customerAddress.size())),
+    const double hc = std::max({customerBandHeight(int(customerLines.size()), int(customerAddress.size()), d.compact),
         std::ceil(18 + 4.4 * double(customerLines.size()) + 3.8 * double(customerAddress.size()) + 8 + extra - 1e-9),
         std::ceil(shipNeed - 1e-9)});
     c.rect(8, y1, 94, hc);
@@ -204,14 +235,51 @@ QString documentTitle(const DrawnDocument& d)
     return d.number.isEmpty() ? d.texts.title : d.number;
 }
 
-void paintPrepared(QPagedPaintDevice& device, QPainter& painter, const DrawnDocument& doc)
+// One copy's pages from the current page on.
+void drawCopy(Canvas& canvas, const DrawnDocument& doc)
 {
-    Canvas canvas(device, painter);
     const double y2 = drawHeader(canvas, doc);
     drawTableHeader(canvas, doc, y2);
     double y = drawItemRows(canvas, doc, y2 + 7);
     y = drawSummary(canvas, doc, y);
     drawClosing(canvas, doc, y);
+}
+
+int countPages(const DrawnDocument& doc)
+{
+    Canvas counter;
+    drawCopy(counter, doc);
+    return counter.pageNumber();
+}
+
+// "Page N of M" under the frame of every page of a copy that has more than one, and the document's
+// title and number at the top of each continuation page.
+void drawPageMarks(Canvas& canvas, const DrawnDocument& doc, int page, int pages)
+{
+    if (pages <= 1)
+        return;
+    canvas.text(105, 294, QStringLiteral("Page %1 of %2").arg(page).arg(pages), {false, 7.5}, Align::Centre);
+    if (page > 1) {
+        canvas.text(10, 14.5, doc.texts.title + QLatin1Char(' ') + doc.number + QStringLiteral(" (continued)"), {true, 8.5});
+        canvas.text(200, 14.5, doc.texts.caption, {false, 7.5}, Align::Right);
+    }
+}
+
+void paintPrepared(QPagedPaintDevice& device, QPainter& painter, DrawnDocument doc)
+{
+    Canvas canvas(device, painter);
+    const QStringList captions = doc.copies.isEmpty() ? QStringList{doc.texts.caption} : doc.copies;
+    const int pages = countPages(doc);
+    for (qsizetype copy = 0; copy < captions.size(); ++copy) {
+        if (copy > 0)
+            canvas.newPage();
+        doc.texts.caption = captions[copy];
+        const int first = canvas.pageNumber();
+        canvas.setPageStarted([&](Canvas& c) { drawPageMarks(c, doc, c.pageNumber() - first + 1, pages); });
+        drawPageMarks(canvas, doc, 1, pages);
+        drawCopy(canvas, doc);
+        canvas.setPageStarted({});
+    }
 }
 
 } // namespace

@@ -18,6 +18,11 @@ void drawFrame(Canvas& canvas)
     canvas.rect(8, 8, 194, 281);
 }
 
+double breakdownRowHeight(const DrawnDocument& doc)
+{
+    return doc.compact ? 5.5 : 7;
+}
+
 void breakPage(Canvas& canvas)
 {
     canvas.newPage();
@@ -126,7 +131,7 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
         ++position;
         const QString detailText = line.detailLines.join(QLatin1Char('\n'));
         const QStringList details = detailText.isEmpty() ? QStringList() : wrapText(detailText, {false, 7}, itemWidth - 3);
-        const double rh = itemRowHeight(int(details.size()));
+        const double rh = itemRowHeight(int(details.size()), doc.compact);
         if (cursor + rh > page::rowLimit) {
             breakPage(canvas);
             drawTableHeader(canvas, doc, 18);
@@ -174,17 +179,31 @@ QList<TotalsRow> totalsRows(const DrawnDocument& doc)
     return rows;
 }
 
-// Rows 6 mm apart, 5 mm when a discount or reverse charge adds rows, so the box grows little.
-double totalsRowStep(qsizetype rows)
+// Rows 6 mm apart, 5 mm when a discount or reverse charge adds rows (or the page is tight), so the
+// box grows little.
+double totalsRowStep(const DrawnDocument& doc, qsizetype rows)
 {
-    return rows > 4 ? 5 : 6;
+    return rows > 4 || doc.compact ? 5 : 6;
 }
+
+} // namespace
 
 double totalsBoxHeight(const DrawnDocument& doc)
 {
     const qsizetype rows = totalsRows(doc).size();
-    return 6.5 + totalsRowStep(rows) * double(rows - 1) + 7.5 + 2;
+    return 6.5 + totalsRowStep(doc, rows) * double(rows - 1) + 7.5 + 2;
 }
+
+namespace {
+
+} // namespace
+
+QStringList notesBesideTotalsLines(const DrawnDocument& doc)
+{
+    return wrapText(doc.notes.trimmed(), {false, 8.5}, 120);
+}
+
+namespace {
 
 // Count bar, totals box and words bar; returns y after them.
 double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
@@ -201,6 +220,10 @@ double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
 
     canvas.rect(8, y, 194, tb);
     canvas.rect(134, y, 68, tb);
+    if (doc.notesBesideTotals) {
+        canvas.text(11, y + 5.5, QStringLiteral("Notes"), {true, 9});
+        canvas.lines(11, y + 10.5, notesBesideTotalsLines(doc), {false, 8.5});
+    }
     const TextStyle small{true, 8.5};
     double rowY = y + 6.5;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -211,9 +234,9 @@ double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
         const double x = label.size() > 16 ? 136.5 : first ? 145 : 149;
         canvas.text(x, rowY, label, small);
         canvas.text(198, rowY, formatAmount(rows[i].value), small, Align::Right);
-        rowY += totalsRowStep(rows.size());
+        rowY += totalsRowStep(doc, rows.size());
     }
-    const double totalY = rowY - totalsRowStep(rows.size()) + 7.5;
+    const double totalY = rowY - totalsRowStep(doc, rows.size()) + 7.5;
     canvas.text(153, totalY, QStringLiteral("Total"), {true, 12});
     canvas.text(198, totalY, formatAmount(t.total), {true, 12}, Align::Right);
     y += tb;
@@ -260,9 +283,11 @@ double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
     y += 12;
 
     const TextStyle cell{false, 7.5};
+    const double rowH = breakdownRowHeight(doc);
+    const double lift = 7 - rowH; // baselines keep their distance from the row's bottom
     for (const auto& g : t.groups) {
-        drawGridRow(canvas, breakdown, y, 7);
-        const double b = y + 4.8;
+        drawGridRow(canvas, breakdown, y, rowH);
+        const double b = y + 4.8 - lift;
         canvas.text(9.5, b, g.hsnSac, cell);
         canvas.text(80.5, b, formatAmount(g.taxableValue), cell, Align::Right);
         if (igst) {
@@ -275,9 +300,10 @@ double drawTaxBreakdown(Canvas& canvas, const DrawnDocument& doc, double y)
             canvas.text(172.5, b, formatAmount(g.sgstAmount), cell, Align::Right);
         }
         canvas.text(200.5, b, formatAmount(g.taxAmount), cell, Align::Right);
-        y += 7;
+        y += rowH;
     }
-    drawGridRow(canvas, breakdown, y, 7);
+    drawGridRow(canvas, breakdown, y, rowH);
+    y -= lift;
     const TextStyle bold{true, 7.5};
     canvas.text(52.5, y + 4.8, QStringLiteral("TOTAL"), bold, Align::Right);
     canvas.text(80.5, y + 4.8, formatAmount(t.taxableAmount), bold, Align::Right);
@@ -304,7 +330,7 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
     const bool tax = doc.texts.taxLayout;
     const double tb = totalsBoxHeight(doc);
     // Count bar, totals, words and the received bar or the breakdown with the payable bar, to its last line.
-    const double summaryHeight = 8 + tb + 8 + (tax ? 12 + 7 * double(t.groups.size()) + 7 + 7 : 7);
+    const double summaryHeight = 8 + tb + 8 + (tax ? 12 + breakdownRowHeight(doc) * double(t.groups.size() + 1) + 7 : 7);
     if (y > page::rowLimit || y + summaryHeight > page::frameBottom) {
         breakPage(canvas);
         y = 18;
@@ -373,7 +399,7 @@ void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y)
     canvas.text(196, y + 30, QStringLiteral("Authorized Signatory"), {false, 9}, Align::Right);
     y += 38;
 
-    if (doc.notes.trimmed().isEmpty())
+    if (doc.notes.trimmed().isEmpty() || doc.notesBesideTotals)
         return;
     if (y >= page::notesLimit) {
         // No room left under the band: the notes go on a page of their own rather than be lost.

@@ -19,6 +19,11 @@ struct DrawnDocument {
     QString clientGstin, clientState; // "GSTIN: …" and "State: Karnataka (29)" lines when known
     QString shipTo;                   // the shipping address when it differs from the billing address
     bool showReverseCharge = false;
+    // Tighter rows (items without details, the tax summary, the totals) so that a bill of about ten
+    // lines keeps its totals, bank details and signature on the first page.
+    bool compact = false;
+    QStringList copies; // the caption of each copy, in order; one copy when empty
+    bool notesBesideTotals = false; // the tighter layout prints short notes left of the totals
     QList<PreparedLine> lines;
     QList<CustomColumn> custom;
     QList<ItemColumn> columns;
@@ -42,5 +47,9 @@ void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y);
 
 // New page with its frame.
 void breakPage(Canvas& canvas);
+double breakdownRowHeight(const DrawnDocument& doc);
+double totalsBoxHeight(const DrawnDocument& doc);
+// The notes as wrapped beside the totals (within the box's left part).
+QStringList notesBesideTotalsLines(const DrawnDocument& doc);
 
 } // namespace qv::pdf

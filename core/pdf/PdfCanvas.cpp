@@ -94,18 +94,25 @@ QImage decodeDataUrlImage(const QString& dataUrl)
 }
 
 Canvas::Canvas(QPagedPaintDevice& device, QPainter& painter)
-    : m_device(device)
-    , m_painter(painter)
+    : m_device(&device)
+    , m_painter(&painter)
     , m_scale(device.logicalDpiX() / 25.4)
     , m_strokePen(QColor(120, 120, 120), 0.5 * m_scale, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin)
     , m_textPen(Qt::black)
 {
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.setPen(m_strokePen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->setPen(m_strokePen);
+}
+
+Canvas::Canvas()
+    : m_scale(1)
+{
 }
 
 void Canvas::text(double x, double y, const QString& text, const TextStyle& style, Align align)
 {
+    if (!m_painter)
+        return;
     if (text.isEmpty())
         return;
     if (align != Align::Left) {
@@ -113,10 +120,10 @@ void Canvas::text(double x, double y, const QString& text, const TextStyle& styl
         x -= align == Align::Right ? w : w / 2;
     }
     ensureFontsFor(text);
-    m_painter.setFont(documentFont(style.bold, style.size));
-    m_painter.setPen(m_textPen);
-    m_painter.drawText(QPointF(dev(x), dev(y)), text);
-    m_painter.setPen(m_strokePen);
+    m_painter->setFont(documentFont(style.bold, style.size));
+    m_painter->setPen(m_textPen);
+    m_painter->drawText(QPointF(dev(x), dev(y)), text);
+    m_painter->setPen(m_strokePen);
 }
 
 void Canvas::lines(double x, double y, const QStringList& lines, const TextStyle& style)
@@ -130,19 +137,25 @@ void Canvas::lines(double x, double y, const QStringList& lines, const TextStyle
 
 void Canvas::rect(double x, double y, double w, double h)
 {
-    m_painter.drawRect(QRectF(dev(x), dev(y), dev(w), dev(h)));
+    if (!m_painter)
+        return;
+    m_painter->drawRect(QRectF(dev(x), dev(y), dev(w), dev(h)));
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2)
 {
-    m_painter.drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
+    if (!m_painter)
+        return;
+    m_painter->drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colour, double widthMm)
 {
-    m_painter.setPen(QPen(colour, dev(widthMm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    m_painter.drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
-    m_painter.setPen(m_strokePen);
+    if (!m_painter)
+        return;
+    m_painter->setPen(QPen(colour, dev(widthMm), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    m_painter->drawLine(QPointF(dev(x1), dev(y1)), QPointF(dev(x2), dev(y2)));
+    m_painter->setPen(m_strokePen);
 }
 
 void Canvas::setTextColour(const QColor& colour)
@@ -152,40 +165,52 @@ void Canvas::setTextColour(const QColor& colour)
 
 void Canvas::fillRect(double x, double y, double w, double h, const QColor& fill)
 {
-    m_painter.fillRect(QRectF(dev(x), dev(y), dev(w), dev(h)), fill);
+    if (!m_painter)
+        return;
+    m_painter->fillRect(QRectF(dev(x), dev(y), dev(w), dev(h)), fill);
 }
 
 void Canvas::fillRects(const QList<QRectF>& boxes, const QColor& fill)
 {
+    if (!m_painter)
+        return;
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     for (const QRectF& b : boxes)
         path.addRect(QRectF(dev(b.x()), dev(b.y()), dev(b.width()), dev(b.height())));
-    m_painter.fillPath(path.simplified(), fill);
+    m_painter->fillPath(path.simplified(), fill);
 }
 
 void Canvas::roundedRect(double x, double y, double w, double h, double radius, const QColor& border, const QColor& fill)
 {
-    m_painter.setPen(QPen(border, dev(0.2)));
-    m_painter.setBrush(fill);
-    m_painter.drawRoundedRect(QRectF(dev(x), dev(y), dev(w), dev(h)), dev(radius), dev(radius));
-    m_painter.setBrush(Qt::NoBrush);
-    m_painter.setPen(m_strokePen);
+    if (!m_painter)
+        return;
+    m_painter->setPen(QPen(border, dev(0.2)));
+    m_painter->setBrush(fill);
+    m_painter->drawRoundedRect(QRectF(dev(x), dev(y), dev(w), dev(h)), dev(radius), dev(radius));
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->setPen(m_strokePen);
 }
 
 void Canvas::image(const QString& dataUrl, double x, double y, double w, double h)
 {
+    if (!m_painter)
+        return;
     const int maxW = static_cast<int>(std::ceil(w * kImageDotsPerMm));
     const int maxH = static_cast<int>(std::ceil(h * kImageDotsPerMm));
     const QImage img = imageCache().get(dataUrl, maxW, maxH);
     if (img.isNull())
         return;
-    m_painter.drawImage(QRectF(dev(x), dev(y), dev(w), dev(h)), img);
+    m_painter->drawImage(QRectF(dev(x), dev(y), dev(w), dev(h)), img);
 }
 
 bool Canvas::newPage()
 {
-    return m_device.newPage();
+    const bool ok = !m_device || m_device->newPage();
+    ++m_page;
+    if (m_pageStarted)
+        m_pageStarted(*this);
+    return ok;
 }
 
 } // namespace qv::pdf

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPagedPaintDevice;
 
@@ -20,6 +22,9 @@ class Canvas {
 public:
     // A PDF writer or a printer set to A4 with the full page as its paint area.
     Canvas(QPagedPaintDevice& device, QPainter& painter);
+    // A canvas that draws nothing and only counts pages: a layout run on it tells how many pages the
+    // real run will take.
+    Canvas();
 
     void text(double x, double y, const QString& text, const TextStyle& style, Align align = Align::Left);
     // Lines drawn 1.15 x the font size apart from the baseline y.
@@ -37,12 +42,18 @@ public:
     // A data-URL image stretched to the box; one that cannot be decoded is skipped.
     void image(const QString& dataUrl, double x, double y, double w, double h);
     bool newPage();
+    // 1 on the first page.
+    int pageNumber() const { return m_page; }
+    // Called after each new page starts (not for the first one).
+    void setPageStarted(std::function<void(Canvas&)> started) { m_pageStarted = std::move(started); }
 
 private:
     double dev(double mm) const { return mm * m_scale; }
 
-    QPagedPaintDevice& m_device;
-    QPainter& m_painter;
+    QPagedPaintDevice* m_device = nullptr;
+    QPainter* m_painter = nullptr;
+    int m_page = 1;
+    std::function<void(Canvas&)> m_pageStarted;
     double m_scale;
     QPen m_strokePen;
     QPen m_textPen;

@@ -14,7 +14,7 @@ QString encoded(const QString& value) { return QString::fromLatin1(QUrl::toPerce
 
 } // namespace
 
-QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amount)
+QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amount, const QString& note)
 {
     if (upiId.trimmed().isEmpty())
         return {};
@@ -23,6 +23,8 @@ QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amo
         uri += QStringLiteral("&pn=") + encoded(payeeName);
     if (amount > 0)
         uri += QStringLiteral("&am=") + QString::number(amount, 'f', 2);
+    if (!note.trimmed().isEmpty())
+        uri += QStringLiteral("&tn=") + encoded(note);
     return uri + QStringLiteral("&cu=INR");
 }
 

@@ -7,9 +7,10 @@
 // amount, and the modules of its QR code.
 namespace qv::pdf {
 
-// "upi://pay?pa=<upiId>&pn=<payee>&am=<amount>&cu=INR", values percent-encoded but for "@", the
-// amount with two decimals (left out when not above zero). Empty when the UPI ID is blank.
-QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amount);
+// "upi://pay?pa=<upiId>&pn=<payee>&am=<amount>&tn=<note>&cu=INR", values percent-encoded but for
+// "@", the amount with two decimals (left out when not above zero), the note (what the payment is
+// for, shown by the payer's app) left out when blank. Empty when the UPI ID is blank.
+QString upiPaymentUri(const QString& upiId, const QString& payeeName, double amount, const QString& note = {});
 
 // A QR code as square modules, row by row, true for dark; no quiet zone.
 struct QrModules {

@@ -67,6 +67,7 @@ private Q_SLOTS:
     void kachaBillInHindi();
     void receipt();
     void sixtyLines();
+    void tenLinesAndCopies();
     void noLines();
     void images();
     void decodesImageKinds_data();
@@ -267,6 +268,36 @@ void TestPdfRender::sixtyLines()
     NEAR(firstOnPage2->baseline(7.2), 30.0);
     QVERIFY(back.hasLine("Total Items / Qty : 60 / 60", back.pages));
     QVERIFY(back.hasLine("Amount Payable: 7,080.00"));
+    // Every page says which it is; a continuation page names the document.
+    QVERIFY(back.hasLine(QStringLiteral("Page 1 of %1").arg(back.pages), 1));
+    QVERIFY(back.hasLine(QStringLiteral("Page %1 of %1").arg(back.pages), back.pages));
+    QVERIFY(back.hasLine("TAX INVOICE R-1 (continued)", 2));
+    QVERIFY(!back.pageText(1).contains("(continued)"));
+}
+
+// A bill of ten lines keeps its totals, bank details and signature on the one page; three copies are
+// the same pages under the three captions.
+void TestPdfRender::tenLinesAndCopies()
+{
+    QJsonArray items;
+    for (int i = 1; i <= 10; ++i)
+        items.append(QJsonObject{{"productName", QStringLiteral("Item %1").arg(i)}, {"hsnSac", i % 3 ? "8471" : "8473"}, {"quantity", 1},
+            {"rate", 100}, {"taxRate", i % 2 ? 18 : 12}});
+    const QJsonObject payload{{"documentType", "invoice"}, {"payment", QJsonObject{{"taxRate", 18}, {"bankName", "HDFC Bank"}}},
+        {"items", items}, {"notes", "Thank you."}};
+    const ReadBack one = readBack(renderDocumentPdf(record(payload), {}, BankDetails{}), "pdf-ten-lines");
+    QCOMPARE(one.pages, 1);
+    QVERIFY(one.hasLine("Authorized Signatory", 1));
+    QVERIFY(!one.pageText(1).contains("Page 1"));
+
+    QJsonObject copies = record(payload);
+    copies.insert("copies", QJsonArray{"original", "duplicate", "triplicate"});
+    const ReadBack three = readBack(renderDocumentPdf(copies, {}, BankDetails{}));
+    QCOMPARE(three.pages, 3);
+    QVERIFY(three.pageText(1).contains("ORIGINAL FOR RECIPIENT"));
+    QVERIFY(three.pageText(2).contains("DUPLICATE FOR TRANSPORTER"));
+    QVERIFY(three.pageText(3).contains("TRIPLICATE FOR SUPPLIER"));
+    QCOMPARE(three.pageText(3).count("Amount Payable:"), 1);
 }
 
 void TestPdfRender::noLines()

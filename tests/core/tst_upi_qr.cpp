@@ -86,7 +86,7 @@ private Q_SLOTS:
         const QString upi = QStringLiteral("sharma@okaxis");
         const BankDetails bank = documentBankDetails(record(true, upi));
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(true, upi), {}, bank), QStringLiteral("pdf-upi-qr")),
-                 QStringList{QStringLiteral("upi://pay?pa=sharma@okaxis&pn=Sharma%20%26%20Sons&am=1180.00&cu=INR")});
+                 QStringList{QStringLiteral("upi://pay?pa=sharma@okaxis&pn=Sharma%20%26%20Sons&am=1180.00&tn=INV-9&cu=INR")});
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(record(false, upi), {}, bank)), QStringList{});
         const QJsonObject withoutUpi = record(true, QString());
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(withoutUpi, {}, documentBankDetails(withoutUpi))), QStringList{});
@@ -106,6 +106,9 @@ private Q_SLOTS:
             return r;
         };
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("", "documentType", "receipt"), {}, bank)), QStringList{});
+        // No demand for payment: a quotation; a kacha bill says "Amount Received".
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("", "documentType", "quotation"), {}, bank)), QStringList{});
+        QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("", "documentType", "kacha"), {}, bank)), QStringList{});
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("invoice", "status", "paid"), {}, bank)), QStringList{});
         QCOMPARE(qrCodesOnFirstPage(renderDocumentPdf(with("invoice", "status", "Pending"), {}, bank)).size(), 1);
     }
