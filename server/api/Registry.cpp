@@ -22,6 +22,7 @@ void registerRoutes(http::Router& router)
     registerReports(router);
     registerPurchases(router);
     registerEwayBills(router);
+    registerPayments(router);
 }
 
 } // namespace qv::server::api

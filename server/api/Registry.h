@@ -29,5 +29,6 @@ void registerInventory(http::Router& router);
 void registerReports(http::Router& router);
 void registerPurchases(http::Router& router);
 void registerEwayBills(http::Router& router);
+void registerPayments(http::Router& router);
 
 } // namespace qv::server::api

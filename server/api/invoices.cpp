@@ -6,6 +6,7 @@
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/invoices_store.h"
+#include "api/payments.h"
 #include "ledger/DocumentStock.h"
 #include "ledger/SaleRecord.h"
 #include "format/Format.h"
@@ -32,7 +33,8 @@ namespace {
 
 const QString kNotFound = QStringLiteral("Invoice not found");
 
-const QString kColumns = QStringLiteral("invoice_number, payload, logo_hash, signature_hash, status, total_paise, client_name, created_at, updated_at");
+const QString kColumns = QStringLiteral("id, invoice_number, payload, logo_hash, signature_hash, status, total_paise, client_name, created_at, updated_at, "
+                                        "document_type, settled_paise");
 
 // The document number of a "/api/invoices/{number}" request. The route captures the rest of the
 // decoded path, so a number may hold "/" (sent as "%2F").
@@ -57,6 +59,8 @@ QJsonObject recordFields(const QString& number, const db::Row& row)
         {QStringLiteral("clientName"), row.value(QStringLiteral("client_name")).toString()},
         {QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString()},
         {QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString()},
+        {QStringLiteral("amountPaid"), qv::rupeesFromPaise(payments::rowBalance(row).paidPaise)},
+        {QStringLiteral("balanceDue"), qv::rupeesFromPaise(payments::rowBalance(row).duePaise)},
     };
 }
 
@@ -287,7 +291,7 @@ void saveInvoice(Context& ctx)
         QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
                        "logo_hash, signature_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
                        "ON CONFLICT (account_id, invoice_number) ")
-            + onConflict(createOnly) + QStringLiteral("RETURNING status, total_paise, client_name, created_at, updated_at"),
+            + onConflict(createOnly) + QStringLiteral("RETURNING id, status, total_paise, client_name, created_at, updated_at, document_type, settled_paise"),
         {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
          totalPaise, stored.logoHash, stored.signatureHash, now, now});
     if (!row && createOnly)
@@ -297,6 +301,14 @@ void saveInvoice(Context& ctx)
     invoices::writeSummary(sql, ctx.accountId(), number, payload, *row);
     ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
     ledger::recordSale(sql, ctx.accountId(), number, kind, payload, totalPaise);
+    if (payments::documentSaved(sql, ctx.accountId(), number, payload)) {
+        // Its payments changed the status: answer the document as stored.
+        const auto current = sql.one(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM invoices WHERE account_id = ? AND invoice_number = ?"),
+                                    {ctx.accountId(), number});
+        tx.commit();
+        ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(sql, ctx.accountId(), *current)}});
+        return;
+    }
     tx.commit();
     ctx.reply(200, QJsonObject{{QStringLiteral("invoice"), recordJson(number, payload, *row)}});
 }

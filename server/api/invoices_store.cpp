@@ -1,4 +1,5 @@
 #include "api/invoices_store.h"
+#include "api/payments.h"
 
 #include "integrations/Gsp.h"
 
@@ -253,7 +254,15 @@ void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payloa
     appendRupees(out, row.value(QStringLiteral("total_paise")).toLongLong());
     out += ",\"updatedAt\":\"";
     appendIsoTime(out, row.value(QStringLiteral("updated_at")).toLongLong());
-    out += "\"}";
+    out += '"';
+    if (row.contains(QStringLiteral("settled_paise"))) {
+        const payments::Balance balance = payments::rowBalance(row);
+        out += ",\"amountPaid\":";
+        appendRupees(out, balance.paidPaise);
+        out += ",\"balanceDue\":";
+        appendRupees(out, balance.duePaise);
+    }
+    out += '}';
 }
 
 } // namespace qv::server::api::invoices

@@ -44,8 +44,9 @@ QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs);
 QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs);
 
 // Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
-// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at), written
-// directly: a list of thousands of records is mostly this.
+// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at, and with
+// document_type and settled_paise the balance: amountPaid, balanceDue), written directly: a list of
+// thousands of records is mostly this.
 void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload);
 
 // Milliseconds since the epoch as ISO-8601 UTC text, as db::isoTime writes it ("2026-04-20T10:15:30.123Z").

@@ -3,10 +3,13 @@
 // "purchase" movement, in the same transaction. The list answers the latest purchases, newest first.
 #include "api/Fields.h"
 #include "api/Registry.h"
+#include "api/payments.h"
 #include "db/Database.h"
 #include "format/Decimal.h"
 #include "format/Money.h"
+#include "Service.h"
 #include "http/Http.h"
+#include "ledger/BusinessClock.h"
 #include "ledger/LineMatch.h"
 #include "ledger/StockMovements.h"
 
@@ -159,7 +162,7 @@ void receiveStock(db::Sql& sql, qint64 accountId, const std::vector<Line>& lines
 const QString& selectColumns()
 {
     static const QString columns = QStringLiteral("id, supplier_id, ") + columnList(kFields)
-        + QStringLiteral(", total_paise, payload, created_at, updated_at");
+        + QStringLiteral(", total_paise, settled_paise, payload, created_at, updated_at");
     return columns;
 }
 
@@ -170,6 +173,11 @@ QJsonObject purchaseJson(const db::Row& row)
     const QVariant supplier = row.value(QStringLiteral("supplier_id"));
     out.insert(QStringLiteral("supplierId"), supplier.isNull() ? QJsonValue() : QJsonValue(supplier.toDouble()));
     out.insert(QStringLiteral("total"), qv::rupeesFromPaise(row.value(QStringLiteral("total_paise")).toLongLong()));
+    // What its payments settled, the amount paid at entry included (kept as a payment).
+    const payments::Balance balance =
+        payments::purchaseBalance(row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("settled_paise")).toLongLong());
+    out.insert(QStringLiteral("amountPaid"), qv::rupeesFromPaise(balance.paidPaise));
+    out.insert(QStringLiteral("balanceDue"), qv::rupeesFromPaise(balance.duePaise));
     out.insert(QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString());
     out.insert(QStringLiteral("updatedAt"), db::isoTime(row.value(QStringLiteral("updated_at"))).toString());
     return out;
@@ -216,12 +224,15 @@ void createPurchase(Context& ctx)
     checkSupplier(sql, ctx.accountId(), supplierId);
     const qint64 now = db::nowMs();
     QVariantList params{ctx.accountId(), supplierId ? QVariant(*supplierId) : QVariant(QMetaType::fromType<qlonglong>())};
-    params << in.values() << totalPaise(lines) << payload << now << now;
+    const qint64 total = totalPaise(lines);
+    params << in.values() << total << payload << now << now;
     const qint64 id = sql.insert(QStringLiteral("INSERT INTO purchases (account_id, supplier_id, %1, total_paise, payload, created_at, updated_at) "
                                                 "VALUES (?, ?%2, ?, ?, ?, ?) RETURNING id")
                                      .arg(columnList(kFields), placeholders(kFields)),
                                  params);
     receiveStock(sql, ctx.accountId(), lines, QStringLiteral("Purchase #%1 · %2").arg(id).arg(in.text("supplierName")));
+    payments::recordPurchasePayment(sql, ctx.accountId(), id, supplierId, in.text("supplierName"), in.value("amountPaid").toLongLong(), total,
+                                    ledger::BusinessClock(ctx.config().timeZone).today());
     tx.commit();
     const auto row = sql.one(QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM purchases WHERE account_id = ? AND id = ?"),
                              {ctx.accountId(), id});

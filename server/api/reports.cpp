@@ -129,7 +129,7 @@ ledger::Party partyOf(db::Sql& sql, const Context& ctx)
         throw HttpError(404, QStringLiteral("Customer not found"));
     const qint64 opening = row->value(QStringLiteral("opening_balance_paise")).toLongLong();
     const bool credit = row->value(QStringLiteral("opening_balance_type")).toString().trimmed().compare(QLatin1String("credit"), Qt::CaseInsensitive) == 0;
-    return {row->value(QStringLiteral("full_name")).toString(), credit ? -opening : opening};
+    return {row->value(QStringLiteral("full_name")).toString(), credit ? -opening : opening, id};
 }
 
 void partyLedger(Context& ctx)

@@ -1,5 +1,6 @@
 #include "ledger/Figures.h"
 
+#include "ledger/PartyMoves.h"
 #include "ledger/SaleRecord.h"
 #include "rules/DocumentKinds.h"
 
@@ -247,7 +248,7 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
     const bool party = !partyKey.isNull();
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid"),
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid, settled_paise"),
                           kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
@@ -256,7 +257,8 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
         out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
                        row.value(QStringLiteral("document_type")).toString(),
                        issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
-                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool()});
+                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
+                       row.value(QStringLiteral("settled_paise")).toLongLong() > 0});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
         return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
@@ -296,29 +298,39 @@ std::vector<QByteArray> Figures::saleRecords(const Period& p)
     return out;
 }
 
+// Sales are debits; a sale marked "Paid" without payments set against it is also credited on its
+// day. Payments and purchases come from the party's own records (PartyMoves.h). Entries of one day
+// keep the order they were made in.
 PartyLedger Figures::partyLedger(const Party& party, const Period& p)
 {
     const QString key = ledger::partyKey(party.fullName);
     PartyLedger out;
     const db::Row before = *m_sql.one(QStringLiteral("SELECT COALESCE(SUM(total_paise), 0) AS debit, "
-                                                     "COALESCE(SUM(CASE WHEN is_paid = TRUE THEN total_paise ELSE 0 END), 0) AS credit FROM invoices "
-                                                     "WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
+                                                     "COALESCE(SUM(CASE WHEN is_paid = TRUE AND settled_paise = 0 THEN total_paise ELSE 0 END), 0) AS credit "
+                                                     "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
                                                      "(issue_date < ? AND (issue_date <> '' OR created_at < ?))"),
                                       {m_accountId, key, p.firstText(), p.fromMs});
-    out.openingPaise = party.openingPaise + before.value(QStringLiteral("debit")).toLongLong() - before.value(QStringLiteral("credit")).toLongLong();
-    qint64 balance = out.openingPaise;
+    PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
+    out.openingPaise = party.openingPaise + before.value(QStringLiteral("debit")).toLongLong() - before.value(QStringLiteral("credit")).toLongLong()
+                       + moves.beforePaise;
     for (const Sale& s : salesIn(p, key)) {
-        balance += s.totalPaise;
-        out.debitPaise += s.totalPaise;
         const QString reference = s.number;
-        out.entries.push_back({QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
-                               QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number), reference, s.totalPaise, 0, balance});
-        if (s.paid) {
-            balance -= s.totalPaise;
-            out.creditPaise += s.totalPaise;
-            out.entries.push_back({QStringLiteral("payment-%1").arg(s.id), s.day, QStringLiteral("Payment"), QStringLiteral("Payment received"),
-                                   reference, 0, s.totalPaise, balance});
-        }
+        moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
+                                             QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number), reference, s.totalPaise, 0, 0}});
+        if (s.paid && !s.hasPayments)
+            moves.moves.push_back({s.createdAt, {QStringLiteral("payment-%1").arg(s.id), s.day, QStringLiteral("Payment"), QStringLiteral("Payment received"),
+                                                 reference, 0, s.totalPaise, 0}});
+    }
+    std::stable_sort(moves.moves.begin(), moves.moves.end(), [](const PartyMove& a, const PartyMove& b) {
+        return std::tie(a.entry.day, a.createdAt) < std::tie(b.entry.day, b.createdAt);
+    });
+    qint64 balance = out.openingPaise;
+    for (PartyMove& m : moves.moves) {
+        balance += m.entry.debitPaise - m.entry.creditPaise;
+        out.debitPaise += m.entry.debitPaise;
+        out.creditPaise += m.entry.creditPaise;
+        m.entry.balancePaise = balance;
+        out.entries.push_back(std::move(m.entry));
     }
     out.closingPaise = balance;
     return out;

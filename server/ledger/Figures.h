@@ -73,12 +73,13 @@ struct Sale {
     qint64 createdAt = 0;
     qint64 totalPaise = 0;
     bool paid = false;
+    bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
 };
 
 struct LedgerEntry {
     QString id;
     QDate day;
-    QString type; // "Sale" or "Payment"
+    QString type; // "Sale", "Payment", "TDS" or "Purchase"
     QString description;
     QString reference;
     qint64 debitPaise = 0;
@@ -94,10 +95,12 @@ struct PartyLedger {
     std::vector<LedgerEntry> entries;
 };
 
-// The party whose ledger is asked for: its name and opening balance (debit positive).
+// The party whose ledger is asked for: its name and opening balance (debit positive), and its
+// record's id (0 for none), which its payments and purchases may name.
 struct Party {
     QString fullName;
     qint64 openingPaise = 0;
+    qint64 id = 0;
 };
 
 class Figures {

@@ -66,19 +66,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("upiId");
         QTest::addColumn<QString>("payee");
         QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("uri");
-        QTest::newRow("shop") << "sharma@okaxis" << "Sharma & Sons" << 1180.5
+        QTest::newRow("shop") << "sharma@okaxis" << "Sharma & Sons" << 1180.5 << ""
                               << "upi://pay?pa=sharma@okaxis&pn=Sharma%20%26%20Sons&am=1180.50&cu=INR";
-        QTest::newRow("no payee, no amount") << " 98765@upi " << "" << 0.0 << "upi://pay?pa=98765@upi&cu=INR";
-        QTest::newRow("no UPI ID") << "  " << "Sharma & Sons" << 10.0 << "";
+        QTest::newRow("no payee, no amount") << " 98765@upi " << "" << 0.0 << " " << "upi://pay?pa=98765@upi&cu=INR";
+        QTest::newRow("no UPI ID") << "  " << "Sharma & Sons" << 10.0 << "INV-1" << "";
+        QTest::newRow("bills as the note") << "sharma@okaxis" << "Sharma" << 1860.0 << "INV-001, INV/2026/4 & more"
+                                           << "upi://pay?pa=sharma@okaxis&pn=Sharma&am=1860.00&tn=INV-001%2C%20INV%2F2026%2F4%20%26%20more&cu=INR";
     }
     void paymentUri()
     {
         QFETCH(QString, upiId);
         QFETCH(QString, payee);
         QFETCH(double, amount);
+        QFETCH(QString, note);
         QFETCH(QString, uri);
-        QCOMPARE(pdf::upiPaymentUri(upiId, payee, amount), uri);
+        QCOMPARE(pdf::upiPaymentUri(upiId, payee, amount, note), uri);
     }
 
     void printedOnlyWhenAskedAndPossible()
