@@ -295,7 +295,7 @@ void deletePayment(Context& ctx)
     if (!sql.one(QStringLiteral("SELECT id FROM payments WHERE account_id = ? AND id = ?") + forUpdate(sql), {ctx.accountId(), id}))
         throw HttpError(404, kNotFound);
     const auto allocations = sql.all(QStringLiteral("SELECT invoice_id, purchase_id, amount_paise + tds_paise AS settled FROM payment_allocations "
-                                                    "WHERE account_id = ? AND payment_id = ? ORDER BY invoice_id, purchase_id"),
+                                                    "WHERE account_id = ? AND payment_id = ? ORDER BY document_number, purchase_id"),
                                      {ctx.accountId(), id});
     sql.change(QStringLiteral("DELETE FROM payment_allocations WHERE account_id = ? AND payment_id = ?"), {ctx.accountId(), id});
     sql.change(QStringLiteral("DELETE FROM payments WHERE account_id = ? AND id = ?"), {ctx.accountId(), id});

@@ -87,11 +87,11 @@ void HostileInputTest::initTestCase()
 QString HostileInputTest::snapshot()
 {
     QString out;
-    for (const char* path : {"/api/company-profile", "/api/bank-accounts", "/api/signatures", "/api/invoices"})
+    for (const char* path : {"/api/company-profile", "/api/bank-accounts", "/api/signatures", "/api/invoices", "/api/payments"})
         out += QString::fromUtf8(m_api->get(QLatin1String(path), m_me.token).body) + QLatin1Char('\n');
     auto database = m_svc.openDatabase();
     db::Sql sql(*database);
-    for (const char* table : {"users", "rate_limits", "invoices", "bank_accounts", "signatures"})
+    for (const char* table : {"users", "rate_limits", "invoices", "bank_accounts", "signatures", "payments", "payment_allocations"})
         out += QStringLiteral("%1 %2\n").arg(QLatin1String(table)).arg(sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(table)))->value(QStringLiteral("n")).toLongLong());
     return out;
 }
@@ -155,6 +155,21 @@ void HostileInputTest::refused_data()
     QTest::newRow("IFSC without the zero") << "POST" << banks << json(bank(QStringLiteral("SBIN1001234"))) << 422;
     QTest::newRow("IFSC too short") << "POST" << banks << json(bank(QStringLiteral("SBIN000123"))) << 422;
     QTest::newRow("IFSC with digits for the bank") << "POST" << banks << json(bank(QStringLiteral("SB1N0001234"))) << 422;
+    const QString payments = QStringLiteral("/api/payments");
+    const QJsonObject payment{{QStringLiteral("direction"), QStringLiteral("in")}, {QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                              {QStringLiteral("amount"), 50}};
+    const auto allocated = [&payment](const QJsonValue& amount) {
+        QJsonObject p = payment;
+        p.insert(QStringLiteral("allocations"), QJsonArray{QJsonObject{{QStringLiteral("documentNumber"), QStringLiteral("INV-1")}, {QStringLiteral("amount"), amount}}});
+        return json(p);
+    };
+    QTest::newRow("NUL in payment notes") << "POST" << payments << withField(payment, "notes", nul) << 400;
+    QTest::newRow("payment of 10^13 rupees") << "POST" << payments << withField(payment, "amount", 1e13) << 422;
+    QTest::newRow("payment beyond the bill") << "POST" << payments << allocated(100.01) << 422;
+    QTest::newRow("payment as text beyond a double") << "POST" << payments << allocated(QStringLiteral("1e309")) << 422;
+    QTest::newRow("payment to an unknown bill") << "POST" << payments << withField(payment, "allocations", QJsonArray{QJsonObject{
+                                                     {QStringLiteral("documentNumber"), QStringLiteral("NOPE")}, {QStringLiteral("amount"), 1}}}) << 404;
+    QTest::newRow("negative payment id") << "DELETE" << payments + QStringLiteral("/-1") << QByteArray() << 404;
 }
 
 void HostileInputTest::refused()
