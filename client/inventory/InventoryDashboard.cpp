@@ -7,6 +7,7 @@
 #include "common/Styled.h"
 #include "format/Format.h"
 #include "inventory/InventoryWidgets.h"
+#include "payments/DuesCards.h"
 #include "service/ApiError.h"
 #include "service/InventoryApi.h"
 #include "shell/WorkspaceShell.h"
@@ -77,6 +78,9 @@ QWidget* InventoryDashboard::buildContent(QWidget* page)
     for (const Figure& f : kFigures)
         m_figures->add(QString::fromUtf8(f.label), f.tone);
     column->addWidget(m_figures);
+    m_dues = new DuesCards(m_content);
+    connect(m_dues, &DuesCards::openRequested, this, [this] { Q_EMIT navigate(QStringLiteral("payments")); });
+    column->addWidget(m_dues);
 
     auto* lists = new QHBoxLayout;
     lists->setSpacing(18);
@@ -102,7 +106,11 @@ QWidget* InventoryDashboard::buildContent(QWidget* page)
     return m_content;
 }
 
-void InventoryDashboard::load() { m_request.run(this, getInventoryDashboard(), m_error, [this] { showState(); }); }
+void InventoryDashboard::load()
+{
+    m_request.run(this, getInventoryDashboard(), m_error, [this] { showState(); });
+    m_dues->load();
+}
 
 void InventoryDashboard::showState()
 {

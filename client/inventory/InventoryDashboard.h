@@ -9,6 +9,8 @@ class QPushButton;
 
 namespace qv {
 
+class DuesCards;
+
 class Card;
 class MessageLine;
 class RecordTable;
@@ -27,6 +29,7 @@ public:
     QLabel* loadingLabel() const { return m_loadingLine; }
     QWidget* content() const { return m_content; }
     inventory::FigureGrid* figures() const { return m_figures; }
+    DuesCards* duesCards() const { return m_dues; }
     Card* topCard() const { return m_topCard; }
     RecordTable* topTable() const { return m_topTable; }
     QLabel* topEmptyLabel() const { return m_topEmpty; }
@@ -50,6 +53,7 @@ private:
     QLabel* m_loadingLine = nullptr;
     QWidget* m_content = nullptr;
     inventory::FigureGrid* m_figures = nullptr;
+    DuesCards* m_dues = nullptr;
     Card* m_topCard = nullptr;
     RecordTable* m_topTable = nullptr;
     QLabel* m_topEmpty = nullptr;

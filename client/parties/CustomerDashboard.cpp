@@ -7,6 +7,7 @@
 #include "common/Styled.h"
 #include "parties/PartyForm.h"
 #include "parties/PartyRow.h"
+#include "payments/PartyDues.h"
 #include "service/CustomersApi.h"
 #include "shell/WorkspaceShell.h"
 
@@ -178,6 +179,8 @@ void CustomerDashboard::buildMenu()
 {
     m_menu = new RowMenu(m_listCard);
     m_menuEdit = m_menu->addEntry(QStringLiteral("Edit"));
+    m_menuStatement = m_menu->addEntry(QStringLiteral("Statement"));
+    m_menuRemind = m_menu->addEntry(QStringLiteral("Remind on WhatsApp"));
     m_menuDelete = m_menu->addEntry(QStringLiteral("Delete"), "danger");
     connect(m_menu, &RowMenu::dismissed, this, &CustomerDashboard::closeMenu);
     auto rowOfMenu = [this] {
@@ -188,6 +191,21 @@ void CustomerDashboard::buildMenu()
     };
     connect(m_menuEdit, &QPushButton::clicked, this, [this, rowOfMenu] { openEdit(rowOfMenu()); });
     connect(m_menuDelete, &QPushButton::clicked, this, [this, rowOfMenu] { askDelete(rowOfMenu()); });
+    m_partyDues = new PartyDues(frame()->overlayHost(), auth(), this);
+    connect(m_partyDues, &PartyDues::finished, this, [this](const QString& message, bool failed) { failed ? setErrorText(message) : setInfoText(message); });
+    for (QPushButton* entry : {m_menuStatement, m_menuRemind}) {
+        connect(entry, &QPushButton::clicked, this, [this, entry, rowOfMenu] {
+            const int row = rowOfMenu();
+            closeMenu();
+            if (row < 0)
+                return;
+            setErrorText(QString());
+            if (entry == m_menuStatement)
+                m_partyDues->askStatement(m_rows.at(row).toObject());
+            else
+                m_partyDues->remind(m_rows.at(row).toObject());
+        });
+    }
 }
 
 void CustomerDashboard::applyScreenKey()
@@ -324,6 +342,7 @@ void CustomerDashboard::placeMenu()
     const bool busy = m_deleting && m_menuId && *m_deleting == *m_menuId;
     m_menuDelete->setText(busy ? QStringLiteral("Deleting...") : QStringLiteral("Delete"));
     m_menuDelete->setEnabled(!busy);
+    m_menuRemind->setVisible(m_labels.type == QLatin1String("customer"));
     m_menu->place();
 }
 

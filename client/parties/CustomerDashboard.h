@@ -23,12 +23,14 @@ class QVBoxLayout;
 namespace qv {
 
 class ApiError;
+class PartyDues;
 class PartyForm;
 class PartyRow;
 class SideDrawer;
 
 // The parties of one type ("customers" or "vendors"): four to a page with a search line, a drawer
-// to create or edit one, a row menu to edit or delete it, and CSV export and import of the type.
+// to create or edit one, a row menu to edit it, get its statement, remind it of its dues or delete
+// it, and CSV export and import of the type.
 class CustomerDashboard : public WorkspaceView {
     Q_OBJECT
 public:
@@ -72,6 +74,9 @@ public:
     QFrame* rowMenu() const { return m_menu; }
     QPushButton* menuEditButton() const { return m_menuEdit; }
     QPushButton* menuDeleteButton() const { return m_menuDelete; }
+    QPushButton* menuStatementButton() const { return m_menuStatement; }
+    QPushButton* menuRemindButton() const { return m_menuRemind; }
+    PartyDues* partyDues() const { return m_partyDues; }
     SideDrawer* drawer() const { return m_drawer; }
     PartyForm* form() const { return m_form; }
 
@@ -151,6 +156,9 @@ private:
     RowMenu* m_menu = nullptr;
     QPushButton* m_menuEdit = nullptr;
     QPushButton* m_menuDelete = nullptr;
+    QPushButton* m_menuStatement = nullptr;
+    QPushButton* m_menuRemind = nullptr;
+    PartyDues* m_partyDues = nullptr;
     QLabel* m_summary = nullptr;
     Pager* m_pager = nullptr;
     SideDrawer* m_drawer = nullptr;

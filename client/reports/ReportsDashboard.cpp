@@ -4,6 +4,7 @@
 #include "common/MetricCard.h"
 #include "common/Styled.h"
 #include "format/Format.h"
+#include "payments/DuesCards.h"
 #include "pdf/DocumentPdf.h"
 #include "pdf/FinancialReportPdf.h"
 #include "pdf/FinancialReportText.h"
@@ -109,6 +110,7 @@ void ReportsDashboard::runFinancial()
     }
     setMessage(QString());
     setLoading(true);
+    m_dues->load();
     m_invoices->showLoading();
     m_expenses->showLoading();
     m_reportRound.run(

@@ -15,6 +15,7 @@ class QStackedWidget;
 
 namespace qv {
 
+class DuesCards;
 class MessageLine;
 class MetricCard;
 class ReportPanel;
@@ -56,6 +57,7 @@ public:
     QDateEdit* endField() const { return m_endField; }
     QPushButton* applyButton() const { return m_apply; }
     QList<MetricCard*> financialCards() const { return m_financialCards; }
+    DuesCards* duesCards() const { return m_dues; }
     QList<MetricCard*> ledgerCards() const { return m_ledgerCards; }
     ReportPanel* invoicesPanel() const { return m_invoices; }
     ReportPanel* expensesPanel() const { return m_expenses; }
@@ -123,6 +125,7 @@ private:
     MessageLine* m_message = nullptr;
     QStackedWidget* m_bodies = nullptr;
     QList<MetricCard*> m_financialCards;
+    DuesCards* m_dues = nullptr;
     QList<MetricCard*> m_ledgerCards;
     ReportPanel* m_invoices = nullptr;
     ReportPanel* m_expenses = nullptr;

@@ -4,6 +4,7 @@
 #include "common/Card.h"
 #include "common/FormLayout.h"
 #include "common/MetricCard.h"
+#include "payments/DuesCards.h"
 #include "common/Styled.h"
 #include "reports/ReportPanel.h"
 #include "reports/ReportRules.h"
@@ -161,6 +162,9 @@ QWidget* ReportsDashboard::buildFinancial(QWidget* parent)
                         new MetricCard(QStringLiteral("Net Amount"), {}, MetricCard::Tone::Blue, body),
                         new MetricCard(QStringLiteral("Entries"), {}, MetricCard::Tone::Neutral, body)};
     column->addLayout(cardRow(m_financialCards));
+    m_dues = new DuesCards(body);
+    connect(m_dues, &DuesCards::openRequested, this, [this] { Q_EMIT navigate(QStringLiteral("payments")); });
+    column->addWidget(m_dues);
     auto* panels = new QHBoxLayout;
     panels->setSpacing(14);
     m_invoices = new ReportPanel(QStringLiteral("Sales"), QStringLiteral("Invoices in Range"), body);

@@ -5,6 +5,7 @@
 #include "common/RecordTable.h"
 #include "common/Styled.h"
 #include "format/Format.h"
+#include "payments/PaymentRules.h"
 #include "sales/RegisterDelegates.h"
 #include "sales/RegisterOverlays.h"
 #include "service/InvoicesApi.h"
@@ -212,7 +213,7 @@ void SalesDashboard::setupColumns()
     const auto amount = [](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("total"))); };
     const auto number = [](const QJsonObject& r) { return field(r, "invoiceNumber"); };
     const auto by = [this](const QJsonObject&) { return QStringLiteral("by ") + m_list.business(); };
-    m_table->setColumns({column(QStringLiteral("Amount"), 108, amount),
+    m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
                          column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
                          column(QStringLiteral("Mode"), 66, &rowMode),
                          column(m_texts.numberColumn, 0, number, by),

@@ -21,6 +21,7 @@ class QPushButton;
 namespace qv {
 
 class EditorDrawer;
+class PaymentDrawer;
 class InvoiceEditor;
 class InvoiceStore;
 class PreviewModal;
@@ -70,11 +71,13 @@ public:
     QLabel* pendingLabel() const { return m_pending; }
     QLabel* pageLabel() const { return m_page; }
     QFrame* rowMenu() const { return m_menu; }
-    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "eway", "cancel".
+    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "payment", "eway", "cancel".
     QPushButton* menuEntry(const QString& key) const;
     EditorDrawer* drawer() const { return m_drawer; }
     InvoiceEditor* editor() const { return m_editor; }
     PreviewModal* preview() const { return m_preview; }
+    // The drawer of "Record payment", once opened.
+    PaymentDrawer* paymentDrawer() const { return m_payment; }
 
 public Q_SLOTS:
     void load();
@@ -90,6 +93,8 @@ public Q_SLOTS:
     void shareDocument(const QString& billNumber);
     void downloadPreview();
     void printDocument(const QString& billNumber);
+    // "Record payment": the receive payment drawer for the bill's customer, the bill's balance filled in.
+    void recordPayment(const QString& billNumber);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -159,6 +164,7 @@ private:
     InvoiceEditor* m_editor = nullptr;
     QString m_editorType;
     PreviewModal* m_preview = nullptr;
+    PaymentDrawer* m_payment = nullptr;
 };
 
 } // namespace qv

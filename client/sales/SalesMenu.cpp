@@ -3,6 +3,9 @@
 
 #include "common/ModalDialog.h"
 #include "common/RecordTable.h"
+#include "payments/PaymentDrawer.h"
+#include "payments/PaymentRules.h"
+#include "shell/WorkspaceShell.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -35,6 +38,7 @@ void SalesDashboard::buildMenu()
         {QStringLiteral("share"), [this](const QString& b) { shareDocument(b); }},
         {QStringLiteral("print"), [this](const QString& b) { printDocument(b); }},
         {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
+        {QStringLiteral("payment"), [this](const QString& b) { recordPayment(b); }},
         {QStringLiteral("eway"), [this](const QString& b) {
              closeMenu();
              Q_EMIT navigate(QStringLiteral("eway-bills"), QJsonObject{{QStringLiteral("invoiceNumber"), b}});
@@ -57,6 +61,19 @@ void SalesDashboard::buildMenu()
 }
 
 QPushButton* SalesDashboard::menuEntry(const QString& key) const { return m_menuEntries.value(key); }
+
+void SalesDashboard::recordPayment(const QString& billNumber)
+{
+    closeMenu();
+    const int row = m_list.indexOf(billNumber);
+    if (row < 0)
+        return;
+    if (!m_payment) {
+        m_payment = new PaymentDrawer(frame()->overlayHost(), this);
+        connect(m_payment, &PaymentDrawer::saved, this, &SalesDashboard::load);
+    }
+    m_payment->openForBill(m_list.record(row));
+}
 
 void SalesDashboard::toggleMenu(const QString& billNumber)
 {
@@ -88,6 +105,10 @@ void SalesDashboard::updateMenuEntries()
     set("share", sharing ? QStringLiteral("Opening WhatsApp...") : QStringLiteral("Share on WhatsApp"), !sharing);
     set("print", QStringLiteral("Print"), true);
     set("duplicate", QStringLiteral("Duplicate"), true);
+    const int menuRow = m_list.indexOf(m_menuBill);
+    const bool owes = menuRow >= 0 && payments::owesSomething(m_list.record(menuRow)) && m_list.status(menuRow) != QLatin1String("cancelled");
+    set("payment", owes ? QStringLiteral("Record payment") : QStringLiteral("Paid in full"), owes);
+    m_menuEntries.value(QStringLiteral("payment"))->setVisible(m_type != QLatin1String("quotation"));
     set("eway", QStringLiteral("Create E-way Bill"), true);
     set("cancel", cancelling ? QStringLiteral("Cancelling...") : m_texts.cancelEntry(), !cancelling);
     m_menuEntries.value(QStringLiteral("eway"))->setVisible(m_texts.offersEwayBill());

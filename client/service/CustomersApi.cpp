@@ -29,6 +29,8 @@ QFuture<QJsonObject> listCustomers(const ListQuery& query)
     return api::call(kPath + QLatin1Char('?') + q);
 }
 
+QFuture<QJsonObject> getCustomer(qint64 id) { return api::call(kPath + QLatin1Char('/') + QString::number(id)); }
+
 QFuture<QJsonObject> createCustomer(const QJsonObject& body)
 {
     return api::call(kPath, api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST")));

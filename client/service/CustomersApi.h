@@ -20,6 +20,8 @@ const QStringList& bodyFields();
 
 // GET /api/customers?page=&pageSize=&q=&type= → { customers, pagination: { total, totalPages } }
 QFuture<QJsonObject> listCustomers(const ListQuery& query);
+// GET /api/customers/{id} → { customer }
+QFuture<QJsonObject> getCustomer(qint64 id);
 // POST /api/customers { fullName, partyType, phoneCountryCode, phone, … }
 QFuture<QJsonObject> createCustomer(const QJsonObject& body);
 // PUT /api/customers/{id}, same body

@@ -9,6 +9,7 @@
 #include "inventory/InventoryReports.h"
 #include "inventory/StockLedger.h"
 #include "parties/CustomerDashboard.h"
+#include "payments/PaymentsDashboard.h"
 #include "purchases/PurchasesDashboard.h"
 #include "reports/ReportsDashboard.h"
 #include "rules/MenuKeys.h"
@@ -56,6 +57,7 @@ QList<Screen> table()
         {"stock-ledger", "", "", &make<StockLedger>},
         {"inventory-reports", "", "", &make<InventoryReports>},
         {"purchases", "expense", "", &make<PurchasesDashboard>},
+        {"payments", "payment", "", &make<PaymentsDashboard>},
         {"customers", "user", "", &make<CustomerDashboard>},
         {"vendors", "user", "", &make<CustomerDashboard>},
         {"reports", "report", "", &make<ReportsDashboard>},

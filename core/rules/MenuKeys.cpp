@@ -11,11 +11,12 @@ constexpr Use W = Use::Write;
 Resource res(const char* prefix, Use use) { return Resource{QString::fromLatin1(prefix), use}; }
 
 // What every billing document screen uses besides the documents: the editor's customer and
-// product pickers, and its barcode block, which creates a product for an unknown code. The
-// business profile, bank accounts and signatures are open resources.
+// product pickers, its barcode block, which creates a product for an unknown code, and the
+// register's "Record payment" (a payment in, against the customer's open bills). The business
+// profile, bank accounts and signatures are open resources.
 QList<Resource> billing()
 {
-    return {res("/api/invoices", W), res("/api/customers", R), res("/api/items", A)};
+    return {res("/api/invoices", W), res("/api/customers", R), res("/api/items", A), res("/api/payments", A)};
 }
 
 QList<MenuKey> keyTable()
@@ -34,6 +35,7 @@ QList<MenuKey> keyTable()
         k("customers", "Customers", true),
         k("vendors", "Vendors", true),
         k("purchases", "Purchases", true),
+        k("payments", "Payments", true),
         k("reports", "Reports", true),
         k("kacha", "Kachaa Bill", false),
         k("barcode", "Barcode Invoice", false),
@@ -48,7 +50,8 @@ QList<Screen> screenTable()
                       QString::fromLatin1(permission), std::move(resources)};
     };
     const QList<Resource> catalogue{res("/api/items", W), res("/api/categories", W), res("/api/brands", W), res("/api/stock", W)};
-    const QList<Resource> parties{res("/api/customers", W)};
+    // A party's row also offers its statement (the ledger) and a reminder of its open bills.
+    const QList<Resource> parties{res("/api/customers", W), res("/api/reports/ledger", R), res("/api/payments/open-bills", R)};
     // key, menu label, menu group, menu key, resources
     return {
         s("sales", "Invoices", "Sales", "sales", billing()),
@@ -59,11 +62,14 @@ QList<Screen> screenTable()
         s("quotations", "Quotations", "", "quotations", billing()),
         s("expenses", "Expenses", "", "expenses", {res("/api/expenses", W)}),
         s("products", "Products & Services", "", "products", catalogue),
-        s("inventory-dashboard", "Inventory Dashboard", "Inventory", "inventory", {res("/api/inventory", R)}),
+        s("inventory-dashboard", "Inventory Dashboard", "Inventory", "inventory", {res("/api/inventory", R), res("/api/reports/dues", R)}),
         s("inventory", "Stock", "Inventory", "inventory", catalogue),
         s("stock-ledger", "Stock Ledger", "Inventory", "inventory", {res("/api/stock", R)}),
         s("inventory-reports", "Inventory Reports", "Inventory", "inventory", {res("/api/inventory", R)}),
         s("purchases", "Purchases", "", "purchases", {res("/api/purchases", W), res("/api/customers", R), res("/api/items", R)}),
+        s("payments", "Payments", "", "payments",
+          {res("/api/payments", W), res("/api/reports/receivables", R), res("/api/reports/payables", R), res("/api/reports/dues", R),
+           res("/api/receivables", W), res("/api/customers", R), res("/api/reports/ledger", R)}),
         s("customers", "Customers", "", "customers", parties),
         s("vendors", "Vendors", "", "vendors", parties),
         s("reports", "Reports", "", "reports", {res("/api/reports", R), res("/api/customers", R)}),

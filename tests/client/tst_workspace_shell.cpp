@@ -94,7 +94,7 @@ void TestWorkspaceShell::shownEntries_data()
     QTest::addColumn<QString>("firstTarget"); // where the first entry leads
     const QString defaults = QStringLiteral(
         "Sales[Invoices,Receipts,E-way Bills]|Quotations|Expenses|Products & Services|"
-        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Customers|Vendors|Reports");
+        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Payments|Customers|Vendors|Reports");
     QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})" << "Reports" << "reports";
     QTest::newRow("no permissions") << R"({"role":"user"})" << defaults << "sales";
     QTest::newRow("empty permissions") << R"({"role":"user","menuPermissions":[]})" << defaults << "sales";

@@ -1,0 +1,74 @@
+#pragma once
+#include "common/Pager.h"
+#include "service/Request.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <optional>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class MessageLine;
+class RecordTable;
+
+// What each party owes on a day ("in": customers, the receivables) or is owed ("out": suppliers,
+// the payables), by days past due in four buckets, with the total and any advance; sortable by any
+// column, a page of parties at a time, the totals of all of them underneath. Rows offer receiving
+// (or making) a payment and, for customers, a WhatsApp reminder and the "do not remind" mark; the
+// service's own reminders are offered when it has the WhatsApp Business settings.
+class ReceivablesView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 50;
+    enum Column { Party, Current, Days60, Days90, Over90, Total, Advance, Actions };
+
+    ReceivablesView(const QString& direction, QWidget* parent = nullptr);
+
+    QString direction() const { return m_direction; }
+    const QJsonObject& answer() const { return m_answer; }
+    const QJsonArray& rows() const { return m_rows; }
+    bool isLoading() const { return m_loading; }
+    RecordTable* table() const { return m_table; }
+    QDateEdit* asOfField() const { return m_asOf; }
+    QLabel* totalsLabel() const { return m_totals; }
+    QPushButton* remindAllButton() const { return m_remindAll; }
+    MessageLine* messageLine() const { return m_message; }
+    void showMessage(const QString& text, bool failed);
+
+public Q_SLOTS:
+    void load();
+    void remindAll();
+
+Q_SIGNALS:
+    // "Receive" / "Pay" on a row.
+    void paymentRequested(const QString& direction, std::optional<qint64> partyId, const QString& name);
+    // "Remind" on a row: the party as {id, fullName}.
+    void remindRequested(const QJsonObject& party);
+
+private:
+    void setupColumns();
+    void toggleQuiet(int row);
+    void showAnswer();
+
+    QString m_direction;
+    QJsonObject m_answer;
+    QJsonArray m_rows;
+    int m_page = 1;
+    bool m_loading = false;
+    api::LatestAnswer m_latest;
+
+    QDateEdit* m_asOf = nullptr;
+    QPushButton* m_remindAll = nullptr;
+    MessageLine* m_message = nullptr;
+    RecordTable* m_table = nullptr;
+    QLabel* m_totals = nullptr;
+    Pager* m_pager = nullptr;
+};
+
+} // namespace qv
