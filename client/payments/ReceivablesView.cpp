@@ -42,7 +42,7 @@ QString dayText(const QString& iso)
 // An amount cell: the amount as its sort value, a muted dash for nothing.
 TableColumn moneyColumn(const QString& title, std::function<double(const QJsonObject&)> amount, bool strong = false)
 {
-    TableColumn c{title, QString(), {}, Qt::AlignRight | Qt::AlignVCenter, strong ? 130 : 112};
+    TableColumn c{title, QString(), {}, Qt::AlignRight | Qt::AlignVCenter, strong ? 112 : 100};
     c.value = [amount, strong](const QJsonObject& party, int role) -> QVariant {
         const double v = amount(party);
         if (role == RecordTableModel::RawValueRole)
@@ -80,6 +80,7 @@ ReceivablesView::ReceivablesView(const QString& direction, QWidget* parent)
     m_asOf->setObjectName(in ? QStringLiteral("receivablesAsOf") : QStringLiteral("payablesAsOf"));
     m_asOf->setCalendarPopup(true);
     m_asOf->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_asOf->setMinimumWidth(165);
     connect(m_asOf, &QDateEdit::dateChanged, this, [this] {
         m_page = 1;
         load();
@@ -131,6 +132,7 @@ void ReceivablesView::setupColumns()
     const bool in = m_direction == QLatin1String("in");
     TableColumn party{in ? QStringLiteral("Customer") : QStringLiteral("Supplier"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 0};
     party.value = [](const QJsonObject& p, int role) -> QVariant {
+        // The advance (paid ahead, set against no bill) is rare: it reads under the name.
         const QString name = p.value(QLatin1String("name")).toString().trimmed();
         const QString shown = name.isEmpty() ? QStringLiteral("Walk-in customer") : name;
         if (role == RecordTableModel::RawValueRole)
@@ -141,10 +143,13 @@ void ReceivablesView::setupColumns()
         const int bills = p.value(QLatin1String("bills")).toInt();
         QString detail;
         if (bills > 0)
-            detail = QStringLiteral("%1 bill%2 · oldest %3 of %4")
+            detail = QStringLiteral("%1 bill%2 since %3")
                          .arg(bills)
                          .arg(bills == 1 ? QString() : QStringLiteral("s"))
-                         .arg(p.value(QLatin1String("oldestBillNumber")).toString().toHtmlEscaped(), dayText(p.value(QLatin1String("oldestBillDate")).toString()));
+                         .arg(dayText(p.value(QLatin1String("oldestBillDate")).toString()));
+        const double advance = toNumber(p.value(QLatin1String("advance")));
+        if (advance > 0)
+            detail += (detail.isEmpty() ? QString() : QStringLiteral(" · ")) + QStringLiteral("advance ") + formatRupees(advance).toHtmlEscaped();
         if (p.value(QLatin1String("doNotRemind")).toBool())
             detail += QStringLiteral(" · no reminders");
         if (!detail.isEmpty())
@@ -156,19 +161,18 @@ void ReceivablesView::setupColumns()
     for (int i = 0; i < 4; ++i)
         columns << moneyColumn(titles[i], [i](const QJsonObject& p) { return bucket(p, i); });
     columns << moneyColumn(QStringLiteral("Total"), [](const QJsonObject& p) { return toNumber(p.value(QLatin1String("total"))); }, true);
-    columns << moneyColumn(in ? QStringLiteral("Advance") : QStringLiteral("Paid ahead"),
-                           [](const QJsonObject& p) { return toNumber(p.value(QLatin1String("advance"))); });
-    columns << TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, in ? 250 : 90};
+    columns << TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, in ? kActionsWidth : 90};
     m_table->setColumns(columns);
-    for (int c = Party; c <= Advance; ++c)
+    for (int c = Party; c <= Total; ++c)
         m_table->setColumnDelegate(c, new RichTextDelegate(m_table->view()));
     QList<RowAction> actions{{QStringLiteral("pay"), in ? QStringLiteral("Receive") : QStringLiteral("Pay"), {}, {}}};
     if (in)
-        actions << RowAction{QStringLiteral("remind"), QStringLiteral("Remind"), {}, {}} << RowAction{QStringLiteral("quiet"), QStringLiteral("Don't remind"), {}, {}};
+        actions << RowAction{QStringLiteral("remind"), QStringLiteral("Remind"), {}, {}} << RowAction{QStringLiteral("quiet"), QStringLiteral("Mute"), {}, {}};
     ActionsDelegate* buttons = m_table->setActions(Actions, actions);
-    buttons->setTextOf([](const QJsonObject& p, const RowAction& a) -> QString {
+    // "Mute" keeps a customer out of the service's reminders, so it shows only where the service sends them.
+    buttons->setTextOf([this](const QJsonObject& p, const RowAction& a) -> QString {
         if (a.key == QLatin1String("quiet"))
-            return hasRecord(p) ? (p.value(QLatin1String("doNotRemind")).toBool() ? QStringLiteral("Allow reminders") : QStringLiteral("Don't remind")) : QString();
+            return hasRecord(p) && serviceSends() ? (p.value(QLatin1String("doNotRemind")).toBool() ? QStringLiteral("Unmute") : QStringLiteral("Mute")) : QString();
         if (a.key == QLatin1String("remind") && toNumber(p.value(QLatin1String("total"))) <= 0)
             return QString();
         return a.text;
@@ -230,7 +234,14 @@ void ReceivablesView::showAnswer()
     const QJsonObject paging = m_answer.value(QLatin1String("pagination")).toObject();
     m_page = std::max(1, paging.value(QLatin1String("page")).toInt());
     m_pager->setPage(m_page, std::max(1, paging.value(QLatin1String("totalPages")).toInt()));
-    m_remindAll->setVisible(m_direction == QLatin1String("in") && m_answer.value(QLatin1String("whatsappConfigured")).toBool());
+    m_remindAll->setVisible(serviceSends());
+    if (m_direction == QLatin1String("in"))
+        m_table->view()->setColumnWidth(Actions, serviceSends() ? kActionsWidth + 70 : kActionsWidth);
+}
+
+bool ReceivablesView::serviceSends() const
+{
+    return m_direction == QLatin1String("in") && m_answer.value(QLatin1String("whatsappConfigured")).toBool();
 }
 
 void ReceivablesView::toggleQuiet(int row)

@@ -18,15 +18,16 @@ class MessageLine;
 class RecordTable;
 
 // What each party owes on a day ("in": customers, the receivables) or is owed ("out": suppliers,
-// the payables), by days past due in four buckets, with the total and any advance; sortable by any
+// the payables), by days past due in four buckets, with the total (any advance under the name); sortable by any
 // column, a page of parties at a time, the totals of all of them underneath. Rows offer receiving
-// (or making) a payment and, for customers, a WhatsApp reminder and the "do not remind" mark; the
-// service's own reminders are offered when it has the WhatsApp Business settings.
+// (or making) a payment and, for customers, a WhatsApp reminder; where the service has the WhatsApp
+// Business settings it sends reminders itself, and rows offer the "do not remind" mark ("Mute").
 class ReceivablesView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPageSize = 50;
-    enum Column { Party, Current, Days60, Days90, Over90, Total, Advance, Actions };
+    static constexpr int kActionsWidth = 205;
+    enum Column { Party, Current, Days60, Days90, Over90, Total, Actions };
 
     ReceivablesView(const QString& direction, QWidget* parent = nullptr);
 
@@ -54,6 +55,8 @@ Q_SIGNALS:
 private:
     void setupColumns();
     void toggleQuiet(int row);
+    // The service sends reminders itself (it has the WhatsApp Business settings).
+    bool serviceSends() const;
     void showAnswer();
 
     QString m_direction;

@@ -89,8 +89,8 @@ void drawCards(Canvas& c, const QJsonObject& summary)
         QString label;
         QString value;
     } cards[] = {{14, QStringLiteral("Opening Balance"), money(summary.value(QLatin1String("openingBalance")))},
-                 {60, QStringLiteral("Debit (billed)"), money(summary.value(QLatin1String("debitTotal")))},
-                 {106, QStringLiteral("Credit (received)"), money(summary.value(QLatin1String("creditTotal")))},
+                 {60, QStringLiteral("Total Debit"), money(summary.value(QLatin1String("debitTotal")))},
+                 {106, QStringLiteral("Total Credit"), money(summary.value(QLatin1String("creditTotal")))},
                  {152, QStringLiteral("Closing Balance"), money(summary.value(QLatin1String("closingBalance")))}};
     for (const auto& card : cards) {
         c.roundedRect(card.x, 46, 44, 18, 3, kCardBorder, kCardFill);
@@ -145,7 +145,7 @@ void drawClosing(Canvas& c, const QJsonObject& summary, double y)
     }
     const double closing = toNumber(summary.value(QLatin1String("closingBalance")));
     c.setTextColour(kInk);
-    c.text(kLeft, y + 9, QStringLiteral("Closing balance"), {true, 10});
+    c.text(kLeft, y + 9, QStringLiteral("Closing balance"), {true, 11});
     c.setTextColour(closing > 0 ? kDue : kSettled);
     c.text(kRight, y + 9, balanceWords(closing), {true, 11}, Align::Right);
 }
