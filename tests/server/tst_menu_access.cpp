@@ -132,6 +132,10 @@ void MenuAccessTest::routes_data()
     row("purchases read", "GET", "/api/purchases", "", {403, 403, 200, 200});
     row("purchases write", "POST", "/api/purchases", "purchase", {403, 403, 201, 201});
     row("stock movements", "GET", "/api/stock/movements", "", {403, 403, 200, 200});
+    // The register's "Record payment" reads and adds payments; deleting one is the payments screen's.
+    row("payments read", "GET", "/api/payments", "", {403, 200, 200, 200});
+    row("payment delete", "DELETE", "/api/payments/999999", "", {403, 403, 404, 404});
+    row("receivables", "GET", "/api/reports/receivables", "", {200, 403, 200, 200});
     row("reports", "GET", "/api/reports/financial?startDate=2026-04-01&endDate=2026-04-30", "", {200, 403, 200, 200});
     // The report's party picker and the editor's customer search read customers; neither adds one.
     row("customers read", "GET", "/api/customers?page=1&pageSize=8", "", {200, 200, 200, 200});
