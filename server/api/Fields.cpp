@@ -16,14 +16,27 @@ using http::HttpError;
 
 namespace {
 
-// Rupee amounts beyond this cannot be held exactly in paise as a double.
-constexpr double kMaxRupees = 1e13;
-
 QString labelOf(const Field& f) { return QLatin1String(f.label ? f.label : f.json); }
 
 [[noreturn]] void refuse(const char* message, const QString& fallback)
 {
     throw HttpError(422, message ? QString::fromUtf8(message) : fallback);
+}
+
+QString tooLarge(const QString& label, double max)
+{
+    if (max == kMaxRupees)
+        return QStringLiteral("%1 is too large.").arg(label);
+    return QStringLiteral("%1 must be at most %2.").arg(label, QString::number(max, 'g', 15));
+}
+
+// A finite number within the field's bounds.
+void checkBounds(const Field& f, double number)
+{
+    if (f.nonNegative && number < 0)
+        throw HttpError(422, QStringLiteral("%1 must not be negative.").arg(labelOf(f)));
+    if (std::fabs(number) > f.max)
+        refuse(f.invalidMessage, tooLarge(labelOf(f), f.max));
 }
 
 QVariant readText(const Field& f, const http::JsonBody& body)
@@ -84,18 +97,13 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
     }
     if (!v.isDouble() && !(f.numericText && v.isString()))
         throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
-    if (v.isString()) {
-        const std::optional<qint64> paise = qv::paiseFromRupees(v.toString());
-        if (!paise)
-            throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
-        if (std::fabs(qv::rupeesFromPaise(*paise)) >= kMaxRupees)
-            refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
-        return *paise;
-    }
-    const double rupees = v.toDouble();
-    if (!std::isfinite(rupees) || std::fabs(rupees) >= kMaxRupees)
-        refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
-    return *qv::paiseFromRupees(rupees);
+    const std::optional<qint64> paise = v.isString() ? qv::paiseFromRupees(v.toString()) : qv::paiseFromRupees(v.toDouble());
+    if (!paise && v.isString())
+        throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
+    if (!paise)
+        refuse(f.invalidMessage, tooLarge(labelOf(f), f.max));
+    checkBounds(f, qv::rupeesFromPaise(*paise));
+    return *paise;
 }
 
 // A number from a JSON number or numeric text; blank gives the fallback, "" meaning NULL.
@@ -114,8 +122,7 @@ QVariant readNumber(const Field& f, const http::JsonBody& body)
     const double number = ok ? v.toDouble() : text.toDouble(&ok);
     if (!ok || !std::isfinite(number))
         throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
-    if (std::fabs(number) >= kMaxRupees)
-        refuse(f.invalidMessage, QStringLiteral("%1 is too large.").arg(labelOf(f)));
+    checkBounds(f, number);
     return number;
 }
 
@@ -239,6 +246,28 @@ QJsonObject rowJson(Fields fields, const db::Row& row)
     for (const Field& f : fields)
         out.insert(QLatin1String(f.json), jsonValue(f, row.value(QLatin1String(f.column))));
     return out;
+}
+
+double boundedNumber(const QJsonValue& value, double max, const QString& label)
+{
+    double number = 0;
+    if (value.isDouble()) {
+        number = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        number = value.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            return 0; // not numeric text: the totals read it as 0
+    } else if (value.isBool()) {
+        number = value.toBool() ? 1 : 0;
+    }
+    if (!std::isfinite(number))
+        throw HttpError(422, QStringLiteral("%1 must be a finite number.").arg(label));
+    if (number < 0)
+        throw HttpError(422, QStringLiteral("%1 must not be negative.").arg(label));
+    if (number > max)
+        throw HttpError(422, tooLarge(label, max));
+    return number;
 }
 
 bool isImageDataUrl(const QString& text)

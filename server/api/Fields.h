@@ -22,6 +22,13 @@ constexpr int kIdentifierChars = 254; // e-mail addresses, numbers, codes, ident
 constexpr int kNameChars = 200; // names of people, businesses, banks, branches
 constexpr int kLongTextChars = 4000; // addresses and notes
 
+// Bounds of money and quantities, the same for every resource: whole paise of any amount (a price, a
+// line amount, a total) stay far inside 64 bits, and so do sums of many of them.
+constexpr double kMaxRupees = 1e13;
+constexpr qint64 kMaxPaise = 1'000'000'000'000'000; // kMaxRupees in paise
+constexpr double kMaxQuantity = 1e9;
+constexpr double kMaxTaxRate = 100; // percent
+
 enum class FieldType {
     Text, // JSON text; absent or null gives the fallback
     Image, // a PNG, JPEG or WebP data URL, or empty; bounded by the body limit only
@@ -44,6 +51,8 @@ struct Field {
     const char* requiredMessage = nullptr; // instead of "<label> is required."
     const char* invalidMessage = nullptr; // an unreadable image, a money amount out of range
     bool numericText = false; // Money: numeric text ("12.50") is accepted as well as a number
+    bool nonNegative = false; // Money, Number: below 0 is refused
+    double max = kMaxRupees; // Money, Number: the largest magnitude accepted
 };
 
 using Fields = std::span<const Field>;
@@ -82,6 +91,11 @@ QString assignmentList(Fields fields);
 QString placeholders(Fields fields);
 // A stored row as JSON: every field under its JSON name, plus "id" when the row has one.
 QJsonObject rowJson(Fields fields, const db::Row& row);
+
+// A number of a stored document (a line's quantity or rate, a discount) read the way the totals read
+// it: a JSON number, numeric text, or anything else as 0. 422 "<label> …" when it is not finite, is
+// below 0, or is beyond `max`.
+double boundedNumber(const QJsonValue& value, double max, const QString& label);
 
 // True when `text` is "data:image/<png|jpeg|webp>;base64,<Base64>" with a well-formed Base64 part.
 bool isImageDataUrl(const QString& text);

@@ -1,4 +1,5 @@
 #include "api/ListResource.h"
+#include "ledger/Paise.h"
 #include "api/SearchIndex.h"
 
 #include "format/Money.h"
@@ -268,11 +269,13 @@ void pagedList(Context& ctx, const ListResource& r)
         Selection sel = selection(ctx, r, search);
         if (r.paging->order)
             sel.order = QString::fromLatin1(r.paging->order);
-        const QString sum = r.paging->sumColumn ? QStringLiteral(", COALESCE(SUM(t.%1), 0) AS s ").arg(QLatin1String(r.paging->sumColumn)) : QStringLiteral(" ");
+        const QString sum = r.paging->sumColumn
+            ? QStringLiteral(", %1 AS s ").arg(ledger::sumSql(sql.dialect(), QStringLiteral("t.") + QLatin1String(r.paging->sumColumn)))
+            : QStringLiteral(" ");
         const db::Row counted = *sql.one(QStringLiteral("SELECT COUNT(*) AS n") + sum + sel.from, sel.params);
         total = counted.value(QStringLiteral("n")).toLongLong();
         if (r.paging->sumColumn)
-            summary.insert(QLatin1String(r.paging->sumKey), qv::rupeesFromPaise(counted.value(QStringLiteral("s")).toLongLong()));
+            summary.insert(QLatin1String(r.paging->sumKey), qv::rupeesFromPaise(ledger::sumPaise(counted.value(QStringLiteral("s")))));
         if ((page - 1) * pageSize < total) {
             QVariantList pageParams = sel.params;
             pageParams << pageSize << (page - 1) * pageSize;

@@ -4,6 +4,7 @@
 #include "Service.h"
 #include "ledger/BusinessClock.h"
 #include "ledger/Figures.h"
+#include "ledger/Paise.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -83,7 +84,7 @@ std::vector<DayTotal> revenueByDay(db::Sql& sql, const http::Context& ctx, int d
         for (const ledger::Sale& sale : figures.salesIn(period)) {
             const qint64 index = period.first.daysTo(sale.day);
             if (index >= 0 && index < static_cast<qint64>(out.size()))
-                out[static_cast<size_t>(index)].value += sale.totalPaise;
+                out[static_cast<size_t>(index)].value = ledger::addPaise(out[static_cast<size_t>(index)].value, sale.totalPaise);
         }
     }
     return out;

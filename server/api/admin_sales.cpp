@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "ledger/Paise.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -105,7 +106,8 @@ void listRewards(Context& ctx)
     QJsonArray team;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT %1 FROM sales_members WHERE is_active = TRUE ORDER BY full_name, id").arg(kMemberColumns)))
         team.append(memberJson(row));
-    const qint64 paid = sql.one(QStringLiteral("SELECT COALESCE(SUM(amount_paise), 0) AS n FROM sales_rewards"))->value(QStringLiteral("n")).toLongLong();
+    const qint64 paid = ledger::sumPaise(
+        sql.one(QStringLiteral("SELECT %1 AS n FROM sales_rewards").arg(ledger::sumSql(sql.dialect(), QStringLiteral("amount_paise"))))->value(QStringLiteral("n")));
     ctx.reply(200, QJsonObject{{QStringLiteral("rewards"), rewards},
                                {QStringLiteral("salesTeam"), team},
                                {QStringLiteral("summary"), QJsonObject{{QStringLiteral("totalPaid"), qv::rupeesFromPaise(paid)}}},

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "ledger/Paise.h"
 #include "rules/MenuKeys.h"
 
 #include <QJsonArray>
@@ -43,14 +44,15 @@ void summary(Context& ctx)
     db::Sql sql(ctx.db());
     const qint64 users = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin'"));
     const qint64 active = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin' AND is_active = TRUE"));
-    qint64 revenue = 0;
+    ledger::PaiseSum revenue;
     for (const auto& [account, paise] : admin::revenueByAccount(sql))
         revenue += paise;
-    const qint64 rewards = sql.one(QStringLiteral("SELECT COALESCE(SUM(amount_paise), 0) AS n FROM sales_rewards"))->value(QStringLiteral("n")).toLongLong();
+    const qint64 rewards = ledger::sumPaise(
+        sql.one(QStringLiteral("SELECT %1 AS n FROM sales_rewards").arg(ledger::sumSql(sql.dialect(), QStringLiteral("amount_paise"))))->value(QStringLiteral("n")));
     const QJsonObject totals{{QStringLiteral("totalUsers"), users},
                              {QStringLiteral("activeUsers"), active},
                              {QStringLiteral("inactiveUsers"), users - active},
-                             {QStringLiteral("totalRevenue"), qv::rupeesFromPaise(revenue)},
+                             {QStringLiteral("totalRevenue"), qv::rupeesFromPaise(revenue.value())},
                              {QStringLiteral("totalRewardsPaid"), qv::rupeesFromPaise(rewards)},
                              {QStringLiteral("totalInvoices"), count(sql, kInvoiceCount)},
                              {QStringLiteral("totalCustomers"), count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM customers"))}};

@@ -18,8 +18,8 @@ constexpr std::array<Field, 9> kFields{{
     {.json = "category", .column = "category", .label = "Category", .maxChars = kNameChars},
     {.json = "vendorName", .column = "vendor_name", .label = "Vendor", .maxChars = kNameChars},
     {.json = "paymentMode", .column = "payment_mode", .label = "Payment mode"},
-    {.json = "amount", .column = "amount_paise", .type = FieldType::Money, .label = "Amount", .fallback = "0", .numericText = true},
-    {.json = "taxAmount", .column = "tax_amount_paise", .type = FieldType::Money, .label = "Tax amount", .fallback = "0", .numericText = true},
+    {.json = "amount", .column = "amount_paise", .type = FieldType::Money, .label = "Amount", .fallback = "0", .numericText = true, .nonNegative = true},
+    {.json = "taxAmount", .column = "tax_amount_paise", .type = FieldType::Money, .label = "Tax amount", .fallback = "0", .numericText = true, .nonNegative = true},
     {.json = "referenceNo", .column = "reference_no", .label = "Reference number"},
     {.json = "notes", .column = "notes", .label = "Notes", .maxChars = kLongTextChars},
     {.json = "receiptUrl", .column = "receipt_url", .label = "Receipt URL", .maxChars = kLongTextChars},
@@ -30,17 +30,13 @@ constexpr std::array<const char*, 5> kSearched{"category", "vendorName", "paymen
 constexpr Paging kPaging{.defaultPageSize = 8, .searched = kSearched, .order = "t.expense_date DESC, t.id DESC",
                          .sumColumn = "amount_paise", .sumKey = "totalAmount"};
 
-// The day as stored: a date or date-time text read by its first ten characters; money not negative.
+// The day as stored: a date or date-time text read by its first ten characters.
 void checkExpense(Record& expense)
 {
     const QString day = expense.text("expenseDate").trimmed().left(10);
     if (!QDate::fromString(day, Qt::ISODate).isValid())
         throw http::HttpError(422, QStringLiteral("Expense date must be a date such as 2025-01-05."));
     expense.set("expenseDate", day);
-    for (const char* money : {"amount", "taxAmount"}) {
-        if (expense.value(money).toLongLong() < 0)
-            throw http::HttpError(422, QStringLiteral("%1 must not be negative.").arg(QLatin1String(money)));
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Service.h"
 #include "http/Http.h"
 #include "ledger/Figures.h"
+#include "ledger/Paise.h"
 
 #include <QJsonArray>
 
@@ -66,7 +67,7 @@ void dashboard(Context& ctx)
     Figures f(sql, ctx.accountId(), clockOf(ctx));
     const ledger::Period today = f.clock().lastDays(1);
     const ledger::Period month = f.clock().lastDays(kDashboardDays);
-    qint64 stockValue = 0;
+    ledger::PaiseSum stockValue;
     int low = 0;
     int out = 0;
     for (const StockItem& i : f.stockItems()) {
@@ -83,7 +84,7 @@ void dashboard(Context& ctx)
     }
     ctx.reply(200, QJsonObject{
                        {QStringLiteral("totalProducts"), qint64(f.stockItems().size())},
-                       {QStringLiteral("stockValue"), rupees(stockValue)},
+                       {QStringLiteral("stockValue"), rupees(stockValue.value())},
                        {QStringLiteral("lowStockItems"), low},
                        {QStringLiteral("outOfStock"), out},
                        {QStringLiteral("todaySales"), rupees(sales.revenuePaise)},
@@ -118,8 +119,8 @@ void movements(Context& ctx)
 QJsonObject valuation(Figures& f)
 {
     QJsonArray rows;
-    qint64 cost = 0;
-    qint64 sale = 0;
+    ledger::PaiseSum cost;
+    ledger::PaiseSum sale;
     for (const StockItem& i : f.stockItems()) {
         rows.append(QJsonObject{{QStringLiteral("name"), i.name},
                                 {QStringLiteral("stock"), i.stock},
@@ -129,7 +130,7 @@ QJsonObject valuation(Figures& f)
         cost += i.costValuePaise();
         sale += i.saleValuePaise();
     }
-    return {{QStringLiteral("rows"), rows}, {QStringLiteral("totalCostValue"), rupees(cost)}, {QStringLiteral("totalSaleValue"), rupees(sale)}};
+    return {{QStringLiteral("rows"), rows}, {QStringLiteral("totalCostValue"), rupees(cost.value())}, {QStringLiteral("totalSaleValue"), rupees(sale.value())}};
 }
 
 // Products by quantity sold in the period, fewest first (then most stock, then name).

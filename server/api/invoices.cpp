@@ -5,6 +5,7 @@
 // moves stock in the same transaction.
 #include "api/Fields.h"
 #include "api/Registry.h"
+#include "api/invoices_checks.h"
 #include "api/invoices_store.h"
 #include "api/payments.h"
 #include "ledger/DocumentStock.h"
@@ -211,23 +212,6 @@ QString numberToSave(const Context& ctx)
     return number;
 }
 
-// Amounts that would raise the total instead of lowering it: a negative discount, quantity or rate.
-void checkAmounts(const QJsonObject& payload)
-{
-    if (qv::toNumber(payload.value(QLatin1String("payment")).toObject().value(QLatin1String("discount"))) < 0)
-        throw HttpError(422, QStringLiteral("The discount must not be negative."));
-    const QJsonArray items = payload.value(QLatin1String("items")).toArray();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        if (!billing::lineCounts(item))
-            continue;
-        for (const char* field : {"quantity", "rate"}) {
-            if (qv::toNumber(item.value(QLatin1String(field))) < 0)
-                throw HttpError(422, QStringLiteral("Line %1: the %2 must not be negative.").arg(i + 1).arg(QLatin1String(field)));
-        }
-    }
-}
-
 // The buyer's GSTIN, when the document carries one, and the place of supply must be real ones.
 void checkGst(const QJsonObject& payload)
 {
@@ -270,11 +254,12 @@ void saveInvoice(Context& ctx)
     if (!payloadValue.isObject())
         throw HttpError(400, QStringLiteral("The document to save is missing: send it as the object \"payload\"."));
     const QJsonObject payload = payloadValue.toObject();
-    checkAmounts(payload);
+    invoices::checkAmounts(payload);
     checkGst(payload);
 
     const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
     const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
+    invoices::checkTotal(totalPaise);
     const qint64 now = db::nowMs();
     const bool createOnly = ctx.header("If-None-Match").trimmed() == QLatin1String("*");
 

@@ -6,6 +6,7 @@
 #include "api/payments.h"
 #include "db/Database.h"
 #include "format/Decimal.h"
+#include "format/Format.h"
 #include "format/Money.h"
 #include "Service.h"
 #include "http/Http.h"
@@ -34,14 +35,12 @@ namespace {
 constexpr int kMaxLines = 500;
 constexpr int kListLimit = 500; // the list answers this many of the latest purchases
 constexpr int kDecimals = 6; // quantities and unit costs are kept to six decimals
-constexpr double kMaxQuantity = 1e9;
-constexpr double kMaxRupees = 1e13;
 
 constexpr std::array<Field, 4> kFields{{
     {.json = "supplierName", .column = "supplier_name", .label = "Supplier", .required = true, .maxChars = kNameChars,
      .requiredMessage = "Select or enter a supplier."},
     {.json = "amountPaid", .column = "amount_paid_paise", .type = FieldType::Money, .label = "Amount paid", .fallback = "0",
-     .numericText = true},
+     .numericText = true, .nonNegative = true},
     {.json = "notes", .column = "notes", .label = "Notes", .maxChars = kLongTextChars},
     {.json = "status", .column = "status", .label = "Status", .maxChars = 32, .fallback = "received"},
 }};
@@ -68,11 +67,13 @@ Wide lineNumber(const QJsonObject& line, const QString& key, int index, double m
         n = decimal::fromDouble(v.toDouble(), kDecimals);
     else if (v.isString())
         n = decimal::parse(text, kDecimals);
+    if (!n && v.isDouble())
+        throw HttpError(422, where + QStringLiteral(" is too large.")); // JSON numbers are finite
     if (!n)
         throw HttpError(422, where + QStringLiteral(" must be a number or empty."));
     if (*n < 0)
         throw HttpError(422, where + QStringLiteral(" must not be negative."));
-    if (*n >= Wide(max) * decimal::pow10(kDecimals))
+    if (*n > Wide(max) * decimal::pow10(kDecimals))
         throw HttpError(422, where + QStringLiteral(" is too large."));
     return *n;
 }
@@ -127,7 +128,7 @@ qint64 totalPaise(const std::vector<Line>& lines)
     for (const Line& line : lines)
         sum += line.quantity * line.cost;
     const Wide paise = decimal::roundDiv(sum, decimal::pow10(2 * kDecimals - 2));
-    if (paise >= Wide(kMaxRupees) * 100)
+    if (paise > Wide(kMaxPaise))
         throw HttpError(422, QStringLiteral("The purchase total is too large."));
     return qint64(paise);
 }
@@ -210,10 +211,13 @@ void createPurchase(Context& ctx)
     const http::JsonBody& body = ctx.body();
     Record in(kFields, body);
     in.set("supplierName", in.text("supplierName").trimmed());
-    if (in.value("amountPaid").toLongLong() < 0)
-        throw HttpError(422, QStringLiteral("Amount paid must not be negative."));
     const std::optional<qint64> supplierId = body.id(QStringLiteral("supplierId"));
     const std::vector<Line> lines = readLines(body);
+    const qint64 total = totalPaise(lines);
+    // No advances: what was paid beyond the bill would count as paid for goods never received.
+    if (in.value("amountPaid").toLongLong() > total)
+        throw HttpError(422, QStringLiteral("Amount paid (%1) is more than the purchase total (%2).")
+                                 .arg(qv::formatRupees(qv::rupeesFromPaise(in.value("amountPaid").toLongLong())), qv::formatRupees(qv::rupeesFromPaise(total))));
     QJsonArray stored;
     for (const Line& line : lines)
         stored.append(storedLine(line));
@@ -224,7 +228,6 @@ void createPurchase(Context& ctx)
     checkSupplier(sql, ctx.accountId(), supplierId);
     const qint64 now = db::nowMs();
     QVariantList params{ctx.accountId(), supplierId ? QVariant(*supplierId) : QVariant(QMetaType::fromType<qlonglong>())};
-    const qint64 total = totalPaise(lines);
     params << in.values() << total << payload << now << now;
     const qint64 id = sql.insert(QStringLiteral("INSERT INTO purchases (account_id, supplier_id, %1, total_paise, payload, created_at, updated_at) "
                                                 "VALUES (?, ?%2, ?, ?, ?, ?) RETURNING id")

@@ -8,6 +8,7 @@
 #include "Service.h"
 #include "http/Http.h"
 #include "ledger/Figures.h"
+#include "ledger/Paise.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,7 +76,7 @@ ExpenseList expensesIn(db::Sql& sql, qint64 accountId, const ledger::Period& p)
                                           .arg(columnList(expenseFields())),
                                       {accountId, p.firstText(), p.lastText()})) {
         out.records.append(rowJson(expenseFields(), row));
-        out.totalPaise += row.value(QStringLiteral("amount_paise")).toLongLong();
+        out.totalPaise = ledger::addPaise(out.totalPaise, row.value(QStringLiteral("amount_paise")).toLongLong());
     }
     return out;
 }
@@ -93,7 +94,7 @@ void financial(Context& ctx)
     const QJsonObject rest{
         {QStringLiteral("summary"), QJsonObject{{QStringLiteral("salesTotal"), rupees(salesPaise)},
                                                 {QStringLiteral("expenseTotal"), rupees(expenses.totalPaise)},
-                                                {QStringLiteral("netAmount"), rupees(salesPaise - expenses.totalPaise)},
+                                                {QStringLiteral("netAmount"), rupees(ledger::subtractPaise(salesPaise, expenses.totalPaise))},
                                                 {QStringLiteral("invoiceCount"), qint64(sales.size())},
                                                 {QStringLiteral("expenseCount"), qint64(expenses.records.size())}}},
         {QStringLiteral("expenses"), expenses.records},

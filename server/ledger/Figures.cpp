@@ -1,5 +1,6 @@
 #include "ledger/Figures.h"
 
+#include "ledger/Paise.h"
 #include "ledger/PartyMoves.h"
 #include "ledger/SaleRecord.h"
 #include "rules/DocumentKinds.h"
@@ -33,13 +34,17 @@ Dated dated(qint64 account, const Period& p, const QString& table, const QString
 
 const QString kSales = QStringLiteral(" AND is_sale = TRUE");
 
-qint64 paiseOf(double quantity, qint64 pricePaise) { return static_cast<qint64>(std::llround(roundQuantity(quantity) * static_cast<double>(pricePaise))); }
+qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
 
 bool isService(const QString& itemType) { return itemType.trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
-double roundQuantity(double q) { return std::round(q * 1e6) / 1e6 + 0.0; }
+double roundQuantity(double q)
+{
+    const double rounded = std::round(q * 1e6) / 1e6 + 0.0;
+    return std::isfinite(rounded) ? rounded : 0; // never stored now; rows from before the bounds
+}
 
 qint64 StockItem::costValuePaise() const { return paiseOf(std::max(stock, 0.0), purchasePaise); }
 
@@ -48,6 +53,8 @@ qint64 StockItem::saleValuePaise() const { return paiseOf(std::max(stock, 0.0), 
 bool StockItem::lowStock() const { return reorderLevel && stock > 0 && stock <= *reorderLevel; }
 
 bool StockItem::outOfStock() const { return stock <= 0; }
+
+qint64 SalesTotals::profitPaise() const { return subtractPaise(revenuePaise, costPaise); }
 
 Figures::Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock)
     : m_sql(sql)
@@ -99,14 +106,16 @@ const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
         return it->second;
     const Dated d = dated(m_accountId, p, QStringLiteral("sale_items"),
                           QStringLiteral("COALESCE(item_id, 0) AS item, quantity, revenue_paise, cost_paise, uncosted_quantity"));
-    const auto rows = m_sql.all(QStringLiteral("SELECT item, SUM(quantity) AS quantity, SUM(revenue_paise) AS revenue, SUM(cost_paise) AS known_cost, "
+    const db::Dialect dialect = m_sql.dialect();
+    const auto rows = m_sql.all(QStringLiteral("SELECT item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
                                                "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills")
+                                        .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")))
                                     + d.from + QStringLiteral(" GROUP BY item"),
                                 d.params);
     std::vector<LineGroup>& out = m_lineGroups[key];
     for (const db::Row& row : rows)
         out.push_back({row.value(QStringLiteral("item")).toLongLong(), roundQuantity(row.value(QStringLiteral("quantity")).toDouble()),
-                       row.value(QStringLiteral("revenue")).toLongLong(), row.value(QStringLiteral("known_cost")).toLongLong(),
+                       sumPaise(row.value(QStringLiteral("revenue"))), sumPaise(row.value(QStringLiteral("known_cost"))),
                        roundQuantity(row.value(QStringLiteral("uncosted")).toDouble()), row.value(QStringLiteral("bills")).toLongLong()});
     return out;
 }
@@ -115,19 +124,20 @@ qint64 Figures::groupCost(const LineGroup& g)
 {
     stockItems();
     const auto price = m_pricesOfAll.find(g.itemId);
-    return g.knownCostPaise + (price == m_pricesOfAll.end() ? 0 : paiseOf(g.quantityWithoutCost, price->second));
+    return addPaise(g.knownCostPaise, price == m_pricesOfAll.end() ? 0 : paiseOf(g.quantityWithoutCost, price->second));
 }
 
 SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
     const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise"), kSales);
-    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, COALESCE(SUM(total_paise), 0) AS revenue") + d.from, d.params);
+    const db::Row totals =
+        *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue").arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))) + d.from, d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
-    out.revenuePaise = totals.value(QStringLiteral("revenue")).toLongLong();
+    out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
     for (const LineGroup& g : lineGroups(p)) {
         out.itemsSold += g.quantity;
-        out.costPaise += groupCost(g);
+        out.costPaise = addPaise(out.costPaise, groupCost(g));
     }
     out.itemsSold = roundQuantity(out.itemsSold);
     return out;
@@ -152,16 +162,18 @@ std::vector<ItemSales> Figures::itemSales(const Period& p)
 PurchaseTotals Figures::purchases(const Period& p)
 {
     PurchaseTotals out;
-    const auto rows = m_sql.all(QStringLiteral("SELECT supplier_name, COUNT(*) AS n, SUM(total_paise) AS total FROM purchases "
-                                               "WHERE account_id = ? AND created_at >= ? AND created_at < ? GROUP BY supplier_name"),
+    const auto rows = m_sql.all(QStringLiteral("SELECT supplier_name, COUNT(*) AS n, %1 AS total FROM purchases "
+                                               "WHERE account_id = ? AND created_at >= ? AND created_at < ? GROUP BY supplier_name")
+                                    .arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))),
                                 {m_accountId, p.fromMs, p.toMs});
     std::map<QString, qint64> bySupplier;
     for (const db::Row& row : rows) {
         out.count += row.value(QStringLiteral("n")).toLongLong();
-        const qint64 total = row.value(QStringLiteral("total")).toLongLong();
-        out.totalPaise += total;
+        const qint64 total = sumPaise(row.value(QStringLiteral("total")));
+        out.totalPaise = addPaise(out.totalPaise, total);
         const QString name = row.value(QStringLiteral("supplier_name")).toString().trimmed();
-        bySupplier[name.isEmpty() ? QStringLiteral("Unknown") : name] += total;
+        qint64& supplier = bySupplier[name.isEmpty() ? QStringLiteral("Unknown") : name];
+        supplier = addPaise(supplier, total);
     }
     for (const auto& [name, total] : bySupplier)
         out.bySupplier.push_back({name, total});
@@ -203,13 +215,14 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         qint64 revenue = 0;
     };
     std::map<QDate, Day> days;
-    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, SUM(total_paise) AS total FROM invoices "
-                                                "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date"),
+    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, %1 AS total FROM invoices "
+                                                "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
+                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))),
                                  {m_accountId, p.firstText(), p.lastText()});
     for (const db::Row& row : dated) {
         Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
-        d.revenue += row.value(QStringLiteral("total")).toLongLong();
+        d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
     const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
                                                   "AND created_at >= ? AND created_at < ?"),
@@ -217,7 +230,7 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
         d.bills += 1;
-        d.revenue += row.value(QStringLiteral("total_paise")).toLongLong();
+        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("total_paise")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -305,14 +318,17 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
 {
     const QString key = ledger::partyKey(party.fullName);
     PartyLedger out;
-    const db::Row before = *m_sql.one(QStringLiteral("SELECT COALESCE(SUM(total_paise), 0) AS debit, "
-                                                     "COALESCE(SUM(CASE WHEN is_paid = TRUE AND settled_paise = 0 THEN total_paise ELSE 0 END), 0) AS credit "
+    const db::Dialect dialect = m_sql.dialect();
+    const db::Row before = *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
                                                      "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
-                                                     "(issue_date < ? AND (issue_date <> '' OR created_at < ?))"),
+                                                     "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
+                                          .arg(sumSql(dialect, QStringLiteral("total_paise")),
+                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 THEN total_paise ELSE 0 END"))),
                                       {m_accountId, key, p.firstText(), p.fromMs});
     PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
-    out.openingPaise = party.openingPaise + before.value(QStringLiteral("debit")).toLongLong() - before.value(QStringLiteral("credit")).toLongLong()
-                       + moves.beforePaise;
+    out.openingPaise = addPaise(subtractPaise(addPaise(party.openingPaise, sumPaise(before.value(QStringLiteral("debit")))),
+                                              sumPaise(before.value(QStringLiteral("credit")))),
+                                moves.beforePaise);
     for (const Sale& s : salesIn(p, key)) {
         const QString reference = s.number;
         moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
@@ -326,9 +342,9 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
     });
     qint64 balance = out.openingPaise;
     for (PartyMove& m : moves.moves) {
-        balance += m.entry.debitPaise - m.entry.creditPaise;
-        out.debitPaise += m.entry.debitPaise;
-        out.creditPaise += m.entry.creditPaise;
+        balance = subtractPaise(addPaise(balance, m.entry.debitPaise), m.entry.creditPaise);
+        out.debitPaise = addPaise(out.debitPaise, m.entry.debitPaise);
+        out.creditPaise = addPaise(out.creditPaise, m.entry.creditPaise);
         m.entry.balancePaise = balance;
         out.entries.push_back(std::move(m.entry));
     }
@@ -342,8 +358,9 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
     for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, SUM(total_paise) AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")))
-        out[row.value(QStringLiteral("account_id")).toLongLong()] = row.value(QStringLiteral("revenue")).toLongLong();
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
+                                          .arg(sumSql(sql.dialect(), QStringLiteral("total_paise")))))
+        out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
 }
 

@@ -50,7 +50,7 @@ struct SalesTotals {
     qint64 revenuePaise = 0;
     double itemsSold = 0; // Σ quantity over the counting lines, matched or not
     qint64 costPaise = 0;
-    qint64 profitPaise() const { return revenuePaise - costPaise; }
+    qint64 profitPaise() const; // saturating
 };
 
 struct SupplierTotal {

@@ -1,5 +1,6 @@
 #include "ledger/PartyMoves.h"
 
+#include "ledger/Paise.h"
 #include "ledger/SaleRecord.h"
 
 namespace qv::server::ledger {
@@ -21,7 +22,7 @@ PartyMoves partyMoves(db::Sql& sql, qint64 accountId, const Party& party, const 
     const QString key = partyKey(party.fullName);
     const auto add = [&](const QDate& day, qint64 createdAt, LedgerEntry entry) {
         if (day < period.first)
-            out.beforePaise += entry.debitPaise - entry.creditPaise;
+            out.beforePaise = subtractPaise(addPaise(out.beforePaise, entry.debitPaise), entry.creditPaise);
         else if (day <= period.last)
             out.moves.push_back({createdAt, std::move(entry)});
     };

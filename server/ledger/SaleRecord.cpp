@@ -3,6 +3,7 @@
 #include "format/Format.h"
 #include "ledger/DocumentStock.h"
 #include "ledger/LineMatch.h"
+#include "ledger/Paise.h"
 #include "rules/Lines.h"
 #include "gst/Engine.h"
 
@@ -79,7 +80,7 @@ std::vector<qint64> revenueShares(const QJsonObject& payload, qint64 totalPaise)
     qint64 given = 0;
     for (const gst::LineFigures& line : figures.lines) {
         running += double(std::max<qint64>(0, line.amount));
-        const qint64 upTo = weightSum > 0 ? static_cast<qint64>(std::llround(totalPaise * (running / weightSum))) : 0;
+        const qint64 upTo = weightSum > 0 ? paiseOf(static_cast<double>(totalPaise) * (running / weightSum)) : 0;
         out.push_back(upTo - given);
         given = upTo;
     }
@@ -99,9 +100,9 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
         const ItemRef* item = items.get().match(line);
         ItemPart& part = out[item ? item->id : 0];
         part.quantity += quantity;
-        part.revenuePaise += index < shares.size() ? shares[index] : 0;
+        part.revenuePaise = addPaise(part.revenuePaise, index < shares.size() ? shares[index] : 0);
         if (const std::optional<double> cost = lineCost(line))
-            part.costPaise += static_cast<qint64>(std::llround(quantity * *cost * 100));
+            part.costPaise = addPaise(part.costPaise, paiseOf(quantity * *cost * 100));
         else
             part.uncostedQuantity += quantity;
         ++index;

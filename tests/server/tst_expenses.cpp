@@ -101,8 +101,8 @@ void ExpensesTest::refusals_data()
     QTest::newRow("no date") << "expenseDate" << QJsonValue(QString()) << "Expense date is required.";
     QTest::newRow("not a date") << "expenseDate" << QJsonValue(QStringLiteral("05/01/2025")) << "Expense date must be a date such as 2025-01-05.";
     QTest::newRow("no such day") << "expenseDate" << QJsonValue(QStringLiteral("2025-02-30")) << "Expense date must be a date such as 2025-01-05.";
-    QTest::newRow("negative amount") << "amount" << QJsonValue(-1) << "amount must not be negative.";
-    QTest::newRow("negative tax") << "taxAmount" << QJsonValue(QStringLiteral("-0.01")) << "taxAmount must not be negative.";
+    QTest::newRow("negative amount") << "amount" << QJsonValue(-1) << "Amount must not be negative.";
+    QTest::newRow("negative tax") << "taxAmount" << QJsonValue(QStringLiteral("-0.01")) << "Tax amount must not be negative.";
     QTest::newRow("amount in words") << "amount" << QJsonValue(QStringLiteral("ten")) << "amount must be a number or empty.";
     QTest::newRow("amount as list") << "amount" << QJsonValue(QJsonArray{1}) << "amount must be a number or empty.";
     QTest::newRow("long notes") << "notes" << QJsonValue(QString(4001, QLatin1Char('n'))) << QString();
