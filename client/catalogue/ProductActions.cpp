@@ -69,6 +69,7 @@ void ProductsDashboard::openEdit(qint64 id)
         m_form->fill(item);
         m_form->setHeading(QStringLiteral("Edit Item"));
         m_editing = id;
+        m_editingQuantity = m_form->body(QString()).value(QLatin1String("openingQuantity"));
         m_drawer->setSaveText(QStringLiteral("Save Changes"));
         m_drawer->messageLine()->clear();
         m_drawer->open();
@@ -99,8 +100,12 @@ void ProductsDashboard::save()
         sku = catalogue::generateSku(m_form->field(QStringLiteral("productName"))->text());
         m_form->field(QStringLiteral("sku"))->setText(sku);
     }
-    const QJsonObject body = m_form->body(sku);
+    QJsonObject body = m_form->body(sku);
     const std::optional<qint64> editing = m_editing;
+    // An edit that leaves the quantity as it was read does not send it: sales and purchases saved
+    // since then have changed the stored one.
+    if (editing && body.value(QLatin1String("openingQuantity")) == m_editingQuantity)
+        body.remove(QStringLiteral("openingQuantity"));
     QFuture<QJsonObject> request = editing ? items::updateItem(*editing, body) : items::createItem(body);
     request
         .then(this,
@@ -184,11 +189,10 @@ void ProductsDashboard::openBarcode(qint64 id)
 
 void ProductsDashboard::saveBarcode(const QJsonObject& item, const QString& code)
 {
-    QJsonObject body = items::storedBody(item);
-    body.insert(QStringLiteral("barcode"), code);
     QPointer<BarcodeLabel> dialog = m_label;
     setErrorText(QString());
-    items::updateItem(idOf(item), body)
+    // Only the barcode: the row's other fields (its quantity above all) may be out of date.
+    items::updateItem(idOf(item), {{QStringLiteral("barcode"), code}})
         .then(this,
               [this, dialog](const QJsonObject&) {
                   if (dialog)

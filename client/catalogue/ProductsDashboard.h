@@ -175,6 +175,7 @@ private:
     bool m_busy = false;
     bool m_working = false;
     std::optional<qint64> m_editing;
+    QJsonValue m_editingQuantity; // the quantity the edit form was filled with
     std::optional<qint64> m_menuId;
     std::optional<qint64> m_deleting;
     QString m_categoryFilter;

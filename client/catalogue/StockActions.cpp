@@ -10,12 +10,9 @@ namespace {
 
 QString nameOf(const QJsonObject& item) { return item.value(QLatin1String("productName")).toString(); }
 
-// The update of a stored record with a new quantity; the picture stays as stored.
-QFuture<QJsonObject> sendQuantity(const QJsonObject& item, double quantity)
+QFuture<QJsonObject> sendChange(const QJsonObject& item, double change)
 {
-    QJsonObject body = items::storedBody(item);
-    body.insert(QStringLiteral("openingQuantity"), quantity);
-    return items::updateItem(item.value(QLatin1String("id")).toInteger(), body);
+    return items::changeStock(item.value(QLatin1String("id")).toInteger(), change);
 }
 
 } // namespace
@@ -41,14 +38,13 @@ void ProductsDashboard::stockChange(qint64 id, bool stockIn)
     const std::optional<double> quantity = askQuantity(text);
     if (!quantity)
         return;
-    const double next = catalogue::quantityOf(*item) + (stockIn ? *quantity : -*quantity);
-    if (next < 0) {
+    if (!stockIn && catalogue::quantityOf(*item) - *quantity < 0) {
         setErrorText(catalogue::kNotEnoughStock);
         return;
     }
     setBusy(true);
     setErrorText(QString());
-    sendQuantity(*item, next)
+    sendChange(*item, stockIn ? *quantity : -*quantity)
         .then(this,
               [this](const QJsonObject&) { reloadAfterStockChange(); })
         .onFailed(this, [this](const ApiError& error) {
@@ -106,8 +102,7 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
     };
     for (const QJsonValue& value : rows) {
         const QJsonObject item = value.toObject();
-        const double next = catalogue::quantityOf(item) + (stockIn ? quantity : -quantity);
-        sendQuantity(item, next)
+        sendChange(item, stockIn ? quantity : -quantity)
             .then(this, [finish](const QJsonObject&) { finish(); })
             .onFailed(this, [finish, run, item](const ApiError& error) {
                 run->failed << QLatin1Char('"') + nameOf(item) + QStringLiteral("\" (") + error.message() + QLatin1Char(')');
@@ -118,8 +113,8 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
 
 void ProductsDashboard::reloadAfterStockChange()
 {
-    // Stock changes send absolute quantities computed from the rows, so the rows must be the stored
-    // ones again before the next change: the screen stays busy until the list has answered.
+    // The stock-out check reads the rows, so they must be the stored ones again before the next
+    // change: the screen stays busy until the list has answered.
     m_busyUntilLoad = true;
     load();
 }

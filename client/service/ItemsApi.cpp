@@ -62,6 +62,12 @@ QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body)
     return api::call(itemPath(id), api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("PUT")));
 }
 
+QFuture<QJsonObject> changeStock(qint64 id, double change)
+{
+    return api::call(itemPath(id) + QStringLiteral("/stock"),
+                     api::JsonBody().add(QStringLiteral("stockChange"), change).request(QStringLiteral("POST")));
+}
+
 QFuture<QJsonObject> deleteItem(qint64 id) { return api::call(itemPath(id), api::method(QStringLiteral("DELETE"))); }
 
 } // namespace qv::items

@@ -34,6 +34,9 @@ enum class CreateRun { Single, MoreFollow };
 QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run = CreateRun::Single);
 // PUT /api/items/{id}
 QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body);
+// POST /api/items/{id}/stock { stockChange } → { item }: stock in (positive) or out (negative),
+// added to the stored quantity by the service, so that sales and purchases meanwhile are kept.
+QFuture<QJsonObject> changeStock(qint64 id, double change);
 // DELETE /api/items/{id}
 QFuture<QJsonObject> deleteItem(qint64 id);
 

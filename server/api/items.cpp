@@ -2,7 +2,7 @@
 // category, description and barcode, and carry no picture (only "hasImage"); one item read by id or
 // barcode is whole. A barcode names at most one item of an account; SKUs may repeat. Every change of
 // the quantity goes with a stock movement in the same transaction. A PUT changes only the fields its
-// body carries.
+// body carries; stock in and out are relative changes (POST …/stock).
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/SearchIndex.h"
@@ -317,6 +317,33 @@ void updateItem(Context& ctx)
     replyItem(ctx, sql, findItem(sql, ctx.accountId(), id));
 }
 
+// A change of stock relative to what is stored (stock in, stock out): applied to the stored quantity
+// in the transaction, so that sales and purchases saved meanwhile are kept.
+void changeStock(Context& ctx)
+{
+    const qint64 id = ctx.idParam(0);
+    const QJsonValue v = ctx.body().object().value(QStringLiteral("stockChange"));
+    if (!v.isDouble())
+        throw HttpError(422, QStringLiteral("stockChange must be a number."));
+    const double change = ledger::quantityChange(0, v.toDouble());
+    if (std::fabs(change) > kMaxQuantity)
+        throw HttpError(422, QStringLiteral("Stock change must be at most %1.").arg(QString::number(kMaxQuantity, 'g', 15)));
+    db::Sql sql(ctx.db());
+    db::Transaction tx(sql);
+    const auto old = lockItem(sql, ctx.accountId(), id);
+    if (!old)
+        throw HttpError(404, kNotFound);
+    if (change != 0) {
+        sql.change(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE id = ? AND account_id = ?"),
+                   {change, db::nowMs(), id, ctx.accountId()});
+        ledger::recordMovement(sql, {.accountId = ctx.accountId(), .itemId = id, .productName = old->value(QStringLiteral("product_name")).toString(),
+                                     .barcode = old->value(QStringLiteral("barcode")).toString(), .reason = QStringLiteral("adjustment"),
+                                     .change = change});
+    }
+    replyItem(ctx, sql, findItem(sql, ctx.accountId(), id));
+    tx.commit();
+}
+
 void deleteItem(Context& ctx)
 {
     const qint64 id = ctx.idParam(0);
@@ -343,6 +370,7 @@ void registerItems(http::Router& r)
     r.get(all + QStringLiteral("/barcode/(.+)"), Access::User, itemByBarcode);
     r.get(one, Access::User, getItem);
     r.put(one, Access::User, updateItem);
+    r.post(one + QStringLiteral("/stock"), Access::User, changeStock);
     r.del(one, Access::User, deleteItem);
 }
 

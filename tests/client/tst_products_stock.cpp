@@ -1,6 +1,7 @@
 // The stock view and item import against the real service: stock figures and rules, stock in and
 // out with their refusals, bulk changes (one failing), saving a label's barcode, workbook and CSV
 // import.
+#include "catalogue/ProductForm.h"
 #include "catalogue/ProductRow.h"
 #include "catalogue/ProductText.h"
 #include "common/MetricCard.h"
@@ -9,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void stockInOutAndRefusals();
     void bulkStock();
     void barcodeSave();
+    void changesKeepSalesMeanwhile();
     void importWorkbookAndCsv();
 
 private:
@@ -217,6 +220,49 @@ void TestProductsStock::barcodeSave()
     QCOMPARE(after.value("barcode").toString(), QStringLiteral("MUG-001"));
     QCOMPARE(after.value("imageUrl").toString(), pngDataUrl());
     QCOMPARE(after.value("openingQuantity").toDouble(), 2.0);
+}
+
+// Sales saved after the screen read its rows survive stock in, bulk stock, a barcode and an edit
+// that leaves the quantity alone: each sends only what it changes.
+void TestProductsStock::changesKeepSalesMeanwhile()
+{
+    const qint64 id = f.addItem(item(QStringLiteral("Rice"), 10));
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->rows().size(), 1);
+    int sales = 0;
+    const auto sell = [&](double quantity) {
+        const QJsonObject line{{"productName", "Rice"}, {"quantity", quantity}, {"rate", 100}};
+        const QJsonObject doc{{"payload", QJsonObject{{"documentType", "invoice"}, {"items", QJsonArray{line}}}}};
+        return f.api->put(QStringLiteral("/api/invoices/S-%1").arg(++sales), doc, f.account.token).status;
+    };
+    QCOMPARE(sell(4), 200); // 6 stored, 10 on screen
+    f.answerPrompts(screen.get(), {"2", "1"});
+    screen->rowWidgets().at(0)->firstButton()->click();
+    QTRY_VERIFY(!screen->isBusy());
+    QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 8.0);
+    QCOMPARE(sell(1), 200);
+    screen->bulkInButton()->click();
+    QTRY_VERIFY(!screen->isBusy());
+    QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 8.0);
+
+    QCOMPARE(sell(3), 200);
+    screen->openBarcode(id);
+    QVERIFY(screen->labelDialog());
+    Q_EMIT screen->labelDialog()->saveBarcode(QStringLiteral("RICE-1"));
+    QTRY_VERIFY(!screen->labelDialog());
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 5.0);
+
+    screen->openEdit(id);
+    QTRY_VERIFY(screen->editingId());
+    QCOMPARE(sell(2), 200);
+    screen->form()->field(QStringLiteral("productName"))->setText(QStringLiteral("Rice 5kg"));
+    screen->save();
+    QTRY_VERIFY(!screen->editingId());
+    const QJsonObject after = f.stored(id);
+    QCOMPARE(after.value("productName").toString(), QStringLiteral("Rice 5kg"));
+    QCOMPARE(after.value("openingQuantity").toDouble(), 3.0);
 }
 
 // A workbook keeps its 13-digit barcodes and booleans; a CSV with a blank-named row skips it, and

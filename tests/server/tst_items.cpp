@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <atomic>
+#include <thread>
+
 using namespace qv::test;
 
 namespace {
@@ -109,6 +112,8 @@ private slots:
     void searchAndPaging_data();
     void searchAndPaging();
     void stockMovements();
+    void relativeStockChanges();
+    void concurrentStockChanges();
     void pictures();
     void isolation();
 
@@ -368,6 +373,70 @@ void ItemsTest::stockMovements()
     QCOMPARE(m_api->put(itemPath(id), {{"openingQuantity", 1}, {"barcode", "M-1"}}, m_me.token).status, 409);
     QCOMPARE(itemOf(m_api->get(itemPath(id), m_me.token)).value("openingQuantity"), QJsonValue(7.6));
     QCOMPARE(movements(m_svc, id), QStringLiteral("opening:10:Rice adjustment:-2.7:Rice 1kg adjustment:0.3:Rice 1kg"));
+}
+
+// Stock in and out are changes of the stored quantity, recorded as adjustments; bad changes and
+// another account's item are refused.
+void ItemsTest::relativeStockChanges()
+{
+    QV_ACCOUNT(other, *m_api, "items-stock-other");
+    const qint64 id = itemOf(m_api->post(kPath, {{"productName", "Dal"}, {"openingQuantity", 4}, {"imageUrl", kPicture}}, m_me.token)).value("id").toInteger();
+    const QString stock = itemPath(id) + QStringLiteral("/stock");
+    const Reply in = m_api->post(stock, {{"stockChange", 2.5}}, m_me.token);
+    QVERIFY2(in.status == 200, qPrintable(in.describe()));
+    QCOMPARE(itemOf(in).value("openingQuantity"), QJsonValue(6.5));
+    QCOMPARE(itemOf(in).value("imageUrl").toString(), kPicture);
+    QCOMPARE(itemOf(m_api->post(stock, {{"stockChange", -7}}, m_me.token)).value("openingQuantity"), QJsonValue(-0.5));
+    QCOMPARE(m_api->post(stock, {{"stockChange", 0}}, m_me.token).status, 200);
+    for (const QJsonValue& bad : {QJsonValue(QStringLiteral("3")), QJsonValue(), QJsonValue(1e308)})
+        QCOMPARE(m_api->post(stock, {{"stockChange", bad}}, m_me.token).status, 422);
+    QCOMPARE(m_api->post(stock, {{"stockChange", 1}}, other.token).status, 404);
+    QCOMPARE(m_api->post(kPath + QStringLiteral("/999999/stock"), {{"stockChange", 1}}, m_me.token).status, 404);
+    QCOMPARE(movements(m_svc, id), QStringLiteral("opening:4:Dal adjustment:2.5:Dal adjustment:-7:Dal"));
+}
+
+// Sales, purchases and stock in/out made at the same time, 60 of them: the stock ends at the exact
+// sum of their changes and equals the sum of its movements.
+void ItemsTest::concurrentStockChanges()
+{
+    QV_ACCOUNT(me, *m_api, "items-concurrent");
+    const qint64 id = itemOf(m_api->post(kPath, {{"productName", "Sugar"}, {"openingQuantity", 100}}, me.token)).value("id").toInteger();
+    constexpr int kChanges = 60;
+    constexpr int kThreads = 20; // under the service's cap of connections per address
+    double expected = 100;
+    for (int i = 0; i < kChanges; ++i)
+        expected += (i % 4 == 0 || i % 4 == 3 ? -1 : 1) * (1 + i % 5);
+    std::atomic<int> next{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            ApiClient api(m_svc.baseUrl());
+            for (int i = next++; i < kChanges; i = next++) {
+                const int quantity = 1 + i % 5;
+                const int kind = i % 4; // sale, purchase, stock in, stock out
+                const QJsonObject line{{"productName", "Sugar"}, {"productId", id}, {"quantity", quantity}, {"rate", 40}, {"purchasePrice", 30}};
+                Reply r;
+                if (kind == 0)
+                    r = api.put(QStringLiteral("/api/invoices/C-%1").arg(i),
+                                {{"payload", QJsonObject{{"documentType", "invoice"}, {"items", QJsonArray{line}}}}}, me.token);
+                else if (kind == 1)
+                    r = api.post(QStringLiteral("/api/purchases"), {{"supplierName", "Agro"}, {"items", QJsonArray{line}}}, me.token);
+                else
+                    r = api.post(itemPath(id) + QStringLiteral("/stock"), {{"stockChange", kind == 2 ? quantity : -quantity}}, me.token);
+                if (r.status != 200 && r.status != 201)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    QCOMPARE(failures.load(), 0);
+    QCOMPARE(itemOf(m_api->get(itemPath(id), me.token)).value("openingQuantity").toDouble(), expected);
+    auto db = m_svc.openDatabase();
+    const double moved = qv::server::db::Sql(*db).one(QStringLiteral("SELECT SUM(quantity_change) AS n FROM stock_movements WHERE item_id = ?"), {id})
+                             ->value(QStringLiteral("n")).toDouble();
+    QCOMPARE(moved, expected);
 }
 
 // Lists carry only "hasImage"; a stock change built from a list row keeps the picture; pictures are
