@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "http/Connections.h"
 #include "http/Http.h"
+#include "http/Idempotency.h"
 #include "http/LogWriter.h"
 #include "http/WorkerPool.h"
 #include "mail/Mailer.h"
@@ -152,7 +153,11 @@ struct Service::Impl {
                     announceMenus(ctx.principal(), res);
                 auth::requireMenuAccess(ctx.principal(), req.method, QString::fromStdString(req.path));
             }
-            (*m.handler)(ctx);
+            // Creates of a signed-in account are answered once per Idempotency-Key.
+            if (m.access != http::Access::Public && req.method == "POST")
+                http::runIdempotent(ctx, *m.handler);
+            else
+                (*m.handler)(ctx);
         } catch (const http::HttpError& e) {
             http::setJson(res, e.status(), http::messageObject(e.message()));
         } catch (const std::exception& e) {

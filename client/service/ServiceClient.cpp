@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 
@@ -92,10 +93,14 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
     const QString token = m_tokens.readToken();
     if (!token.isEmpty())
         req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
+    // One key per call of a create: Qt sends the same request again (same headers) when the
+    // connection closes before the answer, and the service then answers from what it stored.
+    if (method == "POST")
+        req.setRawHeader("Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
         req.setRawHeader(it.key(), it.value());
 
-    const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
     QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
 
     std::chrono::milliseconds limit = options.timeout;

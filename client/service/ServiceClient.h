@@ -29,7 +29,7 @@ struct RequestOptions {
 };
 
 // The one request layer to the service. Every request goes to the base address followed by a path
-// under "/api/". Results arrive on the GUI thread as a QFuture; failures are ApiError. Bind the
+// under "/api/"; every POST carries an Idempotency-Key of its own (a header in `options` replaces it). Results arrive on the GUI thread as a QFuture; failures are ApiError. Bind the
 // continuations to the screen that asked (`.then(this, …)`, `.onFailed(this, …)`), so that answers
 // for a closed screen are dropped.
 //

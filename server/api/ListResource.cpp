@@ -118,8 +118,9 @@ void create(Context& ctx, const ListResource& r)
                                  params);
     if (savedAsDefault(r, in))
         makeOnlyDefault(sql, r, ctx.accountId(), id);
-    tx.commit();
+    // Answered inside the transaction: an idempotency key is stored with its answer.
     replyRecord(ctx, sql, r, id, 201);
+    tx.commit();
 }
 
 void update(Context& ctx, const ListResource& r)

@@ -166,9 +166,10 @@ void payReward(Context& ctx)
         {*memberId, member->value(QStringLiteral("full_name")).toString(), filled(member->value(QStringLiteral("email")).toString()),
          filled(member->value(QStringLiteral("phone")).toString()), type, paise, mode, filled(reference), filled(notes), ctx.accountId(),
          admin::adminName(sql, ctx.accountId()), date, db::nowMs()});
-    tx.commit();
     const auto row = sql.one(QStringLiteral("SELECT * FROM sales_rewards WHERE id = ?"), {id});
+    // Answered inside the transaction: an idempotency key is stored with its answer.
     ctx.reply(201, QJsonObject{{QStringLiteral("message"), QStringLiteral("Reward paid.")}, {QStringLiteral("reward"), rewardJson(*row)}});
+    tx.commit();
 }
 
 } // namespace

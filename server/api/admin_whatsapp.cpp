@@ -2,6 +2,7 @@
 #include "api/Registry.h"
 #include "format/WhatsAppNumber.h"
 #include "http/Http.h"
+#include "http/Idempotency.h"
 #include "integrations/WhatsAppClient.h"
 
 #include <QJsonArray>
@@ -79,6 +80,7 @@ void broadcast(Context& ctx)
     for (const Recipient& r : recipients)
         if (r.problem.isEmpty())
             messages.push_back({r.phone, r.text});
+    http::claimIdempotencyKey(ctx);
     const std::vector<WhatsAppClient::Outcome> outcomes = client.sendAll(messages);
 
     QJsonArray results;

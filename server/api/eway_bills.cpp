@@ -5,6 +5,7 @@
 #include "api/invoices_store.h"
 #include "db/Database.h"
 #include "http/Http.h"
+#include "http/Idempotency.h"
 #include "integrations/EwayJson.h"
 #include "integrations/Gsp.h"
 #include "integrations/GspClient.h"
@@ -195,6 +196,7 @@ void generate(Context& ctx)
         throw HttpError(503, QStringLiteral("The GSP is not connected (missing: %1). Use Connect GSP first.").arg(missing.join(QStringLiteral(", "))));
     const QJsonObject request = integrations::portalRequest({number, payloadOf(*row), row->value(QStringLiteral("created_at")).toLongLong(), gsp->account.gstin}, details);
     // No transaction is open while the provider is asked: it may take its time.
+    http::claimIdempotencyKey(ctx);
     const integrations::GeneratedBill bill = integrations::generateEwayBill(gsp->account, request, ctx.config().gspTimeoutSec);
     const QJsonObject eway = storeEwayBill(ctx, number, details, bill);
     ctx.reply(200, QJsonObject{{QStringLiteral("ewayBill"), eway},

@@ -7,6 +7,7 @@
 #include "format/Format.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "http/Idempotency.h"
 #include "mail/Mailer.h"
 #include "pdf/DocumentPdf.h"
 #include "rules/DocumentKinds.h"
@@ -141,6 +142,7 @@ void emailInvoice(Context& ctx)
 
     const QString accountName = accountBusiness(sql, ctx.accountId());
     const QString business = firstNonEmpty({textIn(doc->payload, "company", "name"), accountName});
+    http::claimIdempotencyKey(ctx);
     const QString error = ctx.mailer().sendNow(documentMail(number, *doc, to, business, renderPdf(number, *doc, accountName, upiQrOnPdf(sql, ctx.accountId()))));
     if (!error.isEmpty())
         throw HttpError(502, QStringLiteral("The e-mail could not be sent. Please try again later."));

@@ -252,8 +252,9 @@ void createItem(Context& ctx)
     ledger::recordMovement(sql, {.accountId = ctx.accountId(), .itemId = id, .productName = in.text("productName"),
                                  .barcode = in.text("barcode"), .reason = QStringLiteral("opening"),
                                  .change = ledger::quantityChange(0, in.value("openingQuantity").toDouble())});
-    tx.commit();
+    // Answered inside the transaction: an idempotency key is stored with its answer.
     replyItem(ctx, sql, findItem(sql, ctx.accountId(), id), 201);
+    tx.commit();
 }
 
 // The stored row, locked against concurrent writers until the transaction ends.

@@ -236,10 +236,12 @@ void createPurchase(Context& ctx)
     receiveStock(sql, ctx.accountId(), lines, QStringLiteral("Purchase #%1 · %2").arg(id).arg(in.text("supplierName")));
     payments::recordPurchasePayment(sql, ctx.accountId(), id, supplierId, in.text("supplierName"), in.value("amountPaid").toLongLong(), total,
                                     ledger::BusinessClock(ctx.config().timeZone).today());
-    tx.commit();
     const auto row = sql.one(QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM purchases WHERE account_id = ? AND id = ?"),
                              {ctx.accountId(), id});
-    ctx.replyJsonText(201, "{\"purchase\":" + purchaseText(*row) + '}');
+    // Answered inside the transaction, so that an idempotency key is stored with its answer; as an
+    // object, which an error answer replaces should the commit fail.
+    ctx.reply(201, QJsonDocument::fromJson("{\"purchase\":" + purchaseText(*row) + '}').object());
+    tx.commit();
 }
 
 void listPurchases(Context& ctx)

@@ -1,6 +1,7 @@
 #include "auth/Accounts.h"
 
 #include "auth/Crypto.h"
+#include "http/Idempotency.h"
 #include "rules/MenuKeys.h"
 
 #include <QJsonArray>
@@ -228,6 +229,7 @@ void purgeExpiredNow(db::Sql& sql)
     sql.exec(QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"), {now});
     sql.exec(QStringLiteral("DELETE FROM ended_sessions WHERE expires_at <= ?"), {now});
     sql.exec(QStringLiteral("DELETE FROM account_tokens WHERE expires_at <= ? OR used_at IS NOT NULL"), {now});
+    sql.exec(QStringLiteral("DELETE FROM idempotency_keys WHERE created_at <= ?"), {now - http::kIdempotencyKeyLifetimeMs});
 }
 
 } // namespace qv::server::auth

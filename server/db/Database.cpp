@@ -363,10 +363,28 @@ Transaction::~Transaction()
     restoreFlush();
 }
 
+namespace {
+thread_local CommitHook* t_commitHook = nullptr;
+}
+
+CommitHook::CommitHook(std::function<void(Sql&)> work)
+    : m_work(std::move(work))
+    , m_previous(t_commitHook)
+{
+    t_commitHook = this;
+}
+
+CommitHook::~CommitHook() { t_commitHook = m_previous; }
+
 void Transaction::commit()
 {
+    CommitHook* hook = t_commitHook && !t_commitHook->m_ran && !t_commitHook->m_cancelled ? t_commitHook : nullptr;
+    if (hook)
+        hook->m_work(m_sql); // a failure leaves the transaction open: it rolls back
     m_sql.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    if (hook)
+        hook->m_ran = true;
 }
 
 void Transaction::restoreFlush()

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -108,6 +109,28 @@ private:
     Sql& m_sql;
     bool m_open = true;
     bool m_deferredSqlite = false;
+};
+
+// Work that goes into the next transaction this thread commits, run just before its COMMIT and
+// rolled back with it (a request's idempotency key is written with the request's own write). Lives
+// for a scope; runs at most once.
+class CommitHook {
+public:
+    explicit CommitHook(std::function<void(Sql&)> work);
+    ~CommitHook();
+    CommitHook(const CommitHook&) = delete;
+    CommitHook& operator=(const CommitHook&) = delete;
+    // True once a transaction that ran it has committed.
+    bool ran() const { return m_ran; }
+    // Keeps it from running (its work was done another way).
+    void cancel() { m_cancelled = true; }
+
+private:
+    friend class Transaction;
+    std::function<void(Sql&)> m_work;
+    CommitHook* m_previous = nullptr;
+    bool m_ran = false;
+    bool m_cancelled = false;
 };
 
 // Milliseconds since the epoch (UTC); instants are stored this way in both dialects.

@@ -243,11 +243,18 @@ QString Context::bearerToken() const
     return QString::fromStdString(h.substr(prefix.size())).trimmed();
 }
 
-void Context::reply(int status, const QJsonObject& body) { setJson(m_res, status, body); }
+void Context::reply(int status, const QJsonObject& body)
+{
+    const QByteArray bytes = jsonText(body);
+    m_res.status = status;
+    m_res.set_content(bytes.constData(), static_cast<size_t>(bytes.size()), "application/json; charset=utf-8");
+    m_replied = {status, bytes};
+}
 
 void Context::replyJsonText(int status, const QByteArray& json)
 {
     m_res.status = status;
+    m_replied = {status, json};
     // Sent from the shared buffer itself: a copy of megabytes into the response costs more than the
     // rest of building it.
     m_res.set_content_provider(static_cast<size_t>(json.size()), "application/json; charset=utf-8",

@@ -113,6 +113,12 @@ public:
     // guarantees it is valid JSON.
     void replyJsonText(int status, const QByteArray& json);
     void replyHtml(int status, const QString& html);
+    // The JSON answer given so far (reply, replyJsonText); status 0 before one is given.
+    struct Replied {
+        int status = 0;
+        QByteArray json;
+    };
+    const Replied& replied() const { return m_replied; }
 
 private:
     const httplib::Request& m_req;
@@ -124,6 +130,7 @@ private:
     QString m_clientAddress;
     std::optional<JsonBody> m_body;
     Principal m_principal;
+    Replied m_replied;
 };
 
 enum class Access {

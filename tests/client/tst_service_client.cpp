@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void encodesPathsAndQueries();
     void unreachableService();
     void silentServiceTimesOut();
+    void postsCarryOneKeyEach();
     void bodyKeepsFieldOrder();
     void onlyTheLatestAnswerApplies();
     void answersForAClosedScreenAreDropped();
@@ -205,6 +207,59 @@ void TestServiceClient::silentServiceTimesOut()
     QVERIFY2(!big.isFinished(), "an upload has the longer time-out");
     QCOMPARE(outcome(big), QStringLiteral("ERR:") + kTimeoutMessage);
     QCOMPARE(statusOf(plain), 0);
+}
+
+// Each POST carries an Idempotency-Key of its own, and the same one when Qt sends it again because
+// the kept-alive connection closed before the answer. The server here answers the first request,
+// drops the connection on the second, and answers whatever comes next.
+void TestServiceClient::postsCarryOneKeyEach()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QList<QByteArray> keys; // per request received: its key, "-" for none
+    QHash<QTcpSocket*, QByteArray> buffers;
+    connect(&server, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                QByteArray& buffer = buffers[socket];
+                buffer += socket->readAll();
+                const qsizetype end = buffer.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                QByteArray key = "-";
+                qsizetype length = 0;
+                for (const QByteArray& line : buffer.left(end).split('\n')) {
+                    const qsizetype colon = line.indexOf(':');
+                    const QByteArray name = line.left(colon).trimmed().toLower();
+                    const QByteArray value = line.mid(colon + 1).trimmed();
+                    if (name == "idempotency-key")
+                        key = value;
+                    if (name == "content-length")
+                        length = value.toLongLong();
+                }
+                if (buffer.size() < end + 4 + length)
+                    return;
+                buffer.remove(0, end + 4 + length);
+                keys << key;
+                if (keys.size() == 2) {
+                    socket->abort(); // the connection closes before the answer
+                    return;
+                }
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n{}");
+            });
+        }
+    });
+    ServiceClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort())), *m_tokens);
+    const RequestOptions post = api::JsonBody().add(QStringLiteral("amount"), 5).request(QStringLiteral("POST"));
+    QCOMPARE(outcome(client.request(QStringLiteral("/api/auth/me"))), QStringLiteral("OK"));
+    QCOMPARE(outcome(client.request(QStringLiteral("/api/expenses"), post)), QStringLiteral("OK"));
+    QCOMPARE(outcome(client.request(QStringLiteral("/api/expenses"), post)), QStringLiteral("OK"));
+    QCOMPARE(keys.size(), 4);
+    QCOMPARE(keys.at(0), QByteArray("-"));
+    QVERIFY2(keys.at(1).size() >= 32, keys.at(1).constData());
+    QCOMPARE(keys.at(2), keys.at(1)); // sent again by Qt
+    QVERIFY(keys.at(3) != keys.at(1)); // the next action
 }
 
 void TestServiceClient::bodyKeepsFieldOrder()
