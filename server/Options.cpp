@@ -110,6 +110,8 @@ Invocation parseInvocation(const QStringList& argsIn)
         inv.error = QStringLiteral("QUORVIX_LISTEN must be HOST:PORT");
     if (qEnvironmentVariableIsSet("QUORVIX_TRUST_PROXY"))
         c.trustProxy = truthy(qEnvironmentVariable("QUORVIX_TRUST_PROXY"));
+    if (qEnvironmentVariableIsSet("QUORVIX_ALLOW_LOOPBACK_PROVIDERS"))
+        c.allowLoopbackProviders = truthy(qEnvironmentVariable("QUORVIX_ALLOW_LOOPBACK_PROVIDERS"));
     for (const NumberSetting& s : kNumbers) {
         if (qEnvironmentVariableIsSet(s.env) && !applyNumber(c, s, qEnvironmentVariable(s.env)))
             inv.error = QStringLiteral("%1 must be a whole number of at least %2").arg(QLatin1String(s.env)).arg(s.minimum);
@@ -153,6 +155,10 @@ Invocation parseInvocation(const QStringList& argsIn)
         }
         if (name == QLatin1String("--quiet")) {
             c.logRequests = false;
+            continue;
+        }
+        if (name == QLatin1String("--allow-loopback-providers")) {
+            c.allowLoopbackProviders = true;
             continue;
         }
         const bool createAdminOption = inv.command == Invocation::Command::CreateAdmin
@@ -237,6 +243,10 @@ QString usageText()
         "  --whatsapp-access-token TOKEN\n"
         "                       (QUORVIX_WHATSAPP_ACCESS_TOKEN; prefer the environment)\n"
         "  --whatsapp-rate N    WhatsApp messages sent per second at most (QUORVIX_WHATSAPP_RATE; default 20)\n"
+        "  --allow-loopback-providers\n"
+        "                       let the GSP and WhatsApp addresses be on this machine or a private network, and\n"
+        "                       plain http:// there (QUORVIX_ALLOW_LOOPBACK_PROVIDERS=1); for tests and the\n"
+        "                       desktop's own service, never for a hosted one\n"
         "  --tls-cert FILE      serve HTTPS with this certificate chain (QUORVIX_TLS_CERT)\n"
         "  --tls-key FILE       and this private key (QUORVIX_TLS_KEY)\n"
         "  --time-zone ZONE     the business day of figures, an IANA name (QUORVIX_TIME_ZONE; default Asia/Kolkata)\n"

@@ -40,6 +40,9 @@ struct ServiceConfig {
     QString tlsCert;
     QString tlsKey;
     bool trustProxy = false; // take the client address from X-Forwarded-For (behind a reverse proxy)
+    // Providers (GSP, WhatsApp) may be called over plain http:// and on loopback or private
+    // addresses: for tests and the desktop's own service, never for a hosted one.
+    bool allowLoopbackProviders = false;
     int maxWorkers = 64; // request threads (each holds one database connection)
     int maxConnectionsPerClient = 32; // open connections from one address (not applied behind a proxy); 0: no cap
     int requestTimeoutSec = 60; // a request's headers and body must arrive within this time

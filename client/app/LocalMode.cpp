@@ -35,6 +35,8 @@ bool LocalService::start(const QString& dataDir, QString* error, int port)
     config.listenHost = QStringLiteral("127.0.0.1");
     config.port = port;
     config.dataDir = dataDir;
+    // One business on its own machine: a GSP or WhatsApp gateway on its network is its own choice.
+    config.allowLoopbackProviders = true;
     // E-mailing documents: the same settings the stand-alone service reads.
     config.smtpUrl = qEnvironmentVariable("QUORVIX_SMTP_URL");
     config.mailFrom = qEnvironmentVariable("QUORVIX_MAIL_FROM");

@@ -9,6 +9,7 @@
 #include "integrations/EwayJson.h"
 #include "integrations/Gsp.h"
 #include "integrations/GspClient.h"
+#include "integrations/Outbound.h"
 #include "integrations/SecretBox.h"
 #include "Service.h"
 
@@ -105,7 +106,7 @@ void gspStatus(Context& ctx)
 }
 
 // The connect form's fields, checked; 422 names the first field that is wrong.
-GspAccount readConnectForm(const http::JsonBody& body)
+GspAccount readConnectForm(const http::JsonBody& body, bool allowInternal)
 {
     GspAccount a;
     a.provider = body.requiredText(QStringLiteral("provider"), QStringLiteral("Provider")).trimmed();
@@ -113,11 +114,11 @@ GspAccount readConnectForm(const http::JsonBody& body)
         throw HttpError(422, QStringLiteral("Provider must be one of: %1.").arg(integrations::gspProviders().join(QStringLiteral(", "))));
     a.baseUrl = body.requiredText(QStringLiteral("baseUrl"), QStringLiteral("GSP base URL")).trimmed();
     http::checkLength(a.baseUrl, 500, QStringLiteral("GSP base URL"));
-    if (!integrations::allowedOutboundUrl(a.baseUrl))
-        throw HttpError(422, QStringLiteral("GSP base URL must be an https:// address."));
+    if (!integrations::allowedOutboundUrl(a.baseUrl, allowInternal))
+        throw HttpError(422, QStringLiteral("GSP base URL must be an https:// address on the internet, not on this machine or a private network."));
     a.generatePath = body.requiredText(QStringLiteral("generatePath"), QStringLiteral("Generate E-way Bill API path")).trimmed();
     http::checkLength(a.generatePath, 500, QStringLiteral("Generate E-way Bill API path"));
-    if (integrations::generateUrl(a.baseUrl, a.generatePath).isEmpty())
+    if (integrations::generateUrl(a.baseUrl, a.generatePath, allowInternal).isEmpty())
         throw HttpError(422, QStringLiteral("Generate E-way Bill API path must be a path on the GSP base URL, such as /generate."));
     a.gstin = body.requiredText(QStringLiteral("gstin"), QStringLiteral("GSTIN")).trimmed().toUpper();
     if (!integrations::validGstin(a.gstin))
@@ -131,7 +132,7 @@ GspAccount readConnectForm(const http::JsonBody& body)
 
 void gspConnect(Context& ctx)
 {
-    const GspAccount a = readConnectForm(ctx.body());
+    const GspAccount a = readConnectForm(ctx.body(), ctx.config().allowLoopbackProviders);
     const auto box = secretBox(ctx.config());
     if (!box)
         throw HttpError(503, QStringLiteral("GSP passwords cannot be stored on this service: set QUORVIX_SECRET_KEY."));
@@ -197,7 +198,8 @@ void generate(Context& ctx)
     const QJsonObject request = integrations::portalRequest({number, payloadOf(*row), row->value(QStringLiteral("created_at")).toLongLong(), gsp->account.gstin}, details);
     // No transaction is open while the provider is asked: it may take its time.
     http::claimIdempotencyKey(ctx);
-    const integrations::GeneratedBill bill = integrations::generateEwayBill(gsp->account, request, ctx.config().gspTimeoutSec);
+    const integrations::GeneratedBill bill = integrations::generateEwayBill(gsp->account, request, ctx.config().gspTimeoutSec,
+                                                                                   ctx.config().allowLoopbackProviders);
     const QJsonObject eway = storeEwayBill(ctx, number, details, bill);
     ctx.reply(200, QJsonObject{{QStringLiteral("ewayBill"), eway},
                                {QStringLiteral("message"), QStringLiteral("E-way bill %1 generated.").arg(bill.number)}});

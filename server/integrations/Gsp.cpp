@@ -2,6 +2,7 @@
 
 #include "http/Http.h"
 #include "integrations/GspClient.h"
+#include "integrations/Outbound.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,27 +28,36 @@ QJsonObject holding(const QJsonObject& answer, const char* field)
     return {};
 }
 
-QString firstText(const QJsonValue& v)
+// The text of the first message field of an object ("message", "errorMessage", … at any depth of
+// those fields); texts elsewhere in the answer are never taken.
+QString messageField(const QJsonObject& o);
+
+QString messageText(const QJsonValue& v)
 {
     if (v.isString())
         return v.toString();
-    if (v.isObject()) {
-        const QJsonObject o = v.toObject();
-        for (const char* field : {"message", "errorMessage", "error_message", "errorDesc", "error", "errors"}) {
-            if (const QString t = firstText(o.value(QLatin1String(field))); !t.isEmpty())
-                return t;
-        }
-    }
+    if (v.isObject())
+        return messageField(v.toObject());
     if (v.isArray() && !v.toArray().isEmpty())
-        return firstText(v.toArray().first());
+        return messageText(v.toArray().first());
     return {};
 }
 
-// The provider's own words, cut to a sentence or two.
+QString messageField(const QJsonObject& o)
+{
+    for (const char* field : {"message", "errorMessage", "error_message", "errorDesc", "error", "errors"}) {
+        if (const QString t = messageText(o.value(QLatin1String(field))); !t.isEmpty())
+            return t;
+    }
+    return {};
+}
+
+// The provider's own words from a message field, cut to a sentence or two; never the raw answer.
 QString refusalMessage(const QByteArray& body, int httpStatus)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
-    QString text = doc.isObject() ? firstText(doc.object()) : doc.isArray() ? firstText(doc.array()) : QString();
+    const QJsonObject first = doc.isArray() ? (doc.array().isEmpty() ? QJsonObject() : doc.array().first().toObject()) : doc.object();
+    QString text = messageField(first);
     text = text.simplified().left(300);
     if (text.isEmpty())
         text = QStringLiteral("no reason given (HTTP %1)").arg(httpStatus);
@@ -76,7 +86,7 @@ bool validGstin(const QString& gstin)
     return form.match(gstin).hasMatch();
 }
 
-QString generateUrl(const QString& baseUrl, const QString& generatePath)
+QString generateUrl(const QString& baseUrl, const QString& generatePath, bool allowInternal)
 {
     QString base = baseUrl.trimmed();
     while (base.endsWith(QLatin1Char('/')))
@@ -88,19 +98,21 @@ QString generateUrl(const QString& baseUrl, const QString& generatePath)
     if (!pathForm.match(path).hasMatch() || path.contains(QLatin1String("/../")) || path.endsWith(QLatin1String("/..")))
         return {};
     const QString joined = base + path;
-    if (!allowedOutboundUrl(joined) || QUrl(joined).host() != QUrl(base).host() || QUrl(joined).port() != QUrl(base).port())
+    if (!allowedOutboundUrl(joined, allowInternal) || QUrl(joined).host() != QUrl(base).host() || QUrl(joined).port() != QUrl(base).port())
         return {};
     return joined;
 }
 
-GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec)
+GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec, bool allowInternal)
 {
-    const QString url = generateUrl(account.baseUrl, account.generatePath);
+    const QString url = generateUrl(account.baseUrl, account.generatePath, allowInternal);
     if (url.isEmpty())
         throw HttpError(503, QStringLiteral("The GSP address is not usable. Connect the GSP again."));
     const GspReply reply = postJson(url,
                                     {{"gstin", account.gstin.toUtf8()}, {"username", account.username.toUtf8()}, {"password", account.password.toUtf8()}},
-                                    QJsonDocument(request).toJson(QJsonDocument::Compact), timeoutSec);
+                                    QJsonDocument(request).toJson(QJsonDocument::Compact), timeoutSec, allowInternal);
+    if (reply.outcome == GspReply::Outcome::Refused)
+        throw HttpError(503, QStringLiteral("The GSP address cannot be used: %1. Connect the GSP again with its https:// address.").arg(reply.refusal));
     if (reply.outcome == GspReply::Outcome::TimedOut)
         throw HttpError(504, QStringLiteral("The GSP did not answer in time. The e-way bill may not have been created; check the portal before trying again."));
     if (reply.outcome == GspReply::Outcome::Unreachable)

@@ -18,8 +18,9 @@ struct GspAccount {
 const QStringList& gspProviders();
 // A GSTIN's form: two digits of state, ten of PAN, entity digit, "Z", check character.
 bool validGstin(const QString& gstin);
-// Base address and generate path joined; empty when the path would lead elsewhere than the base's host.
-QString generateUrl(const QString& baseUrl, const QString& generatePath);
+// Base address and generate path joined; empty when the path would lead elsewhere than the base's
+// host, or the address is not one the service may call (integrations/Outbound.h).
+QString generateUrl(const QString& baseUrl, const QString& generatePath, bool allowInternal);
 
 struct GeneratedBill {
     QString number; // ewayBillNo
@@ -28,8 +29,9 @@ struct GeneratedBill {
 };
 
 // Sends the portal request with the account's credentials. A refusal throws http::HttpError 502 with
-// the provider's message, no answer in `timeoutSec` 504, an unreachable provider 502.
-GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec);
+// the provider's message, no answer in `timeoutSec` 504, an unreachable provider 502, an address the
+// service may not call (on this machine or a private network; see `allowInternal`) 503.
+GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec, bool allowInternal);
 
 // When a validity text ("03/01/2027 11:59:00 PM", "03/01/2027 23:59:59", ISO) ends, in ms since the
 // epoch (portal times are Indian Standard Time); 0 when it cannot be read.

@@ -1,12 +1,10 @@
 #include "integrations/GspClient.h"
+#include "integrations/Outbound.h"
 #include "net/Curl.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
-
 #include <algorithm>
-
 #include <memory>
 
 namespace qv::server::integrations {
@@ -26,28 +24,17 @@ size_t collect(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-bool loopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 } // namespace
 
-bool allowedOutboundUrl(const QString& url)
-{
-    const QUrl u(url, QUrl::StrictMode);
-    if (!u.isValid() || u.host().isEmpty() || !u.userInfo().isEmpty())
-        return false;
-    const QString scheme = u.scheme().toLower();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && loopbackHost(u.host()));
-}
-
-GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body, int timeoutSec)
+GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body, int timeoutSec,
+                  bool allowInternal)
 {
     GspReply reply;
+    const std::optional<QByteArray> pin = pinnedResolve(url, allowInternal, &reply.refusal);
+    if (!pin) {
+        reply.outcome = GspReply::Outcome::Refused;
+        return reply;
+    }
     const curl::Library* lib = curl::library();
     if (!lib)
         return reply; // unreachable
@@ -59,11 +46,15 @@ GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>
     for (const auto& [name, value] : headers)
         list = lib->slist_append(list, (name + ": " + value).constData());
     std::unique_ptr<curl_slist, void (*)(curl_slist*)> headerList(list, lib->slist_free_all);
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> resolve(pin->isEmpty() ? nullptr : lib->slist_append(nullptr, pin->constData()),
+                                                               lib->slist_free_all);
 
-    const QByteArray address = url.toUtf8();
+    const QByteArray address = QUrl(url.trimmed()).toEncoded();
     CURL* c = curl.get();
     lib->easy_setopt(c, CURLOPT_URL, address.constData());
-    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+    lib->easy_setopt(c, CURLOPT_PROTOCOLS_STR, allowInternal ? "https,http" : "https");
+    if (resolve)
+        lib->easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
     lib->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     lib->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     lib->easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());

@@ -7,18 +7,19 @@
 
 namespace qv::server::integrations {
 
-// An outbound address the service may call: https://, or http:// to a loopback host (tests).
-bool allowedOutboundUrl(const QString& url);
-
 // One JSON POST to a provider and what came of it.
 struct GspReply {
-    enum class Outcome { Answered, TimedOut, Unreachable } outcome = Outcome::Unreachable;
+    enum class Outcome { Answered, TimedOut, Unreachable, Refused } outcome = Outcome::Unreachable;
     int httpStatus = 0;
     QByteArray body;
+    QString refusal;
 };
 
 // POSTs `body` as JSON with the given headers (libcurl), waiting at most `timeoutSec` for the whole
-// exchange. Redirects are not followed, so credentials never go to another host.
-GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body, int timeoutSec);
+// exchange, to the addresses the host resolved to once checked (integrations/Outbound.h; internal
+// ones only when `allowInternal`). Redirects are not followed, so credentials never go to another
+// host. A refused address is Outcome::Refused with the reason in `refusal`.
+GspReply postJson(const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& body, int timeoutSec,
+                  bool allowInternal);
 
 } // namespace qv::server::integrations

@@ -1,4 +1,5 @@
 #include "integrations/WhatsAppClient.h"
+#include "integrations/Outbound.h"
 #include "net/Curl.h"
 
 #include "Service.h"
@@ -47,12 +48,8 @@ size_t collect(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-bool isLoopback(const QString& host)
-{
-    return host == QLatin1String("localhost") || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
-}
-
-// The provider's reason from an error answer ({"error": {"message": …}}), else the status.
+// The provider's reason from its message field ({"error": {"message": …}}), else the status; never
+// the raw answer.
 QString providerError(long status, const QByteArray& body)
 {
     const QJsonObject error = QJsonDocument::fromJson(body).object().value(QLatin1String("error")).toObject();
@@ -65,15 +62,14 @@ QString providerError(long status, const QByteArray& body)
 WhatsAppClient::WhatsAppClient(const ServiceConfig& config)
     : m_token(config.whatsappAccessToken.trimmed())
     , m_ratePerSecond(config.whatsappRatePerSecond)
+    , m_allowInternal(config.allowLoopbackProviders)
 {
     QString base = config.whatsappApiUrl.trimmed();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    const QUrl url(base);
-    // The token goes in a header: plain http only to this machine (the tests' fake provider).
-    const bool usable = url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url.host())));
-    if (!usable)
+    // The token goes in a header: plain http (and this machine, a private network) only when the
+    // operator allows it (the tests' fake provider).
+    if (!integrations::allowedOutboundUrl(base, m_allowInternal))
         m_missing << QStringLiteral("QUORVIX_WHATSAPP_API_URL (an https:// address)");
     const QString phoneId = config.whatsappPhoneNumberId.trimmed();
     const bool idOk = !phoneId.isEmpty() && std::all_of(phoneId.begin(), phoneId.end(), [](QChar c) { return c.isDigit(); });
@@ -94,11 +90,16 @@ WhatsAppClient::Outcome WhatsAppClient::sendOne(const Message& message) const
                                               {QStringLiteral("text"), QJsonObject{{QStringLiteral("preview_url"), false}, {QStringLiteral("body"), message.text}}},
                                           })
                                 .toJson(QJsonDocument::Compact);
+    QString refusal;
+    const std::optional<QByteArray> pin = integrations::pinnedResolve(m_endpoint, m_allowInternal, &refusal);
+    if (!pin)
+        return {false, QStringLiteral("WhatsApp was not called: %1.").arg(refusal)};
     const curl::Library* lib = curl::library();
     CURL* curl = lib ? lib->easy_init() : nullptr;
     if (!curl)
         return {false, QStringLiteral("The WhatsApp client could not start.")};
-    const QByteArray endpoint = m_endpoint.toUtf8();
+    curl_slist* resolve = pin->isEmpty() ? nullptr : lib->slist_append(nullptr, pin->constData());
+    const QByteArray endpoint = QUrl(m_endpoint).toEncoded();
     const QByteArray auth = "Authorization: Bearer " + m_token.toUtf8();
     curl_slist* headers = lib->slist_append(nullptr, auth.constData());
     headers = lib->slist_append(headers, "Content-Type: application/json");
@@ -109,7 +110,9 @@ WhatsAppClient::Outcome WhatsAppClient::sendOne(const Message& message) const
     lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     lib->easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https,http");
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, m_allowInternal ? "https,http" : "https");
+    if (resolve)
+        lib->easy_setopt(curl, CURLOPT_RESOLVE, resolve);
     lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     lib->easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
@@ -117,8 +120,9 @@ WhatsAppClient::Outcome WhatsAppClient::sendOne(const Message& message) const
     const CURLcode rc = lib->easy_perform(curl);
     long status = 0;
     lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    lib->slist_free_all(headers);
     lib->easy_cleanup(curl);
+    lib->slist_free_all(headers);
+    lib->slist_free_all(resolve);
     if (rc != CURLE_OK)
         return {false, QStringLiteral("WhatsApp could not be reached: %1").arg(QString::fromUtf8(lib->easy_strerror(rc)))};
     if (status < 200 || status >= 300)

@@ -37,6 +37,7 @@ private:
     QString m_endpoint;
     QString m_token;
     int m_ratePerSecond = 20;
+    bool m_allowInternal = false;
     QStringList m_missing;
 };
 

@@ -35,6 +35,7 @@ TestService::TestService()
     m_config.listenHost = QStringLiteral("127.0.0.1");
     m_config.port = 0;
     m_config.dataDir = m_dir.path();
+    m_config.allowLoopbackProviders = true; // the fake providers listen on 127.0.0.1
 }
 
 TestService::~TestService()
@@ -171,6 +172,9 @@ bool ServiceProcess::start(const QStringList& extraArgs, QString* error)
                                         QStringLiteral("--data-dir"), m_dir.path()}
                             + extraArgs);
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVIX_ALLOW_LOOPBACK_PROVIDERS"), QStringLiteral("1")); // fakes on 127.0.0.1
+    m_process->setProcessEnvironment(env);
     m_process->start();
     QDeadlineTimer deadline(15000);
     QByteArray out;
