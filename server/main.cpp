@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <pthread.h>
+#include <sys/stat.h>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Everything the service writes (the database, its key file) holds every tenant's records: for
+    // its own user only.
+    umask(077);
 
     // E-mailed documents are painted as PDFs: fonts need a GUI application, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -2,6 +2,7 @@
 
 #include "Service.h"
 #include "app/LocalBackup.h"
+#include "files/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,10 +27,17 @@ QString LocalService::defaultDataDir()
 
 bool LocalService::start(const QString& dataDir, QString* error, int port)
 {
-    if (!QDir().mkpath(dataDir)) {
+    if (!files::makePrivateFolder(dataDir)) {
         if (error)
             *error = QStringLiteral("Cannot create the data folder %1").arg(dataDir);
         return false;
+    }
+    // This program's own folder: what an earlier version left readable by others is closed.
+    QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        const QString file = QDir(dataDir).filePath(QStringLiteral("quorvix.sqlite") + QLatin1String(suffix));
+        if (QFileInfo::exists(file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     server::ServiceConfig config;
     config.listenHost = QStringLiteral("127.0.0.1");

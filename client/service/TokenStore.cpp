@@ -1,5 +1,7 @@
 #include "service/TokenStore.h"
 
+#include "files/PrivateFiles.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,7 +52,7 @@ void FileTokenStore::storeToken(const QString& token)
         clearToken();
         return;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    files::makePrivateFolder(QFileInfo(m_path).absolutePath());
     // Written beside the target with owner-only rights from creation, then renamed over it, so the
     // token is never readable by others and never half-written.
     const QString tmp = m_path + QStringLiteral(".tmp");

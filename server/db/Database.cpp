@@ -1,6 +1,7 @@
 #include "db/Database.h"
 
 #include "db/Migrations.h"
+#include "files/PrivateFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -82,7 +83,7 @@ std::unique_ptr<Database> Database::open(const Location& where, QString* error)
         }
         db->m_dialect = Dialect::Postgres;
     } else {
-        if (where.dataDir.isEmpty() || !QDir().mkpath(where.dataDir)) {
+        if (where.dataDir.isEmpty() || !files::makePrivateFolder(where.dataDir) || privateDatabaseFile(where.dataDir).isEmpty()) {
             if (error)
                 *error = QStringLiteral("cannot use the data folder \"%1\"").arg(where.dataDir);
             return nullptr;
@@ -110,7 +111,7 @@ QString Database::connectionName() const
 bool Database::configure(QSqlDatabase& db, QString* error) const
 {
     if (m_dialect == Dialect::Sqlite) {
-        db.setDatabaseName(QDir(m_where.dataDir).filePath(QStringLiteral("quorvix.sqlite")));
+        db.setDatabaseName(privateDatabaseFile(m_where.dataDir));
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (!db.open()) {
             *error = db.lastError().text();
@@ -397,6 +398,12 @@ void Transaction::restoreFlush()
     } catch (const DbError&) {
         // Only a broken connection fails here, and it fails every later statement as well.
     }
+}
+
+QString privateDatabaseFile(const QString& dataDir)
+{
+    const QString file = QDir(dataDir).filePath(QStringLiteral("quorvix.sqlite"));
+    return files::createPrivateFile(file) ? file : QString();
 }
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }

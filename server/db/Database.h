@@ -133,6 +133,11 @@ private:
     bool m_cancelled = false;
 };
 
+// The SQLite file of a data folder; created empty for the owner only (0600) when missing, so that
+// the database and its -wal and -shm files (which SQLite gives the same rights) are never readable
+// by others.
+QString privateDatabaseFile(const QString& dataDir);
+
 // Milliseconds since the epoch (UTC); instants are stored this way in both dialects.
 qint64 nowMs();
 // An instant as ISO-8601 UTC text ("2026-04-20T10:15:30.123Z"); null when ms is null.

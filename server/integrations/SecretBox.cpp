@@ -1,6 +1,7 @@
 #include "integrations/SecretBox.h"
 
 #include "Service.h"
+#include "files/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ QByteArray keyFile(const QString& dataDir, QString* error)
     }
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), static_cast<size_t>(key.size()));
-    QDir().mkpath(dataDir);
+    files::makePrivateFolder(dataDir);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(key.toHex()) != 2 * key.size() || !file.commit()) {

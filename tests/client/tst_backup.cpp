@@ -13,7 +13,9 @@
 #include "support/Screens.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,6 +52,31 @@ class TstBackup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+
+    // The desktop's data folder and database are its user's alone, also those an earlier version
+    // left readable by others.
+    void dataFolderIsPrivate()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("new/local-service"));
+        {
+            LocalService local;
+            QString error;
+            QVERIFY2(local.start(data, &error), qPrintable(error));
+        }
+        const auto mode = [](const QString& path) { return QFileInfo(path).permissions(); };
+        const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        const QString database = QDir(data).filePath(QStringLiteral("quorvix.sqlite"));
+        QCOMPARE(mode(database), owner);
+        QCOMPARE(mode(dir.filePath(QStringLiteral("new"))), owner | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        QFile::setPermissions(data, QFileInfo(data).permissions() | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(database, owner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        LocalService again;
+        QString error;
+        QVERIFY2(again.start(data, &error), qPrintable(error));
+        QCOMPARE(mode(database), owner);
+        QCOMPARE(mode(data), owner | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    }
 
     void backupChangeRestore()
     {

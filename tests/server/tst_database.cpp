@@ -5,16 +5,54 @@
 #include "db/Database.h"
 #include "db/Migrations.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace qv::test;
 namespace db = qv::server::db;
+
+namespace {
+
+// The permission bits of a path, as octal text ("700").
+QString modeOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("missing");
+    return QString::number(st.st_mode & 0777, 8);
+}
+
+} // namespace
 
 class TstDatabase : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A SQLite store made in a folder that does not exist yet, by a process whose umask would let
+    // everyone read: the folders made are 0700, the database and its log 0600.
+    void dataFilesAreForTheOwnerOnly()
+    {
+        QTemporaryDir dir;
+        const mode_t before = ::umask(022);
+        const QString data = dir.filePath(QStringLiteral("home/share/quorvix"));
+        {
+            QString error;
+            auto database = db::Database::open({data, {}}, &error);
+            QVERIFY2(database, qPrintable(error));
+            db::Sql sql(*database);
+            sql.exec(QStringLiteral("CREATE TABLE t (v BIGINT)"));
+            sql.exec(QStringLiteral("INSERT INTO t (v) VALUES (1)"));
+            for (const char* file : {"quorvix.sqlite", "quorvix.sqlite-wal", "quorvix.sqlite-shm"})
+                QCOMPARE(modeOf(QDir(data).filePath(QLatin1String(file))), QStringLiteral("600"));
+        }
+        ::umask(before);
+        for (const char* folder : {"home", "home/share", "home/share/quorvix"})
+            QCOMPARE(modeOf(dir.filePath(QLatin1String(folder))), QStringLiteral("700"));
+    }
+
     void preparedStatementsAreReusedSafely()
     {
         TestService svc;
