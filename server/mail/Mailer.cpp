@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+
 
 #include <condition_variable>
 #include <cstdio>
@@ -30,6 +32,43 @@ QString bareAddress(const QString& from)
     const qsizetype open = from.indexOf(QLatin1Char('<'));
     const qsizetype close = from.indexOf(QLatin1Char('>'), open + 1);
     return open >= 0 && close > open ? from.mid(open + 1, close - open - 1).trimmed() : from.trimmed();
+}
+
+bool printableAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+// A header text as it goes out: printable ASCII as it is, anything else as RFC 2047 encoded words
+// ("=?UTF-8?B?…?="), each holding whole characters and on a line of at most 76 characters (`used` of
+// the first taken by the header's name), folded with `separator` (a space within a parameter).
+QByteArray headerText(const QString& text, qsizetype used, const char* separator = "\r\n ")
+{
+    if (printableAscii(text))
+        return text.toLatin1();
+    const QByteArray utf8 = text.toUtf8();
+    QByteArrayList words;
+    for (qsizetype start = 0; start < utf8.size();) {
+        const qsizetype room = (words.isEmpty() ? 76 - used : 75) - 12; // less "=?UTF-8?B?" and "?="
+        qsizetype end = std::min(utf8.size(), start + std::max<qsizetype>(room / 4, 1) * 3);
+        while (end > start + 1 && end < utf8.size() && (uchar(utf8.at(end)) & 0xC0) == 0x80)
+            --end; // not inside a character
+        words << "=?UTF-8?B?" + utf8.mid(start, end - start).toBase64() + "?=";
+        start = end;
+    }
+    return words.join(separator);
+}
+
+// "Name <address>" with the name encoded when it needs to be.
+QByteArray addressHeader(const QString& mailbox, qsizetype used)
+{
+    const qsizetype open = mailbox.indexOf(QLatin1Char('<'));
+    QString name = open > 0 ? mailbox.left(open).trimmed() : QString();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    if (name.isEmpty() || printableAscii(mailbox))
+        return mailbox.toUtf8();
+    return headerText(name, used) + "\r\n <" + bareAddress(mailbox).toUtf8() + '>';
 }
 
 struct Upload {
@@ -86,21 +125,21 @@ struct Mailer::Impl {
     // The message as sent: headers, then the text alone or, with attachments, a multipart body.
     QByteArray messageText(const MailMessage& m) const
     {
-        QString head;
-        head += QStringLiteral("Date: ") + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")) + QStringLiteral("\r\n");
-        head += QStringLiteral("From: ") + oneLine(from) + QStringLiteral("\r\n");
-        head += QStringLiteral("To: ") + oneLine(m.to) + QStringLiteral("\r\n");
-        head += QStringLiteral("Subject: ") + oneLine(m.subject) + QStringLiteral("\r\n");
-        head += QStringLiteral("Message-ID: <") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@')
-            + bareAddress(from).section(QLatin1Char('@'), 1) + QStringLiteral(">\r\nMIME-Version: 1.0\r\n");
+        QByteArray head;
+        head += "Date: " + QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss +0000")).toLatin1() + "\r\n";
+        head += "From: " + addressHeader(oneLine(from), 6) + "\r\n";
+        head += "To: " + addressHeader(oneLine(m.to), 4) + "\r\n";
+        head += "Subject: " + headerText(oneLine(m.subject), 9) + "\r\n";
+        head += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + '@'
+            + bareAddress(from).section(QLatin1Char('@'), 1).toUtf8() + ">\r\nMIME-Version: 1.0\r\n";
         QString body = m.body;
         body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         const QByteArray textPart = "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + body.toUtf8() + "\r\n";
         if (m.attachments.empty())
-            return head.toUtf8() + textPart;
+            return head + textPart;
         const QByteArray boundary = "=_qv_" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
-        QByteArray out = head.toUtf8() + "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        QByteArray out = head + "Content-Type: multipart/mixed;\r\n boundary=\"" + boundary + "\"\r\n\r\n";
         out += "--" + boundary + "\r\n" + textPart;
         for (const MailAttachment& a : m.attachments)
             out += "--" + boundary + "\r\n" + attachmentPart(a);
@@ -110,11 +149,19 @@ struct Mailer::Impl {
 
     static QByteArray attachmentPart(const MailAttachment& a)
     {
-        // The name is quoted: quotes, backslashes and line breaks would end the header early.
+        // The name is quoted: quotes, backslashes and line breaks would end the header early. One
+        // beyond ASCII goes as UTF-8 (RFC 2231), and as encoded words for older readers.
         QString name = oneLine(a.fileName);
         name.remove(QLatin1Char('"')).remove(QLatin1Char('\\'));
-        QByteArray part = "Content-Type: " + a.mediaType + "; name=\"" + name.toUtf8() + "\"\r\n"
-            + "Content-Disposition: attachment; filename=\"" + name.toUtf8() + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+        QByteArray part;
+        if (printableAscii(name)) {
+            part = "Content-Type: " + a.mediaType + "; name=\"" + name.toLatin1() + "\"\r\n"
+                + "Content-Disposition: attachment; filename=\"" + name.toLatin1() + "\"\r\n";
+        } else {
+            part = "Content-Type: " + a.mediaType + ";\r\n name=\"" + headerText(name, 7, " ") + "\"\r\n"
+                + "Content-Disposition: attachment;\r\n filename*=UTF-8''" + name.toUtf8().toPercentEncoding() + "\r\n";
+        }
+        part += "Content-Transfer-Encoding: base64\r\n\r\n";
         const QByteArray encoded = a.data.toBase64();
         for (qsizetype i = 0; i < encoded.size(); i += 76)
             part += encoded.mid(i, 76) + "\r\n";

@@ -21,10 +21,10 @@ namespace {
 
 QString path(const QString& number) { return QStringLiteral("/api/invoices/") + QString::fromLatin1(QUrl::toPercentEncoding(number)); }
 
-QJsonObject document(const QString& number, const QString& kind, const QString& email)
+QJsonObject document(const QString& number, const QString& kind, const QString& email, const QString& business = QStringLiteral("Northwind Creative"))
 {
     return QJsonObject{
-        {QStringLiteral("company"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Northwind Creative")}}},
+        {QStringLiteral("company"), QJsonObject{{QStringLiteral("name"), business}}},
         {QStringLiteral("documentType"), kind},
         {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Acme Ventures")}, {QStringLiteral("email"), email}}},
         {QStringLiteral("invoice"), QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("issueDate"), QStringLiteral("2026-04-20")},
@@ -93,6 +93,7 @@ class InvoiceEmailTest : public QObject {
 private slots:
     void sendsThePdf_data();
     void sendsThePdf();
+    void headersBeyondAscii();
     void refusals();
     void mailServerFailureIsReported();
     void otherAccountsDocuments();
@@ -146,6 +147,39 @@ void InvoiceEmailTest::sendsThePdf()
     QVERIFY2(pdf.startsWith("%PDF"), qPrintable(m.body.left(600)));
     QVERIFY2(pdfText(pdf).contains(number), qPrintable(pdfText(pdf).left(400)));
     QCOMPARE(pdfText(pdf).contains(QStringLiteral("Scan to pay (UPI)")), upiQr);
+}
+
+// A business name, a sender and a document number beyond ASCII: the headers go out as 7-bit text
+// (RFC 2047 encoded words, lines of at most 78 characters) that reads back as written, and the PDF's
+// name as UTF-8 (RFC 2231).
+void InvoiceEmailTest::headersBeyondAscii()
+{
+    SmtpSink sink;
+    TestService svc;
+    svc.config().smtpUrl = sink.url();
+    svc.config().mailFrom = QStringLiteral("ರಾವ್ ಬಿಲ್ಲುಗಳು <billing@quorvix.test>");
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_VERIFIED_ACCOUNT(me, svc, api, "owner");
+    const QString number = QStringLiteral("बिल-7");
+    const QString business = QStringLiteral("ರಾವ್ ಸ್ಟೋರ್ಸ್ — Rao Stores & Sons, Gandhi Bazaar, Bengaluru ₹");
+    QCOMPARE(api.put(path(number), {{QStringLiteral("payload"), document(number, QStringLiteral("invoice"), QStringLiteral("a@acme.example"), business)}}, me.token).status,
+             200);
+    QCOMPARE(email(api, me.token, number).status, 200);
+    svc.flushMail();
+    const auto messages = documentMails(sink.waitForMessages(2));
+    QCOMPARE(messages.size(), size_t(1));
+    const SmtpSink::Message& m = messages.front();
+    QCOMPARE(m.subject, QStringLiteral("Invoice %1 from %2").arg(number, business));
+    for (const QString& line : m.headers.split(QLatin1Char('\n'))) {
+        QVERIFY2(line.size() <= 78, qPrintable(line));
+        QVERIFY2(std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; }), qPrintable(line));
+    }
+    static const QRegularExpression fromHeader(QStringLiteral("^From: (.*(?:\n[ \t].*)*)$"), QRegularExpression::MultilineOption);
+    const QString from = fromHeader.match(m.headers).captured(1);
+    QCOMPARE(SmtpSink::decodeHeader(from), QStringLiteral("ರಾವ್ ಬಿಲ್ಲುಗಳು <billing@quorvix.test>"));
+    const QString fileName = QStringLiteral("filename*=UTF-8''") + QString::fromLatin1((number + QStringLiteral(".pdf")).toUtf8().toPercentEncoding());
+    QVERIFY2(m.body.contains(fileName), qPrintable(m.body.left(1200)));
 }
 
 void InvoiceEmailTest::refusals()

@@ -128,8 +128,8 @@ void SmtpSink::serve(int client)
             const qsizetype split = text.indexOf(QStringLiteral("\n\n"));
             current.headers = text.left(split);
             current.body = split >= 0 ? text.mid(split + 2) : QString();
-            static const QRegularExpression subject(QStringLiteral("^Subject: (.*)$"), QRegularExpression::MultilineOption);
-            current.subject = subject.match(current.headers).captured(1).trimmed();
+            static const QRegularExpression subject(QStringLiteral("^Subject: (.*(?:\n[ \t].*)*)$"), QRegularExpression::MultilineOption);
+            current.subject = decodeHeader(subject.match(current.headers).captured(1));
             {
                 std::lock_guard lock(m_mutex);
                 m_messages.push_back(current);
@@ -145,6 +145,32 @@ void SmtpSink::serve(int client)
             say("502 Not implemented\r\n");
         }
     }
+}
+
+QString SmtpSink::decodeHeader(const QString& value)
+{
+    QString unfolded = value;
+    unfolded.replace(QRegularExpression(QStringLiteral("\n[ \t]")), QStringLiteral(" "));
+    // Encoded words ("=?charset?B|Q?text?="); the white space between two of them is dropped.
+    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?=(\\s+(?==\\?))?"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = word.globalMatch(unfolded); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += unfolded.mid(at, m.capturedStart() - at);
+        const QByteArray data = m.captured(3).toLatin1();
+        QByteArray bytes;
+        if (m.captured(2).toUpper() == QLatin1String("B")) {
+            bytes = QByteArray::fromBase64(data);
+        } else {
+            QByteArray q = data;
+            q.replace('_', ' ');
+            bytes = QByteArray::fromPercentEncoding(q, '=');
+        }
+        out += QString::fromUtf8(bytes);
+        at = m.capturedEnd();
+    }
+    return (out + unfolded.mid(at)).trimmed();
 }
 
 QString SmtpSink::firstLink(const QString& text)

@@ -16,7 +16,7 @@ public:
     struct Message {
         QString from; // envelope sender
         QStringList to; // envelope recipients
-        QString subject;
+        QString subject; // unfolded, encoded words decoded
         QString headers;
         QString body; // after the header block, line ends as "\n"
     };
@@ -35,6 +35,8 @@ public:
     // The first http(s) link in a text, or the first line that looks like a token
     // (a single run of 40+ URL-safe Base64 characters).
     static QString firstLink(const QString& text);
+    // A header value unfolded, with its RFC 2047 encoded words decoded.
+    static QString decodeHeader(const QString& value);
     static QString firstToken(const QString& text);
 
 private:
