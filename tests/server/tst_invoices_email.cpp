@@ -163,14 +163,17 @@ void InvoiceEmailTest::headersBeyondAscii()
     QV_VERIFIED_ACCOUNT(me, svc, api, "owner");
     const QString number = QStringLiteral("बिल-7");
     const QString business = QStringLiteral("ರಾವ್ ಸ್ಟೋರ್ಸ್ — Rao Stores & Sons, Gandhi Bazaar, Bengaluru ₹");
-    QCOMPARE(api.put(path(number), {{QStringLiteral("payload"), document(number, QStringLiteral("invoice"), QStringLiteral("a@acme.example"), business)}}, me.token).status,
+    // A kacha bill: a tax invoice's number is ASCII.
+    QCOMPARE(api.put(path(number),
+                     {{QStringLiteral("payload"), document(number, QStringLiteral("kacha"), QStringLiteral("a@acme.example"), business)}}, me.token)
+                 .status,
              200);
     QCOMPARE(email(api, me.token, number).status, 200);
     svc.flushMail();
     const auto messages = documentMails(sink.waitForMessages(2));
     QCOMPARE(messages.size(), size_t(1));
     const SmtpSink::Message& m = messages.front();
-    QCOMPARE(m.subject, QStringLiteral("Invoice %1 from %2").arg(number, business));
+    QCOMPARE(m.subject, QStringLiteral("Kachaa Bill %1 from %2").arg(number, business));
     for (const QString& line : m.headers.split(QLatin1Char('\n'))) {
         QVERIFY2(line.size() <= 78, qPrintable(line));
         QVERIFY2(std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; }), qPrintable(line));

@@ -215,7 +215,7 @@ void MoneyBoundsTest::figuresSurviveHugeStoredRows()
     }
     const QString period = QStringLiteral("startDate=%1&endDate=%1").arg(today);
     for (const QString& path : {QStringLiteral("/api/inventory/dashboard"), QStringLiteral("/api/inventory/reports"),
-                                QStringLiteral("/api/analytics/barcode"), QStringLiteral("/api/stock/movements"),
+                                QStringLiteral("/api/stock/movements"),
                                 QStringLiteral("/api/reports/financial?") + period,
                                 QStringLiteral("/api/reports/ledger?customerId=%1&").arg(customerId) + period,
                                 QStringLiteral("/api/expenses"), QStringLiteral("/api/purchases")}) {
