@@ -1,10 +1,15 @@
 #include "http/Idempotency.h"
 
+#include "Service.h"
 #include "db/Database.h"
+#include "integrations/SecretBox.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include <httplib.h>
 
@@ -41,15 +46,35 @@ QString checkedKey(const QString& key)
     return key;
 }
 
-QString fingerprintOf(const httplib::Request& req)
+// The service's secret key, read once per store.
+const integrations::SecretBox* secretBox(const ServiceConfig& config)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(QByteArrayView(req.method.data(), qsizetype(req.method.size())));
-    hash.addData(QByteArrayView(" ", 1));
-    hash.addData(QByteArrayView(req.target.data(), qsizetype(req.target.size())));
-    hash.addData(QByteArrayView("\n", 1));
-    hash.addData(QByteArrayView(req.body.data(), qsizetype(req.body.size())));
-    return QString::fromLatin1(hash.result().toHex());
+    static std::mutex mutex;
+    static std::map<QString, std::optional<integrations::SecretBox>> boxes;
+    std::lock_guard lock(mutex);
+    const QString store = config.secretKey + QLatin1Char('\n') + config.dataDir;
+    auto it = boxes.find(store);
+    if (it == boxes.end()) {
+        QString error;
+        it = boxes.emplace(store, integrations::SecretBox::fromConfig(config, &error)).first;
+    }
+    return it->second ? &*it->second : nullptr;
+}
+
+// What identifies the request: method, target and body, hashed with the service's secret key when
+// it has one. A body may carry a credential (the GSP password), which a plain hash of an otherwise
+// guessable body would give away to a reader of the database.
+QString fingerprintOf(const Context& ctx)
+{
+    const httplib::Request& req = ctx.request();
+    QByteArray text;
+    text.reserve(qsizetype(req.method.size() + req.target.size() + req.body.size() + 2));
+    text.append(req.method.data(), qsizetype(req.method.size())).append(' ');
+    text.append(req.target.data(), qsizetype(req.target.size())).append('\n');
+    text.append(req.body.data(), qsizetype(req.body.size()));
+    if (const integrations::SecretBox* box = secretBox(ctx.config()))
+        return QString::fromLatin1(box->keyedHash(text).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
 }
 
 // The answer to keep: the JSON given so far (status, text), when there is one small enough.
@@ -123,7 +148,7 @@ void runIdempotent(Context& ctx, const Handler& handler)
     const QString key = ctx.header("Idempotency-Key").trimmed();
     if (key.isEmpty())
         return handler(ctx);
-    Pending p{ctx.accountId(), checkedKey(key), fingerprintOf(ctx.request()), &ctx};
+    Pending p{ctx.accountId(), checkedKey(key), fingerprintOf(ctx), &ctx};
     db::Sql sql(ctx.db());
     if (const auto row = sql.one(QStringLiteral("SELECT fingerprint, status, answer, created_at FROM idempotency_keys WHERE account_id = ? AND idem_key = ?"),
                                  {p.accountId, p.key})) {

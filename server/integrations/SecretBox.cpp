@@ -85,6 +85,15 @@ std::optional<SecretBox> SecretBox::fromConfig(const ServiceConfig& config, QStr
     return SecretBox(key);
 }
 
+QByteArray SecretBox::keyedHash(QByteArrayView data) const
+{
+    QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
+    crypto_generichash(reinterpret_cast<unsigned char*>(out.data()), static_cast<size_t>(out.size()),
+                       reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long long>(data.size()),
+                       reinterpret_cast<const unsigned char*>(m_key.constData()), static_cast<size_t>(m_key.size()));
+    return out;
+}
+
 SecretBox::SecretBox(QByteArray key)
     : m_key(std::move(key))
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,9 @@ public:
     QString seal(const QString& plain) const;
     // nullopt when the text was not sealed with this key or was altered.
     std::optional<QString> open(const QString& sealed) const;
+    // A hash of `data` keyed with this key (BLAKE2b, 32 bytes): kept instead of a text that may hold a
+    // credential, it gives nothing away to a reader of the database.
+    QByteArray keyedHash(QByteArrayView data) const;
 
 private:
     QByteArray m_key;

@@ -10,6 +10,7 @@
 #include "auth/Accounts.h"
 #include "db/Database.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -53,6 +54,7 @@ private slots:
     void sameKeyOtherRequest();
     void refusedRequestKeepsNoKey();
     void parallelRepeats();
+    void credentialsNotKeptInTheClear();
     void keysExpire();
 
 private:
@@ -209,6 +211,25 @@ void IdempotencyTest::parallelRepeats()
             QCOMPARE(r.body, created);
     }
     QVERIFY(!created.isEmpty());
+}
+
+// A create that carries a credential (the GSP password) leaves nothing in the key table it could be
+// recovered from: the request is kept as a hash keyed with the service's secret.
+void IdempotencyTest::credentialsNotKeptInTheClear()
+{
+    const QString key = newKey();
+    const QByteArray body = json({{QStringLiteral("provider"), QStringLiteral("custom")}, {QStringLiteral("baseUrl"), QStringLiteral("https://gsp.example.com")},
+                                  {QStringLiteral("generatePath"), QStringLiteral("/generate")}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1Z5")},
+                                  {QStringLiteral("username"), QStringLiteral("shop_api")}, {QStringLiteral("password"), QStringLiteral("Gsp#Secret1")}});
+    const QString target = QStringLiteral("/api/eway-bills/gsp/connect");
+    QCOMPARE(post(target, body, m_shop.token, key).status, 200);
+    auto database = m_svc.openDatabase();
+    const auto row = db::Sql(*database).one(QStringLiteral("SELECT fingerprint, answer FROM idempotency_keys WHERE idem_key = ?"), {key});
+    QVERIFY(row);
+    const QByteArray plain = QCryptographicHash::hash("POST " + target.toUtf8() + '\n' + body, QCryptographicHash::Sha256).toHex();
+    QVERIFY(row->value(QStringLiteral("fingerprint")).toString().toLatin1() != plain);
+    QVERIFY(!row->value(QStringLiteral("answer")).toString().contains(QLatin1String("Gsp#Secret1")));
+    QCOMPARE(post(target, body, m_shop.token, key).status, 200); // still recognised as the same request
 }
 
 // After a day a key is forgotten: a repeat is a new request, and the purge removes old keys.
