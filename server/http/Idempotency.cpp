@@ -91,7 +91,7 @@ void insertKey(db::Sql& sql, Pending& p, bool withAnswer)
 {
     const auto [status, answer] = answerOf(withAnswer ? p.ctx->replied() : Context::Replied{});
     try {
-        sql.exec(QStringLiteral("INSERT INTO idempotency_keys (account_id, idem_key, fingerprint, status, answer, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
+        sql.change(QStringLiteral("INSERT INTO idempotency_keys (account_id, idem_key, fingerprint, status, answer, created_at) VALUES (?, ?, ?, ?, ?, ?)"),
                  {p.accountId, p.key, p.fingerprint, status, answer, db::nowMs()});
     } catch (const db::DbError& e) {
         if (e.isUniqueViolation())
@@ -104,13 +104,13 @@ void insertKey(db::Sql& sql, Pending& p, bool withAnswer)
 void storeAnswer(db::Sql& sql, const Pending& p)
 {
     const auto [status, answer] = answerOf(p.ctx->replied());
-    sql.exec(QStringLiteral("UPDATE idempotency_keys SET status = ?, answer = ? WHERE account_id = ? AND idem_key = ?"),
+    sql.change(QStringLiteral("UPDATE idempotency_keys SET status = ?, answer = ? WHERE account_id = ? AND idem_key = ?"),
              {status, answer, p.accountId, p.key});
 }
 
 void dropKey(db::Sql& sql, const Pending& p)
 {
-    sql.exec(QStringLiteral("DELETE FROM idempotency_keys WHERE account_id = ? AND idem_key = ?"), {p.accountId, p.key});
+    sql.change(QStringLiteral("DELETE FROM idempotency_keys WHERE account_id = ? AND idem_key = ?"), {p.accountId, p.key});
 }
 
 bool failed(const Context& ctx) { return ctx.replied().status == 0 || ctx.replied().status >= 400; }
