@@ -23,11 +23,11 @@ QString labelOf(const Field& f) { return QLatin1String(f.label ? f.label : f.jso
     throw HttpError(422, message ? QString::fromUtf8(message) : fallback);
 }
 
-QString tooLarge(const QString& label, double max)
+QString tooLarge(const QString& label, Bound bound)
 {
-    if (max == kMaxRupees)
+    if (!bound.reachable)
         return QStringLiteral("%1 is too large.").arg(label);
-    return QStringLiteral("%1 must be at most %2.").arg(label, QString::number(max, 'g', 15));
+    return QStringLiteral("%1 must be at most %2.").arg(label, QString::number(bound.limit, 'g', 15));
 }
 
 // A finite number within the field's bounds.
@@ -35,8 +35,8 @@ void checkBounds(const Field& f, double number)
 {
     if (f.nonNegative && number < 0)
         throw HttpError(422, QStringLiteral("%1 must not be negative.").arg(labelOf(f)));
-    if (std::fabs(number) > f.max)
-        refuse(f.invalidMessage, tooLarge(labelOf(f), f.max));
+    if (f.bound.exceededBy(std::fabs(number)))
+        refuse(f.invalidMessage, tooLarge(labelOf(f), f.bound));
 }
 
 QVariant readText(const Field& f, const http::JsonBody& body)
@@ -101,7 +101,7 @@ QVariant readMoney(const Field& f, const http::JsonBody& body)
     if (!paise && v.isString())
         throw HttpError(422, QStringLiteral("%1 must be a number or empty.").arg(QLatin1String(f.json)));
     if (!paise)
-        refuse(f.invalidMessage, tooLarge(labelOf(f), f.max));
+        refuse(f.invalidMessage, tooLarge(labelOf(f), f.bound));
     checkBounds(f, qv::rupeesFromPaise(*paise));
     return *paise;
 }
@@ -248,7 +248,7 @@ QJsonObject rowJson(Fields fields, const db::Row& row)
     return out;
 }
 
-double boundedNumber(const QJsonValue& value, double max, const QString& label)
+double boundedNumber(const QJsonValue& value, Bound bound, const QString& label)
 {
     double number = 0;
     if (value.isDouble()) {
@@ -265,8 +265,8 @@ double boundedNumber(const QJsonValue& value, double max, const QString& label)
         throw HttpError(422, QStringLiteral("%1 must be a finite number.").arg(label));
     if (number < 0)
         throw HttpError(422, QStringLiteral("%1 must not be negative.").arg(label));
-    if (number > max)
-        throw HttpError(422, tooLarge(label, max));
+    if (bound.exceededBy(number))
+        throw HttpError(422, tooLarge(label, bound));
     return number;
 }
 

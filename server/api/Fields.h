@@ -23,11 +23,21 @@ constexpr int kNameChars = 200; // names of people, businesses, banks, branches
 constexpr int kLongTextChars = 4000; // addresses and notes
 
 // Bounds of money and quantities, the same for every resource: whole paise of any amount (a price, a
-// line amount, a total) stay far inside 64 bits, and so do sums of many of them.
+// line amount, a total) stay far inside 64 bits, and so do sums of many of them. Amounts and
+// quantities stay below their limit; a rate may reach it.
 constexpr double kMaxRupees = 1e13;
 constexpr qint64 kMaxPaise = 1'000'000'000'000'000; // kMaxRupees in paise
 constexpr double kMaxQuantity = 1e9;
 constexpr double kMaxTaxRate = 100; // percent
+
+struct Bound {
+    double limit;
+    bool reachable = false; // the limit itself is accepted
+    bool exceededBy(double magnitude) const { return reachable ? magnitude > limit : magnitude >= limit; }
+};
+constexpr Bound kAmountBound{kMaxRupees};
+constexpr Bound kQuantityBound{kMaxQuantity};
+constexpr Bound kTaxRateBound{kMaxTaxRate, true};
 
 enum class FieldType {
     Text, // JSON text; absent or null gives the fallback
@@ -52,7 +62,7 @@ struct Field {
     const char* invalidMessage = nullptr; // an unreadable image, a money amount out of range
     bool numericText = false; // Money: numeric text ("12.50") is accepted as well as a number
     bool nonNegative = false; // Money, Number: below 0 is refused
-    double max = kMaxRupees; // Money, Number: the largest magnitude accepted
+    Bound bound = kAmountBound; // Money, Number: of the magnitude
 };
 
 using Fields = std::span<const Field>;
@@ -94,8 +104,8 @@ QJsonObject rowJson(Fields fields, const db::Row& row);
 
 // A number of a stored document (a line's quantity or rate, a discount) read the way the totals read
 // it: a JSON number, numeric text, or anything else as 0. 422 "<label> …" when it is not finite, is
-// below 0, or is beyond `max`.
-double boundedNumber(const QJsonValue& value, double max, const QString& label);
+// below 0, or is beyond `bound`.
+double boundedNumber(const QJsonValue& value, Bound bound, const QString& label);
 
 // True when `text` is "data:image/<png|jpeg|webp>;base64,<Base64>" with a well-formed Base64 part.
 bool isImageDataUrl(const QString& text);

@@ -36,7 +36,7 @@ constexpr std::array<Field, 28> kFields{{
     {.json = "sku", .column = "sku", .label = "SKU"},
     {.json = "sellingPrice", .column = "selling_price_paise", .type = FieldType::Money, .label = "Selling price", .numericText = true, .nonNegative = true},
     {.json = "sellingPriceTaxMode", .column = "selling_price_tax_mode", .label = "Selling price tax mode", .maxChars = 32, .fallback = "with_tax"},
-    {.json = "taxRate", .column = "tax_rate", .type = FieldType::Number, .label = "Tax rate", .nonNegative = true, .max = kMaxTaxRate},
+    {.json = "taxRate", .column = "tax_rate", .type = FieldType::Number, .label = "Tax rate", .nonNegative = true, .bound = kTaxRateBound},
     {.json = "primaryUnit", .column = "primary_unit", .label = "Primary unit", .maxChars = 64},
     {.json = "hsnSac", .column = "hsn_sac", .label = "HSN/SAC", .maxChars = 64},
     {.json = "purchasePrice", .column = "purchase_price_paise", .type = FieldType::Money, .label = "Purchase price", .numericText = true, .nonNegative = true},
@@ -46,7 +46,7 @@ constexpr std::array<Field, 28> kFields{{
     {.json = "category", .column = "category", .label = "Category", .maxChars = kNameChars},
     {.json = "description", .column = "description", .label = "Description", .maxChars = kLongTextChars},
     {.json = "openingQuantity", .column = "opening_quantity", .type = FieldType::Number, .label = "Opening quantity", .fallback = "0",
-     .max = kMaxQuantity},
+     .bound = kQuantityBound},
     {.json = "openingPurchasePrice", .column = "opening_purchase_price_paise", .type = FieldType::Money, .label = "Opening purchase price",
      .fallback = "0", .numericText = true, .nonNegative = true},
     {.json = "openingStockValue", .column = "opening_stock_value_paise", .type = FieldType::Money, .label = "Opening stock value",
@@ -59,8 +59,8 @@ constexpr std::array<Field, 28> kFields{{
     {.json = "discountType", .column = "discount_type", .label = "Discount type", .maxChars = 32, .fallback = "percent"},
     {.json = "brand", .column = "brand", .label = "Brand", .maxChars = kNameChars},
     {.json = "wholesalePrice", .column = "wholesale_price_paise", .type = FieldType::Money, .label = "Wholesale price", .numericText = true, .nonNegative = true},
-    {.json = "reorderLevel", .column = "reorder_level", .type = FieldType::Number, .label = "Reorder level", .max = kMaxQuantity},
-    {.json = "maximumStock", .column = "maximum_stock", .type = FieldType::Number, .label = "Maximum stock", .max = kMaxQuantity},
+    {.json = "reorderLevel", .column = "reorder_level", .type = FieldType::Number, .label = "Reorder level", .bound = kQuantityBound},
+    {.json = "maximumStock", .column = "maximum_stock", .type = FieldType::Number, .label = "Maximum stock", .bound = kQuantityBound},
     {.json = "status", .column = "status", .label = "Status", .maxChars = 32, .fallback = "active"},
     {.json = "customFields", .column = "custom_fields", .type = FieldType::Json, .fallback = "[]"},
 }};
@@ -327,8 +327,8 @@ void changeStock(Context& ctx)
     if (!v.isDouble())
         throw HttpError(422, QStringLiteral("stockChange must be a number."));
     const double change = ledger::quantityChange(0, v.toDouble());
-    if (std::fabs(change) > kMaxQuantity)
-        throw HttpError(422, QStringLiteral("Stock change must be at most %1.").arg(QString::number(kMaxQuantity, 'g', 15)));
+    if (kQuantityBound.exceededBy(std::fabs(change)))
+        throw HttpError(422, QStringLiteral("Stock change is too large."));
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     const auto old = lockItem(sql, ctx.accountId(), id);

@@ -10,6 +10,7 @@
 #include "format/Format.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "ledger/Paise.h"
 #include "ledger/SaleRecord.h"
 
 #include <QJsonArray>
@@ -369,8 +370,9 @@ void listPayments(Context& ctx)
         params << search;
     }
     db::Sql sql(ctx.db());
-    const db::Row sums = *sql.one(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(CASE WHEN direction = 'in' THEN amount_paise ELSE 0 END), 0) AS received, "
-                                                 "COALESCE(SUM(CASE WHEN direction = 'out' THEN amount_paise ELSE 0 END), 0) AS paid FROM payments WHERE ")
+    const db::Row sums = *sql.one(QStringLiteral("SELECT COUNT(*) AS n, %1 AS received, %2 AS paid FROM payments WHERE ")
+                                          .arg(ledger::sumSql(sql.dialect(), QStringLiteral("CASE WHEN direction = 'in' THEN amount_paise ELSE 0 END")),
+                                               ledger::sumSql(sql.dialect(), QStringLiteral("CASE WHEN direction = 'out' THEN amount_paise ELSE 0 END")))
                                       + where,
                                   params);
     const qint64 total = sums.value(QStringLiteral("n")).toLongLong();
@@ -390,8 +392,8 @@ void listPayments(Context& ctx)
                                                                           {QStringLiteral("pageSize"), pageSize},
                                                                           {QStringLiteral("total"), total},
                                                                           {QStringLiteral("totalPages"), std::max<qint64>(1, (total + pageSize - 1) / pageSize)}}},
-                               {QStringLiteral("summary"), QJsonObject{{QStringLiteral("totalIn"), qv::rupeesFromPaise(sums.value(QStringLiteral("received")).toLongLong())},
-                                                                       {QStringLiteral("totalOut"), qv::rupeesFromPaise(sums.value(QStringLiteral("paid")).toLongLong())}}}});
+                               {QStringLiteral("summary"), QJsonObject{{QStringLiteral("totalIn"), qv::rupeesFromPaise(ledger::sumPaise(sums.value(QStringLiteral("received"))))},
+                                                                       {QStringLiteral("totalOut"), qv::rupeesFromPaise(ledger::sumPaise(sums.value(QStringLiteral("paid"))))}}}});
 }
 
 } // namespace

@@ -73,7 +73,7 @@ Wide lineNumber(const QJsonObject& line, const QString& key, int index, double m
         throw HttpError(422, where + QStringLiteral(" must be a number or empty."));
     if (*n < 0)
         throw HttpError(422, where + QStringLiteral(" must not be negative."));
-    if (*n > Wide(max) * decimal::pow10(kDecimals))
+    if (*n >= Wide(max) * decimal::pow10(kDecimals))
         throw HttpError(422, where + QStringLiteral(" is too large."));
     return *n;
 }
@@ -128,7 +128,7 @@ qint64 totalPaise(const std::vector<Line>& lines)
     for (const Line& line : lines)
         sum += line.quantity * line.cost;
     const Wide paise = decimal::roundDiv(sum, decimal::pow10(2 * kDecimals - 2));
-    if (paise > Wide(kMaxPaise))
+    if (paise >= Wide(kMaxPaise))
         throw HttpError(422, QStringLiteral("The purchase total is too large."));
     return qint64(paise);
 }

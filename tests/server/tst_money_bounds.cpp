@@ -120,13 +120,14 @@ void MoneyBoundsTest::refused_data()
     QTest::newRow("line tax rate 1e308") << "PUT" << doc << document({line(1, 10, {{"taxRate", 1e308}})}) << "Line 1: the tax rate must be at most 100.";
     QTest::newRow("line tax rate negative") << "PUT" << doc << document({line(1, 10, {{"taxRate", -5}})}) << "Line 1: the tax rate must not be negative.";
     QTest::newRow("line rate 1e308") << "PUT" << doc << document({line(1, 1e308)}) << "Line 1: the rate is too large.";
-    QTest::newRow("quantity 1e308") << "PUT" << doc << document({line(1, 10), line(1e308, 1)}) << "Line 2: the quantity must be at most 1000000000.";
+    QTest::newRow("line rate of 10^13") << "PUT" << doc << document({line(1, 1e13)}) << "Line 1: the rate is too large.";
+    QTest::newRow("quantity 1e308") << "PUT" << doc << document({line(1, 10), line(1e308, 1)}) << "Line 2: the quantity is too large.";
     QTest::newRow("quantity as text inf") << "PUT" << doc << document({line(QStringLiteral("inf"), 1)}) << "Line 1: the quantity must be a finite number.";
     QTest::newRow("rate as text NaN") << "PUT" << doc << document({line(1, QStringLiteral("nan"))}) << "Line 1: the rate must be a finite number.";
     QTest::newRow("cost 1e17") << "PUT" << doc << document({line(1, 10, {{"cost", 1e17}})}) << "Line 1: the cost is too large.";
-    QTest::newRow("quantity × rate beyond paise") << "PUT" << doc << document({line(1e9, 1e5)}) << "Line 1: quantity × rate is too large.";
+    QTest::newRow("quantity × rate beyond paise") << "PUT" << doc << document({line(1e8, 1e6)}) << "Line 1: quantity × rate is too large.";
     QTest::newRow("quantity × cost beyond paise") << "PUT" << doc << document({line(1e6, 1, {{"cost", 1e8}})}) << "Line 1: quantity × cost is too large.";
-    QTest::newRow("total beyond the bounds") << "PUT" << doc << document({line(1, 1e13), line(1, 1e13)}) << "The document total is too large.";
+    QTest::newRow("total beyond the bounds") << "PUT" << doc << document({line(1, 6e12), line(1, 6e12)}) << "The document total is too large.";
     QTest::newRow("payment tax rate 1e308") << "PUT" << doc << document({line(1, 10)}, {{"taxRate", 1e308}}) << "The tax rate must be at most 100.";
     QTest::newRow("payment tax rate negative") << "PUT" << doc << document({line(1, 10)}, {{"taxRate", -18}}) << "The tax rate must not be negative.";
     QTest::newRow("discount 1e308") << "PUT" << doc << document({line(1, 10)}, {{"discount", 1e308}}) << "The discount is too large.";
@@ -137,13 +138,13 @@ void MoneyBoundsTest::refused_data()
     QTest::newRow("item price 1e17") << "POST" << items << item("wholesalePrice", 1e17) << "Wholesale price is too large.";
     QTest::newRow("item negative tax rate") << "POST" << items << item("taxRate", -18) << "Tax rate must not be negative.";
     QTest::newRow("item tax rate 1e308") << "PUT" << oneItem << item("taxRate", 1e308) << "Tax rate must be at most 100.";
-    QTest::newRow("item quantity 1e308") << "PUT" << oneItem << item("openingQuantity", 1e308) << "Opening quantity must be at most 1000000000.";
+    QTest::newRow("item quantity 1e308") << "PUT" << oneItem << item("openingQuantity", 1e308) << "Opening quantity is too large.";
     QTest::newRow("item negative price, update") << "PUT" << oneItem << item("sellingPrice", -40) << "Selling price must not be negative.";
 
     // Purchases and expenses.
     QTest::newRow("purchase quantity 1e308") << "POST" << purchases << purchase(1e308, 10) << "Line 1: quantity is too large.";
     QTest::newRow("purchase price 1e17") << "POST" << purchases << purchase(1, 1e17) << "Line 1: purchasePrice is too large.";
-    QTest::newRow("purchase total beyond the bounds") << "POST" << purchases << purchase(1e9, 1e6) << "The purchase total is too large.";
+    QTest::newRow("purchase total beyond the bounds") << "POST" << purchases << purchase(1e8, 1e6) << "The purchase total is too large.";
     QTest::newRow("purchase paid above the total") << "POST" << purchases << purchase(2, 50, 100.01)
                                                    << "Amount paid (₹100.01) is more than the purchase total (₹100.00).";
     QTest::newRow("purchase paid above the total, as text") << "POST" << purchases << purchase(QStringLiteral("3"), QStringLiteral("10.5"), QStringLiteral("31.51"))
@@ -168,11 +169,11 @@ void MoneyBoundsTest::refused()
 void MoneyBoundsTest::edgesAccepted()
 {
     const Reply saved = m_api->send(QStringLiteral("PUT"), QStringLiteral("/api/invoices/EDGE-1"),
-                                    document({line(1e9, 5e3, {{"taxRate", 100}, {"cost", 1e4}}), line(QStringLiteral(""), QStringLiteral("n/a"))},
+                                    document({line(999999999, 5e3, {{"taxRate", 100}, {"cost", 1e4}}), line(QStringLiteral(""), QStringLiteral("n/a"))},
                                              {{"taxRate", 0}, {"discount", 0}}),
                                     m_me.token);
     QVERIFY2(saved.status == 200, qPrintable(saved.describe()));
-    QCOMPARE(saved.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 1e13);
+    QCOMPARE(saved.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("total")).toDouble(), 9999999990000.0);
     const Reply rate = m_api->send(QStringLiteral("PUT"), QStringLiteral("/api/items/%1").arg(m_item), item("taxRate", 100), m_me.token);
     QVERIFY2(rate.status == 200, qPrintable(rate.describe()));
     const Reply paidInFull = m_api->send(QStringLiteral("POST"), QStringLiteral("/api/purchases"), purchase(2, 50, 100), m_me.token);
