@@ -1,6 +1,6 @@
 // Creates sent twice, on both databases: a POST repeated with its Idempotency-Key is answered from
-// what the first stored and does its work once (purchases, expenses, rewards, stock changes, a
-// WhatsApp broadcast); the same key with another body is 422; repeats running at the same time make
+// what the first stored and does its work once (purchases, expenses, payments, rewards, stock
+// changes, a WhatsApp broadcast); the same key with another body is 422; repeats running at the same time make
 // one record; keys are per account, and go after a day.
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
@@ -125,6 +125,10 @@ void IdempotencyTest::repeatAnsweredFromStore_data()
                                 QJsonObject{{QStringLiteral("row"), 2}, {QStringLiteral("phone"), QStringLiteral("9800000002")}}};
     QTest::newRow("purchase") << "/api/purchases" << purchase(3) << false << "purchases" << 1;
     QTest::newRow("expense") << "/api/expenses" << expense(120) << false << "expenses" << 1;
+    QTest::newRow("payment") << "/api/payments"
+                             << json({{QStringLiteral("direction"), QStringLiteral("in")}, {QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                                      {QStringLiteral("amount"), 250}, {QStringLiteral("mode"), QStringLiteral("UPI")}})
+                             << false << "payments" << 1;
     QTest::newRow("stock in") << QStringLiteral("/api/items/%1/stock").arg(m_item) << json({{QStringLiteral("stockChange"), 5}}) << false << "stock" << 5;
     QTest::newRow("reward") << "/api/admin/sales-rewards"
                             << json({{QStringLiteral("salesUserId"), m_member}, {QStringLiteral("amount"), 500}, {QStringLiteral("rewardDate"), QStringLiteral("2025-01-05")}})
