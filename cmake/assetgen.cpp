@@ -1,6 +1,8 @@
 // Build-time tool: compresses files with Brotli into a C++ source for the asset store.
-// Usage: qv-assetgen OUT.cpp /virtual/path=FILE ...
+// Usage: qv-assetgen OUT.cpp [--stored] /virtual/path=FILE ... [--compressed] ...
 // A "{hash8}" in a virtual path becomes the first eight hex digits of the file's FNV-1a hash.
+// Entries after --stored are kept as they are (read in place, never copied), entries after
+// --compressed (the default) are compressed.
 #include <brotli/encode.h>
 
 #include <cstdint>
@@ -47,8 +49,13 @@ int main(int argc, char** argv)
         << "namespace qv::assets::detail {\nnamespace {\n";
     std::ostringstream table;
     int index = 0;
+    bool compress = true;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--stored" || arg == "--compressed") {
+            compress = arg == "--compressed";
+            continue;
+        }
         auto eq = arg.find('=');
         if (eq == std::string::npos || arg.empty() || arg[0] != '/') {
             std::fprintf(stderr, "qv-assetgen: bad entry '%s'\n", arg.c_str());
@@ -65,19 +72,24 @@ int main(int argc, char** argv)
             vpath.replace(at, 7, hash8(data));
         std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()) + 16);
         std::size_t outSize = out.size();
-        if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
+        if (!compress) {
+            out.assign(data.begin(), data.end());
+            outSize = data.size();
+        } else if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
                                    reinterpret_cast<const std::uint8_t*>(data.data()), &outSize, out.data())) {
             std::fprintf(stderr, "qv-assetgen: compression failed for '%s'\n", file.c_str());
             return 1;
         }
-        src << "const unsigned char d" << index << "[] = {";
+        // Stored entries are aligned for the parsers that read them in place (font tables).
+        src << (compress ? "const unsigned char d" : "alignas(16) const unsigned char d") << index << "[] = {";
         for (std::size_t k = 0; k < outSize; ++k) {
             if (k % 20 == 0)
                 src << "\n";
             src << static_cast<unsigned>(out[k]) << ',';
         }
         src << "};\n";
-        table << "    {\"" << vpath << "\", d" << index << ", " << outSize << "u, " << data.size() << "u},\n";
+        table << "    {\"" << vpath << "\", d" << index << ", " << outSize << "u, " << data.size() << "u, "
+              << (compress ? "true" : "false") << "},\n";
         ++index;
     }
     src << "} // namespace\n\nconst Entry kEntries[] = {\n" << table.str() << "};\n"

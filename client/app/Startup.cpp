@@ -21,6 +21,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstring>
+#include <ctime>
+#include <ctime>
 #include <memory>
 
 namespace qv {
@@ -146,7 +148,10 @@ public:
     void reportStartup(const QElapsedTimer& clock)
     {
         QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, clock] {
-            QTextStream(stdout) << "first-paint-ms " << clock.elapsed() << Qt::endl;
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            QTextStream(stdout) << "first-paint-ms " << clock.elapsed() << Qt::endl
+                                << "first-paint-clock-ns " << qint64(now.tv_sec) * 1000000000 + now.tv_nsec << Qt::endl;
             QTimer::singleShot(1500, &m_app, [this] {
                 QTextStream(stdout) << "idle-rss-kb " << residentKb() << Qt::endl;
                 m_app.quit();
@@ -173,6 +178,7 @@ public:
     void startAfterFirstPaint(const QString& dataDirOption)
     {
         QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, dataDirOption] {
+            m_app.setWindowIcon(applicationIcon());
             if (!m_client) {
                 const QString dataDir = dataDirOption.isEmpty() ? LocalService::defaultDataDir() : dataDirOption;
                 // SQLite open and migrations off the GUI thread.
@@ -260,7 +266,8 @@ int runDesktop(int argc, char** argv)
     options.addTo(parser);
     parser.process(app);
 
-    applyInterfaceResources(app);
+    // The icon is drawn after the first paint: it is not seen before.
+    applyInterfaceResources(app, false);
 
     QUrl baseUrl;
     if (!serviceAddress(parser.value(options.service), &baseUrl))

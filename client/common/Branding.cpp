@@ -2,6 +2,7 @@
 #include "assets/AssetStore.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -13,8 +14,12 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace qv {
 
@@ -34,15 +39,36 @@ QIcon applicationIcon()
     return icon;
 }
 
+namespace {
+
+// A PNG from the store, read by the built-in reader alone (probing the content would load every
+// image plugin).
+QImage storedPng(const QString& path)
+{
+    QByteArray bytes = assets::load(path);
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+} // namespace
+
 QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio)
 {
-    // Only the scaled sizes are kept: the decoded original is large (several MB) and used rarely.
+    // The sizes the build made; another size is scaled from the next larger one.
+    static constexpr int kShipped[] = {112, 224, 256, 512};
     static QHash<int, QImage> scaled;
     const int px = qRound(logicalHeight * devicePixelRatio);
     auto it = scaled.find(px);
     if (it == scaled.end()) {
-        const QImage full = QImage::fromData(assets::load(QStringLiteral("/quorvix-logo.png")), "PNG");
-        it = scaled.insert(px, full.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const auto larger = std::find_if(std::begin(kShipped), std::end(kShipped), [px](int s) { return s >= px; });
+        QImage image = larger != std::end(kShipped)
+            ? storedPng(QStringLiteral("/assets/logo/quorvix-logo-%1.png").arg(*larger))
+            : storedPng(QStringLiteral("/quorvix-logo.png"));
+        if (image.width() != px && image.height() != px)
+            image = image.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        it = scaled.insert(px, image);
     }
     QPixmap pm = QPixmap::fromImage(*it);
     pm.setDevicePixelRatio(devicePixelRatio);
@@ -96,7 +122,7 @@ public:
 
 } // namespace
 
-QString applyInterfaceResources(QApplication& app)
+QString applyInterfaceResources(QApplication& app, bool withIcon)
 {
     QString family;
     for (const QString& path : assets::paths()) {
@@ -117,7 +143,8 @@ QString applyInterfaceResources(QApplication& app)
         rounder = new PopupRounder(&app);
         app.installEventFilter(rounder);
     }
-    app.setWindowIcon(applicationIcon());
+    if (withIcon)
+        app.setWindowIcon(applicationIcon());
     return family.isEmpty() ? font.family() : family;
 }
 

@@ -16,8 +16,8 @@ inline constexpr const char* kApplicationId = "in.quorvix.desktop";
 QIcon applicationIcon();
 // The brand logo scaled to the given logical height, crisp on high-density screens.
 QPixmap brandLogo(int logicalHeight, qreal devicePixelRatio = 1.0);
-// Registers the carried fonts, applies the style sheet and the icon to the whole program.
-// Returns the interface font family in use ("Montserrat" or the system sans-serif).
-QString applyInterfaceResources(QApplication& app);
+// Registers the carried fonts, applies the style sheet and (with `withIcon`) the icon to the whole
+// program. Returns the interface font family in use ("Montserrat" or the system sans-serif).
+QString applyInterfaceResources(QApplication& app, bool withIcon = true);
 
 } // namespace qv

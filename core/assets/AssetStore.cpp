@@ -34,6 +34,8 @@ std::optional<QByteArray> find(const QString& path)
     const detail::Entry* e = lookup(path);
     if (!e)
         return std::nullopt;
+    if (!e->compressed)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(e->data), qsizetype(e->size));
     QByteArray out(static_cast<qsizetype>(e->size), Qt::Uninitialized);
     size_t outSize = e->size;
     const auto rc = BrotliDecoderDecompress(e->compressedSize, e->data, &outSize,

@@ -6,7 +6,9 @@
 #include <optional>
 #include <stdexcept>
 
-// Resources carried inside the program, Brotli-compressed, handed out decompressed by absolute path.
+// Resources carried inside the program, handed out by absolute path. Most are Brotli-compressed and
+// decompressed on each request; those read often or in place (the interface fonts) are stored as
+// they are and handed out without a copy (QByteArray::fromRawData: not NUL-terminated).
 namespace qv::assets {
 
 class AssetNotFound : public std::runtime_error {

@@ -5,9 +5,10 @@ namespace qv::assets::detail {
 
 struct Entry {
     const char* path;
-    const unsigned char* data; // Brotli-compressed bytes
+    const unsigned char* data; // Brotli-compressed bytes, or the bytes themselves when not compressed
     std::size_t compressedSize;
     std::size_t size; // decompressed size
+    bool compressed;
 };
 
 extern const Entry kEntries[];

@@ -20,6 +20,9 @@ class TestFoundation : public QObject {
 private Q_SLOTS:
     void assetStore();
     void missingAssetFails();
+    void brandLogoSizes_data();
+    void brandLogoSizes();
+    void storedFonts();
     void mainWindow();
     void externalLinks_data();
     void externalLinks();
@@ -48,6 +51,56 @@ void TestFoundation::missingAssetFails()
     QVERIFY(!assets::find(QStringLiteral("/nope.png")).has_value());
     QVERIFY(!assets::contains(QStringLiteral("/quorvix-logo.PNG")));
     QVERIFY_THROWS_EXCEPTION(assets::AssetNotFound, assets::load(QStringLiteral("/missing")));
+}
+
+// Shipped sizes and sizes between them, at 1x and on high-density screens.
+void TestFoundation::brandLogoSizes_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<qreal>("ratio");
+    QTest::newRow("112 at 1x") << 112 << 1.0;
+    QTest::newRow("112 at 1.25x") << 112 << 1.25;
+    QTest::newRow("112 at 2x") << 112 << 2.0;
+    QTest::newRow("256 at 1x") << 256 << 1.0;
+    QTest::newRow("256 at 3x, past the largest") << 256 << 3.0;
+}
+
+void TestFoundation::brandLogoSizes()
+{
+    QFETCH(int, height);
+    QFETCH(qreal, ratio);
+    const QPixmap logo = brandLogo(height, ratio);
+    const int px = qRound(height * ratio);
+    QCOMPARE(logo.size(), QSize(px, px));
+    QCOMPARE(logo.devicePixelRatio(), ratio);
+    // The picture of the original scaled to that size, within rounding.
+    const QImage expected = QImage::fromData(assets::load(QStringLiteral("/quorvix-logo.png")), "PNG")
+                                .scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage got = logo.toImage().convertToFormat(QImage::Format_RGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < px; ++y) {
+        for (int x = 0; x < px; ++x) {
+            const QRgb a = expected.pixel(x, y), b = got.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    }
+    const double perChannel = double(difference) / (3.0 * px * px);
+    QVERIFY2(perChannel < 4, qPrintable(QString::number(perChannel)));
+}
+
+// The interface fonts are kept uncompressed and handed out without a copy; what comes out is a
+// whole TrueType file.
+void TestFoundation::storedFonts()
+{
+    const QStringList fonts = assets::paths().filter(QStringLiteral("/assets/fonts/Montserrat_"));
+    if (fonts.isEmpty())
+        QSKIP("built without Montserrat");
+    for (const QString& path : fonts) {
+        const QByteArray a = assets::load(path);
+        QCOMPARE(a.left(4), QByteArray("\x00\x01\x00\x00", 4));
+        QCOMPARE(a.constData(), assets::load(path).constData()); // the same bytes in place
+    }
 }
 
 void TestFoundation::mainWindow()
