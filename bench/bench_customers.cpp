@@ -154,20 +154,48 @@ int main(int argc, char** argv)
         std::printf("page of 4, %-17s %-14s %4d requests  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  matches %6lld  failures %zu\n", what,
                     (QByteArray("\"") + q + "\"").constData(), o.runs, f.p50, f.p99, f.max, static_cast<long long>(f.total), f.failures);
     }
-    // After a change the account's search texts are read again: the first list request pays for it.
-    std::vector<double> afterChange;
-    const std::string body = R"({"fullName":"Bench Party","partyType":"customer"})";
-    for (int r = 0; r < 20; ++r) {
-        const auto created = client.Post("/api/customers", auth, body, "application/json");
-        if (!created || created->status != 201)
-            continue;
-        const auto t1 = Clock::now();
-        const auto res = client.Get("/api/customers?page=1&pageSize=4&q=sha&type=customer", auth);
-        if (res && res->status == 200)
-            afterChange.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
-    }
-    const qv::bench::Figures cold = qv::bench::figures(afterChange);
-    std::printf("page of 4, first search after a new party  %4zu requests  p50 %6.2f ms  max %6.2f ms\n", afterChange.size(), cold.p50, cold.max);
+    // Writes keep the in-memory search texts current: the first search after each one, for a word
+    // of the changed party (which must be found) and for common letters.
+    const std::string sought = "/api/customers?page=1&pageSize=4&q=bench%20party&type=customer";
+    const std::string common = "/api/customers?page=1&pageSize=4&q=sha&type=customer";
+    auto firstAfter = [&](const char* what, const std::string& path, auto write) {
+        std::vector<double> ms;
+        size_t wrong = 0;
+        for (int r = 0; r < 20; ++r) {
+            const qint64 expected = write(r);
+            if (expected < 0)
+                continue;
+            const auto t1 = Clock::now();
+            const auto res = client.Get(path, auth);
+            if (!res || res->status != 200)
+                continue;
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+            const qint64 total = QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value(QStringLiteral("pagination"))
+                                     .toObject().value(QStringLiteral("total")).toInteger();
+            if (expected > 0 && total != expected)
+                ++wrong;
+        }
+        const qv::bench::Figures f = qv::bench::figures(ms);
+        std::printf("first search after %-26s %4zu requests  p50 %6.2f ms  p99 %6.2f ms  max %6.2f ms  wrong totals %zu (target p50 <= 20 ms)\n",
+                    what, ms.size(), f.p50, f.p99, f.max, wrong);
+    };
+    std::vector<qint64> created;
+    auto create = [&](int r) -> qint64 {
+        const std::string body = R"({"fullName":"Bench Party )" + std::to_string(r) + R"(","partyType":"customer"})";
+        const auto res = client.Post("/api/customers", auth, body, "application/json");
+        if (!res || res->status != 201)
+            return -1;
+        created.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object().value(QStringLiteral("customer"))
+                              .toObject().value(QStringLiteral("id")).toInteger());
+        return qint64(created.size());
+    };
+    firstAfter("a new party (its name)", sought, create);
+    firstAfter("a new party (\"sha\")", common, [&](int r) { return create(100 + r) < 0 ? -1 : 0; });
+    firstAfter("a renamed party (its name)", sought, [&](int r) -> qint64 {
+        const std::string body = R"({"fullName":"Renamed )" + std::to_string(r) + R"(","partyType":"customer"})";
+        const auto res = client.Put("/api/customers/" + std::to_string(created[size_t(r)]), auth, body, "application/json");
+        return res && res->status == 200 ? qint64(created.size()) - r - 1 : -1;
+    });
     service.stop();
     return 0;
 }

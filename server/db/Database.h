@@ -71,6 +71,7 @@ public:
     explicit Sql(Database& db);
 
     Dialect dialect() const { return m_db.dialect(); }
+    Database& database() const { return m_db; }
     QSqlQuery exec(const QString& statement, const QVariantList& params = {});
     std::optional<Row> one(const QString& statement, const QVariantList& params = {});
     std::vector<Row> all(const QString& statement, const QVariantList& params = {});

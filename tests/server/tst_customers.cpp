@@ -111,6 +111,7 @@ private slots:
     void search_data();
     void search();
     void bigAccountSeesChanges();
+    void patchesMatchAFreshRead();
     void refusals_data();
     void refusals();
     void isolation();
@@ -346,6 +347,59 @@ void CustomersTest::bigAccountSeesChanges()
     QCOMPARE(last.value(QStringLiteral("customers")).toArray().last().toObject().value(QStringLiteral("fullName")).toString(), fillerName(0));
 }
 
+// Writes patch the texts held in memory; every answer is then the one a fresh read of the list
+// gives, in the same order: new parties, old ones renamed into and out of a search, a type change,
+// a delete, and a bulk insert in one statement.
+void CustomersTest::patchesMatchAFreshRead()
+{
+    QV_ACCOUNT(me, *m_api, "parties-patched");
+    addFillers(m_svc, me.id, int(qv::server::api::kIndexedRecords) + 50);
+    const QStringList queries{QStringLiteral("type=customer&pageSize=7"),
+                              QStringLiteral("type=customer&pageSize=7&page=3"),
+                              QStringLiteral("type=customer&pageSize=100&page=51"),
+                              searchQuery(QStringLiteral("kesar"), {}),
+                              searchQuery(QStringLiteral("kesar"), QStringLiteral("vendor")),
+                              searchQuery(fillerName(0).left(5), {}),
+                              searchQuery(QString(), QStringLiteral("vendor"))};
+    const auto answers = [&] {
+        QStringList out;
+        for (const QString& q : queries) {
+            const QJsonObject p = page(*m_api, me, q);
+            out << names(p) + QStringLiteral(" #") + QString::number(p.value(QStringLiteral("pagination")).toObject().value(QStringLiteral("total")).toInt());
+        }
+        return out;
+    };
+    answers(); // the list is now held in memory
+    const QJsonArray old = page(*m_api, me, QStringLiteral("type=customer&pageSize=100&page=20")).value(QStringLiteral("customers")).toArray();
+    const auto oldId = [&](int i) { return old.at(i).toObject().value(QStringLiteral("id")).toInteger(); };
+    qint64 newest = 0;
+    for (int i = 1; i <= 3; ++i)
+        newest = create(*m_api, me, party(QStringLiteral("Kesar Traders %1").arg(i)));
+    QCOMPARE(m_api->put(kPath + QStringLiteral("/%1").arg(oldId(5)), party(QStringLiteral("Kesar Old Mills")), me.token).status, 200);
+    QCOMPARE(m_api->put(kPath + QStringLiteral("/%1").arg(oldId(6)), party(QStringLiteral("Kesar Vendor"), QStringLiteral("vendor")), me.token).status, 200);
+    QCOMPARE(m_api->del(kPath + QStringLiteral("/%1").arg(oldId(7)), me.token).status, 200);
+    QCOMPARE(m_api->put(kPath + QStringLiteral("/%1").arg(newest), party(QStringLiteral("Plain Name")), me.token).status, 200);
+
+    const QStringList patched = answers();
+    QCOMPARE(patched.at(3), QStringLiteral("Kesar Traders 2|Kesar Traders 1|Kesar Old Mills #3"));
+    QCOMPARE(patched.at(4), QStringLiteral("Kesar Vendor #1"));
+    qv::server::api::forgetSearchBlocks();
+    QCOMPARE(patched, answers());
+
+    {
+        const auto database = m_svc.openDatabase();
+        qv::server::db::Sql sql(*database);
+        const qint64 now = qv::server::db::nowMs();
+        sql.change(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 4199) "
+                                  "INSERT INTO customers (account_id, full_name, party_type, search_text, created_at, updated_at) "
+                                  "SELECT ?, 'Kesar Bulk', 'customer', 'kesar bulk', ?, ? FROM n"),
+                   {me.id, now, now});
+    }
+    const QStringList bulk = answers();
+    QCOMPARE(bulk.at(3).section(QLatin1Char('#'), 1), QStringLiteral("4203"));
+    qv::server::api::forgetSearchBlocks();
+    QCOMPARE(bulk, answers());
+}
 
 void CustomersTest::refusals_data()
 {
