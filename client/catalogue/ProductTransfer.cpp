@@ -86,38 +86,103 @@ void ProductsDashboard::importFile()
     }
     auto run = std::make_shared<ImportRun>();
     run->items = std::move(plan.items);
+    run->created = QList<qint64>(run->items.size(), 0);
     run->shown.start();
-    importNext(run, 0);
+    importNext(run);
 }
 
-void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run, int next)
+// Creates go out two at a time on one pipelined connection, so that the service works on one row
+// while the program reads the answer to the one before: one at a time, the program's share of each
+// row would cost as much as the service's. Rows still take effect in order, and an import still
+// stops at the first refused row: a row sent after it that the service created is removed again.
+// The last create, the one that flushes, goes out alone once all the others are in.
+void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run)
+{
+    constexpr int kInFlight = 2;
+    const int count = int(run->items.size());
+    while (run->failed < 0 && run->sent < count && run->sent - run->done < kInFlight
+           && (run->sent + 1 < count || run->done == count - 1)) {
+        const int row = run->sent++;
+        items::createItem(run->items.at(row).body, row + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
+            .then(this,
+                  [this, run, row](const QJsonObject& answer) {
+                      run->created[row] = answer.value(QLatin1String("item")).toObject().value(QLatin1String("id")).toInteger(-1);
+                      if (run->created[row] == 0)
+                          run->created[row] = -1;
+                      importAnswered(run);
+                  })
+            .onFailed(this, [this, run, row](const ApiError& error) {
+                run->created[row] = -1;
+                if (run->failed < 0 || row < run->failed) {
+                    run->failed = row;
+                    run->failure = error.message();
+                }
+                importAnswered(run);
+            });
+    }
+}
+
+void ProductsDashboard::importAnswered(std::shared_ptr<ImportRun> run)
 {
     const int count = int(run->items.size());
-    if (next >= count) {
-        setWorking(false);
-        m_page = 1;
-        load();
-        setInfoText(catalogue::importMessage(count, run->generated));
+    while (run->done < run->sent && run->created.at(run->done) > 0) {
+        if (run->items.at(run->done).generatedBarcode)
+            ++run->generated;
+        ++run->done;
+    }
+    if (run->failed < 0 && run->done < run->sent && run->created.at(run->done) < 0) {
+        run->failed = run->done; // answered without an id
+        run->failure = QStringLiteral("The service did not say which item it created.");
+    }
+    if (run->failed < 0) {
+        if (run->done == count) {
+            setWorking(false);
+            m_page = 1;
+            load();
+            setInfoText(catalogue::importMessage(count, run->generated));
+            return;
+        }
+        // Progress at most every tenth of a second: a line laid out per row would cost more than the row.
+        if (run->shown.elapsed() >= 100) {
+            setInfoText(QStringLiteral("Importing %1 / %2...").arg(run->done).arg(count));
+            run->shown.restart();
+        }
+        importNext(run);
         return;
     }
-    // Progress at most every tenth of a second: a line laid out per row would cost more than the row.
-    if (next == 0 || run->shown.elapsed() >= 100) {
-        setInfoText(QStringLiteral("Importing %1 / %2...").arg(next).arg(count));
-        run->shown.restart();
+    for (int row = run->done; row < run->sent; ++row) {
+        if (run->created.at(row) == 0)
+            return; // an answer is still on its way
     }
-    const catalogue::ImportItem& item = run->items.at(next);
-    items::createItem(item.body, next + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
-        .then(this,
-              [this, run, next](const QJsonObject&) {
-                  if (run->items.at(next).generatedBarcode)
-                      ++run->generated;
-                  importNext(run, next + 1);
-              })
-        .onFailed(this, [this, next](const ApiError& error) {
-            failTransfer(error.message() + QStringLiteral(" Import stopped; %1 %2 created before this row.")
-                                               .arg(next)
-                                               .arg(next == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+    const int before = run->failed;
+    const QString message = run->failure + QStringLiteral(" Import stopped; %1 %2 created before this row.")
+                                               .arg(before)
+                                               .arg(before == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    QList<qint64> after;
+    for (int row = before + 1; row < run->sent; ++row) {
+        if (run->created.at(row) > 0)
+            after << run->created.at(row);
+    }
+    if (after.isEmpty()) {
+        failTransfer(message);
+        return;
+    }
+    auto left = std::make_shared<int>(int(after.size()));
+    auto kept = std::make_shared<int>(0);
+    for (const qint64 id : after) {
+        auto settle = [this, left, kept, message](bool removed) {
+            if (!removed)
+                ++*kept;
+            if (--*left == 0)
+                failTransfer(*kept == 0 ? message
+                                        : message + QStringLiteral(" %1 later %2 could not be removed.")
+                                                        .arg(*kept)
+                                                        .arg(*kept == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+        };
+        items::deleteItem(id).then(this, [settle](const QJsonObject&) { settle(true); }).onFailed(this, [settle](const ApiError&) {
+            settle(false);
         });
+    }
 }
 
 void ProductsDashboard::failTransfer(const QString& message)

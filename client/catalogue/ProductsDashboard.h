@@ -156,10 +156,16 @@ private:
     void writeExport(const QString& path, const QJsonArray& rows);
     struct ImportRun {
         QList<catalogue::ImportItem> items;
+        QList<qint64> created; // per row: the new item's id, 0 while unanswered, -1 when refused
+        int sent = 0;
+        int done = 0; // rows answered and created, counted in row order
+        int failed = -1; // the first refused row
+        QString failure;
         int generated = 0;
         QElapsedTimer shown; // since the progress was last shown
     };
-    void importNext(std::shared_ptr<ImportRun> run, int next);
+    void importNext(std::shared_ptr<ImportRun> run);
+    void importAnswered(std::shared_ptr<ImportRun> run);
     void failTransfer(const QString& message);
 
     View m_view = View::Catalogue;

@@ -52,8 +52,10 @@ QFuture<QJsonObject> itemByBarcode(const QString& code)
 QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run)
 {
     RequestOptions options = api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST"));
-    if (run == CreateRun::MoreFollow)
+    if (run == CreateRun::MoreFollow) {
         options.headers.insert("X-Quorvix-Flush", "deferred");
+        options.pipelined = true;
+    }
     return api::call(kPath, options);
 }
 

@@ -101,6 +101,8 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
     for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
         req.setRawHeader(it.key(), it.value());
 
+    if (options.pipelined)
+        req.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
     QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
 
     std::chrono::milliseconds limit = options.timeout;

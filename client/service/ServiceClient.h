@@ -26,6 +26,9 @@ struct RequestOptions {
     QMap<QByteArray, QByteArray> headers; // each replaces a default of the same name
     // How long the transfer may take; zero picks the client's default (longer for large bodies).
     std::chrono::milliseconds timeout{0};
+    // May follow other requests on one connection before their answers are in (HTTP pipelining);
+    // the service answers a connection's requests in order.
+    bool pipelined = false;
 };
 
 // The one request layer to the service. Every request goes to the base address followed by a path
