@@ -1,6 +1,6 @@
 // E-way bills through the account's GST Suvidha Provider: the connection (its password sealed, never
-// answered), its status, and generating a document's e-way bill, whose result is kept in the stored
-// document under ewayBill.
+// answered), its status, and generating and cancelling a document's e-way bill, whose state is kept
+// in the stored document under ewayBill.
 #include "api/Registry.h"
 #include "api/invoices_store.h"
 #include "db/Database.h"
@@ -15,6 +15,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
 
 namespace qv::server::api {
 
@@ -31,6 +33,7 @@ constexpr qsizetype kPortalDocNoChars = 16;
 struct StoredGsp {
     GspAccount account;
     bool passwordReadable = false;
+    bool verified = false; // a call with these credentials has succeeded
 };
 
 QString defaultBaseUrl(const ServiceConfig& config, const QString& provider)
@@ -53,14 +56,16 @@ std::optional<integrations::SecretBox> secretBox(const ServiceConfig& config)
 
 std::optional<StoredGsp> loadGsp(db::Sql& sql, const ServiceConfig& config, qint64 accountId)
 {
-    const auto row = sql.one(QStringLiteral("SELECT provider, base_url, generate_path, gstin, username, password_sealed FROM gsp_settings WHERE account_id = ?"),
+    const auto row = sql.one(QStringLiteral("SELECT provider, base_url, generate_path, cancel_path, gstin, username, password_sealed, verified_at "
+                                            "FROM gsp_settings WHERE account_id = ?"),
                              {accountId});
     if (!row)
         return std::nullopt;
     StoredGsp out;
     out.account = {row->value(QStringLiteral("provider")).toString(), row->value(QStringLiteral("base_url")).toString(),
-                   row->value(QStringLiteral("generate_path")).toString(), row->value(QStringLiteral("gstin")).toString(),
-                   row->value(QStringLiteral("username")).toString(), {}};
+                   row->value(QStringLiteral("generate_path")).toString(), row->value(QStringLiteral("cancel_path")).toString(),
+                   row->value(QStringLiteral("gstin")).toString(), row->value(QStringLiteral("username")).toString(), {}};
+    out.verified = !row->value(QStringLiteral("verified_at")).isNull();
     if (const auto box = secretBox(config)) {
         if (const auto password = box->open(row->value(QStringLiteral("password_sealed")).toString())) {
             out.account.password = *password;
@@ -95,7 +100,11 @@ QJsonObject statusJson(const std::optional<StoredGsp>& gsp, const ServiceConfig&
         {QStringLiteral("provider"), provider},
         {QStringLiteral("gstin"), gsp ? gsp->account.gstin : QString()},
         {QStringLiteral("baseUrl"), gsp ? gsp->account.baseUrl : defaultBaseUrl(config, provider)},
+        {QStringLiteral("generatePath"), gsp ? gsp->account.generatePath : QString()},
+        {QStringLiteral("cancelPath"), gsp ? gsp->account.cancelPath : QString()},
         {QStringLiteral("missing"), QJsonArray::fromStringList(missing)},
+        // Saved details are only known to work once the provider has accepted a call with them.
+        {QStringLiteral("verified"), gsp && gsp->verified && missing.isEmpty()},
     };
 }
 
@@ -120,6 +129,12 @@ GspAccount readConnectForm(const http::JsonBody& body, bool allowInternal)
     http::checkLength(a.generatePath, 500, QStringLiteral("Generate E-way Bill API path"));
     if (integrations::generateUrl(a.baseUrl, a.generatePath, allowInternal).isEmpty())
         throw HttpError(422, QStringLiteral("Generate E-way Bill API path must be a path on the GSP base URL, such as /generate."));
+    a.cancelPath = body.text(QStringLiteral("cancelPath")).trimmed();
+    if (a.cancelPath.isNull())
+        a.cancelPath = QStringLiteral(""); // the column is NOT NULL
+    http::checkLength(a.cancelPath, 500, QStringLiteral("Cancel E-way Bill API path"));
+    if (!a.cancelPath.isEmpty() && integrations::generateUrl(a.baseUrl, a.cancelPath, allowInternal).isEmpty())
+        throw HttpError(422, QStringLiteral("Cancel E-way Bill API path must be a path on the GSP base URL, such as /cancel."));
     a.gstin = body.requiredText(QStringLiteral("gstin"), QStringLiteral("GSTIN")).trimmed().toUpper();
     if (!integrations::validGstin(a.gstin))
         throw HttpError(422, QStringLiteral("GSTIN must be a 15-character GSTIN, such as 29ABCDE1234F1Z5."));
@@ -137,13 +152,15 @@ void gspConnect(Context& ctx)
     if (!box)
         throw HttpError(503, QStringLiteral("GSP passwords cannot be stored on this service: set QUORVIX_SECRET_KEY."));
     db::Sql sql(ctx.db());
-    sql.exec(QStringLiteral("INSERT INTO gsp_settings (account_id, provider, base_url, generate_path, gstin, username, password_sealed, updated_at) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (account_id) DO UPDATE SET provider = excluded.provider, "
-                            "base_url = excluded.base_url, generate_path = excluded.generate_path, gstin = excluded.gstin, "
-                            "username = excluded.username, password_sealed = excluded.password_sealed, updated_at = excluded.updated_at"),
-             {ctx.accountId(), a.provider, a.baseUrl, a.generatePath, a.gstin, a.username, box->seal(a.password), db::nowMs()});
+    // Nothing is asked of the provider here: the details are known to work after its first answer.
+    sql.exec(QStringLiteral("INSERT INTO gsp_settings (account_id, provider, base_url, generate_path, cancel_path, gstin, username, password_sealed, "
+                            "verified_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, ?) ON CONFLICT (account_id) DO UPDATE SET "
+                            "provider = excluded.provider, base_url = excluded.base_url, generate_path = excluded.generate_path, "
+                            "cancel_path = excluded.cancel_path, gstin = excluded.gstin, username = excluded.username, "
+                            "password_sealed = excluded.password_sealed, verified_at = NULL, updated_at = excluded.updated_at"),
+             {ctx.accountId(), a.provider, a.baseUrl, a.generatePath, a.cancelPath, a.gstin, a.username, box->seal(a.password), db::nowMs()});
     ctx.reply(200, QJsonObject{{QStringLiteral("gsp"), statusJson(loadGsp(sql, ctx.config(), ctx.accountId()), ctx.config())},
-                               {QStringLiteral("message"), QStringLiteral("E-way Bill GSP connected.")}});
+                               {QStringLiteral("message"), QStringLiteral("E-way Bill GSP details saved. The GSP checks them with the first e-way bill.")}});
 }
 
 std::optional<db::Row> documentRow(db::Sql& sql, qint64 accountId, const QString& number, bool lock)
@@ -157,20 +174,22 @@ std::optional<db::Row> documentRow(db::Sql& sql, qint64 accountId, const QString
 
 QJsonObject payloadOf(const db::Row& row) { return QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object(); }
 
-// The e-way bill into the stored document, re-read under lock so that a save made meanwhile is kept.
-QJsonObject storeEwayBill(Context& ctx, const QString& number, const integrations::EwayDetails& details, const integrations::GeneratedBill& bill)
+void markVerified(db::Sql& sql, qint64 accountId)
+{
+    sql.exec(QStringLiteral("UPDATE gsp_settings SET verified_at = ? WHERE account_id = ?"), {db::nowMs(), accountId});
+}
+
+// Writes the document's e-way bill as `change` makes it from the stored one, re-read under lock so
+// that a save made meanwhile is kept; `gone` is the message when the document was deleted meanwhile.
+QJsonObject storeEwayBill(Context& ctx, const QString& number, const QString& gone, const std::function<QJsonObject(QJsonObject)>& change)
 {
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     const auto row = documentRow(sql, ctx.accountId(), number, true);
     if (!row)
-        throw HttpError(409, QStringLiteral("E-way bill %1 was created, but invoice %2 was deleted meanwhile.").arg(bill.number, number));
-    QJsonObject eway = details.toJson();
-    eway.insert(QStringLiteral("status"), QStringLiteral("generated"));
-    eway.insert(QStringLiteral("number"), bill.number);
-    eway.insert(QStringLiteral("validUntil"), bill.validUntil);
-    eway.insert(QStringLiteral("generatedAt"), bill.date);
+        throw HttpError(409, gone);
     QJsonObject payload = payloadOf(*row);
+    const QJsonObject eway = change(payload.value(QLatin1String("ewayBill")).toObject());
     payload.insert(QStringLiteral("ewayBill"), eway);
     const auto saved = sql.one(QStringLiteral("UPDATE invoices SET payload = ?, updated_at = ? WHERE account_id = ? AND invoice_number = ? "
                                               "RETURNING status, total_paise, client_name, created_at, updated_at"),
@@ -178,6 +197,7 @@ QJsonObject storeEwayBill(Context& ctx, const QString& number, const integration
     if (!saved)
         throw std::runtime_error("e-way bill update returned no row");
     invoices::writeSummary(sql, ctx.accountId(), number, payload, *saved);
+    markVerified(sql, ctx.accountId());
     tx.commit();
     return eway;
 }
@@ -200,9 +220,69 @@ void generate(Context& ctx)
     http::claimIdempotencyKey(ctx);
     const integrations::GeneratedBill bill = integrations::generateEwayBill(gsp->account, request, ctx.config().gspTimeoutSec,
                                                                                    ctx.config().allowLoopbackProviders);
-    const QJsonObject eway = storeEwayBill(ctx, number, details, bill);
+    const QJsonObject eway = storeEwayBill(ctx, number, QStringLiteral("E-way bill %1 was created, but invoice %2 was deleted meanwhile.").arg(bill.number, number),
+                                           [&](const QJsonObject&) {
+                                               QJsonObject e = details.toJson();
+                                               e.insert(QStringLiteral("status"), QStringLiteral("generated"));
+                                               e.insert(QStringLiteral("number"), bill.number);
+                                               e.insert(QStringLiteral("validUntil"), bill.validUntil);
+                                               e.insert(QStringLiteral("generatedAt"), bill.date);
+                                               return e;
+                                           });
     ctx.reply(200, QJsonObject{{QStringLiteral("ewayBill"), eway},
                                {QStringLiteral("message"), QStringLiteral("E-way bill %1 generated.").arg(bill.number)}});
+}
+
+// The cancel form: the portal's reason code and a remark of at most 50 characters ("Others" needs one).
+std::pair<int, QString> readCancelForm(const http::JsonBody& body)
+{
+    const std::optional<qint64> code = body.id(QStringLiteral("reasonCode"));
+    if (!code || integrations::cancelReasonText(int(*code)).isEmpty())
+        throw HttpError(422, QStringLiteral("Reason must be one of the portal's: 1 Duplicate, 2 Order Cancelled, 3 Data Entry Mistake, 4 Others."));
+    const QString remark = body.text(QStringLiteral("remark")).trimmed();
+    if (remark.size() > integrations::kCancelRemarkChars)
+        throw HttpError(422, QStringLiteral("Remark must be at most %1 characters.").arg(integrations::kCancelRemarkChars));
+    if (remark.isEmpty() && *code == 4)
+        throw HttpError(422, QStringLiteral("Remark is required when the reason is Others."));
+    return {int(*code), remark};
+}
+
+// Cancels a generated e-way bill at the portal through the GSP; the document reads "cancelled" only
+// once the provider has accepted it.
+void cancel(Context& ctx)
+{
+    const QString number = ctx.param(0);
+    db::Sql sql(ctx.db());
+    const auto row = documentRow(sql, ctx.accountId(), number, false);
+    if (!row)
+        throw HttpError(404, QStringLiteral("Invoice not found"));
+    const auto [reasonCode, remark] = readCancelForm(ctx.body());
+    const QJsonObject stored = payloadOf(*row).value(QLatin1String("ewayBill")).toObject();
+    const QString ewbNo = stored.value(QLatin1String("number")).toString().trimmed();
+    if (stored.value(QLatin1String("status")).toString() != QLatin1String("generated") || ewbNo.isEmpty())
+        throw HttpError(409, QStringLiteral("Invoice %1 has no generated e-way bill to cancel.").arg(number));
+    const QString generatedAt = stored.value(QLatin1String("generatedAt")).toString();
+    const qint64 generatedMs = integrations::validUntilMs(generatedAt);
+    if (generatedMs > 0 && db::nowMs() - generatedMs > integrations::kCancelWindowMs)
+        throw HttpError(422, QStringLiteral("E-way bill %1 was generated on %2: the portal cancels an e-way bill only within 24 hours of generating it.")
+                                 .arg(ewbNo, generatedAt));
+    const auto gsp = loadGsp(sql, ctx.config(), ctx.accountId());
+    if (const QStringList missing = missingSettings(gsp); !missing.isEmpty())
+        throw HttpError(503, QStringLiteral("The GSP is not connected (missing: %1). Use Connect GSP first.").arg(missing.join(QStringLiteral(", "))));
+    // No transaction is open while the provider is asked.
+    http::claimIdempotencyKey(ctx);
+    const QString cancelledAt = integrations::cancelEwayBill(gsp->account, ewbNo, reasonCode, remark, ctx.config().gspTimeoutSec,
+                                                             ctx.config().allowLoopbackProviders);
+    const QJsonObject eway = storeEwayBill(ctx, number, QStringLiteral("E-way bill %1 was cancelled, but invoice %2 was deleted meanwhile.").arg(ewbNo, number),
+                                           [&](QJsonObject e) {
+                                               e.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+                                               e.insert(QStringLiteral("cancelReason"), integrations::cancelReasonText(reasonCode));
+                                               e.insert(QStringLiteral("cancelRemark"), remark);
+                                               e.insert(QStringLiteral("cancelledAt"), cancelledAt);
+                                               return e;
+                                           });
+    ctx.reply(200, QJsonObject{{QStringLiteral("ewayBill"), eway},
+                               {QStringLiteral("message"), QStringLiteral("E-way bill %1 cancelled.").arg(ewbNo)}});
 }
 
 } // namespace
@@ -212,6 +292,7 @@ void registerEwayBills(http::Router& r)
     r.get(QStringLiteral("/api/eway-bills/gsp/status"), Access::User, gspStatus);
     r.post(QStringLiteral("/api/eway-bills/gsp/connect"), Access::User, gspConnect);
     r.post(QStringLiteral("/api/eway-bills/(.+)/generate"), Access::User, generate);
+    r.post(QStringLiteral("/api/eway-bills/(.+)/cancel"), Access::User, cancel);
 }
 
 } // namespace qv::server::api

@@ -245,6 +245,27 @@ QString onConflict(bool createOnly)
 
 QString compactText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
 
+// The e-way bill belongs to the e-way routes: a save whose payload carries none keeps the stored one
+// (an editor that never read it must not drop a bill that is live at the portal). Read under the
+// save's transaction, locked on PostgreSQL, so that a bill generated meanwhile is not lost either.
+QJsonObject withStoredEwayBill(db::Sql& sql, qint64 accountId, const QString& number, QJsonObject payload)
+{
+    const QJsonValue given = payload.value(QLatin1String("ewayBill"));
+    if (!given.isUndefined() && !given.isNull())
+        return payload;
+    const bool sqlite = sql.dialect() == db::Dialect::Sqlite;
+    const auto row = sql.one(QStringLiteral("SELECT ") + (sqlite ? QStringLiteral("CAST(payload AS BLOB) AS payload") : QStringLiteral("payload"))
+                                 + QStringLiteral(" FROM invoices WHERE account_id = ? AND invoice_number = ?")
+                                 + (sqlite ? QString() : QStringLiteral(" FOR UPDATE")),
+                             {accountId, number});
+    if (!row)
+        return payload;
+    const QJsonValue stored = QJsonDocument::fromJson(storedText(*row, QStringLiteral("payload"))).object().value(QLatin1String("ewayBill"));
+    if (stored.isObject())
+        payload.insert(QStringLiteral("ewayBill"), stored);
+    return payload;
+}
+
 // Creates the document or replaces the stored one; the number is its identity within the account.
 // The stock moves in the same transaction.
 void saveInvoice(Context& ctx)
@@ -253,7 +274,7 @@ void saveInvoice(Context& ctx)
     const QJsonValue payloadValue = ctx.body().object().value(QStringLiteral("payload"));
     if (!payloadValue.isObject())
         throw HttpError(400, QStringLiteral("The document to save is missing: send it as the object \"payload\"."));
-    const QJsonObject payload = payloadValue.toObject();
+    QJsonObject payload = payloadValue.toObject();
     invoices::checkAmounts(payload);
     checkGst(payload);
 
@@ -271,6 +292,8 @@ void saveInvoice(Context& ctx)
     if ((kind == QLatin1String("invoice") || kind == QLatin1String("barcode")) && !isTaxInvoiceNumber(number)
         && !sql.one(QStringLiteral("SELECT 1 FROM invoices WHERE account_id = ? AND invoice_number = ?"), {ctx.accountId(), number}))
         throw HttpError(422, QStringLiteral("An invoice number may have at most 16 characters: letters, digits, \"-\" and \"/\"."));
+    if (!createOnly)
+        payload = withStoredEwayBill(sql, ctx.accountId(), number, std::move(payload));
     const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
     const auto row = sql.one(
         QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "

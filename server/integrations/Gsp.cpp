@@ -53,7 +53,8 @@ QString messageField(const QJsonObject& o)
 }
 
 // The provider's own words from a message field, cut to a sentence or two; never the raw answer.
-QString refusalMessage(const QByteArray& body, int httpStatus)
+// `what` names the request refused ("the e-way bill", "the cancellation").
+QString refusalMessage(const QByteArray& body, int httpStatus, const QString& what)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     const QJsonObject first = doc.isArray() ? (doc.array().isEmpty() ? QJsonObject() : doc.array().first().toObject()) : doc.object();
@@ -61,7 +62,7 @@ QString refusalMessage(const QByteArray& body, int httpStatus)
     text = text.simplified().left(300);
     if (text.isEmpty())
         text = QStringLiteral("no reason given (HTTP %1)").arg(httpStatus);
-    return QStringLiteral("The GSP refused the e-way bill: %1").arg(text);
+    return QStringLiteral("The GSP refused %1: %2").arg(what, text);
 }
 
 bool refused(const QJsonObject& answer)
@@ -103,9 +104,14 @@ QString generateUrl(const QString& baseUrl, const QString& generatePath, bool al
     return joined;
 }
 
-GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec, bool allowInternal)
+namespace {
+
+// Posts `request` to one of the provider's routes with the account's credentials and gives the
+// accepted answer; `what` names the request in a refusal, `timedOut` is the message for no answer.
+QJsonObject askProvider(const GspAccount& account, const QString& path, const QJsonObject& request, int timeoutSec, bool allowInternal,
+                        const QString& what, const QString& timedOut)
 {
-    const QString url = generateUrl(account.baseUrl, account.generatePath, allowInternal);
+    const QString url = generateUrl(account.baseUrl, path, allowInternal);
     if (url.isEmpty())
         throw HttpError(503, QStringLiteral("The GSP address is not usable. Connect the GSP again."));
     const GspReply reply = postJson(url,
@@ -114,18 +120,49 @@ GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& req
     if (reply.outcome == GspReply::Outcome::Refused)
         throw HttpError(503, QStringLiteral("The GSP address cannot be used: %1. Connect the GSP again with its https:// address.").arg(reply.refusal));
     if (reply.outcome == GspReply::Outcome::TimedOut)
-        throw HttpError(504, QStringLiteral("The GSP did not answer in time. The e-way bill may not have been created; check the portal before trying again."));
+        throw HttpError(504, timedOut);
     if (reply.outcome == GspReply::Outcome::Unreachable)
         throw HttpError(502, QStringLiteral("The GSP could not be reached. Please try again later."));
     const QJsonObject answer = QJsonDocument::fromJson(reply.body).object();
     if (reply.httpStatus < 200 || reply.httpStatus >= 300 || refused(answer))
-        throw HttpError(502, refusalMessage(reply.body, reply.httpStatus));
+        throw HttpError(502, refusalMessage(reply.body, reply.httpStatus, what));
+    return answer;
+}
+
+} // namespace
+
+GeneratedBill generateEwayBill(const GspAccount& account, const QJsonObject& request, int timeoutSec, bool allowInternal)
+{
+    const QJsonObject answer = askProvider(account, account.generatePath, request, timeoutSec, allowInternal, QStringLiteral("the e-way bill"),
+                                           QStringLiteral("The GSP did not answer in time. The e-way bill may not have been created; check the portal before trying again."));
     const QJsonObject bill = holding(answer, "ewayBillNo");
     const QString number = bill.value(QLatin1String("ewayBillNo")).toVariant().toString().trimmed();
     if (number.isEmpty())
         throw HttpError(502, QStringLiteral("The GSP's answer carried no e-way bill number."));
     return {number.left(40), bill.value(QLatin1String("validUpto")).toString().trimmed().left(40),
             bill.value(QLatin1String("ewayBillDate")).toString().trimmed().left(40)};
+}
+
+QString cancelReasonText(int code)
+{
+    static const char* const reasons[] = {"Duplicate", "Order Cancelled", "Data Entry Mistake", "Others"};
+    return code >= 1 && code <= 4 ? QString::fromLatin1(reasons[code - 1]) : QString();
+}
+
+QString cancelEwayBill(const GspAccount& account, const QString& number, int reasonCode, const QString& remark, int timeoutSec,
+                       bool allowInternal)
+{
+    if (account.cancelPath.trimmed().isEmpty())
+        throw HttpError(503, QStringLiteral("Cancelling e-way bills is not set up: open Connect GSP and fill in the Cancel E-way Bill API Path."));
+    // The portal's e-way bill numbers are twelve digits, sent as a number.
+    bool numeric = false;
+    const qint64 ewbNo = number.trimmed().toLongLong(&numeric);
+    const QJsonObject request{{QStringLiteral("ewbNo"), numeric ? QJsonValue(ewbNo) : QJsonValue(number.trimmed())},
+                              {QStringLiteral("cancelRsnCode"), reasonCode},
+                              {QStringLiteral("cancelRmrk"), remark}};
+    const QJsonObject answer = askProvider(account, account.cancelPath, request, timeoutSec, allowInternal, QStringLiteral("the cancellation"),
+                                           QStringLiteral("The GSP did not answer in time. The e-way bill may have been cancelled; check the portal before trying again."));
+    return holding(answer, "cancelDate").value(QLatin1String("cancelDate")).toString().trimmed().left(40);
 }
 
 qint64 validUntilMs(const QString& validUntil)

@@ -1,5 +1,6 @@
 // E-way bills through a GSP (a fake one on 127.0.0.1): connecting, generating with the portal's
-// request, the provider's refusal and silence, expiry, and other accounts.
+// request, the provider's refusal and silence, expiry, cancelling at the portal, re-saves that keep
+// the bill, and other accounts.
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/FakeGsp.h"
@@ -25,11 +26,22 @@ QString generatePath(const QString& number)
     return QStringLiteral("/api/eway-bills/") + QString::fromLatin1(QUrl::toPercentEncoding(number)) + QStringLiteral("/generate");
 }
 
+QString cancelPath(const QString& number)
+{
+    return QStringLiteral("/api/eway-bills/") + QString::fromLatin1(QUrl::toPercentEncoding(number)) + QStringLiteral("/cancel");
+}
+
 QJsonObject connectForm(const QString& baseUrl)
 {
     return QJsonObject{{QStringLiteral("provider"), QStringLiteral("cleartax")}, {QStringLiteral("baseUrl"), baseUrl},
-                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
+                       {QStringLiteral("generatePath"), FakeGsp::path()}, {QStringLiteral("cancelPath"), FakeGsp::cancelPath()},
+                       {QStringLiteral("gstin"), QStringLiteral("29ABCDE1234F1ZW")},
                        {QStringLiteral("username"), QStringLiteral("shop_api")}, {QStringLiteral("password"), kPassword}};
+}
+
+QJsonObject cancelForm(int reason, const QString& remark)
+{
+    return QJsonObject{{QStringLiteral("reasonCode"), reason}, {QStringLiteral("remark"), remark}};
 }
 
 // Two taxed lines at 18% (one without HSN), a 100-rupee discount, parties with pincodes.
@@ -97,6 +109,9 @@ private slots:
     void providerFailuresStoreNothing();
     void refusedBeforeCalling();
     void passedValidityReadsExpired();
+    void resaveKeepsTheBill();
+    void cancelsAtThePortal();
+    void cancelRefusals();
     void otherAccounts();
 };
 
@@ -159,6 +174,8 @@ void EwayBillsTest::connectKeepsThePasswordSealed()
     QCOMPARE(gsp.value(QStringLiteral("configured")).toBool(), true);
     QCOMPARE(gsp.value(QStringLiteral("gstin")).toString(), QStringLiteral("29ABCDE1234F1ZW"));
     QCOMPARE(gsp.value(QStringLiteral("missing")).toArray().size(), 0);
+    QCOMPARE(gsp.value(QStringLiteral("verified")).toBool(), false); // nothing has asked the provider yet
+    QVERIFY2(connected.message().contains(QStringLiteral("saved")), qPrintable(connected.describe()));
     const Reply status = api.get(QStringLiteral("/api/eway-bills/gsp/status"), me.token);
     const Reply generated = api.post(generatePath(QStringLiteral("INV-1")), details(), me.token); // 404, no document
     QCOMPARE(generated.status, 404);
@@ -226,6 +243,10 @@ void EwayBillsTest::generatesWithThePortalRequest()
     const QJsonObject whole = api.get(docPath(QStringLiteral("INV/26/7")), me.token).object().value(QStringLiteral("invoice")).toObject();
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("ewayBill")).toObject().value(QStringLiteral("number")), eway.value(QStringLiteral("number")));
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("items")).toArray().size(), 2); // the rest kept
+    // The provider has taken these credentials.
+    const QJsonObject gsp = api.get(QStringLiteral("/api/eway-bills/gsp/status"), me.token).object().value(QStringLiteral("gsp")).toObject();
+    QCOMPARE(gsp.value(QStringLiteral("verified")).toBool(), true);
+    QCOMPARE(gsp.value(QStringLiteral("cancelPath")).toString(), FakeGsp::cancelPath());
 }
 
 // A Bengaluru seller billing a Pune buyer: the portal gets IGST by the invoice's figures, the buyer's
@@ -349,6 +370,132 @@ void EwayBillsTest::passedValidityReadsExpired()
     QCOMPARE(listedEway(api, me.token, QStringLiteral("INV-5")).value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
 }
 
+// Saving the document again without an ewayBill (an editor that never read it, an older client)
+// keeps the stored bill; the rest of the save applies.
+void EwayBillsTest::resaveKeepsTheBill()
+{
+    Setup s;
+    QV_START_SERVICE(s.svc);
+    ApiClient api(s.svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    QCOMPARE(api.put(docPath(QStringLiteral("INV-3")), {{QStringLiteral("payload"), document(QStringLiteral("INV-3"))}}, me.token).status, 200);
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), me.token).status, 200);
+    QCOMPARE(api.post(generatePath(QStringLiteral("INV-3")), details(), me.token).status, 200);
+    const QJsonObject before = listedEway(api, me.token, QStringLiteral("INV-3"));
+    QCOMPARE(before.value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
+
+    for (const QJsonValue& absent : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null)}) {
+        QJsonObject edited = document(QStringLiteral("INV-3"));
+        edited.insert(QStringLiteral("notes"), QStringLiteral("Deliver after 5 pm"));
+        if (absent.isNull())
+            edited.insert(QStringLiteral("ewayBill"), absent);
+        const Reply saved = api.put(docPath(QStringLiteral("INV-3")), {{QStringLiteral("payload"), edited}}, me.token);
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(saved.object().value(QStringLiteral("invoice")).toObject().value(QStringLiteral("payload")).toObject()
+                     .value(QStringLiteral("ewayBill")).toObject(), before);
+        QCOMPARE(listedEway(api, me.token, QStringLiteral("INV-3")), before);
+        const QJsonObject whole = api.get(docPath(QStringLiteral("INV-3")), me.token).object().value(QStringLiteral("invoice")).toObject();
+        QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("notes")).toString(), QStringLiteral("Deliver after 5 pm"));
+        QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("ewayBill")).toObject(), before);
+    }
+}
+
+// "Cancel" reaches the provider with the bill's number, the reason code and the remark; only its
+// acceptance marks the stored bill cancelled, and a cancelled bill cannot be cancelled again.
+void EwayBillsTest::cancelsAtThePortal()
+{
+    Setup s;
+    QV_START_SERVICE(s.svc);
+    ApiClient api(s.svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    QCOMPARE(api.put(docPath(QStringLiteral("INV/4")), {{QStringLiteral("payload"), document(QStringLiteral("INV/4"))}}, me.token).status, 200);
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), me.token).status, 200);
+    QCOMPARE(api.post(generatePath(QStringLiteral("INV/4")), details(), me.token).status, 200);
+    const QString ewbNo = listedEway(api, me.token, QStringLiteral("INV/4")).value(QStringLiteral("number")).toString();
+
+    s.gsp.setMode(FakeGsp::Mode::Refuse);
+    const Reply refused = api.post(cancelPath(QStringLiteral("INV/4")), cancelForm(2, QStringLiteral("Order cancelled by buyer")), me.token);
+    QCOMPARE(refused.status, 502);
+    QVERIFY2(refused.message().contains(QStringLiteral("not generated by you or cancelled")), qPrintable(refused.describe()));
+    QCOMPARE(listedEway(api, me.token, QStringLiteral("INV/4")).value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
+
+    s.gsp.setMode(FakeGsp::Mode::Success);
+    const Reply r = api.post(cancelPath(QStringLiteral("INV/4")), cancelForm(2, QStringLiteral("Order cancelled by buyer")), me.token);
+    QVERIFY2(r.status == 200, qPrintable(r.describe()));
+    QCOMPARE(s.gsp.cancelCalls(), 2);
+    const FakeGsp::Call call = s.gsp.lastCancel();
+    QVERIFY2(call.problems.isEmpty(), qPrintable(call.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(QString::number(call.body.value(QStringLiteral("ewbNo")).toInteger()), ewbNo);
+    QCOMPARE(call.body.value(QStringLiteral("cancelRsnCode")).toInt(), 2);
+    QCOMPARE(call.body.value(QStringLiteral("cancelRmrk")).toString(), QStringLiteral("Order cancelled by buyer"));
+    QCOMPARE(call.password, kPassword);
+
+    const QJsonObject eway = listedEway(api, me.token, QStringLiteral("INV/4"));
+    QCOMPARE(eway.value(QStringLiteral("status")).toString(), QStringLiteral("cancelled"));
+    QCOMPARE(eway.value(QStringLiteral("number")).toString(), ewbNo);
+    QCOMPARE(eway.value(QStringLiteral("cancelReason")).toString(), QStringLiteral("Order Cancelled"));
+    QVERIFY(!eway.value(QStringLiteral("cancelledAt")).toString().isEmpty());
+    QCOMPARE(eway.value(QStringLiteral("vehicleNumber")).toString(), QStringLiteral("ka01 ab 1234")); // the rest kept
+    QCOMPARE(api.post(cancelPath(QStringLiteral("INV/4")), cancelForm(2, QString()), me.token).status, 409);
+    QCOMPARE(s.gsp.cancelCalls(), 2);
+}
+
+// Refused before the provider is asked: a bad reason or remark, no bill, a bill older than the
+// portal's 24 hours, no cancel route; nothing stored changes.
+void EwayBillsTest::cancelRefusals()
+{
+    Setup s;
+    QV_START_SERVICE(s.svc);
+    ApiClient api(s.svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    for (const char* n : {"INV-1", "INV-2"})
+        QCOMPARE(api.put(docPath(QLatin1String(n)), {{QStringLiteral("payload"), document(QLatin1String(n))}}, me.token).status, 200);
+    QJsonObject noCancel = connectForm(s.gsp.baseUrl());
+    noCancel.remove(QStringLiteral("cancelPath"));
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), noCancel, me.token).status, 200);
+    QCOMPARE(api.post(generatePath(QStringLiteral("INV-1")), details(), me.token).status, 200);
+
+    struct Case {
+        const char* number;
+        QJsonObject form;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"INV-1", cancelForm(5, QStringLiteral("x")), 422, "Reason must be"},
+        {"INV-1", cancelForm(4, QString()), 422, "Remark is required"},
+        {"INV-1", cancelForm(1, QString(51, QLatin1Char('r'))), 422, "at most 50"},
+        {"INV-2", cancelForm(1, QString()), 409, "no generated e-way bill"},
+        {"INV-404", cancelForm(1, QString()), 404, "not found"},
+        {"INV-1", cancelForm(1, QString()), 503, "Cancel E-way Bill API Path"},
+    };
+    for (const Case& c : cases) {
+        const Reply r = api.post(cancelPath(QLatin1String(c.number)), c.form, me.token);
+        QCOMPARE(r.status, c.status);
+        QVERIFY2(r.message().contains(QLatin1String(c.says)), qPrintable(r.describe()));
+    }
+    QCOMPARE(s.gsp.cancelCalls(), 0);
+
+    // With the route set, a bill generated two days ago is past the portal's window.
+    QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), me.token).status, 200);
+    {
+        const auto db = s.svc.openDatabase();
+        qv::server::db::Sql sql(*db);
+        const auto row = sql.one(QStringLiteral("SELECT payload FROM invoices WHERE invoice_number = 'INV-1'"));
+        QJsonObject payload = QJsonDocument::fromJson(row->value(QStringLiteral("payload")).toString().toUtf8()).object();
+        QJsonObject eway = payload.value(QStringLiteral("ewayBill")).toObject();
+        eway.insert(QStringLiteral("generatedAt"), QDateTime::currentDateTime().addDays(-2).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss AP")));
+        payload.insert(QStringLiteral("ewayBill"), eway);
+        sql.exec(QStringLiteral("UPDATE invoices SET payload = ? WHERE invoice_number = 'INV-1'"),
+                 {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))});
+    }
+    const Reply late = api.post(cancelPath(QStringLiteral("INV-1")), cancelForm(3, QString()), me.token);
+    QCOMPARE(late.status, 422);
+    QVERIFY2(late.message().contains(QStringLiteral("within 24 hours")), qPrintable(late.describe()));
+    QCOMPARE(s.gsp.cancelCalls(), 0);
+    QCOMPARE(listedEway(api, me.token, QStringLiteral("INV-1")).value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
+}
+
 // Another account sees neither the connection nor the documents, and cannot generate for them.
 void EwayBillsTest::otherAccounts()
 {
@@ -365,6 +512,7 @@ void EwayBillsTest::otherAccounts()
     QCOMPARE(theirs.value(QStringLiteral("gstin")).toString(), QString());
     QCOMPARE(api.post(QStringLiteral("/api/eway-bills/gsp/connect"), connectForm(s.gsp.baseUrl()), two.b.token).status, 200);
     QCOMPARE(api.post(generatePath(QStringLiteral("INV-1")), details(), two.b.token).status, 404);
+    QCOMPARE(api.post(cancelPath(QStringLiteral("INV-1")), cancelForm(1, QString()), two.b.token).status, 404);
     QCOMPARE(api.get(QStringLiteral("/api/eway-bills/gsp/status"), {}).status, 401);
     QCOMPARE(s.gsp.calls(), 0);
     QVERIFY(listedEway(api, two.a.token, QStringLiteral("INV-1")).isEmpty());
