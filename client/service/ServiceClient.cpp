@@ -122,6 +122,32 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
     return future;
 }
 
+namespace {
+
+// The message for a request that got no answer: one sentence for the connection failures a user
+// meets when the service is down or the network is gone; the transport's text otherwise (TLS …).
+QString noAnswerMessage(QNetworkReply::NetworkError error, const QString& transportText)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return kUnreachableMessage;
+    default:
+        return transportText;
+    }
+}
+
+} // namespace
+
 void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
                            const std::shared_ptr<QPromise<QJsonValue>>& promise)
 {
@@ -133,7 +159,7 @@ void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& s
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!statusAttr.isValid()) {
         // No answer at all: the transport's own text, or ours for a transfer that ran out of time.
-        fail(timedOut ? kTimeoutMessage : reply->errorString(), 0);
+        fail(timedOut ? kTimeoutMessage : noAnswerMessage(reply->error(), reply->errorString()), 0);
         return;
     }
     const int status = statusAttr.toInt();

@@ -67,6 +67,10 @@ private:
 
 inline const QString kTimeoutMessage =
     QStringLiteral("The service did not answer in time. Check your connection and try again.");
+// What a request says when no connection to the service could be made or kept (refused, reset,
+// unknown host, network down) instead of the socket's own words.
+inline const QString kUnreachableMessage =
+    QStringLiteral("The service is not reachable. Check that it is running and try again.");
 
 // Sends one request through the current client.
 QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options = {});

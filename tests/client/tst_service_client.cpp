@@ -185,9 +185,16 @@ void TestServiceClient::unreachableService()
 {
     ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), *m_tokens);
     m_tokens->storeToken(QStringLiteral("keep"));
-    const QString result = outcome(dead.request(QStringLiteral("/api/auth/me")));
-    QVERIFY2(result.startsWith(QLatin1String("ERR:")) && result.contains(QLatin1String("refused"), Qt::CaseInsensitive),
-             qPrintable(result));
+    // Refused, and accepted then closed without an answer: one sentence for both, not the socket's text.
+    QCOMPARE(outcome(dead.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
+    QTcpServer closing;
+    QVERIFY(closing.listen(QHostAddress::LocalHost));
+    connect(&closing, &QTcpServer::newConnection, &closing, [&closing] {
+        while (QTcpSocket* socket = closing.nextPendingConnection())
+            socket->close();
+    });
+    ServiceClient hangsUp(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closing.serverPort())), *m_tokens);
+    QCOMPARE(outcome(hangsUp.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
     QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
 }
 
