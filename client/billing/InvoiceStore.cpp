@@ -169,6 +169,13 @@ void InvoiceStore::applySnapshot(const QJsonValue& document)
     if (list.isArray())
         m_doc.insert(QLatin1String("items"), list);
 
+    // The document's e-way bill travels with it untouched, so that saving it again keeps it.
+    const QJsonValue eway = doc.value(QLatin1String("ewayBill"));
+    if (eway.isObject())
+        m_doc.insert(QLatin1String("ewayBill"), eway);
+    else
+        m_doc.remove(QLatin1String("ewayBill"));
+
     Q_EMIT changed();
 }
 
@@ -207,6 +214,7 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
 
     m_doc.insert(QLatin1String("notes"), QString());
     m_doc.insert(QLatin1String("items"), QJsonArray());
+    m_doc.remove(QLatin1String("ewayBill"));
     Q_EMIT changed();
     setSyncStatus(kIdle);
     persist();
@@ -261,6 +269,7 @@ void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString
         copies.append(line);
     }
     m_doc.insert(QLatin1String("items"), copies);
+    m_doc.remove(QLatin1String("ewayBill")); // a new document has none of its own yet
 
     Q_EMIT changed();
     setSyncStatus(kIdle);

@@ -33,7 +33,7 @@ public:
     QString notes() const { return m_doc.value(QLatin1String("notes")).toString(); }
     QJsonArray items() const { return m_doc.value(QLatin1String("items")).toArray(); }
     QString syncStatus() const { return m_syncStatus; }
-    // The eight groups as one billing document.
+    // The eight groups as one billing document, with the e-way bill of a loaded document.
     QJsonObject snapshot() const { return m_doc; }
 
     // Totals of the current document (see billing/rules/Totals.h), in rupees exact to the paisa.
@@ -53,7 +53,8 @@ public:
     void setItemField(const QString& id, const QString& field, const QJsonValue& value);
 
     // Lays a billing document over the store: record groups merged field by field, items replaced
-    // whole, demonstration bank details scrubbed. Nothing happens for a value that is not an object.
+    // whole, demonstration bank details scrubbed, its ewayBill (as the service keeps it) carried
+    // along or dropped when it has none. Nothing happens for a value that is not an object.
     void applySnapshot(const QJsonValue& document);
     // Applies the local draft; a draft that is not valid JSON is removed.
     void loadLocal();

@@ -1,4 +1,5 @@
 #include "common/Branding.h"
+#include "common/WheelGuard.h"
 #include "assets/AssetStore.h"
 
 #include <QAbstractItemView>
@@ -138,6 +139,7 @@ QString applyInterfaceResources(QApplication& app, bool withIcon)
     font.setPixelSize(14);
     app.setFont(font);
     app.setStyleSheet(resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css")))));
+    WheelGuard::install(app);
     static PopupRounder* rounder = nullptr;
     if (!rounder) {
         rounder = new PopupRounder(&app);

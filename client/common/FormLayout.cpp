@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -148,6 +151,30 @@ void FormController::watch(QWidget* root)
     for (QComboBox* c : root->findChildren<QComboBox*>()) {
         if (fresh(c))
             connect(c, &QComboBox::activated, this, &FormController::userEdited);
+    }
+    // Numbers and dates changed by the user (typing goes through their line edit already): by the
+    // keyboard in the focused field, or in its calendar.
+    const auto byUser = [](QWidget* field) { return field->hasFocus() || QApplication::activePopupWidget(); };
+    for (QDateTimeEdit* d : root->findChildren<QDateTimeEdit*>()) {
+        if (fresh(d))
+            connect(d, &QDateTimeEdit::dateTimeChanged, this, [this, d, byUser] {
+                if (byUser(d))
+                    userEdited();
+            });
+    }
+    for (QSpinBox* b : root->findChildren<QSpinBox*>()) {
+        if (fresh(b))
+            connect(b, &QSpinBox::valueChanged, this, [this, b] {
+                if (b->hasFocus())
+                    userEdited();
+            });
+    }
+    for (QDoubleSpinBox* b : root->findChildren<QDoubleSpinBox*>()) {
+        if (fresh(b))
+            connect(b, &QDoubleSpinBox::valueChanged, this, [this, b] {
+                if (b->hasFocus())
+                    userEdited();
+            });
     }
     for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
         if (b->isCheckable() && fresh(b))

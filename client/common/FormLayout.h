@@ -62,7 +62,8 @@ public:
     FormController(QWidget* form, MessageLine* messages);
 
     MessageLine* messages() const { return m_messages; }
-    // Watches every input under `root` (line edits, text areas, combo boxes, check boxes, radios).
+    // Watches every input under `root` (line edits, text areas, combo boxes, number and date fields,
+    // check boxes, radios).
     void watch(QWidget* root);
 
     // `origin` is used when the focus is not inside the form (a click on a button without focus).

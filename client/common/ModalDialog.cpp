@@ -1,6 +1,7 @@
 #include "common/ModalDialog.h"
 
 #include <QBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QKeyEvent>
 #include <QPointer>
@@ -29,7 +30,7 @@ ModalDialog::ModalDialog(QWidget* host, int maxPanelWidth)
     m_body = new QVBoxLayout;
     m_body->setSpacing(12);
     outer->addLayout(m_body, 1);
-    connect(m_close, &QPushButton::clicked, this, &ModalDialog::requestClose);
+    connect(m_close, &QPushButton::clicked, this, &ModalDialog::dismiss);
 }
 
 void ModalDialog::setTitle(const QString& title)
@@ -48,7 +49,10 @@ void ModalDialog::layoutPanel()
 {
     const int margin = 24;
     const int w = qMin(m_maxWidth, width() - 2 * margin);
-    const int h = qMin(qMax(panel()->sizeHint().height(), 160), height() - 2 * margin);
+    // Wrapped texts need the height they take at this width, not at the width their hint guessed.
+    const QLayout* layout = panel()->layout();
+    const int wanted = layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : panel()->sizeHint().height();
+    const int h = qMin(qMax(wanted, 160), height() - 2 * margin);
     panel()->setGeometry((width() - w) / 2, qMax(margin, (height() - h) / 2), w, h);
 }
 

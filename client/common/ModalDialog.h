@@ -12,7 +12,8 @@ class QVBoxLayout;
 namespace qv {
 
 // A card centred over the dimmed backdrop with a title and a close button "x"; closed by "x", the
-// backdrop or Escape unless busy.
+// backdrop or Escape unless busy. The card is as tall as its content at the card's width (wrapped
+// texts included), at most the host's height less a margin.
 class ModalDialog : public Overlay {
     Q_OBJECT
 public:

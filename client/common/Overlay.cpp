@@ -1,4 +1,5 @@
 #include "common/Overlay.h"
+#include "common/ModalDialog.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -52,6 +53,9 @@ void Overlay::open()
 
 QWidget* Overlay::initialFocus() const
 {
+    if (m_preferredFocus && m_panel->isAncestorOf(m_preferredFocus) && m_preferredFocus->isEnabled()
+        && m_preferredFocus->isVisibleTo(m_panel))
+        return m_preferredFocus;
     for (QWidget* w = m_panel->nextInFocusChain(); w && w != m_panel; w = w->nextInFocusChain()) {
         if (!m_panel->isAncestorOf(w))
             continue;
@@ -73,6 +77,24 @@ bool Overlay::requestClose()
     m_returnFocus.clear();
     Q_EMIT closed();
     return true;
+}
+
+bool Overlay::hasUnsavedChanges() const
+{
+    return m_unsavedCheck && m_unsavedCheck();
+}
+
+void Overlay::dismiss()
+{
+    if (m_busy || !isVisible() || m_asking)
+        return;
+    if (!hasUnsavedChanges()) {
+        requestClose();
+        return;
+    }
+    m_asking = true;
+    ConfirmDialog* question = confirmAction(this, kDiscardQuestion, [this] { requestClose(); });
+    connect(question, &ConfirmDialog::answered, this, [this] { m_asking = false; });
 }
 
 bool Overlay::eventFilter(QObject* watched, QEvent* event)
@@ -99,7 +121,7 @@ void Overlay::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool onBackdrop = !m_panel->geometry().contains(event->position().toPoint());
     if (m_pressOnBackdrop && onBackdrop && event->button() == Qt::LeftButton)
-        requestClose();
+        dismiss();
     m_pressOnBackdrop = false;
     event->accept();
 }
@@ -107,7 +129,7 @@ void Overlay::mouseReleaseEvent(QMouseEvent* event)
 void Overlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        requestClose();
+        dismiss();
         event->accept();
         return;
     }

@@ -186,6 +186,9 @@ void RecordTable::setColumns(const QList<TableColumn>& columns)
         if (columns.at(i).width > 0) {
             header->setSectionResizeMode(i, QHeaderView::Fixed);
             header->resizeSection(i, columns.at(i).width);
+        } else if (columns.at(i).width == TableColumn::kFitContent) {
+            header->setSectionResizeMode(i, QHeaderView::Fixed);
+            header->resizeSection(i, header->sectionSizeHint(i));
         } else {
             header->setSectionResizeMode(i, QHeaderView::Stretch);
         }
@@ -290,6 +293,7 @@ void RecordTable::fitRows()
     m_fitPending = true;
     QTimer::singleShot(0, this, [this] {
         m_fitPending = false;
+        fitContentColumns();
         if (m_heights == RowHeights::FitEachRow) {
             m_view->resizeRowsToContents();
         } else if (m_proxy->rowCount() > 0) {
@@ -314,6 +318,30 @@ void RecordTable::fitRows()
     });
 }
 
+void RecordTable::fitContentColumns()
+{
+    QHeaderView* header = m_view->horizontalHeader();
+    const QList<TableColumn>& columns = m_model->columns();
+    // Measured over the first rows only: a register of thousands is uniform enough.
+    const int rows = qMin(m_proxy->rowCount(), 2000);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).width != TableColumn::kFitContent)
+            continue;
+        QStyleOptionViewItem option;
+        option.initFrom(m_view);
+        option.font = m_view->font();
+        int wanted = header->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex index = m_proxy->index(r, c);
+            wanted = qMax(wanted, m_view->itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        const int cap = qMax(header->sectionSizeHint(c), int(m_view->viewport()->width() * TableColumn::kFitContentShare));
+        wanted = qMin(wanted, cap);
+        if (header->sectionSize(c) != wanted)
+            header->resizeSection(c, wanted);
+    }
+}
+
 void RecordTable::setHeightFitsRows(bool fit)
 {
     m_heightFitsRows = fit;
@@ -324,8 +352,10 @@ void RecordTable::setHeightFitsRows(bool fit)
 bool RecordTable::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view->viewport()) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize) {
             m_placeholder->setGeometry(0, 0, m_view->viewport()->width(), 56);
+            fitRows(); // a column sized to its content is capped by the table's width
+        }
         if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
             const QPoint pos = event->type() == QEvent::MouseMove ? static_cast<QMouseEvent*>(event)->position().toPoint() : QPoint(-1, -1);
             const QModelIndex at = m_view->indexAt(pos);

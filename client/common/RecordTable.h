@@ -27,7 +27,12 @@ struct TableColumn {
     // answer falls back to `field`.
     std::function<QVariant(const QJsonObject& record, int role)> value;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
-    int width = 0; // fixed width in pixels; 0 stretches
+    int width = 0; // fixed width in pixels; 0 stretches; kFitContent as wide as its widest cell
+
+    // As wide as the widest cell (as its delegate measures it) and the heading, at most
+    // kFitContentShare of the table, so that texts like bill numbers are never cut for want of a few pixels.
+    static constexpr int kFitContent = -1;
+    static constexpr double kFitContentShare = 0.4;
 };
 
 // A list of service records shown in columns, in the order given.
@@ -129,6 +134,7 @@ protected:
 private:
     void updatePlaceholder();
     void fitRows();
+    void fitContentColumns();
 
     RecordTableModel* m_model = nullptr;
     RecordFilterProxy* m_proxy = nullptr;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace qv {
 
@@ -41,8 +42,9 @@ SideDrawer::SideDrawer(QWidget* host, int maxPanelWidth)
         if (!isSaving() && m_footSave->isVisible())
             Q_EMIT saveRequested();
     });
-    connect(m_close, &QPushButton::clicked, this, &SideDrawer::requestClose);
-    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::requestClose);
+    connect(m_form, &FormController::edited, this, [this] { m_edited = true; });
+    connect(m_close, &QPushButton::clicked, this, &SideDrawer::dismiss);
+    connect(m_cancel, &QPushButton::clicked, this, &SideDrawer::dismiss);
     for (QPushButton* b : {m_topSave, m_footSave})
         connect(b, &QPushButton::clicked, this, [this] {
             if (!isSaving())
@@ -113,7 +115,14 @@ void SideDrawer::open()
 {
     m_form->watch(m_bodyWidget);
     m_message->clear();
+    m_edited = false;
+    m_scroll->verticalScrollBar()->setValue(0);
     Overlay::open();
+}
+
+bool SideDrawer::hasUnsavedChanges() const
+{
+    return m_edited || Overlay::hasUnsavedChanges();
 }
 
 void SideDrawer::showError(const QString& text)

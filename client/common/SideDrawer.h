@@ -16,6 +16,9 @@ class MessageLine;
 // in a narrower host). Top bar: "x", the title and the save button; foot: the save button again and
 // "Cancel", with the message line of the drawer's form beside them. While saving both save buttons
 // read "Saving..." and nothing closes the drawer. Enter in a one-line field of the body saves.
+// It opens scrolled to the top. Anything the user edits in the body after opening counts as unsaved:
+// "x", "Cancel", Escape and the backdrop ask before throwing it away (see Overlay::dismiss); the
+// view's own close after a successful save (requestClose) does not ask.
 class SideDrawer : public Overlay {
     Q_OBJECT
 public:
@@ -41,6 +44,9 @@ public:
     QString errorText() const;
 
     void open() override;
+    bool hasUnsavedChanges() const override;
+    // For edits the form does not see (a picture chosen, a row added by a button).
+    void markEdited() { m_edited = true; }
 
 Q_SIGNALS:
     void saveRequested();
@@ -64,6 +70,7 @@ private:
     QWidget* m_bodyWidget = nullptr;
     MessageLine* m_message = nullptr;
     FormController* m_form = nullptr;
+    bool m_edited = false;
 };
 
 } // namespace qv

@@ -2,7 +2,10 @@
 
 #include "billing/RegisterRows.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,11 +43,20 @@ TwoLineDelegate::TwoLineDelegate(bool strong, QObject* parent)
 {
 }
 
+QFont TwoLineDelegate::mainFont(const QFont& base) const
+{
+    QFont font = base;
+    if (m_strong)
+        font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 QSize TwoLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QFontMetrics main(option.font);
     const QFontMetrics sub(subFont(option.font));
-    const int width = main.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kPadX;
+    // One pixel spare: a text measured exactly to its width may still be elided by rounding.
+    const int width = QFontMetrics(mainFont(option.font)).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kPadX + 1;
     // The main line is tall enough for a pill.
     return {width, main.height() + 6 + kGap + sub.height() + 2 * kPadY};
 }
@@ -75,13 +87,35 @@ void TwoLineDelegate::paintSubLine(QPainter* painter, const QStyleOptionViewItem
     painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(painter->font()).elidedText(sub, Qt::ElideRight, r.width()));
 }
 
+QString TwoLineDelegate::cutText(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QString main = index.data(Qt::DisplayRole).toString();
+    const QString sub = index.data(SubTextRole).toString();
+    const bool cut = QFontMetrics(mainFont(option.font)).horizontalAdvance(main) > mainLine(option).width()
+        || QFontMetrics(subFont(option.font)).horizontalAdvance(sub) > subLine(option).width();
+    if (!cut)
+        return {};
+    return sub.isEmpty() ? main : main + QLatin1Char('\n') + sub;
+}
+
+bool TwoLineDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                const QModelIndex& index)
+{
+    if (event && event->type() == QEvent::ToolTip) {
+        const QString tip = cutText(option, index);
+        if (!tip.isEmpty()) {
+            QToolTip::showText(event->globalPos(), tip, view, option.rect);
+            return true;
+        }
+    }
+    return RecordDelegate::helpEvent(event, view, option, index);
+}
+
 void TwoLineDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     paintPanel(painter, option);
     painter->save();
-    QFont font = option.font;
-    if (m_strong)
-        font.setWeight(QFont::DemiBold);
+    const QFont font = mainFont(option.font);
     painter->setFont(font);
     painter->setPen(QColor(0x11, 0x18, 0x27));
     const QRect r = mainLine(option);

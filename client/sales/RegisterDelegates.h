@@ -5,13 +5,19 @@ namespace qv {
 
 // The register's cells: a main line over a small muted line (the sub-text role), and the status pill
 // over its line. Both measure the same two-line height, so a long register can use uniform rows.
+// A line too long for its cell ends in "…", and the cell's tool tip shows both lines whole.
 class TwoLineDelegate : public RecordDelegate {
     Q_OBJECT
 public:
     static constexpr int SubTextRole = Qt::UserRole + 20;
 
     explicit TwoLineDelegate(bool strong = false, QObject* parent = nullptr);
+    // The width asked for is the main line's, in the font it is drawn in.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // Both lines, one under the other, when either is cut in a cell of option.rect; else empty.
+    QString cutText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -21,6 +27,8 @@ protected:
     void paintSubLine(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
 private:
+    QFont mainFont(const QFont& base) const;
+
     bool m_strong;
 };
 

@@ -7,6 +7,7 @@
 #include <QPdfView>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 namespace qv {
@@ -43,7 +44,13 @@ EditorDrawer::EditorDrawer(QWidget* host)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(m_scroll, 1);
-    connect(m_close, &QPushButton::clicked, this, &EditorDrawer::requestClose);
+    connect(m_close, &QPushButton::clicked, this, &EditorDrawer::dismiss);
+}
+
+void EditorDrawer::open()
+{
+    m_scroll->verticalScrollBar()->setValue(0);
+    Overlay::open();
 }
 
 void EditorDrawer::setTexts(const QString& kicker, const QString& title)

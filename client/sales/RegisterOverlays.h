@@ -14,11 +14,14 @@ class QStackedWidget;
 namespace qv {
 
 // The register's drawer: a panel at the right edge with a kicker, a title, "Close" and one body
-// widget (the document editor). "Close", the backdrop and Escape close it.
+// widget (the document editor). It opens scrolled to the top; "Close", the backdrop and Escape close
+// it, asking first when the unsaved check says the body holds changes.
 class EditorDrawer : public Overlay {
     Q_OBJECT
 public:
     explicit EditorDrawer(QWidget* host);
+
+    void open() override;
 
     void setTexts(const QString& kicker, const QString& title);
     QString kicker() const;

@@ -2,6 +2,7 @@
 // (stale messages, Enter, focus after an action), text areas that keep their rows, the drawer's
 // focus and messages, and the record table drawn by delegates.
 #include "common/Branding.h"
+#include "common/ModalDialog.h"
 #include "common/FormLayout.h"
 #include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
@@ -13,6 +14,10 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -70,6 +75,7 @@ private Q_SLOTS:
     void textAreaKeepsRows_data();
     void textAreaKeepsRows();
     void drawerFocusAndMessages();
+    void wheelScrollsThePageNotTheField();
     void tableRowsFitContent();
     void tableActionsAndChoice();
     void tableSortFilterAndLongLists();
@@ -257,10 +263,90 @@ void TestForms::drawerFocusAndMessages()
 
     QTest::keyClicks(first, QStringLiteral("1"));
     QCOMPARE(drawer.errorText(), QString()); // stale once the form changes
+    // Typed work is not thrown away without a question: "No" (the default) keeps it, "Yes" closes.
     drawer.cancelButton()->click();
+    auto* question = host.findChild<ConfirmDialog*>();
+    QVERIFY(question && question->isOpen());
+    QCOMPARE(question->question(), QStringLiteral("Discard the changes?"));
+    QVERIFY(question->noButton()->hasFocus());
+    QTest::keyClick(question->noButton(), Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(drawer.isOpen());
+    QCOMPARE(first->text(), QStringLiteral("1"));
+    QTest::keyClick(first, Qt::Key_Escape);
+    question = host.findChild<ConfirmDialog*>();
+    QVERIFY(question);
+    question->yesButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!drawer.isOpen());
     QVERIFY(opener->hasFocus());
+    // Opened again it is clean: closing asks nothing, nor does the program's own close after a save.
     drawer.open();
     QCOMPARE(drawer.errorText(), QString());
+    drawer.closeButton()->click();
+    QVERIFY(!drawer.isOpen());
+    QVERIFY(!host.findChild<ConfirmDialog*>());
+    drawer.open();
+    QTest::keyClicks(second, QStringLiteral("x"));
+    QVERIFY(drawer.requestClose());
+    QVERIFY(!host.findChild<ConfirmDialog*>());
+}
+
+namespace {
+
+// A wheel turn over `widget` as the window system delivers it (spontaneous: it travels up to the
+// parents that are left to take it).
+void turnWheel(QWidget* widget, int steps)
+{
+    const QPointF at = QPointF(widget->rect().center());
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(widget, &wheel); // sendEvent() would clear the spontaneous mark
+}
+
+} // namespace
+
+// Over a combo box, spin box or date field without the focus the wheel scrolls the page and the
+// value stays; once the field has the focus the wheel is the field's.
+void TestForms::wheelScrollsThePageNotTheField()
+{
+    QScrollArea area;
+    area.resize(500, 300);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* slab = new QComboBox(page);
+    slab->addItems({QStringLiteral("5%"), QStringLiteral("18%"), QStringLiteral("40%")});
+    auto* qty = new QDoubleSpinBox(page);
+    qty->setValue(1);
+    auto* due = new QDateEdit(QDate(2026, 1, 16), page);
+    auto* other = new QLineEdit(page);
+    for (QWidget* w : std::initializer_list<QWidget*>{other, slab, qty, due})
+        column->addWidget(w);
+    column->addSpacing(1500);
+    area.setWidget(page);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    other->setFocus();
+    QScrollBar* bar = area.verticalScrollBar();
+    QWidget* under[] = {slab, qty->findChild<QLineEdit*>(), due->findChild<QLineEdit*>()};
+    for (QWidget* w : under) {
+        const int before = bar->value();
+        turnWheel(w, 1);
+        QVERIFY2(bar->value() > before, qPrintable(w->metaObject()->className()));
+    }
+    QCOMPARE(slab->currentIndex(), 0);
+    QCOMPARE(qty->value(), 1.0);
+    QCOMPARE(due->date(), QDate(2026, 1, 16));
+    QVERIFY(other->hasFocus()); // the wheel did not take the focus either
+
+    bar->setValue(0);
+    slab->setFocus();
+    qty->setFocus(); // focus moves on: only the focused one takes the wheel
+    turnWheel(qty->findChild<QLineEdit*>(), -1);
+    turnWheel(slab, -1);
+    QCOMPARE(qty->value(), 2.0);
+    QCOMPARE(slab->currentIndex(), 0);
 }
 
 // Rows take the height their cells ask for: no line of a long bank entry is cut off.

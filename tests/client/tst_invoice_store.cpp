@@ -67,11 +67,11 @@ void TestInvoiceStore::applySnapshotMerges()
         QCOMPARE(payment.value(QLatin1String(key)).toString(), QString());
     QCOMPARE(payment.value("bankAccountId").toInt(), 4);
     QCOMPARE(payment.value("discount").toInt(), 50);
-    // Items replaced whole; other groups of the payload stay out of the snapshot.
+    // Items replaced whole; the e-way bill travels with the document, so that saving it keeps it.
     QCOMPARE(store.items().size(), 2);
     QCOMPARE(store.items()[0].toObject().value("id").toString(), QStringLiteral("aaaaaaaa"));
-    QVERIFY(!store.snapshot().contains("ewayBill"));
-    QCOMPARE(store.snapshot().keys().size(), 8);
+    QCOMPARE(store.snapshot().value("ewayBill").toObject().value("vehicleNumber").toString(), QStringLiteral("WB01AB1234"));
+    QCOMPARE(store.snapshot().keys().size(), 9);
     // 200 + 100 − 50 = 250; shares 33.33 and 16.67: CGST and SGST 10.00 each on 166.67 at 12% and
     // 2.08 each on 83.33 at 5%, so 24.16 of tax; 274.16 payable as 274.
     QCOMPARE(store.subtotal(), 300.0);
@@ -145,6 +145,7 @@ void TestInvoiceStore::prepareNewInvoice()
     QCOMPARE(store.signature().value("name").toString(), QStringLiteral("R. Sharma"));
     QCOMPARE(store.notes(), QString());
     QCOMPARE(store.items().size(), 0);
+    QVERIFY(!store.snapshot().contains("ewayBill")); // the loaded document's, not the new one's
     QCOMPARE(store.syncStatus(), QStringLiteral("idle"));
     QCOMPARE(draft(), QJsonValue(store.snapshot()));
 }
@@ -161,6 +162,7 @@ void TestInvoiceStore::duplicateInvoice()
     store.duplicateInvoice(source, QStringLiteral("INV-2026-020"));
     QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-021"));
     QCOMPARE(store.invoice().value("status").toString(), QStringLiteral("Draft"));
+    QVERIFY(!store.snapshot().contains("ewayBill"));
     QCOMPARE(store.invoice().value("issueDate").toString(), todayIso());
     QCOMPARE(store.invoice().value("dueDate").toString(), inDays(14));
     QCOMPARE(store.client().value("name").toString(), QStringLiteral("Gupta Stores"));

@@ -154,7 +154,7 @@ void InvoiceStoreServiceTest::saveThenRestart()
     QCOMPARE(restarted.company().value(QStringLiteral("name")).toString(), QStringLiteral("Sharma Traders"));
     QCOMPARE(restarted.company().value(QStringLiteral("gstin")).toString(), QStringLiteral("19ABCDE1234F1Z5"));
     QCOMPARE(restarted.client().value(QStringLiteral("name")).toString(), QStringLiteral("Bose & Sons"));
-    QVERIFY(!restarted.snapshot().contains(QStringLiteral("ewayBill")));
+    QCOMPARE(restarted.snapshot().value(QStringLiteral("ewayBill")).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
 }
 
 // No saved invoice yet: the service's "Invoice not found" leaves the draft and marks the store offline.
