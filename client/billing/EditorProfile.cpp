@@ -127,18 +127,21 @@ void ProfileSection::load()
 
 void ProfileSection::finishLoad(const Round& round)
 {
-    setLoading(false);
     for (const QString& error : round.errors) {
         if (!error.isEmpty()) {
             m_error->showError(error);
             m_error->setVisible(true);
+            setLoading(false);
             return;
         }
     }
     m_banks = round.answers[1].value(QLatin1String("banks")).toArray();
     m_signatures = round.answers[2].value(QLatin1String("signatures")).toArray();
     applyLists(round.answers[0].value(QLatin1String("profile")).toObject());
+    setLoading(false);
 }
+
+QString ProfileSection::loadError() const { return m_error->errorText(); }
 
 void ProfileSection::applyLists(const QJsonObject& profile)
 {
@@ -164,6 +167,7 @@ void ProfileSection::applyLists(const QJsonObject& profile)
     if ((id.isNull() || id.isUndefined() || text(signature, "imageData").isEmpty()) && !m_signatures.isEmpty())
         applySignature(editor::defaultRecord(m_signatures));
 
+    Q_EMIT filledIn();
     const bool ready = editor::businessDetailsReady(company);
     if (ready != m_ready) {
         m_ready = ready;
@@ -174,8 +178,10 @@ void ProfileSection::applyLists(const QJsonObject& profile)
 
 void ProfileSection::fillMissingSignature()
 {
-    if (!m_signatures.isEmpty() && text(m_store->signature(), "imageData").isEmpty())
+    if (!m_signatures.isEmpty() && text(m_store->signature(), "imageData").isEmpty()) {
         applySignature(editor::defaultRecord(m_signatures));
+        Q_EMIT filledIn();
+    }
 }
 
 void ProfileSection::applyBank(const QJsonObject& account)

@@ -26,6 +26,8 @@ public:
     bool businessDetailsReady() const { return m_ready; }
     // Gives the document the default signature when its own has no image.
     void fillMissingSignature();
+    // The last load's failure, empty when it loaded (or is loading).
+    QString loadError() const;
 
     QComboBox* bankSelect() const { return m_bankSelect; }
     QComboBox* signatureSelect() const { return m_signatureSelect; }
@@ -40,7 +42,10 @@ public:
 
 Q_SIGNALS:
     void readyChanged(bool ready);
+    // Raised once the load has ended, its failure (if any) already shown.
     void loadingChanged(bool loading);
+    // The section filled in the document's bank account or signature by itself (not the user's choice).
+    void filledIn();
 
 private:
     struct Round;

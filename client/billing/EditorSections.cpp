@@ -91,12 +91,18 @@ QWidget* InvoiceEditor::buildBusinessCard()
 {
     m_businessCard = new Card(this, QStringLiteral("Business Details Required"));
     m_businessCard->setObjectName(QStringLiteral("businessDetailsRequired"));
-    m_businessCard->body()->addWidget(editor::roleLabel(
-        QStringLiteral("Add a company name with email or phone before making invoices or quotations."), "muted", m_businessCard));
+    m_businessText = editor::roleLabel(
+        QStringLiteral("Add a company name with email or phone before making invoices or quotations."), "muted", m_businessCard);
+    m_businessText->setObjectName(QStringLiteral("businessDetailsText"));
+    m_businessCard->body()->addWidget(m_businessText);
     m_createProfile = editor::button(QStringLiteral("Create Profile"), "secondary", m_businessCard);
     m_createProfile->setObjectName(QStringLiteral("createProfile"));
+    m_retryProfile = editor::button(QStringLiteral("Try Again"), "secondary", m_businessCard);
+    m_retryProfile->setObjectName(QStringLiteral("retryProfile"));
+    m_retryProfile->hide();
     auto* row = new QHBoxLayout;
     row->addWidget(m_createProfile);
+    row->addWidget(m_retryProfile);
     row->addStretch(1);
     m_businessCard->body()->addLayout(row);
     return m_businessCard;

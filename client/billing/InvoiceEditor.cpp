@@ -8,6 +8,7 @@
 #include "billing/InvoiceStore.h"
 #include "common/Card.h"
 #include "common/FormLayout.h"
+#include "common/ModalDialog.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
 #include "service/ApiError.h"
@@ -83,6 +84,13 @@ void InvoiceEditor::connectFields()
     connect(m_store, &InvoiceStore::changed, this, &InvoiceEditor::refresh);
     connect(m_store, &InvoiceStore::syncStatusChanged, this, &InvoiceEditor::updateButtons);
     connect(m_profile, &ProfileSection::readyChanged, this, &InvoiceEditor::updateButtons);
+    connect(m_profile, &ProfileSection::loadingChanged, this, &InvoiceEditor::updateButtons);
+    // What the section fills in by itself is part of the document as opened.
+    connect(m_profile, &ProfileSection::filledIn, this, [this] {
+        for (const char* group : {"payment", "signature"})
+            m_baseline.insert(QLatin1String(group), m_store->snapshot().value(QLatin1String(group)));
+    });
+    connect(m_retryProfile, &QPushButton::clicked, m_profile, &ProfileSection::load);
     connect(m_lines, &LinesSection::rebuilt, this, [this] { editor::orderTabs(this); });
     connect(m_topSave, &QPushButton::clicked, this, &InvoiceEditor::save);
     connect(m_bottomSave, &QPushButton::clicked, this, &InvoiceEditor::save);
@@ -143,8 +151,19 @@ void InvoiceEditor::begin(bool created)
         m_store->persist();
     }
     refresh();
-    focusFirstField();
+    m_baseline = editableDocument();
+    if (isVisible())
+        firstField()->setFocus(Qt::OtherFocusReason);
 }
+
+QJsonObject InvoiceEditor::editableDocument() const
+{
+    QJsonObject doc = m_store->snapshot();
+    doc.remove(QStringLiteral("company")); // always the company profile's, never typed here
+    return doc;
+}
+
+bool InvoiceEditor::hasUnsavedChanges() const { return editableDocument() != m_baseline; }
 
 // Receipts and kacha bills carry no tax: no document rate, no line rates, no HSN/SAC codes.
 void InvoiceEditor::clearTaxes()
@@ -161,12 +180,11 @@ void InvoiceEditor::clearTaxes()
     m_store->persist();
 }
 
-void InvoiceEditor::focusFirstField()
+QWidget* InvoiceEditor::firstField() const
 {
-    QWidget* first = m_kind == QLatin1String("barcode") ? m_barcode->field()
-        : m_texts.kacha                                 ? static_cast<QWidget*>(m_clientName)
-                                                        : m_customers->field();
-    first->setFocus(Qt::OtherFocusReason);
+    if (m_kind == QLatin1String("barcode"))
+        return m_barcode->field();
+    return m_texts.kacha ? static_cast<QWidget*>(m_clientName) : m_customers->field();
 }
 
 void InvoiceEditor::refresh()
@@ -211,6 +229,21 @@ void InvoiceEditor::updateButtons()
     m_bottomSave->setEnabled(enabled);
     m_topSave->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save to DB"));
     m_bottomSave->setText(saving ? QStringLiteral("Saving...") : m_texts.saveText);
+    updateBusinessCard();
+}
+
+// Without a loaded profile: either the business has none yet, or it could not be read (the
+// service is down), which must not read as a missing profile.
+void InvoiceEditor::updateBusinessCard()
+{
+    const QString failure = m_profile->loadError();
+    const bool failed = !failure.isEmpty() && !m_profile->isLoading();
+    m_businessCard->setTitle(failed ? QStringLiteral("Profile Not Loaded") : QStringLiteral("Business Details Required"));
+    m_businessText->setText(failed ? QStringLiteral("The company profile could not be loaded: %1 Saving stays off until it loads.").arg(failure)
+                                   : QStringLiteral("Add a company name with email or phone before making invoices or quotations."));
+    editor::setRole(m_businessText, failed ? "error" : "muted");
+    m_createProfile->setVisible(!failed);
+    m_retryProfile->setVisible(failed);
     m_businessCard->setVisible(!businessDetailsReady());
 }
 
@@ -229,6 +262,7 @@ void InvoiceEditor::save()
               [this](const QJsonObject&) {
                   // Stored now: later saves of this document replace it.
                   m_created = false;
+                  m_baseline = editableDocument();
                   Q_EMIT saved();
               })
         .onFailed(this, [this, created, number](const ApiError& error) {
@@ -246,10 +280,12 @@ void InvoiceEditor::showSaveError(const QString& message)
 
 void InvoiceEditor::reset()
 {
-    m_topMessage->clear();
-    m_topMessage->hide();
-    m_bottomMessage->clear();
-    m_store->resetInvoice();
+    confirmAction(this, QStringLiteral("Replace this document with the sample document? What you have entered here is lost."), [this] {
+        m_topMessage->clear();
+        m_topMessage->hide();
+        m_bottomMessage->clear();
+        m_store->resetInvoice();
+    });
 }
 
 } // namespace qv

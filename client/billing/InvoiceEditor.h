@@ -1,6 +1,7 @@
 #pragma once
 #include "billing/EditorRules.h"
 
+#include <QJsonObject>
 #include <QWidget>
 
 class QComboBox;
@@ -30,13 +31,20 @@ public:
     // "receipt", "kacha" or "barcode".
     InvoiceEditor(InvoiceStore* store, const QString& documentType, QWidget* parent = nullptr);
 
-    // Called by the register each time the drawer opens: `created` is true for a new or duplicated
-    // document (saving it must not replace a stored one of the same number), false for a loaded one.
+    // Called by the register once, after it has prepared the document: `created` is true for a new
+    // or duplicated document (saving it must not replace a stored one of the same number), false for
+    // a loaded one. The register makes a new editor for each opening of its drawer.
     void begin(bool created);
+    // The field that takes the keyboard first: the barcode field of a barcode bill (for the scanner),
+    // the customer's name on a kacha bill, else the customer search.
+    QWidget* firstField() const;
+    // Whether anything the user can change differs from the document as begin() left it; the company
+    // group and the bank account and signature the profile section fills in by itself do not count.
+    bool hasUnsavedChanges() const;
 
     // Saves the document (both save buttons); a refusal shows in the editor's message lines.
     void save();
-    // Back to the sample document, at once.
+    // Asks first, then goes back to the sample document.
     void reset();
 
     QString documentType() const { return m_kind; }
@@ -50,6 +58,9 @@ public:
     QPushButton* resetButton() const { return m_reset; }
     Card* businessCard() const { return m_businessCard; }
     QPushButton* createProfileButton() const { return m_createProfile; }
+    // "Try Again" on the card shown when the profile could not be loaded.
+    QPushButton* retryProfileButton() const { return m_retryProfile; }
+    QLabel* businessText() const { return m_businessText; }
     QPushButton* addCustomerButton() const { return m_addCustomer; }
     SearchPicker* customerPicker() const { return m_customers; }
     SearchPicker* productPicker() const { return m_products; }
@@ -90,19 +101,24 @@ private:
     void refresh();
     void updateButtons();
     void showSaveError(const QString& text);
-    void focusFirstField();
+    void updateBusinessCard();
+    // The document without the groups the user does not edit here.
+    QJsonObject editableDocument() const;
 
     InvoiceStore* m_store;
     QString m_kind;
     editor::KindTexts m_texts;
     bool m_created = false;
     bool m_showing = false;
+    QJsonObject m_baseline;
     QLabel* m_title = nullptr;
     QPushButton* m_topSave = nullptr;
     QPushButton* m_reset = nullptr;
     MessageLine* m_topMessage = nullptr;
     Card* m_businessCard = nullptr;
+    QLabel* m_businessText = nullptr;
     QPushButton* m_createProfile = nullptr;
+    QPushButton* m_retryProfile = nullptr;
     QPushButton* m_addCustomer = nullptr;
     SearchPicker* m_customers = nullptr;
     QLabel* m_selected = nullptr;

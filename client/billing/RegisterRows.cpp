@@ -185,6 +185,8 @@ Sums RegisterList::sum(const QList<int>& rows) const
         sums.total += m_amount.at(i);
         if (m_status.at(i) == QLatin1String("paid"))
             sums.paid += m_amount.at(i);
+        else if (m_status.at(i) == QLatin1String("cancelled"))
+            sums.cancelled += m_amount.at(i);
     }
     return sums;
 }

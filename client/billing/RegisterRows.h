@@ -23,6 +23,8 @@ struct DocumentTexts {
     QString createButton() const { return QStringLiteral("+ Create ") + label; }
     QString drawerKicker() const { return QStringLiteral("Create ") + label; }
     QString drawerTitle() const;
+    // The drawer's kicker when a stored document is opened for editing; its title is the number.
+    QString editKicker() const { return QStringLiteral("Edit ") + label; }
     QString previewTitle() const { return label + QStringLiteral(" Preview"); }
     QString loadingText() const { return QStringLiteral("Loading ") + plural + QStringLiteral("..."); }
     QString emptyText() const { return QStringLiteral("No ") + plural + QStringLiteral(" found yet."); }
@@ -61,10 +63,13 @@ QString rowTime(const QJsonObject& row);
 // Status filters, in tab order.
 inline constexpr const char* kFilters[] = {"all", "pending", "paid", "cancelled", "draft"};
 
+// Total of the rows; paid of the paid ones; pending is what is left once the paid and the cancelled
+// ones (owed by nobody) are taken out.
 struct Sums {
     double total = 0;
     double paid = 0;
-    double pending() const { return total - paid; }
+    double cancelled = 0;
+    double pending() const { return total - paid - cancelled; }
 };
 
 // The records of one loaded list in the service's order. Only what the tabs, counts and sums need

@@ -81,9 +81,8 @@ ShareResult shareOnWhatsApp(const QString& phone, const QString& message, const 
 {
     Q_UNUSED(title); // the title names the file in a share sheet; the link path has none
     const QUrl link(buildWhatsAppLink(phone, message), QUrl::StrictMode);
-    if (!environment.openLink || !environment.openLink(link))
-        throw ShareError("WhatsApp could not be opened: no program on this computer opens web links.");
-    ShareResult result{QStringLiteral("link"), {}};
+    const bool opened = environment.openLink && environment.openLink(link);
+    ShareResult result{opened ? QStringLiteral("link") : QStringLiteral("unopened"), {}, link.toString(QUrl::FullyEncoded)};
     if (!file.name.isEmpty())
         result.savedPath = saveDownload(environment.downloadsFolder, file.name, file.bytes);
     return result;

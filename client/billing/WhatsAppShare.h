@@ -56,11 +56,13 @@ struct ShareFile {
 };
 
 // The desktop has no share sheet: opens the link for `phone` and `message`, saves `file` into the
-// Downloads folder and returns "link" with the saved path. Throws ShareError when the link cannot be
-// opened (nothing saved) or the file cannot be written.
+// Downloads folder and returns "link" with the saved path. When nothing on this computer opens the
+// link, the file is saved all the same and the outcome is "unopened", with the link to pass on by
+// hand. Throws ShareError when the file cannot be written.
 struct ShareResult {
-    QString outcome; // "shared", "cancelled" or "link"
+    QString outcome; // "shared", "cancelled", "link" or "unopened"
     QString savedPath;
+    QString link;
 };
 ShareResult shareOnWhatsApp(const QString& phone, const QString& message, const ShareFile& file, const QString& title,
                             const ShareEnvironment& environment);

@@ -1,6 +1,10 @@
 #include "sales/RegisterOverlays.h"
 
+#include "common/FormLayout.h"
+
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QPdfDocument>
@@ -102,6 +106,10 @@ PreviewModal::PreviewModal(QWidget* host)
     for (QPushButton* b : {m_email, m_share, m_print, m_download, m_footClose})
         bar->addWidget(b);
     bodyLayout()->addLayout(bar);
+    m_message = new MessageLine(panel());
+    m_message->setObjectName(QStringLiteral("previewMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    bodyLayout()->addWidget(m_message);
 
     m_stack = new QStackedWidget(panel());
     m_loading = new QLabel(QStringLiteral("Loading invoice preview..."), m_stack);
@@ -176,8 +184,17 @@ bool PreviewModal::showPdf(const QByteArray& pdf)
     return m_document->status() != QPdfDocument::Status::Error;
 }
 
+void PreviewModal::showMessage(bool failed, const QString& text)
+{
+    if (failed)
+        m_message->showError(text);
+    else
+        m_message->showSuccess(text);
+}
+
 void PreviewModal::release()
 {
+    m_message->clear();
     m_document->close();
     m_buffer.close();
     m_pdf.clear();
@@ -193,5 +210,36 @@ void PreviewModal::layoutPanel()
     const int h = height() - 2 * margin;
     panel()->setGeometry((width() - w) / 2, margin, w, h);
 }
+
+// ---- WhatsApp without a browser -------------------------------------------------------------
+
+ShareFallbackDialog::ShareFallbackDialog(QWidget* host, const QString& text, const QString& link)
+    : ModalDialog(host, 560)
+    , m_link(link)
+{
+    setObjectName(QStringLiteral("shareFallback"));
+    setTitle(QStringLiteral("WhatsApp could not be opened"));
+    m_text = new QLabel(text, panel());
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bodyLayout()->addWidget(m_text);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* close = new QPushButton(QStringLiteral("Close"), panel());
+    m_copy = new QPushButton(QStringLiteral("Copy WhatsApp Link"), panel());
+    m_copy->setProperty("variant", QStringLiteral("primary"));
+    buttons->addWidget(close);
+    buttons->addWidget(m_copy);
+    bodyLayout()->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &ShareFallbackDialog::requestClose);
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_link);
+        m_copy->setText(QStringLiteral("Link Copied"));
+    });
+    connect(this, &Overlay::closed, this, &QObject::deleteLater);
+}
+
+QString ShareFallbackDialog::text() const { return m_text->text(); }
 
 } // namespace qv

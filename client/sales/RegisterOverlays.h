@@ -13,6 +13,8 @@ class QStackedWidget;
 
 namespace qv {
 
+class MessageLine;
+
 // The register's drawer: a panel at the right edge with a kicker, a title, "Close" and one body
 // widget (the document editor). It opens scrolled to the top; "Close", the backdrop and Escape close
 // it, asking first when the unsaved check says the body holds changes.
@@ -65,6 +67,9 @@ public:
     QPushButton* downloadButton() const { return m_download; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* footCloseButton() const { return m_footClose; }
+    // The outcome of the preview's own actions (e-mail, WhatsApp, download), under its buttons.
+    MessageLine* messageLine() const { return m_message; }
+    void showMessage(bool failed, const QString& text);
     QPdfView* pdfView() const { return m_view; }
     QPdfDocument* pdfDocument() const { return m_document; }
     QLabel* loadingLabel() const { return m_loading; }
@@ -86,6 +91,7 @@ private:
     bool m_emailing = false;
     bool m_sharing = false;
     QLabel* m_number = nullptr;
+    MessageLine* m_message = nullptr;
     QPushButton* m_email = nullptr;
     QPushButton* m_share = nullptr;
     QPushButton* m_download = nullptr;
@@ -97,6 +103,23 @@ private:
     QPdfDocument* m_document = nullptr;
     QBuffer m_buffer;
     QByteArray m_pdf;
+};
+
+// Shown when WhatsApp's link could not be opened: what went wrong, where the PDF was saved, and the
+// link to copy into a browser or onto a phone. Deletes itself once closed.
+class ShareFallbackDialog : public ModalDialog {
+    Q_OBJECT
+public:
+    ShareFallbackDialog(QWidget* host, const QString& text, const QString& link);
+
+    QString text() const;
+    QString link() const { return m_link; }
+    QPushButton* copyButton() const { return m_copy; }
+
+private:
+    QString m_link;
+    QLabel* m_text = nullptr;
+    QPushButton* m_copy = nullptr;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "billing/DocumentPrint.h"
 #include "billing/InvoiceEditor.h"
 #include "billing/InvoiceStore.h"
+#include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "pdf/DocumentPdf.h"
 #include "sales/RegisterOverlays.h"
@@ -40,6 +41,20 @@ void writeFile(const QString& path, const QByteArray& bytes)
 QString SalesDashboard::business() const { return registers::businessName(auth()->user()); }
 
 void SalesDashboard::showFailure(const std::exception& error) { setErrorText(messageOf(error)); }
+
+void SalesDashboard::report(const QString& bill, bool failed, const QString& text)
+{
+    if (m_preview->isOpen() && !bill.isEmpty() && m_preview->billNumber() == bill) {
+        m_preview->showMessage(failed, text);
+        return;
+    }
+    if (failed)
+        setErrorText(text);
+    else
+        setSuccessText(text);
+}
+
+void SalesDashboard::reportFailure(const QString& bill, const std::exception& error) { report(bill, true, messageOf(error)); }
 
 void SalesDashboard::fetchDocument(const QString& billNumber, std::function<void(const QJsonObject& row)> then,
                                    std::function<void()> failed)
@@ -91,7 +106,7 @@ void SalesDashboard::printDocument(const QString& billNumber)
 {
     clearTexts();
     closeMenu();
-    fetchDocument(billNumber, [this](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber](const QJsonObject& row) {
         withDocumentSettings(row)
             .then([](const QJsonObject& printable) {
                 const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
@@ -104,29 +119,36 @@ void SalesDashboard::printDocument(const QString& billNumber)
                 const PrintPreview show = m_printPreview ? m_printPreview : PrintPreview(printing::showPrintPreview);
                 show(this, ready.first, field(ready.first, "business"), ready.second);
             })
-            .onFailed(this, [this](const std::exception& error) { showFailure(error); });
+            .onFailed(this, [this, billNumber](const std::exception& error) { reportFailure(billNumber, error); });
     });
 }
 
-void SalesDashboard::openDrawer(bool created)
+void SalesDashboard::openDrawer(bool created, const QString& editing)
 {
-    if (!m_editor || m_editorType != m_type) {
-        m_editor = new InvoiceEditor(m_context.invoice, m_type);
-        m_editorType = m_type;
-        connect(m_editor, &InvoiceEditor::saved, this, [this] {
-            m_drawer->requestClose();
-            closeMenu();
-            load();
-        });
-        connect(m_editor, &InvoiceEditor::navigate, this, [this](const QString& key) {
-            m_drawer->requestClose();
-            Q_EMIT navigate(key);
-        });
-        m_drawer->setBody(m_editor);
-    }
-    m_drawer->setTexts(m_texts.drawerKicker(), m_texts.drawerTitle());
-    m_editor->begin(created);
+    // Each opening starts afresh: no search text, results, barcode messages or scroll position of an
+    // earlier document. The drawer deletes the previous editor.
+    auto* editor = new InvoiceEditor(m_context.invoice, m_type);
+    connect(editor, &InvoiceEditor::saved, this, [this] {
+        m_drawer->requestClose();
+        closeMenu();
+        load();
+    });
+    connect(editor, &InvoiceEditor::navigate, this, [this](const QString& key) {
+        m_drawer->requestClose();
+        Q_EMIT navigate(key);
+    });
+    m_drawer->setBody(editor);
+    m_editor = editor;
+    if (editing.isEmpty())
+        m_drawer->setTexts(m_texts.drawerKicker(), m_texts.drawerTitle());
+    else
+        m_drawer->setTexts(m_texts.editKicker(), editing);
+    editor->begin(created);
+    m_drawer->setUnsavedCheck([editor = QPointer<InvoiceEditor>(editor)] { return editor && editor->hasUnsavedChanges(); });
+    m_drawer->setPreferredFocus(editor->firstField());
     m_drawer->open();
+    if (m_type == QLatin1String("barcode"))
+        revealWidget(editor->firstField()); // the scanner's field, wherever the form puts it
 }
 
 void SalesDashboard::openCreate()
@@ -142,7 +164,7 @@ void SalesDashboard::editDocument(const QString& billNumber)
     clearTexts();
     closeMenu();
     m_context.invoice->loadInvoice(billNumber)
-        .then(this, [this](const QJsonObject&) { openDrawer(false); })
+        .then(this, [this, billNumber](const QJsonObject&) { openDrawer(false, billNumber); })
         .onFailed(this, [this](const ApiError& error) { setErrorText(error.message()); });
 }
 
@@ -207,19 +229,21 @@ void SalesDashboard::emailDocument(const QString& billNumber)
         m_emailing.clear();
         refreshBusy();
     };
+    if (m_preview->billNumber() == billNumber)
+        m_preview->messageLine()->clear();
     fetchDocument(billNumber, [this, billNumber, finish](const QJsonObject& row) {
         invoices::emailInvoice(billNumber)
-            .then(this, [this, row, finish](const QJsonObject& answer) {
+            .then(this, [this, row, billNumber, finish](const QJsonObject& answer) {
                 QString message = answer.value(QLatin1String("message")).toString();
                 if (message.isEmpty()) {
                     const QString email = field(row, "email");
                     message = QStringLiteral("%1 emailed to %2.").arg(m_texts.label, email.isEmpty() ? QStringLiteral("customer") : email);
                 }
-                setSuccessText(message);
+                report(billNumber, false, message);
                 finish();
             })
-            .onFailed(this, [this, finish](const ApiError& error) {
-                setErrorText(error.message());
+            .onFailed(this, [this, billNumber, finish](const ApiError& error) {
+                report(billNumber, true, error.message());
                 finish();
             });
     }, finish);
@@ -263,17 +287,18 @@ void SalesDashboard::downloadPreview()
     if (path.isEmpty())
         return;
     clearTexts();
+    m_preview->messageLine()->clear();
     m_preview->setPreparing(true);
     const auto finish = [this] { m_preview->setPreparing(false); };
-    fetchDocument(billNumber, [this, path, finish](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, path, finish](const QJsonObject& row) {
         buildPdf(row)
-            .then(this, [this, path, finish](const QByteArray& pdf) {
+            .then(this, [this, billNumber, path, finish](const QByteArray& pdf) {
                 writeFile(path, pdf);
-                setSuccessText(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
+                report(billNumber, false, QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
                 finish();
             })
-            .onFailed(this, [this, finish](const std::exception& error) {
-                showFailure(error);
+            .onFailed(this, [this, billNumber, finish](const std::exception& error) {
+                reportFailure(billNumber, error);
                 finish();
             });
     }, finish);
@@ -289,6 +314,8 @@ void SalesDashboard::shareDocument(const QString& billNumber)
     }
     m_sharing = billNumber;
     clearTexts();
+    if (m_preview->billNumber() == billNumber)
+        m_preview->messageLine()->clear();
     closeMenu();
     refreshBusy();
     fetchDocument(billNumber, [this](const QJsonObject& row) { shareRow(row); }, [this] {
@@ -313,16 +340,30 @@ void SalesDashboard::shareRow(const QJsonObject& row)
                 phone, whatsapp::shareMessage(row, m_texts.label), {whatsapp::safeFileName(bill), pdf},
                 m_texts.label + QLatin1Char(' ') + bill, m_share);
             if (result.outcome == QLatin1String("shared"))
-                setSuccessText(QStringLiteral("%1 %2 shared on WhatsApp.").arg(m_texts.label, bill));
+                report(bill, false, QStringLiteral("%1 %2 shared on WhatsApp.").arg(m_texts.label, bill));
             else if (result.outcome == QLatin1String("link"))
-                setSuccessText(QStringLiteral("WhatsApp opened for %1. The %2 PDF was downloaded — attach it in the chat.")
-                                   .arg(field(row, "customer"), m_texts.label));
+                report(bill, false, QStringLiteral("WhatsApp opened for %1. The %2 PDF was downloaded — attach it in the chat.")
+                                        .arg(field(row, "customer"), m_texts.label));
+            else if (result.outcome == QLatin1String("unopened"))
+                showShareFallback(row, result);
             finish();
         })
-        .onFailed(this, [this, finish](const std::exception& error) {
-            showFailure(error);
+        .onFailed(this, [this, row, finish](const std::exception& error) {
+            reportFailure(field(row, "billNumber"), error);
             finish();
         });
+}
+
+// Nothing opened the link: say so, say where the PDF is, and offer the link to copy.
+void SalesDashboard::showShareFallback(const QJsonObject& row, const whatsapp::ShareResult& result)
+{
+    QString text = QStringLiteral("WhatsApp could not be opened: no web browser is set up on this computer.");
+    if (!result.savedPath.isEmpty())
+        text += QStringLiteral(" The %1 PDF was saved to %2.").arg(m_texts.label, QDir::toNativeSeparators(result.savedPath));
+    report(field(row, "billNumber"), true, text);
+    auto* dialog = new ShareFallbackDialog(window(), text + QStringLiteral("\n\nCopy the WhatsApp link and open it on a phone or another computer, then attach the PDF in the chat."),
+                                           result.link);
+    dialog->open();
 }
 
 } // namespace qv

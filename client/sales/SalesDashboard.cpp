@@ -2,6 +2,7 @@
 
 #include "billing/InvoiceEditor.h"
 #include "common/Card.h"
+#include "common/FormLayout.h"
 #include "common/RecordTable.h"
 #include "common/Styled.h"
 #include "format/Format.h"
@@ -62,16 +63,12 @@ QWidget* SalesDashboard::buildPage()
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this] { showRows(); });
     column->addWidget(m_search);
-    m_error = roleLabel(QString(), "error", page);
-    m_error->setObjectName(QStringLiteral("registerError"));
-    m_success = roleLabel(QString(), "success", page);
-    m_success->setObjectName(QStringLiteral("registerSuccess"));
-    for (QLabel* line : {m_error, m_success}) {
-        line->setWordWrap(true);
-        line->setTextFormat(Qt::PlainText);
-        line->hide();
-        column->addWidget(line);
-    }
+    // One line for the outcome of every action, its height kept while empty: a message that
+    // comes or goes never moves the rows under the pointer.
+    m_message = new MessageLine(page);
+    m_message->setObjectName(QStringLiteral("registerMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    column->addWidget(m_message);
     column->addWidget(buildTableCard(page), 1);
     column->addWidget(buildFooter(page));
     return page;
@@ -216,7 +213,7 @@ void SalesDashboard::setupColumns()
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
                          column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
                          column(QStringLiteral("Mode"), 66, &rowMode),
-                         column(m_texts.numberColumn, 0, number, by),
+                         column(m_texts.numberColumn, TableColumn::kFitContent, number, by),
                          column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
                          column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
@@ -333,26 +330,29 @@ QString SalesDashboard::shownBill(int shownRow) const
     return shownRow >= 0 && shownRow < m_shownRecords.size() ? field(m_shownRecords.at(shownRow).toObject(), "invoiceNumber") : QString();
 }
 
-QString SalesDashboard::errorText() const { return m_error->text(); }
-QString SalesDashboard::successText() const { return m_success->text(); }
+QString SalesDashboard::errorText() const { return m_message->errorText(); }
+QString SalesDashboard::successText() const { return m_message->successText(); }
 
 void SalesDashboard::setErrorText(const QString& text)
 {
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        m_message->showError(text);
+    else if (m_message->kind() == MessageLine::Kind::Error)
+        m_message->clear();
 }
 
+// An error already shown stays: the error text comes first.
 void SalesDashboard::setSuccessText(const QString& text)
 {
-    m_success->setText(text);
-    m_success->setVisible(!text.isEmpty() && m_error->text().isEmpty());
+    if (m_message->kind() == MessageLine::Kind::Error)
+        return;
+    if (text.isEmpty())
+        m_message->clear();
+    else
+        m_message->showSuccess(text);
 }
 
-void SalesDashboard::clearTexts()
-{
-    setErrorText(QString());
-    setSuccessText(QString());
-}
+void SalesDashboard::clearTexts() { m_message->clear(); }
 
 void SalesDashboard::refreshBusy()
 {

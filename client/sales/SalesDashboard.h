@@ -24,6 +24,7 @@ class EditorDrawer;
 class PaymentDrawer;
 class InvoiceEditor;
 class InvoiceStore;
+class MessageLine;
 class PreviewModal;
 class RecordTable;
 
@@ -57,6 +58,7 @@ public:
     bool isLoading() const { return m_loading; }
     QString errorText() const;
     QString successText() const;
+    MessageLine* messageLine() const { return m_message; }
     QString menuBill() const { return m_menuBill; }
     QString newestNumber() const;
 
@@ -123,8 +125,14 @@ private:
     void fetchDocument(const QString& billNumber, std::function<void(const QJsonObject& row)> then,
                        std::function<void()> failed = {});
     QFuture<QByteArray> buildPdf(const QJsonObject& row) const;
-    void openDrawer(bool created);
+    // A new editor for each opening; `editing` is the number of a stored document opened to edit.
+    void openDrawer(bool created, const QString& editing = QString());
     void showFailure(const std::exception& error);
+    // The outcome of an action on `bill`: in the preview when it shows that document (the modal
+    // covers the register's line), else in the register's message line.
+    void report(const QString& bill, bool failed, const QString& text);
+    void reportFailure(const QString& bill, const std::exception& error);
+    void showShareFallback(const QJsonObject& row, const whatsapp::ShareResult& result);
     void saveCancelled(const QJsonObject& row);
     void shareRow(const QJsonObject& row);
     QString business() const;
@@ -151,8 +159,7 @@ private:
     QList<QPushButton*> m_tabs;
     QPushButton* m_create = nullptr;
     QLineEdit* m_search = nullptr;
-    QLabel* m_error = nullptr;
-    QLabel* m_success = nullptr;
+    MessageLine* m_message = nullptr;
     RecordTable* m_table = nullptr;
     QLabel* m_total = nullptr;
     QLabel* m_paid = nullptr;
@@ -161,8 +168,7 @@ private:
     QPointer<QFrame> m_menu;
     QHash<QString, QPushButton*> m_menuEntries;
     EditorDrawer* m_drawer = nullptr;
-    InvoiceEditor* m_editor = nullptr;
-    QString m_editorType;
+    InvoiceEditor* m_editor = nullptr; // owned by the drawer, replaced on each opening
     PreviewModal* m_preview = nullptr;
     PaymentDrawer* m_payment = nullptr;
 };

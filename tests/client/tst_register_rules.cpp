@@ -1,5 +1,6 @@
 // The sales register's rules without widgets: rows from records, filters, counts, sums, the menu's
 // place, and the WhatsApp number, link, file name and link path.
+#include "app/ExternalLinks.h"
 #include "billing/RegisterRows.h"
 #include "billing/WhatsAppShare.h"
 
@@ -186,7 +187,7 @@ void TestRegisterRules::countsAndSums()
     const Sums sums = list.sum(list.filter("all", ""));
     QCOMPARE(sums.total, 1875.5);
     QCOMPARE(sums.paid, 1180.0);
-    QCOMPARE(sums.pending(), 695.5);
+    QCOMPARE(sums.pending(), 620.5); // the cancelled 75 is owed by nobody
     const Sums none = list.sum({});
     QCOMPARE(none.total + none.paid + none.pending(), 0.0);
     QCOMPARE(list.row(list.indexOf("QT-9")).value("customer").toString(), QStringLiteral("Ravi"));
@@ -268,7 +269,7 @@ void TestRegisterRules::fileNames()
 }
 
 // The desktop path: the link to the handler, the PDF into Downloads under a free name; a link no
-// program opens is a failure, and nothing is saved.
+// program opens is reported as "unopened", with the PDF saved all the same and the link to copy.
 void TestRegisterRules::linkPath()
 {
     QTemporaryDir dir;
@@ -290,8 +291,29 @@ void TestRegisterRules::linkPath()
     env.openLink = [](const QUrl&) { return false; };
     const QString other = dir.filePath("Other");
     env.downloadsFolder = other;
-    QVERIFY_THROWS_EXCEPTION(whatsapp::ShareError, whatsapp::shareOnWhatsApp("1", "Hi", file, "t", env));
-    QVERIFY(!QFileInfo::exists(other));
+    const auto unopened = whatsapp::shareOnWhatsApp("98450 12345", "Hi", file, "t", env);
+    QCOMPARE(unopened.outcome, QStringLiteral("unopened"));
+    QCOMPARE(unopened.savedPath, QDir(other).filePath("INV-7.pdf"));
+    QVERIFY(QFileInfo::exists(unopened.savedPath));
+    QCOMPARE(unopened.link, QStringLiteral("https://wa.me/919845012345?text=Hi"));
+
+    // A computer without any browser is told apart from one with a browser the system would start.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toLocal8Bit());
+    qunsetenv("BROWSER");
+    const bool none = webBrowserAvailable();
+    QVERIFY(!openExternalLink(QUrl(QStringLiteral("https://wa.me/1"))));
+    qputenv("BROWSER", "lynx");
+    const bool named = webBrowserAvailable();
+    qputenv("PATH", path);
+    if (browser.isNull())
+        qunsetenv("BROWSER");
+    else
+        qputenv("BROWSER", browser);
+    QVERIFY(!none);
+    QVERIFY(named);
 }
 
 QTEST_MAIN(TestRegisterRules)
