@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 namespace qv {
@@ -10,8 +12,8 @@ MainWindow::MainWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(windowTitleText());
-    setMinimumSize(1024, 640);
-    resize(1280, 800);
+    setMinimumSize(kMinimumSize);
+    resize(kPreferredSize);
     auto* container = new QWidget(this);
     container->setObjectName(QStringLiteral("app"));
     setCentralWidget(container);
@@ -21,6 +23,32 @@ MainWindow::MainWindow(QWidget* parent)
 QString MainWindow::windowTitleText()
 {
     return QStringLiteral("Quorvix - Simple Billing and Invoice Management");
+}
+
+MainWindow::Placement MainWindow::placementFor(const QRect& available)
+{
+    // Room a window manager's frame and title bar take around the client area.
+    constexpr int kFrame = 48;
+    if (!available.isValid())
+        return {QRect(QPoint(), kPreferredSize), kMinimumSize, false};
+    if (available.width() >= kPreferredSize.width() + kFrame && available.height() >= kPreferredSize.height() + kFrame) {
+        QRect r(QPoint(), kPreferredSize);
+        r.moveCenter(available.center());
+        return {r, kMinimumSize, false};
+    }
+    return {available, kMinimumSize.boundedTo(available.size()), true};
+}
+
+void MainWindow::showWithinScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Placement place = placementFor(screen ? screen->availableGeometry() : QRect());
+    setMinimumSize(place.minimum);
+    setGeometry(place.geometry); // also where it stays without a window manager to maximise it
+    if (place.maximized)
+        showMaximized();
+    else
+        show();
 }
 
 void MainWindow::setRootView(QWidget* view)

@@ -198,7 +198,7 @@ public:
 
     int run()
     {
-        m_window.show();
+        m_window.showWithinScreen();
         const int rc = m_app.exec();
         m_localStart.waitForFinished();
         m_client.reset();

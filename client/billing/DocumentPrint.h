@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QString>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -18,5 +19,8 @@ bool printDocument(QPrinter& printer, const QJsonObject& record, const QString& 
 
 // The print preview, from which the system print dialog prints.
 void showPrintPreview(QWidget* parent, const QJsonObject& record, const QString& companyName, const BankDetails& bank);
+// Gives the preview's tool bar fields the room the program's roomy style sheet takes from them
+// (the zoom field's value was cut off).
+void fitPreviewTools(QPrintPreviewDialog& preview);
 
 } // namespace qv::printing

@@ -1,4 +1,5 @@
 #include "common/ImageChooser.h"
+#include "common/FileChooser.h"
 
 #include <QBoxLayout>
 #include <QFile>
@@ -116,8 +117,7 @@ QString ImageChooser::fileDialogFilter() const
 
 void ImageChooser::openFileDialog()
 {
-    QFileDialog dialog(window(), QStringLiteral("Choose an image"),
-                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), fileDialogFilter());
+    QFileDialog dialog(window(), QStringLiteral("Choose an image"), chooserFolder(QStandardPaths::PicturesLocation), fileDialogFilter());
     dialog.setObjectName(QStringLiteral("imageFileDialog"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -268,8 +268,6 @@ void WorkspaceShell::applyLayoutMode()
 {
     m_sidebar->setVisible(!m_compact);
     m_compactBar->setVisible(m_compact);
-    // The compact bar has the initials already.
-    m_avatar->setVisible(!m_compact);
     setMenuOpen(isMenuOpen());
 }
 

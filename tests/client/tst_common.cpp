@@ -1,5 +1,6 @@
 #include "common/Branding.h"
 #include "common/Card.h"
+#include "common/FileChooser.h"
 #include "common/ImageChooser.h"
 #include "common/MetricCard.h"
 #include "common/ModalDialog.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void drawerClosing();
     void drawerSaving();
     void confirmation();
+    void dialogFitsWrappedText();
+    void fileChooserFolder();
     void imageChooserLimits_data();
     void imageChooserLimits();
     void imageChooserPreviewAndRemove();
@@ -198,6 +202,45 @@ void TestCommon::confirmation()
     QCOMPARE(yes, 1);
     QTRY_VERIFY(!dialog);
     QVERIFY(!window.findChild<QMessageBox*>());
+}
+
+// A question of several lines gets a card tall enough for all of it and its buttons.
+void TestCommon::dialogFitsWrappedText()
+{
+    QWidget window;
+    window.resize(1024, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString question = QStringLiteral("Cancel E-way bill 331000000042 for invoice INV-2026-0042 at the portal? ");
+    for (int i = 0; i < 4; ++i)
+        question += QStringLiteral("The portal takes a cancellation only within 24 hours of generating the e-way bill, and it cannot be undone. ");
+    QPointer<ConfirmDialog> dialog = confirmAction(&window, question, [] {});
+    QCoreApplication::processEvents();
+    auto* text = dialog->findChild<QLabel*>(QStringLiteral("confirmQuestion"));
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    const QRect yes(dialog->yesButton()->mapTo(dialog->panel(), QPoint()), dialog->yesButton()->size());
+    QVERIFY(dialog->panel()->rect().contains(yes));
+    dialog->noButton()->click();
+}
+
+// Choosers start in an existing folder: a standard one only when it is there.
+void TestCommon::fileChooserFolder()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    const QString without = chooserFolder(QStandardPaths::PicturesLocation);
+    QDir(home.path()).mkdir(QStringLiteral("Pictures"));
+    const QString with = chooserFolder(QStandardPaths::PicturesLocation);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(without, QDir(home.path()).absolutePath());
+    QCOMPARE(with, QDir(home.path()).filePath(QStringLiteral("Pictures")));
 }
 
 void TestCommon::imageChooserLimits_data()

@@ -1,9 +1,15 @@
 // Printing draws the same pages as the PDF: a document printed to a PDF file through the printer
 // path has the PDF's page count and, page by page, its text (pdftotext).
 #include "billing/DocumentPrint.h"
+#include "common/Branding.h"
 #include "pdf/DocumentPdf.h"
+#include "support/Screens.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QStyleOptionFrame>
 #include <QFile>
 #include <QJsonArray>
 #include <QPrinter>
@@ -34,6 +40,34 @@ QStringList pageTexts(const QString& pdfPath)
 class TstDocumentPrint : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { applyInterfaceResources(*qobject_cast<QApplication*>(QCoreApplication::instance())); }
+
+    // The print preview's zoom field, in the program's style, shows its whole value.
+    void previewZoomFieldFits()
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer);
+        printing::fitPreviewTools(preview);
+        preview.resize(1024, 640);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTest::qWait(100);
+        test::grabToPng(&preview, QStringLiteral("print-preview-1024x640"));
+        QComboBox* zoom = nullptr;
+        for (QComboBox* c : preview.findChildren<QComboBox*>())
+            if (c->isEditable())
+                zoom = c;
+        QVERIFY(zoom);
+        QLineEdit* edit = zoom->lineEdit();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = edit->rect();
+        const QRect text = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QFontMetrics fm(edit->font());
+        QVERIFY2(text.width() >= fm.horizontalAdvance(QStringLiteral("100.0%")) && text.height() >= fm.height(),
+                 qPrintable(QStringLiteral("%1x%2 for %3").arg(text.width()).arg(text.height()).arg(edit->text())));
+    }
+
     void printedPagesAreThePdfPages()
     {
         QJsonArray items;

@@ -114,6 +114,27 @@ void TestFoundation::mainWindow()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!qv::test::grabToPng(&w, QStringLiteral("main-window")).isEmpty());
+
+    // Within the screen's free area: the preferred size where it fits, else maximised with a
+    // minimum the screen can hold.
+    struct Case {
+        QRect available;
+        QRect geometry;
+        QSize minimum;
+        bool maximized;
+    };
+    const Case cases[] = {
+        {{0, 0, 1920, 1040}, {320, 120, 1280, 800}, {1024, 640}, false},
+        {{0, 0, 1366, 728}, {0, 0, 1366, 728}, {1024, 640}, true},
+        {{0, 27, 1024, 613}, {0, 27, 1024, 613}, {1024, 613}, true},
+        {{0, 0, 1280, 800}, {0, 0, 1280, 800}, {1024, 640}, true},
+    };
+    for (const Case& c : cases) {
+        const MainWindow::Placement place = MainWindow::placementFor(c.available);
+        QCOMPARE(place.geometry, c.geometry);
+        QCOMPARE(place.minimum, c.minimum);
+        QCOMPARE(place.maximized, c.maximized);
+    }
 }
 
 void TestFoundation::externalLinks_data()

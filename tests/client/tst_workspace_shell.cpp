@@ -309,9 +309,9 @@ void TestWorkspaceShell::compactMenuAtMinimumSize()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    // The initials show once: on the bar's shortcut, not again in the top bar.
+    // The bar's shortcut carries the initials, and the company pill keeps its avatar.
     QVERIFY(shell->initialsShortcut()->isVisible());
-    QVERIFY(!shell->findChild<QWidget*>(QStringLiteral("companyAvatar"))->isVisible());
+    QVERIFY(shell->findChild<QWidget*>(QStringLiteral("companyAvatar"))->isVisible());
     QVERIFY(shell->findChild<QLabel*>(QStringLiteral("brandName"))->font().pixelSize() >= 16
             || shell->findChild<QLabel*>(QStringLiteral("brandName"))->fontInfo().pixelSize() >= 16);
 
