@@ -8,6 +8,7 @@
 #include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
 #include "common/Styled.h"
+#include "eway/EWayCancelDialog.h"
 #include "eway/EWayForm.h"
 #include "eway/EWayPicker.h"
 #include "eway/EWayRules.h"
@@ -19,6 +20,7 @@
 #include "session/AuthStore.h"
 #include "shell/WorkspaceShell.h"
 
+#include <QFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +47,7 @@ QString ewayCell(const QJsonObject& r)
     const QString number = field(r, "ewayNumber");
     const QString top = number.isEmpty() ? QStringLiteral("Not generated") : number;
     if (field(r, "status") == QLatin1String("cancelled"))
-        return twoLines(top, QStringLiteral("Cancel it on the portal too (24 h)"));
+        return twoLines(top, QStringLiteral("Cancelled at the portal"));
     const QString valid = field(r, "validUntil");
     return twoLines(top, valid.isEmpty() ? field(r, "business") : QStringLiteral("Valid until ") + valid);
 }
@@ -58,14 +60,6 @@ QString transportCell(const QJsonObject& r)
     const QString transporter = field(r, "transporterName");
     return twoLines(vehicle.isEmpty() ? eway::transportModeName(field(r, "transportMode")) : vehicle,
                     transporter.isEmpty() ? QStringLiteral("Transporter pending") : transporter);
-}
-
-QString cancelQuestion(const QJsonObject& row)
-{
-    const QString number = field(row, "ewayNumber");
-    return QStringLiteral("Cancel E-way bill for invoice %1?\n\nThis marks it cancelled in this program only. The e-way bill%2 stays "
-                          "valid at the portal: cancel it on the e-way bill portal as well, within 24 hours of generating it.")
-        .arg(field(row, "invoiceNumber"), number.isEmpty() ? QString() : QLatin1Char(' ') + number);
 }
 
 } // namespace
@@ -200,11 +194,13 @@ void EWayBillsDashboard::buildOverlays()
     m_form = new EWayForm(host);
     connect(m_form, &EWayForm::generateRequested, this, &EWayBillsDashboard::generate);
     m_dialog = new GspConnectDialog(host);
-    connect(m_dialog, &GspConnectDialog::messageChanged, this, &EWayBillsDashboard::setGspMessage);
+    connect(m_dialog, &GspConnectDialog::messageChanged, this, [this](const QString& text, bool failed) { setGspMessage(text, failed); });
     connect(m_dialog, &GspConnectDialog::connected, this, [this](const QJsonObject& status) {
         m_gsp = status;
         showGsp();
     });
+    m_cancelDialog = new EWayCancelDialog(host);
+    connect(m_cancelDialog, &EWayCancelDialog::cancelRequested, this, &EWayBillsDashboard::cancelBill);
 }
 
 void EWayBillsDashboard::load()
@@ -214,11 +210,19 @@ void EWayBillsDashboard::load()
     m_table->setLoading(true, QStringLiteral("Loading E-way bills..."));
     m_picker->setRows(m_rows, true);
     const QString business = registers::businessName(auth()->user());
+    // Invoices and barcode bills both travel with e-way bills (the register offers them for both).
+    QList<QFuture<QJsonObject>> lists{invoices::listInvoiceSummaries(QStringLiteral("invoice")),
+                                      invoices::listInvoiceSummaries(QStringLiteral("barcode"))};
+    QFuture<QJsonArray> both = QtFuture::whenAll(lists.begin(), lists.end()).then([](const QList<QFuture<QJsonObject>>& answers) {
+        // result() rethrows a list's failure.
+        return eway::mergeLists(answers.at(0).result().value(QLatin1String("invoices")).toArray(),
+                                answers.at(1).result().value(QLatin1String("invoices")).toArray());
+    });
     m_latest.run(
-        this, invoices::listInvoiceSummaries(QStringLiteral("invoice")),
-        [this, business](const QJsonObject& answer) {
+        this, both,
+        [this, business](const QJsonArray& records) {
             QJsonArray rows;
-            for (const QJsonValue& v : answer.value(QLatin1String("invoices")).toArray())
+            for (const QJsonValue& v : records)
                 rows.append(eway::ewayRow(v.toObject(), business));
             m_rows = rows;
             m_loading = false;
@@ -232,9 +236,9 @@ void EWayBillsDashboard::load()
         [this](const ApiError& error) {
             m_rows = {};
             m_loading = false;
-            m_table->setRecords(m_rows);
-            m_table->setLoadFailed();
+            m_table->setLoading(false);
             showRows();
+            m_table->setLoadFailed(); // after the rows: no "No E-way bills found yet." under the failure
             setErrorText(error.message());
             if (m_firstLoads && --m_pendingFirst <= 0)
                 m_firstLoads = false;
@@ -260,7 +264,7 @@ void EWayBillsDashboard::loadGspStatus()
         .onFailed(this, [this](const ApiError& error) {
             m_gspLoading = false;
             m_gsp.reset();
-            setGspMessage(error.message());
+            setGspMessage(error.message(), true);
             showGsp();
             if (m_firstLoads && --m_pendingFirst <= 0) {
                 m_firstLoads = false;
@@ -296,18 +300,29 @@ void EWayBillsDashboard::showRows()
 void EWayBillsDashboard::showGsp()
 {
     const bool configured = m_gsp && m_gsp->value(QLatin1String("configured")).toBool();
-    m_pill->setText(configured ? QStringLiteral("GSP Connected") : QStringLiteral("GSP Not Connected"));
+    // "Connected" once the provider has taken the details; saved ones are not known to work yet.
+    const bool verified = configured && m_gsp->value(QLatin1String("verified")).toBool();
+    m_pill->setText(verified ? QStringLiteral("GSP Connected") : configured ? QStringLiteral("GSP Details Saved") : QStringLiteral("GSP Not Connected"));
     m_pill->setTone(!m_gsp ? Pill::Tone::Warning : configured ? Pill::Tone::Success : Pill::Tone::Danger);
     m_connect->setEnabled(!m_gspLoading);
 }
 
-void EWayBillsDashboard::setGspMessage(const QString& text)
+void EWayBillsDashboard::setGspMessage(const QString& text, bool failed)
 {
     m_gspMessage = text;
+    m_gspFailed = failed && !text.isEmpty();
     m_gspLabel->setText(text);
-    m_gspLabel->setVisible(!text.isEmpty());
+    setStyleProperty(m_gspLabel, "role", m_gspFailed ? "error" : "info");
+    showGspLabel();
     if (m_dialog && m_dialog->message() != text)
-        m_dialog->setMessage(text);
+        m_dialog->setMessage(text, failed);
+}
+
+// One message for one fault: when the list failed for the same reason, its line says it already.
+void EWayBillsDashboard::showGspLabel()
+{
+    const QString text = m_gspLabel->text();
+    m_gspLabel->setVisible(!text.isEmpty() && text != m_error->errorText());
 }
 
 void EWayBillsDashboard::setFilter(const QString& filter)
@@ -377,32 +392,31 @@ void EWayBillsDashboard::askCancel(int row)
 {
     if (m_busy || row < 0 || row >= m_rows.size())
         return;
-    const QJsonObject r = m_rows.at(row).toObject();
-    const QString number = field(r, "invoiceNumber");
-    confirmAction(this, cancelQuestion(r), [this, number] { cancelBill(number); });
+    m_cancelDialog->openFor(m_rows.at(row).toObject());
 }
 
-// The list holds summaries: the whole document is read and saved back with only its e-way status changed.
-void EWayBillsDashboard::cancelBill(const QString& number)
+// The service asks the GSP to cancel it at the portal and stores "cancelled" only when the portal
+// takes it; a refusal leaves the bill generated and says why, in the dialog and on the screen.
+void EWayBillsDashboard::cancelBill(const QString& number, int reasonCode, const QString& remark)
 {
+    if (m_busy)
+        return;
     setErrorText(QString());
     setBusy(true);
-    invoices::fetchInvoice(number)
-        .then(this,
-              [number](const QJsonObject& answer) {
-                  const QJsonObject payload = answer.value(QLatin1String("invoice")).toObject().value(QLatin1String("payload")).toObject();
-                  return invoices::saveInvoice(number, eway::cancelledSnapshot(payload));
-              })
-        .unwrap()
+    m_cancelDialog->setCancelling(true);
+    ewaybills::cancelEwayBill(number, reasonCode, remark)
         .then(this,
               [this](const QJsonObject&) {
                   setBusy(false);
+                  m_cancelDialog->setCancelling(false);
+                  m_cancelDialog->requestClose();
                   load();
               })
         .onFailed(this, [this](const ApiError& error) {
             setBusy(false);
+            m_cancelDialog->setCancelling(false);
+            m_cancelDialog->showError(error.message());
             setErrorText(error.message());
-            load();
         });
 }
 
@@ -428,6 +442,7 @@ void EWayBillsDashboard::setErrorText(const QString& text)
         m_error->clear();
     else
         m_error->showError(text);
+    showGspLabel();
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace qv {
 
+class EWayCancelDialog;
 class EWayForm;
 class EWayPicker;
 class GspConnectDialog;
@@ -20,9 +21,10 @@ class MessageLine;
 class Pill;
 class RecordTable;
 
-// The saved invoices with the state of their e-way bills: the GSP connection, the picker of bills
-// to start an e-way bill for, the form that prepares it and asks the service to generate it, and
-// cancelling a generated one. The register opens it on an invoice through targetInvoiceNumber.
+// The saved invoices and barcode bills with the state of their e-way bills: the GSP connection, the
+// picker of bills to start an e-way bill for, the form that prepares it and asks the service to
+// generate it, and cancelling a generated one at the portal through the service. The register opens
+// it on a bill through targetInvoiceNumber.
 class EWayBillsDashboard : public WorkspaceView {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
     EWayPicker* picker() const { return m_picker; }
     EWayForm* form() const { return m_form; }
     GspConnectDialog* connectDialog() const { return m_dialog; }
+    EWayCancelDialog* cancelDialog() const { return m_cancelDialog; }
 
 public Q_SLOTS:
     void load();
@@ -68,11 +71,12 @@ private:
     void buildOverlays();
     void showRows();
     void showGsp();
-    void setGspMessage(const QString& text);
+    void setGspMessage(const QString& text, bool failed = false);
+    void showGspLabel();
     void setErrorText(const QString& text);
     void setBusy(bool busy);
     void applyTarget();
-    void cancelBill(const QString& number);
+    void cancelBill(const QString& number, int reasonCode, const QString& remark);
 
     QJsonArray m_rows;
     bool m_loading = false;
@@ -84,6 +88,7 @@ private:
     std::optional<QJsonObject> m_gsp;
     bool m_gspLoading = false;
     QString m_gspMessage;
+    bool m_gspFailed = false;
     api::LatestAnswer m_latest;
 
     QList<QPushButton*> m_tabs;
@@ -98,6 +103,7 @@ private:
     EWayPicker* m_picker = nullptr;
     EWayForm* m_form = nullptr;
     GspConnectDialog* m_dialog = nullptr;
+    EWayCancelDialog* m_cancelDialog = nullptr;
 };
 
 } // namespace qv

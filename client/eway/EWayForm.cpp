@@ -93,6 +93,8 @@ EWayForm::EWayForm(QWidget* host)
     auto* scroll = new QScrollArea(panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Up and down only: long names and notes wrap to the window's width.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* columns = new QHBoxLayout(content);
     columns->setContentsMargins(0, 0, 8, 0);
@@ -293,9 +295,9 @@ void EWayForm::openRow(const QJsonObject& row, const QString& today)
     m_distance->setText(toText(form.value(QLatin1String("distanceKm"))));
     m_docNoTransport->setText(form.value(QLatin1String("transporterDocNo")).toString());
     m_docDateTransport->setDate(QDate::fromString(form.value(QLatin1String("transporterDocDate")).toString(), Qt::ISODate));
-    const QString total = formatRupees(row.value(QLatin1String("amount")).toDouble());
-    for (QLabel* l : m_totals)
-        l->setText(total);
+    m_totals[0]->setText(formatRupees(eway::taxableValue(payload)));
+    m_totals[1]->setText(formatRupees(row.value(QLatin1String("amount")).toDouble()));
+    m_totals[2]->setText(formatRupees(eway::amountPending(row)));
     fillGoods();
     showIssues();
     showError(QString());
@@ -316,8 +318,9 @@ void EWayForm::fillGoods()
         m_goods->addWidget(l, 0, column);
     };
     head(QStringLiteral("Product Name"), 0);
-    head(QStringLiteral("Quantity"), 1);
-    head(QStringLiteral("Unit Price <span style='font-size:11px; font-weight:400'>Discount (%)</span>"), 2);
+    head(QStringLiteral("HSN/SAC"), 1);
+    head(QStringLiteral("Quantity"), 2);
+    head(QStringLiteral("Unit Price <span style='font-size:11px; font-weight:400'>Discount (%)</span>"), 3);
     const QJsonArray lines = eway::goods(m_row.value(QLatin1String("payload")).toObject());
     for (int i = 0; i < lines.size(); ++i) {
         const QJsonObject g = lines.at(i).toObject();
@@ -327,22 +330,29 @@ void EWayForm::fillGoods()
         auto* v = new QVBoxLayout(cell);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(2);
-        auto* top = new QHBoxLayout;
-        top->addWidget(new QLabel(QStringLiteral("<b>%1</b> <span style='background:#eef2f7;color:#475569'>&nbsp;%2&nbsp;</span>")
-                                      .arg(name.toHtmlEscaped(), unit.toHtmlEscaped()),
-                                  cell));
-        if (g.value(QLatin1String("hsnSac")).toString().isEmpty()) {
-            auto* add = new QPushButton(QStringLiteral("Add HSN/SAC"), cell);
-            add->setProperty("variant", "link");
-            top->addWidget(add);
-        }
-        top->addStretch(1);
-        v->addLayout(top);
+        auto* title = new QLabel(QStringLiteral("<b>%1</b> <span style='background:#eef2f7;color:#475569'>&nbsp;%2&nbsp;</span>")
+                                     .arg(name.toHtmlEscaped(), unit.toHtmlEscaped()),
+                                 cell);
+        title->setWordWrap(true);
+        v->addWidget(title);
         const QString description = g.value(QLatin1String("description")).toString();
-        v->addWidget(roleLabel(description.isEmpty() ? name : description, "muted", cell));
+        QLabel* detail = roleLabel(description.isEmpty() ? name : description, "muted", cell);
+        detail->setWordWrap(true);
+        v->addWidget(detail);
         m_goods->addWidget(cell, i + 1, 0);
-        m_goods->addWidget(new QLabel(toText(g.value(QLatin1String("quantity"))) + QLatin1Char(' ') + unit, host), i + 1, 1);
-        m_goods->addWidget(new QLabel(groupIndian(g.value(QLatin1String("rate")).toDouble(), 2), host), i + 1, 2);
+        const QString hsn = g.value(QLatin1String("hsnSac")).toString();
+        if (hsn.isEmpty()) {
+            auto* add = new QPushButton(QStringLiteral("Add HSN/SAC"), host);
+            add->setProperty("variant", "link");
+            m_goods->addWidget(add, i + 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        } else {
+            auto* code = new QLabel(hsn, host);
+            code->setObjectName(QStringLiteral("goodsHsn"));
+            code->setTextFormat(Qt::PlainText);
+            m_goods->addWidget(code, i + 1, 1);
+        }
+        m_goods->addWidget(new QLabel(toText(g.value(QLatin1String("quantity"))) + QLatin1Char(' ') + unit, host), i + 1, 2);
+        m_goods->addWidget(new QLabel(groupIndian(g.value(QLatin1String("rate")).toDouble(), 2), host), i + 1, 3);
     }
     m_goods->setColumnStretch(0, 1);
 }

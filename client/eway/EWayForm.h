@@ -13,7 +13,8 @@ class QLineEdit;
 namespace qv {
 
 // "Create Eway Bill": the details of one invoice's e-way bill (part A: transporter; part B:
-// vehicle and transport document), the issues to resolve, the goods and the total.
+// vehicle and transport document), the issues to resolve, the goods with their HSN codes and the
+// totals (taxable value, total, amount pending).
 class EWayForm : public ModalDialog {
     Q_OBJECT
 public:

@@ -4,8 +4,13 @@
 #include "common/Pill.h"
 #include "format/Format.h"
 
+#include "rules/Totals.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+
+#include <cmath>
 
 namespace qv::eway {
 
@@ -45,6 +50,7 @@ QJsonObject ewayRow(const QJsonObject& record, const QString& business)
         {QStringLiteral("ewayNumber"), text(eway, "number")},
         {QStringLiteral("amount"), toNumber(record.value(QLatin1String("total")))},
         {QStringLiteral("status"), either(text(eway, "status"), QStringLiteral("not-created"))},
+        {QStringLiteral("documentStatus"), registers::rowStatus(record)},
         {QStringLiteral("customer"), reg.value(QLatin1String("customer"))},
         {QStringLiteral("phone"), reg.value(QLatin1String("phone"))},
         {QStringLiteral("business"), business},
@@ -54,12 +60,29 @@ QJsonObject ewayRow(const QJsonObject& record, const QString& business)
         {QStringLiteral("vehicleNumber"), text(eway, "vehicleNumber")},
         {QStringLiteral("transporterName"), text(eway, "transporterName")},
         {QStringLiteral("validUntil"), text(eway, "validUntil")},
+        {QStringLiteral("generatedAt"), text(eway, "generatedAt")},
         {QStringLiteral("distanceKm"), eway.contains(QLatin1String("distanceKm")) ? eway.value(QLatin1String("distanceKm")) : QJsonValue(QString())},
         {QStringLiteral("transportMode"), either(text(eway, "transportMode"), QStringLiteral("1"))},
         {QStringLiteral("supplyType"), either(text(eway, "supplyType"), QStringLiteral("O"))},
     };
     return row;
 }
+
+QJsonArray mergeLists(const QJsonArray& invoices, const QJsonArray& barcodeBills)
+{
+    // Each list is newest first by creation; ISO times in UTC compare as texts.
+    QJsonArray out;
+    qsizetype a = 0, b = 0;
+    while (a < invoices.size() || b < barcodeBills.size()) {
+        const bool takeA = b >= barcodeBills.size()
+            || (a < invoices.size()
+                && text(invoices.at(a).toObject(), "createdAt") >= text(barcodeBills.at(b).toObject(), "createdAt"));
+        out.append(takeA ? invoices.at(a++) : barcodeBills.at(b++));
+    }
+    return out;
+}
+
+bool documentCancelled(const QJsonObject& row) { return text(row, "documentStatus") == QLatin1String("cancelled"); }
 
 QString statusText(const QString& status)
 {
@@ -116,8 +139,11 @@ int countStatus(const QJsonArray& rows, const QString& status)
 double sumAmounts(const QJsonArray& rows, const QList<int>& shown)
 {
     double sum = 0;
-    for (int i : shown)
-        sum += toNumber(rows.at(i).toObject().value(QLatin1String("amount")));
+    for (int i : shown) {
+        const QJsonObject row = rows.at(i).toObject();
+        if (!documentCancelled(row))
+            sum += toNumber(row.value(QLatin1String("amount")));
+    }
     return sum;
 }
 
@@ -127,7 +153,7 @@ QList<int> eligibleRows(const QJsonArray& rows, const QString& search)
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonObject r = rows.at(i).toObject();
         const QString status = text(r, "status");
-        if (status == QLatin1String("generated") || status == QLatin1String("cancelled"))
+        if (status == QLatin1String("generated") || status == QLatin1String("cancelled") || documentCancelled(r))
             continue;
         if (contains({text(r, "invoiceNumber"), text(r, "customer"), text(r, "phone"), text(r, "amount"), status}, search))
             out << i;
@@ -237,22 +263,49 @@ QJsonArray goods(const QJsonObject& payload)
     return out;
 }
 
-QJsonObject cancelledSnapshot(const QJsonObject& payload)
+double taxableValue(const QJsonObject& payload)
 {
-    QJsonObject copy = payload;
-    QJsonObject eway = group(payload, "ewayBill");
-    eway.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
-    copy.insert(QStringLiteral("ewayBill"), eway);
-    return copy;
+    return std::round(billing::computeTotals(payload).breakdown.taxable * 100) / 100;
+}
+
+double amountPending(const QJsonObject& row)
+{
+    const QString status = text(group(group(row, "payload"), "invoice"), "status").trimmed().toLower();
+    return status == QLatin1String("paid") ? 0.0 : toNumber(row.value(QLatin1String("amount")));
+}
+
+QString providerName(const QString& key)
+{
+    if (key == QLatin1String("cleartax"))
+        return QStringLiteral("ClearTax");
+    if (key == QLatin1String("vayana"))
+        return QStringLiteral("Vayana");
+    if (key == QLatin1String("custom"))
+        return QStringLiteral("Custom GSP");
+    return key;
+}
+
+QString missingSettingText(const QString& name)
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("provider"), QStringLiteral("provider")},         {QStringLiteral("baseUrl"), QStringLiteral("GSP base URL")},
+        {QStringLiteral("generatePath"), QStringLiteral("generate path")}, {QStringLiteral("gstin"), QStringLiteral("GSTIN")},
+        {QStringLiteral("username"), QStringLiteral("GSP username")},     {QStringLiteral("password"), QStringLiteral("GSP password")},
+    };
+    return words.value(name, name);
 }
 
 QString gspMessage(const QJsonObject& status)
 {
-    if (status.value(QLatin1String("configured")).toBool())
-        return QStringLiteral("Connected to %1 for %2").arg(text(status, "provider"), text(status, "gstin"));
+    const QString provider = providerName(text(status, "provider"));
+    if (status.value(QLatin1String("configured")).toBool()) {
+        if (status.value(QLatin1String("verified")).toBool())
+            return QStringLiteral("Connected to %1 for %2").arg(provider, text(status, "gstin"));
+        return QStringLiteral("GSP details saved for %1 (GSTIN %2): %1 checks them with the first e-way bill.").arg(provider, text(status, "gstin"));
+    }
     QStringList missing;
     for (const QJsonValue& v : status.value(QLatin1String("missing")).toArray())
-        missing << v.toString();
+        missing << missingSettingText(v.toString());
     return QStringLiteral("GSP setup incomplete: ") + missing.join(QStringLiteral(", "));
 }
 

@@ -14,9 +14,15 @@ namespace qv::eway {
 inline constexpr const char* kFilters[] = {"all", "not-created", "generated", "expired", "cancelled"};
 QString filterCaption(const QString& filter);
 
-// A row: id, invoiceNumber, payload, ewayNumber, amount, status, customer, phone, business, date,
-// createdAt, updatedAt, vehicleNumber, transporterName, validUntil, distanceKm, transportMode, supplyType.
+// A row: id, invoiceNumber, payload, ewayNumber, amount, status, documentStatus (the bill's own
+// status as the register shows it: "paid", "pending", "cancelled" …), customer, phone, business,
+// date, createdAt, updatedAt, vehicleNumber, transporterName, validUntil, generatedAt, distanceKm,
+// transportMode, supplyType.
 QJsonObject ewayRow(const QJsonObject& record, const QString& business);
+// The e-way bills of the bills the screen lists (invoices and barcode bills), merged newest first.
+QJsonArray mergeLists(const QJsonArray& invoices, const QJsonArray& barcodeBills);
+// A bill cancelled in the register: it needs no e-way bill and carries no value.
+bool documentCancelled(const QJsonObject& row);
 
 // "not created" for "not-created": the first hyphen becomes a space.
 QString statusText(const QString& status);
@@ -29,10 +35,11 @@ QString transportModeName(const QString& code);
 // vehicle number or transporter name contain the trimmed search, ignoring case; in list order.
 QList<int> filterRows(const QJsonArray& rows, const QString& filter, const QString& search);
 int countStatus(const QJsonArray& rows, const QString& status);
+// The amounts of the shown rows, cancelled bills left out.
 double sumAmounts(const QJsonArray& rows, const QList<int>& shown);
 
-// Rows neither "generated" nor "cancelled" matching the picker's search (invoice number, customer,
-// phone, amount, status).
+// Rows neither "generated" nor "cancelled", of bills not cancelled themselves, matching the picker's
+// search (invoice number, customer, phone, amount, status).
 QList<int> eligibleRows(const QJsonArray& rows, const QString& search);
 int indexOfInvoice(const QJsonArray& rows, const QString& number);
 
@@ -54,10 +61,27 @@ inline const QString kReady = QStringLiteral("All required details look ready.")
 // quantity, rate, amount.
 QJsonArray goods(const QJsonObject& payload);
 
-// The copy of a whole document that cancelling saves: its ewayBill kept whole, status "cancelled".
-QJsonObject cancelledSnapshot(const QJsonObject& payload);
+// The form's total box. The taxable value is the document's by the shared totals rules (the one place
+// that computes it for this screen); total is the stored total; pending is the total unless the bill
+// is paid.
+double taxableValue(const QJsonObject& payload);
+double amountPending(const QJsonObject& row);
 
-// "Connected to ${provider} for ${gstin}", "GSP setup incomplete: a, b".
+// The portal's reasons for cancelling, code and text, in the portal's order.
+struct CancelReason {
+    int code;
+    const char* text;
+};
+inline constexpr CancelReason kCancelReasons[] = {{1, "Duplicate"}, {2, "Order Cancelled"}, {3, "Data Entry Mistake"}, {4, "Others"}};
+inline constexpr int kCancelRemarkChars = 50;
+
+// "ClearTax", "Vayana", "Custom GSP" for the service's provider keys; another key as it is.
+QString providerName(const QString& key);
+// The words for the service's names of missing settings ("GSP base URL" for "baseUrl" …).
+QString missingSettingText(const QString& name);
+
+// "Connected to ClearTax for ${gstin}" once the provider has taken the details; "GSP details saved
+// for …" before; "GSP setup incomplete: GSP base URL, generate path, …" while some are missing.
 QString gspMessage(const QJsonObject& status);
 
 } // namespace qv::eway

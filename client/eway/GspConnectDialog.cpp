@@ -1,17 +1,18 @@
 #include "eway/GspConnectDialog.h"
 
 #include "common/FormLayout.h"
+#include "eway/EWayRules.h"
 #include "common/Styled.h"
 #include "service/ApiError.h"
 #include "service/EWayBillsApi.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -58,15 +59,15 @@ GspConnectDialog::GspConnectDialog(QWidget* host)
     m_caption = roleLabel(QStringLiteral("E-way Bill GSP Login"), "subheading", panel());
     body->addWidget(m_caption);
     body->addWidget(buildSteps());
-    m_pages = new QStackedWidget(panel());
-    m_pages->addWidget(buildDetails());
-    m_pages->addWidget(buildLogin());
-    m_pages->addWidget(buildDone());
-    body->addWidget(m_pages);
-    m_message = roleLabel(QString(), "info", panel());
+    // One step shown at a time; the hidden ones take no room, so the dialog is as tall as the step.
+    for (QWidget* page : {buildDetails(), buildLogin(), buildDone()}) {
+        page->setParent(panel());
+        body->addWidget(page);
+        m_pages << page;
+    }
+    // Its own line at the foot, kept while empty: a message never squeezes the fields above.
+    m_message = new MessageLine(panel());
     m_message->setObjectName(QStringLiteral("gspDialogMessage"));
-    m_message->setWordWrap(true);
-    m_message->hide();
     body->addWidget(m_message);
     setStep(1);
 }
@@ -117,10 +118,20 @@ QWidget* GspConnectDialog::buildDetails()
     m_baseUrl->setPlaceholderText(QStringLiteral("https://sandbox."));
     m_path = new QLineEdit(page);
     m_path->setPlaceholderText(QStringLiteral("/generate or provider route"));
-    v->addWidget(stackedField(fieldLabel(QStringLiteral("Provider")), m_provider));
-    v->addWidget(stackedField(fieldLabel(QStringLiteral("GSTIN")), m_gstin));
-    v->addWidget(stackedField(fieldLabel(QStringLiteral("GSP Base URL")), m_baseUrl));
-    v->addWidget(stackedField(fieldLabel(QStringLiteral("Generate E-way Bill API Path")), m_path));
+    m_cancelPath = new QLineEdit(page);
+    m_cancelPath->setPlaceholderText(QStringLiteral("/cancel or provider route"));
+    // Two fields a row: the five fit a 640-high window with room for the message.
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(4);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Provider")), m_provider), 0, 0);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("GSTIN")), m_gstin), 0, 1);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("GSP Base URL")), m_baseUrl), 1, 0, 1, 2);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Generate E-way Bill API Path")), m_path), 2, 0);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Cancel E-way Bill API Path"), FieldMark::Optional), m_cancelPath), 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    v->addLayout(grid);
     m_cancel = button(QStringLiteral("Cancel"), "secondary", page);
     m_proceed = button(QStringLiteral("Proceed to GSP Login →"), "primary", page);
     connect(m_cancel, &QPushButton::clicked, this, &GspConnectDialog::requestClose);
@@ -172,7 +183,8 @@ QWidget* GspConnectDialog::buildDone()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(10);
-    v->addWidget(roleLabel(QStringLiteral("E-way Bill GSP Connected"), "subheading", page));
+    m_doneHeading = roleLabel(QStringLiteral("E-way Bill GSP Connected"), "subheading", page);
+    v->addWidget(m_doneHeading);
     m_connectedText = roleLabel(QString(), "muted", page);
     m_connectedText->setWordWrap(true);
     v->addWidget(m_connectedText);
@@ -185,7 +197,8 @@ QWidget* GspConnectDialog::buildDone()
 void GspConnectDialog::setStep(int step)
 {
     m_step = step;
-    m_pages->setCurrentIndex(step - 1);
+    for (int i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setVisible(i == step - 1);
     for (int i = 0; i < m_marks.size(); ++i) {
         const bool active = i + 1 == step;
         const bool done = i + 1 < step;
@@ -196,8 +209,11 @@ void GspConnectDialog::setStep(int step)
         m_markTexts[i]->setStyleSheet(active ? QStringLiteral("font-weight: 700; color: #111827;") : QStringLiteral("color: #64748b;"));
         m_marks[i]->setProperty("state", active ? "active" : done ? "done" : "");
     }
-    m_connectedText->setText(QStringLiteral("%1 is configured for %2.")
-                                 .arg(m_status.value(QLatin1String("provider")).toString(), m_status.value(QLatin1String("gstin")).toString()));
+    const QString provider = eway::providerName(m_status.value(QLatin1String("provider")).toString());
+    const bool verified = m_status.value(QLatin1String("verified")).toBool();
+    m_doneHeading->setText(verified ? QStringLiteral("E-way Bill GSP Connected") : QStringLiteral("E-way Bill GSP Details Saved"));
+    m_connectedText->setText(QStringLiteral("%1 is configured for %2.").arg(provider, m_status.value(QLatin1String("gstin")).toString())
+                             + (verified ? QString() : QStringLiteral(" %1 checks the username and password with the first e-way bill.").arg(provider)));
     if (isOpen())
         layoutPanel();
 }
@@ -206,8 +222,10 @@ void GspConnectDialog::openFor(const QJsonObject& status)
 {
     m_status = status;
     setMessage(QString());
-    for (QLineEdit* field : {m_baseUrl, m_gstin}) {
-        const QString value = status.value(field == m_baseUrl ? QLatin1String("baseUrl") : QLatin1String("gstin")).toString();
+    const std::pair<QLineEdit*, const char*> copied[] = {
+        {m_baseUrl, "baseUrl"}, {m_gstin, "gstin"}, {m_path, "generatePath"}, {m_cancelPath, "cancelPath"}};
+    for (const auto& [field, key] : copied) {
+        const QString value = status.value(QLatin1String(key)).toString();
         if (!value.isEmpty())
             field->setText(value);
     }
@@ -218,24 +236,30 @@ void GspConnectDialog::openFor(const QJsonObject& status)
 QJsonObject GspConnectDialog::form() const
 {
     return QJsonObject{{QStringLiteral("provider"), m_provider->currentData().toString()}, {QStringLiteral("baseUrl"), m_baseUrl->text()},
-                       {QStringLiteral("generatePath"), m_path->text()},                {QStringLiteral("gstin"), m_gstin->text()},
-                       {QStringLiteral("username"), m_username->text()},                {QStringLiteral("password"), m_password->text()}};
+                       {QStringLiteral("generatePath"), m_path->text()},                {QStringLiteral("cancelPath"), m_cancelPath->text()},
+                       {QStringLiteral("gstin"), m_gstin->text()},                       {QStringLiteral("username"), m_username->text()},
+                       {QStringLiteral("password"), m_password->text()}};
 }
 
 QString GspConnectDialog::message() const { return m_message->text(); }
+bool GspConnectDialog::messageIsError() const { return m_message->kind() == MessageLine::Kind::Error; }
 
-void GspConnectDialog::setMessage(const QString& text)
+void GspConnectDialog::setMessage(const QString& text, bool failed)
 {
-    m_message->setText(text);
-    m_message->setVisible(!text.isEmpty());
-    Q_EMIT messageChanged(text);
+    if (text.isEmpty())
+        m_message->clear();
+    else if (failed)
+        m_message->showError(text);
+    else
+        m_message->showSuccess(text);
+    Q_EMIT messageChanged(text, failed);
 }
 
 void GspConnectDialog::proceed()
 {
     setMessage(QString());
     if (m_baseUrl->text().trimmed().isEmpty() || m_path->text().trimmed().isEmpty() || m_gstin->text().trimmed().isEmpty()) {
-        setMessage(QStringLiteral("Enter GSP base URL, generate path, and GSTIN."));
+        setMessage(QStringLiteral("Enter GSP base URL, generate path, and GSTIN."), true);
         return;
     }
     setStep(2);
@@ -257,7 +281,7 @@ void GspConnectDialog::submit()
         return;
     setMessage(QString());
     if (m_username->text().trimmed().isEmpty() || m_password->text().isEmpty()) {
-        setMessage(QStringLiteral("Enter GSP username and password."));
+        setMessage(QStringLiteral("Enter GSP username and password."), true);
         return;
     }
     setConnecting(true);
@@ -268,12 +292,16 @@ void GspConnectDialog::submit()
                   m_status = answer.value(QLatin1String("gsp")).toObject();
                   m_password->clear(); // held no longer than needed
                   setStep(3);
-                  setMessage(QStringLiteral("E-way Bill GSP connected."));
+                  // "Connected" only once the provider has taken the details; the service says which.
+                  const QString said = answer.value(QLatin1String("message")).toString();
+                  setMessage(!said.isEmpty() ? said
+                                 : m_status.value(QLatin1String("verified")).toBool() ? QStringLiteral("E-way Bill GSP connected.")
+                                                                                     : QStringLiteral("E-way Bill GSP details saved."));
                   Q_EMIT connected(m_status);
               })
         .onFailed(this, [this](const ApiError& error) {
             setConnecting(false);
-            setMessage(error.message());
+            setMessage(error.message(), true);
         });
 }
 

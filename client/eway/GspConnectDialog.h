@@ -6,9 +6,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QStackedWidget;
 
 namespace qv {
+
+class MessageLine;
 
 // Connecting the business to a GSP in three steps: the provider's details, the portal login, done.
 // The form lives only in this dialog; the service keeps what is connected.
@@ -23,13 +24,16 @@ public:
     int step() const { return m_step; }
     bool isConnecting() const { return m_connecting; }
     QString message() const;
-    void setMessage(const QString& text);
+    // The message at the dialog's foot: red for a refusal or a missing field.
+    void setMessage(const QString& text, bool failed = false);
+    bool messageIsError() const;
     QJsonObject form() const;
 
     QComboBox* providerField() const { return m_provider; }
     QLineEdit* gstinField() const { return m_gstin; }
     QLineEdit* baseUrlField() const { return m_baseUrl; }
     QLineEdit* pathField() const { return m_path; }
+    QLineEdit* cancelPathField() const { return m_cancelPath; }
     QLineEdit* usernameField() const { return m_username; }
     QLineEdit* passwordField() const { return m_password; }
     QPushButton* passwordToggle() const { return m_toggle; }
@@ -39,12 +43,13 @@ public:
     QPushButton* doneButton() const { return m_done; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* connectedText() const { return m_connectedText; }
+    QLabel* doneHeading() const { return m_doneHeading; }
     QList<QLabel*> stepMarks() const { return m_marks; }
 
 Q_SIGNALS:
     // The service's status after a successful connect.
     void connected(const QJsonObject& status);
-    void messageChanged(const QString& text);
+    void messageChanged(const QString& text, bool failed);
 
 public Q_SLOTS:
     void proceed();
@@ -64,11 +69,12 @@ private:
     QLabel* m_caption = nullptr;
     QList<QLabel*> m_marks;
     QList<QLabel*> m_markTexts;
-    QStackedWidget* m_pages = nullptr;
+    QList<QWidget*> m_pages;
     QComboBox* m_provider = nullptr;
     QLineEdit* m_gstin = nullptr;
     QLineEdit* m_baseUrl = nullptr;
     QLineEdit* m_path = nullptr;
+    QLineEdit* m_cancelPath = nullptr;
     QLineEdit* m_username = nullptr;
     QLineEdit* m_password = nullptr;
     QPushButton* m_toggle = nullptr;
@@ -78,7 +84,8 @@ private:
     QPushButton* m_connect = nullptr;
     QPushButton* m_done = nullptr;
     QLabel* m_connectedText = nullptr;
-    QLabel* m_message = nullptr;
+    QLabel* m_doneHeading = nullptr;
+    MessageLine* m_message = nullptr;
 };
 
 } // namespace qv

@@ -24,7 +24,8 @@ QFuture<QJsonObject> gspStatus() { return api::call(kPath + QStringLiteral("/gsp
 QFuture<QJsonObject> connectGsp(const QJsonObject& form)
 {
     static const QStringList fields{QStringLiteral("provider"), QStringLiteral("baseUrl"),  QStringLiteral("generatePath"),
-                                    QStringLiteral("gstin"),    QStringLiteral("username"), QStringLiteral("password")};
+                                    QStringLiteral("cancelPath"), QStringLiteral("gstin"), QStringLiteral("username"),
+                                    QStringLiteral("password")};
     return api::call(kPath + QStringLiteral("/gsp/connect"), api::JsonBody::pick(form, fields).request(QStringLiteral("POST")));
 }
 
@@ -32,6 +33,13 @@ QFuture<QJsonObject> generateEwayBill(const QString& invoiceNumber, const QJsonO
 {
     return api::call(kPath + QLatin1Char('/') + encodeComponent(invoiceNumber) + QStringLiteral("/generate"),
                      api::JsonBody::pick(details, generateFields()).request(QStringLiteral("POST")));
+}
+
+QFuture<QJsonObject> cancelEwayBill(const QString& invoiceNumber, int reasonCode, const QString& remark)
+{
+    return api::call(kPath + QLatin1Char('/') + encodeComponent(invoiceNumber) + QStringLiteral("/cancel"),
+                     api::JsonBody().add(QStringLiteral("reasonCode"), reasonCode).add(QStringLiteral("remark"), remark)
+                         .request(QStringLiteral("POST")));
 }
 
 } // namespace qv::ewaybills

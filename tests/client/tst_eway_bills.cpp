@@ -1,19 +1,24 @@
 // The e-way bills screen against the real service and a fake GSP: the row rules, the register's
-// target opening the picker, the form's issues and generating, cancelling, the connect dialog's
-// steps. Saves pictures at 1280x800 and 1024x640.
+// target opening the picker, barcode bills and cancelled bills, the form's issues, totals and
+// generating, cancelling at the portal, the connect dialog's steps, a service that is down. Saves
+// pictures at 1280x800 and 1024x640.
 #include "common/Branding.h"
+#include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "common/Pill.h"
 #include "common/RecordTable.h"
 #include "eway/EWayBillsDashboard.h"
+#include "eway/EWayCancelDialog.h"
 #include "eway/EWayForm.h"
 #include "eway/EWayPicker.h"
 #include "eway/EWayRules.h"
 #include "eway/GspConnectDialog.h"
 #include "format/Format.h"
+#include "service/ServiceClient.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/FakeGsp.h"
+#include "support/Outcome.h"
 #include "support/Screens.h"
 #include "support/SignedInSession.h"
 #include "support/TestService.h"
@@ -73,8 +78,11 @@ private Q_SLOTS:
     void rowRules();
     void targetOpensThePicker();
     void issuesThenGenerate();
-    void cancelMarksOnlyTheSnapshot();
+    void barcodeAndCancelledBills();
+    void formTotalsAndHsnCodes();
+    void cancelGoesThroughTheGsp();
     void connectSteps();
+    void serviceDown();
     void pictures_data();
     void pictures();
 
@@ -82,6 +90,7 @@ private:
     std::unique_ptr<EWayBillsDashboard> openScreen(const QString& target = {}, QSize size = QSize(1280, 800));
     void save(const QString& number, const QString& companyAddress = QStringLiteral("12 MG Road, Bengaluru 560001"),
               const QString& hsn = QStringLiteral("7318"));
+    void saveDocument(const QJsonObject& payload);
     void connectGsp();
     void generate(const QString& number);
 
@@ -131,10 +140,18 @@ void TestEwayBills::save(const QString& number, const QString& companyAddress, c
     QVERIFY2(r.status == 200, qPrintable(r.describe()));
 }
 
+void TestEwayBills::saveDocument(const QJsonObject& payload)
+{
+    const QString number = payload.value("invoice").toObject().value("number").toString();
+    const Reply r = m_api->put(QStringLiteral("/api/invoices/") + encoded(number), {{"payload", payload}}, m_account.token);
+    QVERIFY2(r.status == 200, qPrintable(r.describe()));
+}
+
 void TestEwayBills::connectGsp()
 {
     const QJsonObject form{{"provider", "cleartax"}, {"baseUrl", m_gsp.baseUrl()}, {"generatePath", FakeGsp::path()},
-                           {"gstin", "29ABCDE1234F1ZW"}, {"username", "shop_api"}, {"password", "Gsp#Secret-9d1"}};
+                           {"cancelPath", FakeGsp::cancelPath()}, {"gstin", "29ABCDE1234F1ZW"}, {"username", "shop_api"},
+                           {"password", "Gsp#Secret-9d1"}};
     QCOMPARE(m_api->post(QStringLiteral("/api/eway-bills/gsp/connect"), form, m_account.token).status, 200);
 }
 
@@ -171,6 +188,23 @@ void TestEwayBills::rowRules()
     QCOMPARE(eway::eligibleRows(rows, ""), QList<int>{0});
     QCOMPARE(eway::eligibleRows(rows, "118"), QList<int>{0});
     QCOMPARE(eway::sumAmounts(rows, {0, 1}), 236.0);
+    // A bill cancelled in the register needs no e-way bill and is worth nothing.
+    QJsonObject voided = bare;
+    voided.insert("invoiceNumber", "INV-4");
+    voided.insert("documentStatus", "cancelled");
+    QCOMPARE(eway::eligibleRows(QJsonArray{bare, voided}, ""), QList<int>{0});
+    QCOMPARE(eway::sumAmounts(QJsonArray{bare, voided}, {0, 1}), 118.0);
+    // Two lists, each newest first, merged newest first.
+    const auto created = [](const char* n, const char* at) { return QJsonObject{{"invoiceNumber", n}, {"createdAt", at}}; };
+    const QJsonArray merged = eway::mergeLists({created("INV-3", "2027-01-02T10:00:00.000Z"), created("INV-1", "2026-12-01T09:00:00.000Z")},
+                                               {created("BC-2", "2027-01-01T08:00:00.000Z")});
+    QStringList order;
+    for (const QJsonValue& v : merged)
+        order << v.toObject().value("invoiceNumber").toString();
+    QCOMPARE(order, (QStringList{"INV-3", "BC-2", "INV-1"}));
+    QCOMPARE(eway::providerName("cleartax"), QStringLiteral("ClearTax"));
+    QCOMPARE(eway::gspMessage(QJsonObject{{"configured", false}, {"missing", QJsonArray{"baseUrl", "generatePath", "password"}}}),
+             QStringLiteral("GSP setup incomplete: GSP base URL, generate path, GSP password"));
 
     // Goods skip lines without a name or description; the unit falls back to "NOS".
     const QJsonObject payload{{"items", QJsonArray{QJsonObject{{"productName", " "}, {"hsnSac", "1"}},
@@ -198,7 +232,7 @@ void TestEwayBills::targetOpensThePicker()
     QVERIFY(screen->picker()->generateButton()->isEnabled());
     QCOMPARE(screen->filter(), QStringLiteral("all"));
     QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Connected"));
-    QCOMPARE(screen->gspMessage(), QStringLiteral("Connected to cleartax for 29ABCDE1234F1ZW"));
+    QCOMPARE(screen->gspMessage(), QStringLiteral("Connected to ClearTax for 29ABCDE1234F1ZW")); // the provider took it
 
     screen->picker()->requestClose();
     screen->setFilter("generated");
@@ -262,8 +296,80 @@ void TestEwayBills::issuesThenGenerate()
     QCOMPARE(screen->tabs().at(2)->text(), QStringLiteral("Generated 1"));
 }
 
-// Cancelling asks first and says the portal must be told too; only the stored status changes.
-void TestEwayBills::cancelMarksOnlyTheSnapshot()
+// Barcode bills are listed with the invoices; a bill cancelled in the register is listed but not
+// offered for a new e-way bill, and its amount is not in the value.
+void TestEwayBills::barcodeAndCancelledBills()
+{
+    save("INV-1");
+    QJsonObject barcode = document("BC-2026-001", "12 MG Road, Bengaluru 560001", "7318");
+    barcode.insert("documentType", "barcode");
+    saveDocument(barcode);
+    QJsonObject voided = document("INV-2", "12 MG Road, Bengaluru 560001", "7318");
+    QJsonObject invoice = voided.value("invoice").toObject();
+    invoice.insert("status", "Cancelled");
+    voided.insert("invoice", invoice);
+    saveDocument(voided);
+    auto screen = openScreen(QStringLiteral("BC-2026-001"));
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker()->isOpen()); // the register's "Create E-way Bill" on a barcode bill
+    QCOMPARE(screen->picker()->selected(), QStringLiteral("BC-2026-001"));
+    QCOMPARE(screen->rows().size(), 3);
+    QStringList listed = screen->picker()->listed();
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"BC-2026-001", "INV-1"}));
+    const QString each = formatRupees(screen->rows().first().toObject().value("amount").toDouble());
+    QVERIFY2(screen->summaryLabel()->text().endsWith(QStringLiteral("Value ") + formatRupees(2 * screen->rows().first().toObject().value("amount").toDouble())),
+             qPrintable(screen->summaryLabel()->text() + QStringLiteral(" / each ") + each));
+}
+
+// The total box shows the taxable value, the total and what is still to be paid; the goods show
+// their HSN codes. The form fits a 1024x640 window without sideways scrolling.
+void TestEwayBills::formTotalsAndHsnCodes()
+{
+    QJsonObject doc = document("INV-8", "12 MG Road, Bengaluru 560001", "7318");
+    QJsonArray items = doc.value("items").toArray();
+    QJsonObject line = items.at(0).toObject();
+    line.insert("productName", "Heavy duty galvanised steel storage rack with five adjustable shelves");
+    items[0] = line;
+    doc.insert("items", items);
+    saveDocument(doc);
+    auto screen = openScreen(QStringLiteral("INV-8"), QSize(1024, 640));
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->picker()->isOpen());
+    screen->picker()->generateButton()->click();
+    EWayForm* form = screen->form();
+    QTRY_VERIFY(form->isOpen());
+    // 2 × 1500 + 10 × 20 taxable; 18% on it makes the stored total.
+    QCOMPARE(form->totalValues().at(0)->text(), QStringLiteral("₹3,200.00"));
+    QCOMPARE(form->totalValues().at(1)->text(), QStringLiteral("₹3,776.00"));
+    QCOMPARE(form->totalValues().at(2)->text(), QStringLiteral("₹3,776.00"));
+    QStringList codes;
+    for (QLabel* l : form->findChildren<QLabel*>(QStringLiteral("goodsHsn")))
+        codes << l->text();
+    codes.sort();
+    QCOMPARE(codes, (QStringList{"7318", "9403"}));
+    auto* scroll = form->findChild<QScrollArea*>();
+    QTest::qWait(50);
+    QVERIFY2(scroll->widget()->minimumSizeHint().width() <= scroll->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(scroll->widget()->minimumSizeHint().width()).arg(scroll->viewport()->width())));
+    form->requestClose();
+
+    // Paid: nothing is pending.
+    {
+        QJsonObject inv = doc.value("invoice").toObject();
+        inv.insert("status", "Paid");
+        doc.insert("invoice", inv);
+    }
+    saveDocument(doc);
+    screen->openForm(QStringLiteral("INV-8"));
+    QTRY_VERIFY(form->isOpen());
+    QCOMPARE(form->totalValues().at(2)->text(), QStringLiteral("₹0.00"));
+}
+
+// "Cancel" asks for the portal's reason; "Keep" sends nothing. The request goes to the GSP through
+// the service; a refusal keeps the bill generated and says why in the dialog; an accepted one reads
+// cancelled.
+void TestEwayBills::cancelGoesThroughTheGsp()
 {
     connectGsp();
     save("INV-9");
@@ -271,21 +377,48 @@ void TestEwayBills::cancelMarksOnlyTheSnapshot()
     auto screen = openScreen();
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 1);
+    const QString ewbNo = screen->rows().first().toObject().value("ewayNumber").toString();
     screen->askCancel(0);
-    QPointer<ConfirmDialog> dialog = screen->findChild<ConfirmDialog*>();
-    QVERIFY(dialog);
-    QVERIFY(dialog->question().startsWith("Cancel E-way bill for invoice INV-9?"));
+    EWayCancelDialog* dialog = screen->cancelDialog();
+    QVERIFY(dialog->isOpen());
+    QVERIFY2(dialog->question().startsWith("Cancel E-way bill for invoice INV-9?"), qPrintable(dialog->question()));
     QVERIFY(dialog->question().contains("within 24 hours"));
-    dialog->noButton()->click();
-    QTRY_VERIFY(!dialog);
+    QVERIFY(dialog->keepButton()->hasFocus());
+    const QLabel* question = dialog->findChild<QLabel*>(QStringLiteral("ewayCancelQuestion"));
+    const QRect button(dialog->cancelButton()->mapTo(dialog->panel(), QPoint()), dialog->cancelButton()->size());
+    QVERIFY(dialog->panel()->rect().contains(button)); // sized to its text
+    QVERIFY(question->height() >= question->heightForWidth(question->width()));
+    dialog->keepButton()->click();
+    QVERIFY(!dialog->isOpen());
+    QCOMPARE(m_gsp.cancelCalls(), 0);
+
+    m_gsp.setMode(FakeGsp::Mode::Refuse);
     screen->askCancel(0);
-    dialog = screen->findChild<ConfirmDialog*>();
-    dialog->yesButton()->click();
+    dialog->reasonField()->setCurrentIndex(1);
+    QTest::keyClicks(dialog->remarkField(), QStringLiteral("Buyer cancelled the order"));
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!screen->isBusy());
+    QVERIFY(dialog->isOpen());
+    QVERIFY2(dialog->messageLine()->errorText().contains("not generated by you or cancelled"), qPrintable(dialog->messageLine()->errorText()));
+    QCOMPARE(m_gsp.cancelCalls(), 1);
+    const auto storedStatus = [&] {
+        return m_api->get("/api/invoices/INV-9", m_account.token).object().value("invoice").toObject().value("payload").toObject()
+            .value("ewayBill").toObject().value("status").toString();
+    };
+    QCOMPARE(storedStatus(), QStringLiteral("generated"));
+    QCOMPARE(screen->rows().first().toObject().value("status").toString(), QStringLiteral("generated"));
+
+    m_gsp.setMode(FakeGsp::Mode::Success);
+    dialog->cancelButton()->click();
+    QTRY_VERIFY(!dialog->isOpen());
     QTRY_COMPARE(screen->rows().first().toObject().value("status").toString(), QStringLiteral("cancelled"));
-    const QJsonObject stored = m_api->get("/api/invoices/INV-9", m_account.token).object().value("invoice").toObject().value("payload").toObject();
-    QCOMPARE(stored.value("ewayBill").toObject().value("status").toString(), QStringLiteral("cancelled"));
-    QVERIFY(!stored.value("ewayBill").toObject().value("number").toString().isEmpty());
-    QCOMPARE(stored.value("items").toArray().size(), 2);
+    QCOMPARE(storedStatus(), QStringLiteral("cancelled"));
+    const FakeGsp::Call call = m_gsp.lastCancel();
+    QVERIFY2(call.problems.isEmpty(), qPrintable(call.problems.join("; ")));
+    QCOMPARE(QString::number(call.body.value("ewbNo").toInteger()), ewbNo);
+    QCOMPARE(call.body.value("cancelRsnCode").toInt(), 2);
+    QCOMPARE(call.body.value("cancelRmrk").toString(), QStringLiteral("Buyer cancelled the order"));
+    QCOMPARE(screen->errorText(), QString());
     QCOMPARE(screen->table()->actionRect(0, "cancel"), QRect());
     QVERIFY(!screen->table()->actionRect(0, "send").isEmpty());
 }
@@ -299,7 +432,7 @@ void TestEwayBills::connectSteps()
     QTRY_VERIFY(screen->connectButton()->isEnabled());
     QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Not Connected"));
     QCOMPARE(screen->connectionPill()->backgroundColor(), QColor("#fff1f1"));
-    QVERIFY(screen->gspMessage().startsWith("GSP setup incomplete: baseUrl, generatePath"));
+    QVERIFY2(screen->gspMessage().startsWith("GSP setup incomplete: GSP base URL, generate path"), qPrintable(screen->gspMessage()));
     screen->connectButton()->click();
     GspConnectDialog* d = screen->connectDialog();
     QVERIFY(d->isOpen());
@@ -309,9 +442,11 @@ void TestEwayBills::connectSteps()
     d->proceedButton()->click();
     QCOMPARE(d->step(), 1);
     QCOMPARE(d->message(), QStringLiteral("Enter GSP base URL, generate path, and GSTIN."));
+    QVERIFY(d->messageIsError());
     QCOMPARE(screen->gspMessage(), d->message());
     d->baseUrlField()->setText(m_gsp.baseUrl());
     d->pathField()->setText(FakeGsp::path());
+    d->cancelPathField()->setText(FakeGsp::cancelPath());
     d->proceedButton()->click();
     QCOMPARE(d->step(), 2);
     QCOMPARE(d->stepMarks().first()->text(), QStringLiteral("✓"));
@@ -340,14 +475,31 @@ void TestEwayBills::connectSteps()
     d->passwordField()->setText("Gsp#Secret-9d1");
     d->connectButton()->click();
     QTRY_COMPARE(d->step(), 3);
-    QCOMPARE(d->message(), QStringLiteral("E-way Bill GSP connected."));
-    QCOMPARE(d->connectedText()->text(), QStringLiteral("cleartax is configured for 29ABCDE1234F1ZW."));
-    QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Connected"));
+    // Saved, not yet known to work: nothing has asked the provider.
+    QCOMPARE(d->message(), QStringLiteral("E-way Bill GSP details saved. The GSP checks them with the first e-way bill."));
+    QVERIFY(!d->messageIsError());
+    QCOMPARE(d->doneHeading()->text(), QStringLiteral("E-way Bill GSP Details Saved"));
+    QCOMPARE(d->connectedText()->text(),
+             QStringLiteral("ClearTax is configured for 29ABCDE1234F1ZW. ClearTax checks the username and password with the first e-way bill."));
+    QCOMPARE(screen->connectionPill()->text(), QStringLiteral("GSP Details Saved"));
     d->doneButton()->click();
     QVERIFY(!d->isOpen());
     screen->connectButton()->click();
     QCOMPARE(d->step(), 3);
     QCOMPARE(screen->gspMessage(), QString());
+}
+
+// The service gone: one sentence on the screen, not the same one twice and an empty-list line.
+void TestEwayBills::serviceDown()
+{
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(freePort())), m_session->tokens());
+    auto screen = openScreen();
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading() && screen->connectButton()->isEnabled());
+    QCOMPARE(screen->errorText(), kUnreachableMessage);
+    QVERIFY(!screen->gspMessageLabel()->isVisible());
+    QCOMPARE(screen->table()->placeholderText(), QString());
+    QVERIFY(!grabToPng(screen.get(), "eway-service-down-1024x640").isEmpty());
 }
 
 void TestEwayBills::pictures_data()
@@ -371,8 +523,7 @@ void TestEwayBills::pictures()
     m_gsp.setValidUpto(QDateTime::currentDateTime().addDays(1).toString("dd/MM/yyyy hh:mm:ss AP"));
     save("INV-2026-044");
     generate("INV-2026-044");
-    QJsonObject doc = m_api->get("/api/invoices/INV-2026-044", m_account.token).object().value("invoice").toObject().value("payload").toObject();
-    QCOMPARE(m_api->put("/api/invoices/INV-2026-044", {{"payload", eway::cancelledSnapshot(doc)}}, m_account.token).status, 200);
+    QCOMPARE(m_api->post("/api/eway-bills/INV-2026-044/cancel", {{"reasonCode", 3}, {"remark", "Wrong vehicle"}}, m_account.token).status, 200);
     save("INV-2026-045", QString(), QString());
 
     auto screen = openScreen({}, window);
@@ -392,6 +543,10 @@ void TestEwayBills::pictures()
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     QVERIFY(!grabToPng(screen.get(), "eway-form-goods-" + size).isEmpty());
     screen->form()->requestClose();
+    screen->askCancel(eway::indexOfInvoice(screen->rows(), "INV-2026-042"));
+    QTest::qWait(50);
+    QVERIFY(!grabToPng(screen.get(), "eway-cancel-" + size).isEmpty());
+    screen->cancelDialog()->requestClose();
     screen->connectButton()->click();
     QTest::qWait(50);
     QVERIFY(!grabToPng(screen.get(), "eway-connect-step3-" + size).isEmpty());
