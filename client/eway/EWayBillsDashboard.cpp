@@ -214,9 +214,13 @@ void EWayBillsDashboard::load()
     QList<QFuture<QJsonObject>> lists{invoices::listInvoiceSummaries(QStringLiteral("invoice")),
                                       invoices::listInvoiceSummaries(QStringLiteral("barcode"))};
     QFuture<QJsonArray> both = QtFuture::whenAll(lists.begin(), lists.end()).then([](const QList<QFuture<QJsonObject>>& answers) {
-        // result() rethrows a list's failure.
-        return eway::mergeLists(answers.at(0).result().value(QLatin1String("invoices")).toArray(),
-                                answers.at(1).result().value(QLatin1String("invoices")).toArray());
+        const auto records = [](QFuture<QJsonObject> answer) {
+            answer.waitForFinished(); // rethrows the request's failure
+            if (answer.resultCount() == 0) // dropped, the client gone
+                throw ApiError(QStringLiteral("Request failed"));
+            return answer.result().value(QLatin1String("invoices")).toArray();
+        };
+        return eway::mergeLists(records(answers.at(0)), records(answers.at(1)));
     });
     m_latest.run(
         this, both,
