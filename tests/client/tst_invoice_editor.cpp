@@ -24,6 +24,8 @@ private Q_SLOTS:
     void enterStaysInEditor();
     void takenNumberRefused();
     void failedSaveShowsMessage();
+    void openingIsNoEdit_data();
+    void openingIsNoEdit();
     void pictures_data();
     void pictures();
 };
@@ -302,6 +304,41 @@ void TestInvoiceEditor::failedSaveShowsMessage()
     QCOMPARE(editor->saveMessage()->errorText(), QStringLiteral("The document needs a number."));
     QCOMPARE(saved.size(), 0);
     QCOMPARE(m_store->syncStatus(), QStringLiteral("offline"));
+}
+
+void TestInvoiceEditor::openingIsNoEdit_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("new invoice") << "invoice" << true;
+    QTest::newRow("new kacha bill (its first line)") << "kacha" << true;
+    QTest::newRow("loaded receipt (taxes cleared)") << "receipt" << false;
+}
+
+// What the opening does by itself (the kacha bill's first line, a receipt's cleared taxes, the
+// profile's bank account and signature) is no unsaved change; a typed one is, until it is saved.
+void TestInvoiceEditor::openingIsNoEdit()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, created);
+    m_store->prepareNewInvoice(QString(), kind);
+    if (!created) {
+        QJsonArray items{QJsonObject{{"id", "r1"}, {"productName", "Advance"}, {"quantity", 1}, {"rate", 500}, {"taxRate", 18}, {"hsnSac", "9983"}}};
+        m_store->setItems(items);
+    }
+    auto host = open(kind, created);
+    QVERIFY(host);
+    InvoiceEditor* editor = host->editor;
+    QVERIFY(editor->businessDetailsReady());
+    QCOMPARE(m_store->payment().value("bankName").toString(), QStringLiteral("HDFC Bank")); // filled in by the profile
+    QVERIFY(!editor->hasUnsavedChanges());
+    editor->numberField()->setFocus();
+    QTest::keyClicks(editor->numberField(), QStringLiteral("7"));
+    QVERIFY(editor->hasUnsavedChanges());
+    QSignalSpy saved(editor, &InvoiceEditor::saved);
+    editor->bottomSaveButton()->click();
+    QTRY_COMPARE(saved.size(), 1);
+    QVERIFY(!editor->hasUnsavedChanges());
 }
 
 void TestInvoiceEditor::pictures_data()
