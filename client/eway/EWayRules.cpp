@@ -4,13 +4,11 @@
 #include "common/Pill.h"
 #include "format/Format.h"
 
-#include "rules/Totals.h"
+#include "gst/Engine.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-
-#include <cmath>
 
 namespace qv::eway {
 
@@ -265,7 +263,7 @@ QJsonArray goods(const QJsonObject& payload)
 
 double taxableValue(const QJsonObject& payload)
 {
-    return std::round(billing::computeTotals(payload).breakdown.taxable * 100) / 100;
+    return gst::compute(payload).taxable / 100.0;
 }
 
 double amountPending(const QJsonObject& row)

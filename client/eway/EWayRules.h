@@ -61,9 +61,8 @@ inline const QString kReady = QStringLiteral("All required details look ready.")
 // quantity, rate, amount.
 QJsonArray goods(const QJsonObject& payload);
 
-// The form's total box. The taxable value is the document's by the shared totals rules (the one place
-// that computes it for this screen); total is the stored total; pending is the total unless the bill
-// is paid.
+// The form's total box. The taxable value is the GST engine's (the one place this screen takes it
+// from); total is the stored total; pending is the total unless the bill is paid.
 double taxableValue(const QJsonObject& payload);
 double amountPending(const QJsonObject& row);
 
