@@ -290,6 +290,17 @@ void TestForms::drawerFocusAndMessages()
     QTest::keyClicks(second, QStringLiteral("x"));
     QVERIFY(drawer.requestClose());
     QVERIFY(!host.findChild<ConfirmDialog*>());
+
+    // A long form left scrolled down opens again at its top, its first field in sight and focused.
+    drawer.bodyLayout()->addSpacing(2000);
+    drawer.open();
+    auto* scroll = drawer.findChild<QScrollArea*>();
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QVERIFY(drawer.requestClose());
+    drawer.open();
+    QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+    QVERIFY(first->hasFocus());
 }
 
 namespace {
