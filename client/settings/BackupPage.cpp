@@ -3,6 +3,7 @@
 #include "app/LocalBackup.h"
 #include "app/LocalMode.h"
 #include "common/Card.h"
+#include "common/FileChooser.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "format/Format.h"
@@ -42,8 +43,7 @@ BackupPage::BackupPage(const ViewContext& context, QWidget* parent)
         return QFileDialog::getSaveFileName(owner, QStringLiteral("Save backup"), proposed, kFilter);
     };
     chooseOpenFile = [](QWidget* owner) {
-        return QFileDialog::getOpenFileName(owner, QStringLiteral("Restore backup"),
-                                            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kFilter);
+        return QFileDialog::getOpenFileName(owner, QStringLiteral("Restore backup"), chooserFolder(QStandardPaths::DocumentsLocation), kFilter);
     };
 
     QWidget* page = frame()->content();
@@ -103,7 +103,7 @@ void BackupPage::saveBackup()
     LocalService* local = LocalService::running();
     if (m_busy || !local)
         return;
-    const QString proposed = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    const QString proposed = QDir(chooserFolder(QStandardPaths::DocumentsLocation))
                                  .filePath(QStringLiteral("quorvix-backup-%1.sqlite").arg(QDate::currentDate().toString(Qt::ISODate)));
     const QString target = chooseSaveFile(this, proposed);
     if (target.isEmpty())
