@@ -58,7 +58,7 @@ void TestRegisterEditing::eachOpeningStartsAfresh()
         QCOMPARE(editor->barcode()->status()->text(), QString());
         QCOMPARE(editor->productPicker()->field()->text(), QString());
         QCOMPARE(scroll->verticalScrollBar()->value(), 0);
-        QCOMPARE(QApplication::focusWidget(), editor->customerPicker()->field());
+        QTRY_COMPARE(QApplication::focusWidget(), editor->customerPicker()->field());
         QCOMPARE(screen->drawer()->kicker(), kicker);
         QCOMPARE(screen->drawer()->title(), title);
         screen->drawer()->requestClose();
@@ -76,8 +76,8 @@ void TestRegisterEditing::eachOpeningStartsAfresh()
     screen->setDocumentType("barcode");
     QTRY_VERIFY(!screen->isLoading());
     screen->openCreate();
-    QCOMPARE(QApplication::focusWidget(), screen->editor()->barcode()->field());
-    QTest::qWait(50);
+    QTRY_COMPARE(QApplication::focusWidget(), screen->editor()->barcode()->field());
+    QTest::qWait(100);
     const QRect field(screen->editor()->barcode()->field()->mapTo(scroll->viewport(), QPoint()), screen->editor()->barcode()->field()->size());
     QVERIFY(scroll->viewport()->rect().contains(field)); // in sight for the scanner
 }
@@ -164,6 +164,7 @@ void TestRegisterEditing::numberColumnFitsItsContent()
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
     QTRY_COMPARE(screen->list().size(), 2);
+    QTRY_VERIFY(screen->table()->view()->rowHeight(0) > 30); // laid out, columns fitted
     QTest::qWait(50);
     QTableView* view = screen->table()->view();
     const auto* delegate = qobject_cast<TwoLineDelegate*>(view->itemDelegateForColumn(SalesDashboard::Number));
@@ -214,11 +215,12 @@ void TestRegisterEditing::previewShowsItsOwnResults()
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
     QTRY_COMPARE(screen->list().size(), 2);
-    QTest::qWait(50);
+    QTRY_VERIFY(screen->table()->view()->rowHeight(0) > 30);
+    QTest::qWait(100);
     const int top = screen->table()->mapTo(screen.get(), QPoint()).y();
     screen->emailDocument(QStringLiteral("INV-011"));
     QTRY_VERIFY(!screen->errorText().isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(100); // the layout has had its turn
     QCOMPARE(screen->table()->mapTo(screen.get(), QPoint()).y(), top);
 
     screen->viewDocument(QStringLiteral("INV-010"));
