@@ -1,5 +1,7 @@
 #include "billing/InvoiceEditor.h"
 
+#include "billing/EditorTaxSummary.h"
+
 #include "billing/EditorBarcode.h"
 #include "billing/EditorLines.h"
 #include "billing/EditorPickers.h"
@@ -65,6 +67,10 @@ InvoiceEditor::InvoiceEditor(InvoiceStore* store, const QString& documentType, Q
     column->addWidget(buildCustomer());
     column->addWidget(buildMeta());
     column->addWidget(buildLines());
+    auto* totalsCard = new Card(this, m_texts.taxed ? QStringLiteral("Tax & Totals") : QStringLiteral("Totals"));
+    m_taxSummary = new TaxSummary(m_store, m_kind, totalsCard);
+    totalsCard->body()->addWidget(m_taxSummary);
+    column->addWidget(totalsCard);
     column->addWidget(buildNotes());
     auto* profileCard = new Card(this);
     m_profile = new ProfileSection(m_store, profileCard);

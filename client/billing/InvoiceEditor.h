@@ -16,6 +16,7 @@ class BarcodeBlock;
 class Card;
 class InvoiceStore;
 class LinesSection;
+class TaxSummary;
 class MessageLine;
 class ProfileSection;
 class SearchPicker;
@@ -75,6 +76,7 @@ public:
     QDateEdit* dueDate() const { return m_due; }
     BarcodeBlock* barcode() const { return m_barcode; }
     LinesSection* lines() const { return m_lines; }
+    TaxSummary* taxSummary() const { return m_taxSummary; }
     TextArea* notes() const { return m_notes; }
     ProfileSection* profile() const { return m_profile; }
     MessageLine* saveMessage() const { return m_bottomMessage; }
@@ -132,6 +134,7 @@ private:
     BarcodeBlock* m_barcode = nullptr;
     SearchPicker* m_products = nullptr;
     LinesSection* m_lines = nullptr;
+    TaxSummary* m_taxSummary = nullptr;
     TextArea* m_notes = nullptr;
     ProfileSection* m_profile = nullptr;
     QLabel* m_bottomBank = nullptr;

@@ -2,7 +2,11 @@
 // inside the register's drawer, saves refused for a taken number or by the service. Saves pictures
 // of an invoice and a kacha bill in a drawer-sized host (1280x800 and 1024x640 windows).
 #include "InvoiceEditorFixture.h"
+#include "billing/EditorTaxSummary.h"
+
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 
 using namespace qv;
 using namespace qv::test;
@@ -201,7 +205,10 @@ void TestInvoiceEditor::tabOrder()
                                                 {second->rate(), static_cast<QWidget*>(second->taxInclusive())},
                                                 {second->taxInclusive(), second->removeButton()},
                                                 {second->removeButton(), editor->lines()->addButton()},
-                                                {editor->lines()->addButton(), editor->notes()}};
+                                                {editor->lines()->addButton(), editor->taxSummary()->placeOfSupply()},
+                                                {editor->taxSummary()->placeOfSupply(), editor->taxSummary()->discount()},
+                                                {editor->taxSummary()->discount(), editor->taxSummary()->reverseCharge()},
+                                                {editor->taxSummary()->reverseCharge(), editor->notes()}};
     QCoreApplication::processEvents(); // new rows show in the next turn
     for (const auto& [from, to] : tabs) {
         from->setFocus();

@@ -2,6 +2,9 @@
 // and cancel; the preview with its PDF, the download and the WhatsApp link path. Saves pictures at
 // 1280x800 and 1024x640, the editor opened again after a saved bill among them.
 #include "RegisterFixture.h"
+#include "billing/EditorTaxSummary.h"
+
+#include <QComboBox>
 
 using namespace qv;
 using namespace qv::test;
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void shareOpensLinkAndSavesPdf();
     void emailThroughTheService();
     void createFromPickedCustomerAndProduct();
+    void interStateCustomerPaysThePrice();
     void pictures_data();
     void pictures();
 };
@@ -349,6 +353,52 @@ void TestSalesRegister::createFromPickedCustomerAndProduct()
 
 
 
+
+// A Pune shop bills a Bengaluru buyer with a GSTIN a product priced "with Tax": the editor shows IGST
+// and the buyer pays the catalogue price; the bill is stored at that amount.
+void TestSalesRegister::interStateCustomerPaysThePrice()
+{
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"),
+                        {{"companyName", "Pune Traders"}, {"phone", "98220 12345"}, {"gstin", "27AAPFU0939F1ZV"}}, m_account.token).status, 200);
+    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Bengaluru Mart"}, {"partyType", "customer"}, {"gstin", "29AAGCB7383J1Z4"},
+                                                            {"billingAddress", "Chickpet, Bengaluru 560053"}}, m_account.token).status, 201);
+    QCOMPARE(m_api->post(QStringLiteral("/api/items"), {{"productName", "Sona Masoori 25kg"}, {"sellingPrice", 450}, {"taxRate", 5},
+                                                        {"sellingPriceTaxMode", "with_tax"}, {"hsnSac", "1006"}}, m_account.token).status, 201);
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    screen->createButton()->click();
+    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    InvoiceEditor* editor = screen->editor();
+    QTRY_VERIFY(editor->businessDetailsReady());
+    for (auto [picker, text] : {std::pair{editor->customerPicker(), "bengaluru"}, std::pair{editor->productPicker(), "sona"}}) {
+        picker->field()->setFocus();
+        QTest::keyClicks(picker->field(), QLatin1String(text));
+        QTRY_VERIFY(picker->isOpen());
+        QTest::keyClick(picker->field(), Qt::Key_Down);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+    }
+    TaxSummary* summary = editor->taxSummary();
+    QTRY_COMPARE(summary->figure(QStringLiteral("Total")), QStringLiteral("₹450.00"));
+    QCOMPARE(summary->figure(QStringLiteral("Taxable Amount")), QStringLiteral("₹428.57"));
+    QCOMPARE(summary->figure(QStringLiteral("IGST 5%")), QStringLiteral("₹21.43"));
+    QVERIFY(!summary->figureLabels().join(' ').contains(QStringLiteral("CGST")));
+    QVERIFY(summary->placeOfSupply()->currentText().contains(QStringLiteral("29-Karnataka")));
+    grabToPng(editor, QStringLiteral("editor-inter-state"));
+
+    // The place of supply chosen by hand wins: the same sale delivered in Pune is intra-State.
+    summary->placeOfSupply()->setCurrentIndex(summary->placeOfSupply()->findData(QStringLiteral("27")));
+    Q_EMIT summary->placeOfSupply()->activated(summary->placeOfSupply()->currentIndex());
+    QTRY_VERIFY(!summary->figure(QStringLiteral("CGST 2.5%")).isEmpty());
+    summary->placeOfSupply()->setCurrentIndex(0);
+    Q_EMIT summary->placeOfSupply()->activated(0);
+    QTRY_COMPARE(summary->figure(QStringLiteral("IGST 5%")), QStringLiteral("₹21.43"));
+
+    editor->bottomSaveButton()->click();
+    QTRY_VERIFY(!screen->drawer()->isVisible());
+    const QJsonArray all = m_api->get(QStringLiteral("/api/invoices?type=invoice&view=summary"), m_account.token).object().value("invoices").toArray();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.at(0).toObject().value("total").toDouble(), 450.0);
+}
 
 void TestSalesRegister::pictures_data()
 {

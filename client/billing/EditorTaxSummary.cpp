@@ -1,0 +1,221 @@
+#include "billing/EditorTaxSummary.h"
+
+#include "billing/EditorWidgets.h"
+#include "billing/InvoiceStore.h"
+#include "common/FormLayout.h"
+#include "format/Format.h"
+#include "format/Money.h"
+#include "gst/Engine.h"
+#include "gst/States.h"
+#include "rules/DocumentKinds.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QString percent(double rate)
+{
+    return toText(QJsonValue(rate)) + QLatin1Char('%');
+}
+
+// "18%" for one rate across the lines, else "Total".
+QString caption(const gst::DocumentFigures& f, bool half)
+{
+    QList<double> rates;
+    for (const gst::TaxGroup& g : f.groups) {
+        if (!rates.contains(g.taxRate))
+            rates << g.taxRate;
+    }
+    if (rates.size() != 1)
+        return QStringLiteral("Total");
+    return percent(half ? rates.first() / 2 : rates.first());
+}
+
+QString amount(qint64 paise)
+{
+    return formatRupees(rupeesFromPaise(paise));
+}
+
+} // namespace
+
+TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent)
+    : QWidget(parent), m_store(store), m_taxed(billing::documentKind(kind).taxed)
+{
+    setObjectName(QStringLiteral("taxSummary"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto* inputs = new QGridLayout;
+    inputs->setHorizontalSpacing(12);
+    inputs->setVerticalSpacing(6);
+    int col = 0;
+    if (m_taxed) {
+        m_place = new QComboBox(this);
+        m_place->setObjectName(QStringLiteral("placeOfSupply"));
+        m_place->addItem(QStringLiteral("Automatic"), QString());
+        for (const gst::State& s : gst::states())
+            m_place->addItem(gst::stateLabel(QLatin1String(s.code)), QLatin1String(s.code));
+        inputs->addWidget(fieldLabel(QStringLiteral("Place of supply"), FieldMark::None, this), 0, col);
+        inputs->addWidget(m_place, 1, col);
+        inputs->setColumnStretch(col++, 2);
+    }
+    m_discount = editor::numberBox(2, 1, this);
+    m_discount->setObjectName(QStringLiteral("documentDiscount"));
+    m_discount->setPrefix(QStringLiteral("₹ "));
+    inputs->addWidget(fieldLabel(QStringLiteral("Discount on the bill"), FieldMark::None, this), 0, col);
+    inputs->addWidget(m_discount, 1, col);
+    inputs->setColumnStretch(col++, 1);
+    column->addLayout(inputs);
+
+    if (m_taxed) {
+        auto* proposal = new QHBoxLayout;
+        m_proposal = editor::roleLabel(QString(), "muted", this);
+        m_proposal->setObjectName(QStringLiteral("placeProposal"));
+        m_proposal->setWordWrap(true);
+        m_useProposal = editor::button(QString(), "link", this);
+        m_useProposal->setObjectName(QStringLiteral("useProposedState"));
+        proposal->addWidget(m_proposal, 1);
+        proposal->addWidget(m_useProposal);
+        column->addLayout(proposal);
+        m_reverse = new QCheckBox(QStringLiteral("Tax payable on reverse charge (the buyer pays the GST to the government)"), this);
+        m_reverse->setObjectName(QStringLiteral("reverseCharge"));
+        column->addWidget(m_reverse);
+
+        connect(m_place, &QComboBox::activated, this, [this](int i) {
+            m_store->setField(QStringLiteral("invoice"), QStringLiteral("placeOfSupply"), m_place->itemData(i).toString());
+        });
+        connect(m_useProposal, &QPushButton::clicked, this, [this] {
+            if (!m_proposedState.isEmpty())
+                m_store->setField(QStringLiteral("invoice"), QStringLiteral("placeOfSupply"), m_proposedState);
+        });
+        connect(m_reverse, &QCheckBox::toggled, this, [this](bool on) {
+            if (!m_showing)
+                m_store->setField(QStringLiteral("invoice"), QStringLiteral("reverseCharge"), on);
+        });
+    }
+    connect(m_discount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (!m_showing)
+            m_store->setField(QStringLiteral("payment"), QStringLiteral("discount"), v);
+    });
+
+    m_figures = new QGridLayout;
+    m_figures->setHorizontalSpacing(16);
+    m_figures->setVerticalSpacing(4);
+    m_figures->setColumnStretch(0, 1);
+    column->addLayout(m_figures);
+
+    connect(m_store, &InvoiceStore::changed, this, &TaxSummary::refresh);
+    refresh();
+}
+
+void TaxSummary::refresh()
+{
+    m_showing = true;
+    const QJsonObject doc = m_store->snapshot();
+    const QJsonObject invoice = doc.value(QLatin1String("invoice")).toObject();
+    const double discount = toNumber(doc.value(QLatin1String("payment")).toObject().value(QLatin1String("discount")));
+    if (!m_discount->hasFocus() && m_discount->value() != discount)
+        m_discount->setValue(discount);
+    if (m_taxed) {
+        const QString chosen = gst::normalizeStateCode(toText(invoice.value(QLatin1String("placeOfSupply"))));
+        const QString automatic = gst::placeOfSupply(QJsonObject{{QStringLiteral("client"), doc.value(QLatin1String("client"))}});
+        const QString seller = gst::sellerState(doc);
+        QString autoText = QStringLiteral("Automatic");
+        if (!automatic.isEmpty())
+            autoText += QStringLiteral(": ") + gst::stateLabel(automatic) + QStringLiteral(" (the customer's)");
+        else if (!seller.isEmpty())
+            autoText += QStringLiteral(": ") + gst::stateLabel(seller) + QStringLiteral(" (your State)");
+        m_place->setItemText(0, autoText);
+        m_place->setCurrentIndex(std::max(0, m_place->findData(chosen)));
+        // A State the address names is only a proposal: the user confirms it.
+        m_proposedState.clear();
+        if (chosen.isEmpty() && automatic.isEmpty()) {
+            const QString named = gst::stateFromAddress(toText(doc.value(QLatin1String("client")).toObject().value(QLatin1String("address"))));
+            if (!named.isEmpty() && named != seller)
+                m_proposedState = named;
+        }
+        m_proposal->setVisible(!m_proposedState.isEmpty());
+        m_useProposal->setVisible(!m_proposedState.isEmpty());
+        if (!m_proposedState.isEmpty()) {
+            m_proposal->setText(QStringLiteral("The customer's address is in %1.").arg(gst::stateName(m_proposedState)));
+            m_useProposal->setText(QStringLiteral("Use %1").arg(gst::stateLabel(m_proposedState)));
+        }
+        m_reverse->setChecked(invoice.value(QLatin1String("reverseCharge")).toBool());
+    }
+    showFigures();
+    m_showing = false;
+}
+
+void TaxSummary::showFigures()
+{
+    const gst::DocumentFigures f = gst::compute(m_store->snapshot());
+    QList<QPair<QString, qint64>> rows;
+    if (f.discountOnTaxable() > 0) {
+        rows << qMakePair(QStringLiteral("Gross Amount"), f.listTaxable);
+        rows << qMakePair(QStringLiteral("Discount"), -f.discountOnTaxable());
+    }
+    rows << qMakePair(m_taxed ? QStringLiteral("Taxable Amount") : QStringLiteral("Subtotal"), f.taxable);
+    if (f.head == gst::Head::Igst) {
+        rows << qMakePair(QStringLiteral("IGST ") + caption(f, false), f.igst);
+    } else if (f.head != gst::Head::None) {
+        rows << qMakePair(QStringLiteral("CGST ") + caption(f, true), f.cgst);
+        rows << qMakePair(gst::stateTaxName(f.head) + QLatin1Char(' ') + caption(f, true), f.sgst);
+    }
+    if (f.reverseCharge)
+        rows << qMakePair(QStringLiteral("Tax payable by recipient"), -f.tax);
+    rows << qMakePair(QStringLiteral("Round Off"), f.roundOff);
+    rows << qMakePair(QStringLiteral("Total"), f.payable);
+
+    while (m_rows.size() < rows.size()) {
+        auto* label = editor::roleLabel(QString(), "fieldLabel", this);
+        auto* value = editor::roleLabel(QString(), "fieldLabel", this);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(110);
+        const int r = int(m_rows.size());
+        m_figures->addWidget(label, r, 0);
+        m_figures->addWidget(value, r, 1);
+        m_rows.append(qMakePair(label, value));
+    }
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const bool shown = i < rows.size();
+        m_rows[i].first->setVisible(shown);
+        m_rows[i].second->setVisible(shown);
+        if (!shown)
+            continue;
+        const bool total = i == rows.size() - 1;
+        m_rows[i].first->setText(total ? QStringLiteral("<b>%1</b>").arg(rows[i].first) : rows[i].first);
+        m_rows[i].second->setText(total ? QStringLiteral("<b>%1</b>").arg(amount(rows[i].second)) : amount(rows[i].second));
+    }
+}
+
+QString TaxSummary::figure(const QString& label) const
+{
+    for (const auto& [l, v] : m_rows) {
+        if (!l->isHidden() && QString(l->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>")) == label)
+            return QString(v->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    }
+    return {};
+}
+
+QStringList TaxSummary::figureLabels() const
+{
+    QStringList out;
+    for (const auto& [l, v] : m_rows) {
+        if (!l->isHidden())
+            out << QString(l->text()).remove(QStringLiteral("<b>")).remove(QStringLiteral("</b>"));
+    }
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+namespace qv {
+
+class InvoiceStore;
+
+// The editor's tax and totals: place of supply (automatic by the buyer's GSTIN or State, a State the
+// address names offered for confirmation), reverse charge, the document discount, and the figures the
+// bill will print, by tax head, as the document changes.
+class TaxSummary : public QWidget {
+    Q_OBJECT
+public:
+    TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent);
+
+    QComboBox* placeOfSupply() const { return m_place; }
+    QCheckBox* reverseCharge() const { return m_reverse; }
+    QDoubleSpinBox* discount() const { return m_discount; }
+    QPushButton* useProposedState() const { return m_useProposal; }
+    // The figure shown for a row ("Taxable Amount", "IGST 18%", "Total", …); empty when not shown.
+    QString figure(const QString& label) const;
+    QStringList figureLabels() const;
+
+private:
+    void refresh();
+    void showFigures();
+
+    InvoiceStore* m_store;
+    bool m_taxed;
+    bool m_showing = false;
+    QComboBox* m_place = nullptr;
+    QCheckBox* m_reverse = nullptr;
+    QLabel* m_proposal = nullptr;
+    QPushButton* m_useProposal = nullptr;
+    QString m_proposedState;
+    QDoubleSpinBox* m_discount = nullptr;
+    QGridLayout* m_figures = nullptr;
+    QList<QPair<QLabel*, QLabel*>> m_rows;
+};
+
+} // namespace qv
