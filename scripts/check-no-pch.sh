@@ -11,5 +11,6 @@ if [ ! -f "$dir/build.ninja" ]; then
     -DQUORVIX_BUILD_TESTS=OFF -DQUORVIX_BUILD_BENCH=OFF >/dev/null
 fi
 start=$SECONDS
-cmake --build "$dir" --target quorvix_client quorvix_service --parallel "$(nproc)"
+# -k 0: every failing source, not only the first.
+cmake --build "$dir" --target quorvix_client quorvix_service --parallel "$(nproc)" -- -k 0
 echo "Sources compile without precompiled headers ($((SECONDS - start)) s)."
