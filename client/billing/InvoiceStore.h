@@ -36,13 +36,8 @@ public:
     // The eight groups as one billing document, with the e-way bill of a loaded document.
     QJsonObject snapshot() const { return m_doc; }
 
-    // Totals of the current document (see billing/rules/Totals.h), in rupees exact to the paisa.
+    // Totals of the current document (rules/Totals.h), in rupees exact to the paisa.
     billing::DocumentTotals totals() const { return billing::computeTotals(m_doc); }
-    double subtotal() const { return totals().subtotal(); }
-    double discountAmount() const { return totals().discountAmount(); }
-    double taxAmount() const { return totals().taxAmount(); }
-    double total() const { return totals().total(); }
-    double totalUnits() const { return totals().totalUnits; }
 
     // Editing in place. None of these writes the local draft; call persist() where that is wanted.
     void setDocumentType(const QString& type);

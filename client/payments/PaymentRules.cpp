@@ -3,8 +3,6 @@
 #include "format/Format.h"
 #include "format/Money.h"
 
-#include <QLocale>
-
 namespace qv::payments {
 
 const QStringList& modes()
@@ -17,19 +15,11 @@ const QStringList& modes()
 std::optional<qint64> paiseOfText(const QString& text)
 {
     QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
     t.remove(QChar(0x20B9)); // ₹
-    t = t.trimmed();
-    if (t.isEmpty())
+    const std::optional<double> rupees = readNumber(t, kAmountDecimals, ExtraDecimals::Refuse);
+    if (!rupees || *rupees < 0 || *rupees >= 1e13)
         return std::nullopt;
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    if (dot >= 0 && t.size() - dot - 1 > 2)
-        return std::nullopt;
-    bool ok = false;
-    const double rupees = QLocale::c().toDouble(t, &ok);
-    if (!ok || rupees < 0 || rupees >= 1e13)
-        return std::nullopt;
-    return qv::paiseFromRupees(rupees);
+    return qv::paiseFromRupees(*rupees);
 }
 
 QString amountText(qint64 paise) { return QString::number(double(paise) / 100.0, 'f', 2); }

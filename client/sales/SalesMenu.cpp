@@ -5,6 +5,7 @@
 #include "common/RecordTable.h"
 #include "payments/PaymentDrawer.h"
 #include "payments/PaymentRules.h"
+#include "rules/DocumentKinds.h"
 #include "shell/WorkspaceShell.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -108,7 +109,7 @@ void SalesDashboard::updateMenuEntries()
     const int menuRow = m_list.indexOf(m_menuBill);
     const bool owes = menuRow >= 0 && payments::owesSomething(m_list.record(menuRow)) && m_list.status(menuRow) != QLatin1String("cancelled");
     set("payment", owes ? QStringLiteral("Record payment") : QStringLiteral("Paid in full"), owes);
-    m_menuEntries.value(QStringLiteral("payment"))->setVisible(m_type != QLatin1String("quotation"));
+    m_menuEntries.value(QStringLiteral("payment"))->setVisible(billing::documentKind(m_type).saleSign != 0);
     set("eway", QStringLiteral("Create E-way Bill"), true);
     set("cancel", cancelling ? QStringLiteral("Cancelling...") : m_texts.cancelEntry(), !cancelling);
     m_menuEntries.value(QStringLiteral("eway"))->setVisible(m_texts.offersEwayBill());

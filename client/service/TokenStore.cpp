@@ -120,32 +120,6 @@ void KeychainTokenStore::openAsync(QObject* context, std::function<void(std::uni
     job->start();
 }
 
-std::unique_ptr<KeychainTokenStore> KeychainTokenStore::open()
-{
-    QKeychain::ReadPasswordJob job(keychainService());
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    job.setKey(key());
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kKeychainWaitMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    if (!finished)
-        return nullptr;
-    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-        return nullptr;
-    std::unique_ptr<KeychainTokenStore> store(new KeychainTokenStore);
-    if (job.error() == QKeychain::NoError)
-        store->m_token = job.textData();
-    return store;
-}
-
 void KeychainTokenStore::track(QObject* job)
 {
     ++m_pending;
@@ -175,13 +149,6 @@ void KeychainTokenStore::clearToken()
     job->setKey(key());
     track(job);
     job->start();
-}
-
-std::unique_ptr<TokenStore> openTokenStore()
-{
-    if (auto keychain = KeychainTokenStore::open())
-        return keychain;
-    return std::make_unique<FileTokenStore>(FileTokenStore::defaultPath());
 }
 
 void openTokenStoreAsync(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done)

@@ -42,10 +42,8 @@ class KeychainTokenStore : public QObject, public TokenStore {
 public:
     ~KeychainTokenStore() override;
 
-    // Reads the keychain (waiting at most a few seconds). Null when no keychain answers.
-    static std::unique_ptr<KeychainTokenStore> open();
-    // The same without blocking: `done` runs on the context's thread with the store, or null when
-    // no keychain answers in time; never after the context is gone.
+    // Reads the keychain without blocking: `done` runs on the context's thread with the store, or
+    // null when no keychain answers within a few seconds; never after the context is gone.
     static void openAsync(QObject* context, std::function<void(std::unique_ptr<KeychainTokenStore>)> done);
 
     QString readToken() const override { return m_token; }
@@ -60,9 +58,8 @@ private:
     int m_pending = 0;
 };
 
-// The keychain when one answers, else the 0600 file in the per-user data folder.
-std::unique_ptr<TokenStore> openTokenStore();
-// The same without blocking the event loop.
+// The keychain when one answers, else the 0600 file in the per-user data folder, without blocking
+// the event loop.
 void openTokenStoreAsync(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done);
 
 } // namespace qv

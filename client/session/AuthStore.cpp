@@ -6,6 +6,8 @@
 #include "service/TokenStore.h"
 #include "rules/MenuKeys.h"
 
+#include <QJsonArray>
+
 #include <utility>
 
 namespace qv {

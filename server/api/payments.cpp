@@ -12,6 +12,7 @@
 #include "http/Http.h"
 #include "ledger/Paise.h"
 #include "ledger/SaleRecord.h"
+#include "rules/DocumentKinds.h"
 
 #include <QJsonArray>
 
@@ -159,11 +160,11 @@ Bill findBill(db::Sql& sql, qint64 accountId, const Allocation& a)
                                  {accountId, a.documentNumber});
         if (!row)
             throw HttpError(404, QStringLiteral("Bill %1 not found").arg(a.documentNumber));
-        const QString kind = row->value(QStringLiteral("document_type")).toString();
+        const billing::DocumentKind& kind = billing::documentKind(row->value(QStringLiteral("document_type")).toString());
         const QString status = row->value(QStringLiteral("status")).toString();
-        if (kind == QLatin1String("quotation") || status.trimmed().compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
+        if (kind.saleSign == 0 || status.trimmed().compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
             throw HttpError(422, QStringLiteral("%1 is %2: it takes no payment.")
-                                     .arg(a.documentNumber, kind == QLatin1String("quotation") ? QStringLiteral("a quotation") : QStringLiteral("cancelled")));
+                                     .arg(a.documentNumber, kind.saleSign == 0 ? QStringLiteral("a ") + kind.label.toLower() : QStringLiteral("cancelled")));
         return {row->value(QStringLiteral("id")).toLongLong(), a.documentNumber, row->value(QStringLiteral("client_name")).toString(), std::nullopt,
                 payments::rowBalance(*row).duePaise};
     }

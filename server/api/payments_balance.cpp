@@ -3,7 +3,7 @@
 #include "api/invoices_store.h"
 #include "api/payments.h"
 #include "ledger/SaleRecord.h"
-#include "rules/Numbering.h"
+#include "rules/DocumentKinds.h"
 
 #include <QJsonDocument>
 
@@ -55,8 +55,7 @@ bool reconcileDocument(db::Sql& sql, qint64 accountId, qint64 invoiceId, bool re
     const QVariant before = row->value(QStringLiteral("status_before_paid"));
     const qint64 settled = row->value(QStringLiteral("settled_paise")).toLongLong();
     const Balance balance = rowBalance(*row);
-    const bool sale = billing::normalizeKind(row->value(QStringLiteral("document_type")).toString()) != QLatin1String("quotation")
-                      && !isStatus(status, "Cancelled");
+    const bool sale = billing::documentKind(row->value(QStringLiteral("document_type")).toString()).saleSign != 0 && !isStatus(status, "Cancelled");
     std::optional<QString> next;
     QVariant nextBefore = before;
     if (sale && settled > 0 && balance.duePaise == 0 && !isStatus(status, "Paid")) {

@@ -1,9 +1,12 @@
 #include "http/LogWriter.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qv::server::http::log {

@@ -19,7 +19,7 @@ WorkerPool::WorkerPool(size_t initial, size_t ceiling, std::chrono::milliseconds
         m_refuser = std::thread([this] { refuseOverdue(); });
 }
 
-WorkerPool::~WorkerPool() { shutdown(); }
+WorkerPool::~WorkerPool() { stop(); }
 
 bool WorkerPool::refusing() { return t_refusing; }
 
@@ -55,7 +55,9 @@ void WorkerPool::enqueue(std::function<void()> job)
         m_refuserCv.notify_one();
 }
 
-void WorkerPool::shutdown()
+void WorkerPool::shutdown() { stop(); }
+
+void WorkerPool::stop()
 {
     {
         std::lock_guard lock(m_mutex);

@@ -35,6 +35,8 @@ private:
         std::function<void()> run;
         Clock::time_point queuedAt;
     };
+    // Stops the pool and joins its threads: shutdown()'s work, safe to call from the destructor.
+    void stop();
     void spawn();
     void run();
     void refuseOverdue();

@@ -1,6 +1,6 @@
 #include "ledger/Balance.h"
 
-#include "rules/Numbering.h"
+#include "rules/DocumentKinds.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ qint64 creditedPaise(qint64) { return 0; }
 
 Balance documentBalance(const QString& kind, const QString& status, qint64 totalPaise, qint64 settledPaise, qint64 credited)
 {
-    if (billing::normalizeKind(kind) == QLatin1String("quotation") || isStatus(status, "Cancelled"))
+    if (billing::documentKind(kind).saleSign == 0 || isStatus(status, "Cancelled"))
         return {settledPaise, 0};
     if (settledPaise == 0 && isStatus(status, "Paid"))
         return {totalPaise, 0};

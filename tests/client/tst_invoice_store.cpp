@@ -44,7 +44,7 @@ void TestInvoiceStore::sampleState()
     QCOMPARE(store.syncStatus(), QStringLiteral("idle"));
     QCOMPARE(store.company().value("name").toString(), QStringLiteral("Northwind Creative"));
     QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-001"));
-    QCOMPARE(store.total(), 0.0);
+    QCOMPARE(store.totals().total(), 0.0);
 }
 
 void TestInvoiceStore::applySnapshotMerges()
@@ -74,11 +74,11 @@ void TestInvoiceStore::applySnapshotMerges()
     QCOMPARE(store.snapshot().keys().size(), 9);
     // 200 + 100 − 50 = 250; shares 33.33 and 16.67: CGST and SGST 10.00 each on 166.67 at 12% and
     // 2.08 each on 83.33 at 5%, so 24.16 of tax; 274.16 payable as 274.
-    QCOMPARE(store.subtotal(), 300.0);
-    QCOMPARE(store.discountAmount(), 50.0);
-    QCOMPARE(store.taxAmount(), 24.16);
-    QCOMPARE(store.total(), 274.0);
-    QCOMPARE(store.totalUnits(), 11.0);
+    QCOMPARE(store.totals().subtotal(), 300.0);
+    QCOMPARE(store.totals().discountAmount(), 50.0);
+    QCOMPARE(store.totals().taxAmount(), 24.16);
+    QCOMPARE(store.totals().total(), 274.0);
+    QCOMPARE(store.totals().totalUnits, 11.0);
 
     // Missing groups, empty notes and a missing type leave the store's.
     store.applySnapshot(json(R"({"notes": "", "client": {"name": "Walk-in"}})"));
@@ -206,11 +206,11 @@ void TestInvoiceStore::lines()
     QCOMPARE(line.value("quantity").toDouble(), 1.0);
     QCOMPARE(line.value("unit").toString(), QStringLiteral("PCS"));
     QVERIFY(line.value("taxRate").isNull());
-    QCOMPARE(store.subtotal(), 0.0); // blank lines do not count
+    QCOMPARE(store.totals().subtotal(), 0.0); // blank lines do not count
 
     store.setItemField(a, "productName", QStringLiteral("Notebook"));
-    QCOMPARE(store.subtotal(), 150.0);
-    QCOMPARE(store.taxAmount(), 27.0);
+    QCOMPARE(store.totals().subtotal(), 150.0);
+    QCOMPARE(store.totals().taxAmount(), 27.0);
 
     QJsonArray withTwin = store.items();
     withTwin.append(QJsonObject{{"id", a}, {"productName", "Twin"}});

@@ -122,8 +122,8 @@ void InvoiceStoreServiceTest::saveThenRestart()
         QCOMPARE(store.syncStatus(), QStringLiteral("saved"));
         const QJsonObject record = saving.result().value(QStringLiteral("invoice")).toObject();
         QCOMPARE(record.value(QStringLiteral("invoiceNumber")).toString(), QStringLiteral("INV-2026-001"));
-        QCOMPARE(record.value(QStringLiteral("total")).toDouble(), store.total());
-        QCOMPARE(store.total(), 4131.0);
+        QCOMPARE(record.value(QStringLiteral("total")).toDouble(), store.totals().total());
+        QCOMPARE(store.totals().total(), 4131.0);
         QCOMPARE(record.value(QStringLiteral("clientName")).toString(), QStringLiteral("Gupta Stores"));
         QCOMPARE(record.value(QStringLiteral("payload")).toObject(), store.snapshot());
         QCOMPARE(storedDraft(), store.snapshot());
