@@ -52,6 +52,8 @@ void addSearchText(QVariantList& params, const ListResource& r, const Record& in
     QStringList texts;
     for (const char* json : r.paging->searched)
         texts << in.text(json);
+    if (r.paging->alsoSearched)
+        r.paging->alsoSearched(in, texts);
     params << searchText(texts);
 }
 

@@ -28,6 +28,8 @@ struct Paging {
     // A money column summed over all matching records, answered as {"summary": {sumKey: rupees}}.
     const char* sumColumn = nullptr;
     const char* sumKey = nullptr;
+    // More texts a search finds a record by, beside the searched fields (a code's label, say).
+    void (*alsoSearched)(const Record& record, QStringList& texts) = nullptr;
     // The table has the search_versions trigger: big accounts are then searched in memory (see
     // api/SearchIndex.h). A table without the trigger must leave this off.
     bool versioned = false;

@@ -42,8 +42,10 @@ QJsonArray trend(const std::vector<admin::DayTotal>& days, bool money)
 void summary(Context& ctx)
 {
     db::Sql sql(ctx.db());
-    const qint64 users = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin'"));
-    const qint64 active = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE role <> 'admin' AND is_active = TRUE"));
+    // The populations of the lists beside the figures: every account of the users list (administrators
+    // included), every party of the customer directory, every document of the users' "invoices".
+    const qint64 users = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users"));
+    const qint64 active = count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM users WHERE is_active = TRUE"));
     ledger::PaiseSum revenue;
     for (const auto& [account, paise] : admin::revenueByAccount(sql))
         revenue += paise;

@@ -151,8 +151,10 @@ void registerAccount(Context& ctx)
     QString verifyToken;
     if (needsVerification)
         verifyToken = issueToken(sql, "verify", userId, kVerifyLifetimeMs);
-    else
+    else {
         token = auth::createSession(sql, userId);
+        sql.exec(QStringLiteral("UPDATE users SET last_login_at = ? WHERE id = ?"), {now, userId}); // signed in at once
+    }
     tx.commit();
 
     if (needsVerification) {
@@ -356,6 +358,14 @@ void resetPassword(Context& ctx)
              {hash, db::nowMs(), userId});
     auth::endSessions(sql, userId);
     sql.exec(QStringLiteral("DELETE FROM account_tokens WHERE user_id = ? AND kind = 'reset' AND used_at IS NULL"), {userId});
+    // The wrong passwords typed before the reset no longer lock the account out of its new one.
+    if (const auto user = sql.one(QStringLiteral("SELECT email_norm, phone_norm FROM users WHERE id = ?"), {userId})) {
+        for (const char* column : {"email_norm", "phone_norm"}) {
+            const QString key = user->value(QLatin1String(column)).toString();
+            if (!key.isEmpty())
+                auth::clearLimit(sql, QStringLiteral("login:id:") + key);
+        }
+    }
     tx.commit();
     ctx.reply(200, http::messageObject(QStringLiteral("Your password has been reset. Please sign in with your new password.")));
 }

@@ -7,6 +7,10 @@
 #include "db/Database.h"
 #include "http/Http.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
 #include <array>
 
 namespace qv::server::api {
@@ -35,6 +39,23 @@ constexpr std::array<Field, 12> kFields{{
     {.json = "upiQrOnPdf", .column = "upi_qr_on_pdf", .type = FieldType::Bool},
 }};
 
+const QString kUnreadableLogo = QStringLiteral("The logo could not be read. Please upload a PNG, JPEG or WebP image.");
+
+// True when the data URL's bytes are a picture of the type it declares: a text file renamed .png is
+// well-formed Base64 too, and documents would print an empty logo. Qt's reader refuses pictures
+// whose decoded size passes its allocation limit.
+bool logoDecodes(const QString& dataUrl)
+{
+    const qsizetype comma = dataUrl.indexOf(QLatin1Char(','));
+    const QString type = dataUrl.mid(5, dataUrl.indexOf(QLatin1Char(';')) - 5).toLower(); // after "data:"
+    QByteArray bytes = QByteArray::fromBase64(QStringView(dataUrl).mid(comma + 1).toLatin1());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, type.mid(6).toLatin1()); // "image/png" → "png"
+    reader.setDecideFormatFromContent(false);
+    return reader.canRead() && !reader.read().isNull();
+}
+
 // The stored profile, or one made from the account's own names before the first save.
 QJsonObject loadProfile(db::Sql& sql, qint64 accountId)
 {
@@ -60,6 +81,8 @@ void getProfile(Context& ctx)
 void saveProfile(Context& ctx)
 {
     const Record in(kFields, ctx.body());
+    if (const QString logo = in.text("logoUrl"); !logo.isEmpty() && !logoDecodes(logo))
+        throw HttpError(422, kUnreadableLogo);
     const QString companyName = in.text("companyName");
     const QString tradeName = in.text("tradeBrandName");
     // Documents print the company name, else the trade name: one of them is needed.

@@ -11,8 +11,8 @@ namespace qv::server::api {
 namespace {
 
 constexpr std::array<Field, 18> kFields{{
-    {.json = "fullName", .column = "full_name", .label = "Customer name", .required = true, .maxChars = kNameChars,
-     .requiredMessage = "Customer name is required."},
+    // Required, with the party's own word: see checkParty.
+    {.json = "fullName", .column = "full_name", .label = "Name", .maxChars = kNameChars},
     {.json = "partyType", .column = "party_type", .label = "Party type", .fallback = "customer"},
     {.json = "phoneCountryCode", .column = "phone_country_code", .label = "Country code", .fallback = "+91"},
     {.json = "phone", .column = "phone", .label = "Phone"},
@@ -41,6 +41,9 @@ constexpr Paging kPaging{.defaultPageSize = 4, .searched = kSearched, .filterQue
 void checkParty(Record& party)
 {
     const QString type = party.text("partyType");
+    if (party.text("fullName").trimmed().isEmpty())
+        throw http::HttpError(422, type == QLatin1String("vendor") ? QStringLiteral("Vendor name is required.")
+                                                                   : QStringLiteral("Customer name is required."));
     if (type != QLatin1String("customer") && type != QLatin1String("vendor"))
         throw http::HttpError(422, QStringLiteral("partyType must be \"customer\" or \"vendor\"."));
 }

@@ -1,5 +1,6 @@
 // The business's day-to-day spending, a page at a time with a search over category, vendor, payment
-// mode, reference and notes, and the sum of the amounts of every matching entry.
+// mode (its value and its label), reference and notes, and the sum of the amounts of every matching
+// entry.
 #include "api/expenses.h"
 #include "api/ListResource.h"
 #include "api/Registry.h"
@@ -27,8 +28,17 @@ constexpr std::array<Field, 9> kFields{{
 
 constexpr std::array<const char*, 5> kSearched{"category", "vendorName", "paymentMode", "referenceNo", "notes"};
 
+// The screens show the mode "bank_transfer" as "Bank Transfer": a search for what is shown finds it.
+// (The other modes' labels are their values in other letter case.) Entries stored before carry it
+// from the migration 20270102T0957_expense_mode_labels.
+void modeLabel(const Record& expense, QStringList& texts)
+{
+    if (expense.text("paymentMode") == QLatin1String("bank_transfer"))
+        texts << QStringLiteral("Bank Transfer");
+}
+
 constexpr Paging kPaging{.defaultPageSize = 8, .searched = kSearched, .order = "t.expense_date DESC, t.id DESC",
-                         .sumColumn = "amount_paise", .sumKey = "totalAmount"};
+                         .sumColumn = "amount_paise", .sumKey = "totalAmount", .alsoSearched = modeLabel};
 
 // The day as stored: a date or date-time text read by its first ten characters.
 void checkExpense(Record& expense)

@@ -2,6 +2,7 @@
 // (ledger/Figures.h): the stock dashboard, the stock movements, the inventory reports and the sales
 // analytics of a period of days. Money is answered in rupees.
 #include "api/Registry.h"
+#include "api/admin_common.h"
 #include "db/Database.h"
 #include "format/Money.h"
 #include "Service.h"
@@ -80,7 +81,7 @@ void dashboard(Context& ctx)
     for (const ledger::ItemSales& s : f.itemSales(month)) {
         if (top.size() == kListLength)
             break;
-        top.append(QJsonObject{{QStringLiteral("name"), f.item(s.itemId)->name}, {QStringLiteral("quantity"), s.quantity}});
+        top.append(QJsonObject{{QStringLiteral("name"), f.named(s.itemId)->name}, {QStringLiteral("quantity"), s.quantity}});
     }
     ctx.reply(200, QJsonObject{
                        {QStringLiteral("totalProducts"), qint64(f.stockItems().size())},
@@ -96,14 +97,39 @@ void dashboard(Context& ctx)
                    });
 }
 
+// A page of the account's movements, newest first: `limit` of them after skipping `offset`, of one
+// `reason` when given, whose product name, barcode or reference holds the search `q`. The answer also
+// counts the matching movements (`total`) and names every reason the account has (`reasons`, the
+// most recently used first), so that a filter reaches movements beyond the first page.
 void movements(Context& ctx)
 {
     const int limit = countQuery(ctx, "limit", kDefaultMovements, kMaxMovements, true);
+    const QString offsetText = ctx.query(QStringLiteral("offset")).trimmed();
+    bool offsetOk = offsetText.isEmpty();
+    const qint64 offset = offsetOk ? 0 : offsetText.toLongLong(&offsetOk);
+    if (!offsetOk || offset < 0)
+        throw HttpError(422, QStringLiteral("offset must be a whole number of at least 0."));
+    const QString reason = ctx.query(QStringLiteral("reason")).trimmed();
+    const QString search = ctx.query(QStringLiteral("q")).trimmed();
+    http::checkLength(reason, 64, QStringLiteral("Reason"));
+    http::checkLength(search, 200, QStringLiteral("Search"));
     db::Sql sql(ctx.db());
+    QVariantList params{ctx.accountId()};
+    QString where = QStringLiteral(" FROM stock_movements WHERE account_id = ?");
+    if (!reason.isEmpty()) {
+        where += QStringLiteral(" AND reason = ?");
+        params << reason;
+    }
+    if (!search.isEmpty())
+        where += QStringLiteral(" AND ") + admin::searchCondition({QStringLiteral("product_name"), QStringLiteral("barcode"), QStringLiteral("reference")},
+                                                                  search, params);
+    const qint64 total = sql.one(QStringLiteral("SELECT COUNT(*) AS n") + where, params)->value(QStringLiteral("n")).toLongLong();
     QJsonArray out;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT id, product_name, barcode, reason, reference, quantity_change, created_at FROM stock_movements "
-                                                     "WHERE account_id = ? ORDER BY created_at DESC, id DESC LIMIT ?"),
-                                      {ctx.accountId(), limit}))
+    QVariantList pageParams = params;
+    pageParams << limit << offset;
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT id, product_name, barcode, reason, reference, quantity_change, created_at") + where
+                                          + QStringLiteral(" ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?"),
+                                      pageParams))
         out.append(QJsonObject{
             {QStringLiteral("id"), row.value(QStringLiteral("id")).toLongLong()},
             {QStringLiteral("createdAt"), db::isoTime(row.value(QStringLiteral("created_at"))).toString()},
@@ -113,7 +139,12 @@ void movements(Context& ctx)
             {QStringLiteral("reference"), row.value(QStringLiteral("reference")).toString()},
             {QStringLiteral("change"), ledger::roundQuantity(row.value(QStringLiteral("quantity_change")).toDouble())},
         });
-    ctx.reply(200, QJsonObject{{QStringLiteral("movements"), out}});
+    QJsonArray reasons;
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT reason, MAX(created_at) AS latest, MAX(id) AS last FROM stock_movements "
+                                                     "WHERE account_id = ? GROUP BY reason ORDER BY latest DESC, last DESC"),
+                                      {ctx.accountId()}))
+        reasons.append(row.value(QStringLiteral("reason")).toString());
+    ctx.reply(200, QJsonObject{{QStringLiteral("movements"), out}, {QStringLiteral("total"), total}, {QStringLiteral("reasons"), reasons}});
 }
 
 QJsonObject valuation(Figures& f)
@@ -192,12 +223,12 @@ void reports(Context& ctx)
     std::stable_sort(byProfit.begin(), byProfit.end(),
                      [](const ledger::ItemSales& a, const ledger::ItemSales& b) { return a.revenuePaise - a.costPaise > b.revenuePaise - b.costPaise; });
     for (const ledger::ItemSales& s : byProfit)
-        byProduct.append(QJsonObject{{QStringLiteral("name"), f.item(s.itemId)->name},
+        byProduct.append(QJsonObject{{QStringLiteral("name"), f.named(s.itemId)->name},
                                      {QStringLiteral("revenue"), rupees(s.revenuePaise)},
                                      {QStringLiteral("cost"), rupees(s.costPaise)},
                                      {QStringLiteral("profit"), rupees(s.revenuePaise - s.costPaise)}});
     for (size_t n = 0; n < sold.size() && n < kListLength; ++n)
-        fast.append(QJsonObject{{QStringLiteral("name"), f.item(sold[n].itemId)->name},
+        fast.append(QJsonObject{{QStringLiteral("name"), f.named(sold[n].itemId)->name},
                                 {QStringLiteral("quantity"), sold[n].quantity},
                                 {QStringLiteral("revenue"), rupees(sold[n].revenuePaise)}});
     QJsonArray slow;
@@ -242,7 +273,7 @@ void analytics(Context& ctx)
     const std::vector<ledger::ItemSales> sold = f.itemSales(period);
     QJsonArray mostSold;
     for (size_t n = 0; n < sold.size() && n < kListLength; ++n) {
-        const StockItem* i = f.item(sold[n].itemId);
+        const Figures::Named* i = f.named(sold[n].itemId);
         mostSold.append(QJsonObject{{QStringLiteral("barcode"), i->barcode}, {QStringLiteral("name"), i->name},
                                     {QStringLiteral("quantity"), sold[n].quantity}, {QStringLiteral("revenue"), rupees(sold[n].revenuePaise)}});
     }
@@ -250,7 +281,7 @@ void analytics(Context& ctx)
     std::stable_sort(byBills.begin(), byBills.end(), [](const ledger::ItemSales& a, const ledger::ItemSales& b) { return a.bills > b.bills; });
     QJsonArray topByOrders;
     for (size_t n = 0; n < byBills.size() && n < kListLength; ++n) {
-        const StockItem* i = f.item(byBills[n].itemId);
+        const Figures::Named* i = f.named(byBills[n].itemId);
         topByOrders.append(QJsonObject{{QStringLiteral("barcode"), i->barcode}, {QStringLiteral("name"), i->name},
                                        {QStringLiteral("orders"), byBills[n].bills}, {QStringLiteral("quantity"), byBills[n].quantity}});
     }

@@ -1,7 +1,8 @@
 // Products and services of the signed-in account. Lists are paged, searched over name, SKU,
 // category, description and barcode, and carry no picture (only "hasImage"); one item read by id or
 // barcode is whole. A barcode names at most one item of an account; SKUs may repeat. Every change of
-// the quantity goes with a stock movement in the same transaction. A PUT changes only the fields its
+// the quantity goes with a stock movement in the same transaction, its reference the body's
+// `stockNote`; services hold no stock (their quantity stays 0). A PUT changes only the fields its
 // body carries; stock in and out are relative changes (POST …/stock).
 #include "api/Fields.h"
 #include "api/Registry.h"
@@ -9,6 +10,7 @@
 #include "api/items_store.h"
 #include "db/Database.h"
 #include "http/Http.h"
+#include "ledger/LineMatch.h"
 #include "ledger/StockMovements.h"
 
 #include <QJsonArray>
@@ -29,6 +31,7 @@ const QString kNotFound = QStringLiteral("Item not found");
 constexpr int kMaxCustomFields = 100;
 constexpr int kDefaultPageSize = 20;
 constexpr int kMaxPageSize = 100;
+constexpr int kStockNoteChars = 64;
 
 constexpr std::array<Field, 28> kFields{{
     {.json = "itemType", .column = "item_type", .label = "Item type", .maxChars = 32, .fallback = "Product"},
@@ -103,6 +106,15 @@ Record readItem(Context& ctx, Record::Presence presence)
     if (in.has("customFields"))
         in.set("customFields", customFieldsText(in.text("customFields")));
     return in;
+}
+
+// What made a change of quantity, named by the client ("Stock in", "Edit", "Import" …): the
+// reference of its movement. Empty when the body names nothing.
+QString stockNote(Context& ctx)
+{
+    const QString note = ctx.body().text(QStringLiteral("stockNote"), QStringLiteral("")).trimmed();
+    http::checkLength(note, kStockNoteChars, QStringLiteral("Stock note"));
+    return note;
 }
 
 // The picture of a body: absent gives nullopt (keep the stored one), "" removes it.
@@ -228,7 +240,10 @@ void itemByBarcode(Context& ctx)
 
 void createItem(Context& ctx)
 {
-    const Record in = readItem(ctx, Record::Presence::All);
+    Record in = readItem(ctx, Record::Presence::All);
+    if (ledger::isServiceType(in.text("itemType")))
+        in.set("openingQuantity", 0.0); // services hold no stock
+    const QString note = stockNote(ctx);
     const QString image = readImage(ctx).value_or(QString());
     std::array<QString, kSearched.size()> searched;
     for (size_t i = 0; i < kSearched.size(); ++i)
@@ -250,7 +265,7 @@ void createItem(Context& ctx)
         refuseBarcode(e, in.text("barcode"));
     }
     ledger::recordMovement(sql, {.accountId = ctx.accountId(), .itemId = id, .productName = in.text("productName"),
-                                 .barcode = in.text("barcode"), .reason = QStringLiteral("opening"),
+                                 .barcode = in.text("barcode"), .reason = QStringLiteral("opening"), .reference = note,
                                  .change = ledger::quantityChange(0, in.value("openingQuantity").toDouble())});
     // Answered inside the transaction: an idempotency key is stored with its answer.
     replyItem(ctx, sql, findItem(sql, ctx.accountId(), id), 201);
@@ -281,12 +296,14 @@ void updateItem(Context& ctx)
 {
     const qint64 id = ctx.idParam(0);
     const Record in = readItem(ctx, Record::Presence::Given);
+    const QString note = stockNote(ctx);
     const std::optional<QString> image = readImage(ctx);
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     const auto old = lockItem(sql, ctx.accountId(), id);
     if (!old)
         throw HttpError(404, kNotFound);
+    const bool service = ledger::isServiceType(merged(in, *old, "itemType").toString());
     std::array<QString, kSearched.size()> searched;
     for (size_t i = 0; i < kSearched.size(); ++i)
         searched[i] = merged(in, *old, kSearched[i]).toString();
@@ -306,11 +323,14 @@ void updateItem(Context& ctx)
     } catch (const db::DbError& e) {
         refuseBarcode(e, in.text("barcode"));
     }
-    if (in.has("openingQuantity")) {
+    if (service) // services hold no stock, also one that was a product until now
+        sql.change(QStringLiteral("UPDATE items SET opening_quantity = 0 WHERE id = ? AND account_id = ?"), {id, ctx.accountId()});
+    if (in.has("openingQuantity") || service) {
         const double before = old->value(QStringLiteral("opening_quantity")).toDouble();
+        const double after = service ? 0.0 : in.value("openingQuantity").toDouble();
         ledger::recordMovement(sql, {.accountId = ctx.accountId(), .itemId = id, .productName = merged(in, *old, "productName").toString(),
                                      .barcode = merged(in, *old, "barcode").toString(), .reason = QStringLiteral("adjustment"),
-                                     .change = ledger::quantityChange(before, in.value("openingQuantity").toDouble())});
+                                     .reference = note, .change = ledger::quantityChange(before, after)});
     }
     if (image)
         items::dropUnusedImage(sql, ctx.accountId(), oldImage);
@@ -329,17 +349,20 @@ void changeStock(Context& ctx)
     const double change = ledger::quantityChange(0, v.toDouble());
     if (kQuantityBound.exceededBy(std::fabs(change)))
         throw HttpError(422, QStringLiteral("Stock change is too large."));
+    const QString note = stockNote(ctx);
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     const auto old = lockItem(sql, ctx.accountId(), id);
     if (!old)
         throw HttpError(404, kNotFound);
+    if (change != 0 && ledger::isServiceType(old->value(QStringLiteral("item_type")).toString()))
+        throw HttpError(422, QStringLiteral("A service holds no stock."));
     if (change != 0) {
         sql.change(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE id = ? AND account_id = ?"),
                    {change, db::nowMs(), id, ctx.accountId()});
         ledger::recordMovement(sql, {.accountId = ctx.accountId(), .itemId = id, .productName = old->value(QStringLiteral("product_name")).toString(),
                                      .barcode = old->value(QStringLiteral("barcode")).toString(), .reason = QStringLiteral("adjustment"),
-                                     .change = change});
+                                     .reference = note, .change = change});
     }
     replyItem(ctx, sql, findItem(sql, ctx.accountId(), id));
     tx.commit();

@@ -1,6 +1,7 @@
 // Bills received from suppliers. A purchase keeps its lines as sent (numbers normalised); the service
-// computes its total and raises the stock of every line that names an item of the account, with a
-// "purchase" movement, in the same transaction. The list answers the latest purchases, newest first.
+// computes its total and raises the stock of every line that names a product of the account, with a
+// "purchase" movement, in the same transaction. An edit or a delete moves only the difference from
+// what the purchase applied before. The list answers the latest purchases, newest first.
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/payments.h"
@@ -133,30 +134,60 @@ qint64 totalPaise(const std::vector<Line>& lines)
     return qint64(paise);
 }
 
-// Raises the stock of each item the counting lines name, one movement per item. Items are updated
-// in id order, so concurrent saves lock them in the same order.
-void receiveStock(db::Sql& sql, qint64 accountId, const std::vector<Line>& lines, const QString& reference)
+// The reference of a purchase's movements; edits keep the id and may change the supplier.
+QString stockReference(qint64 id, const QString& supplier) { return QStringLiteral("Purchase #%1 · %2").arg(id).arg(supplier); }
+
+// Quantity per product that the counting lines name (services hold no stock).
+std::map<qint64, Wide> wantedStock(const ledger::ItemMatcher& matcher, const std::vector<Line>& lines)
 {
-    const ledger::ItemMatcher matcher(sql, accountId);
-    std::map<qint64, std::pair<ledger::ItemRef, Wide>> received;
+    std::map<qint64, Wide> out;
     for (const Line& line : lines) {
         if (!line.counts())
             continue;
         QJsonObject named{{QStringLiteral("productName"), line.productName}, {QStringLiteral("barcode"), line.barcode}};
         if (line.productId)
             named.insert(QStringLiteral("productId"), double(*line.productId));
-        if (const ledger::ItemRef* item = matcher.match(named)) {
-            auto& entry = received.try_emplace(item->id, *item, Wide(0)).first->second;
-            entry.second += line.quantity;
-        }
+        if (const ledger::ItemRef* item = matcher.match(named); item && item->holdsStock())
+            out[item->id] += line.quantity;
     }
+    return out;
+}
+
+// What the purchase's earlier movements applied, per item.
+std::map<qint64, double> appliedStock(db::Sql& sql, qint64 accountId, qint64 id)
+{
+    std::map<qint64, double> out;
+    const auto rows = sql.all(QStringLiteral("SELECT item_id, SUM(quantity_change) AS applied FROM stock_movements WHERE account_id = ? "
+                                             "AND reason IN ('purchase', 'purchase_return') AND reference LIKE ? GROUP BY item_id"),
+                              {accountId, QStringLiteral("Purchase #%1 · %").arg(id)});
+    for (const db::Row& row : rows)
+        out[row.value(QStringLiteral("item_id")).toLongLong()] = row.value(QStringLiteral("applied")).toDouble();
+    return out;
+}
+
+// Brings the stock to what the purchase's lines say now, recording only the difference from what it
+// applied before: "purchase" for stock coming in, "purchase_return" for stock going back (a lowered
+// quantity, a removed line, a deleted purchase). Items are updated in id order, so concurrent saves
+// lock them in the same order.
+void applyStock(db::Sql& sql, qint64 accountId, qint64 id, const std::vector<Line>& lines, const QString& reference)
+{
+    const ledger::ItemMatcher matcher(sql, accountId);
+    std::map<qint64, double> changes;
+    for (const auto& [item, quantity] : wantedStock(matcher, lines))
+        changes[item] = decimal::toDouble(quantity, kDecimals);
+    for (const auto& [item, quantity] : appliedStock(sql, accountId, id))
+        changes[item] -= quantity;
     const qint64 now = db::nowMs();
-    for (const auto& [id, entry] : received) {
-        const double change = decimal::toDouble(entry.second, kDecimals);
+    for (const auto& [itemId, raw] : changes) {
+        const double change = ledger::quantityChange(0, raw);
+        const ledger::ItemRef* item = matcher.byId(itemId);
+        if (change == 0 || !item)
+            continue; // nothing to do, or the item is gone
         sql.change(QStringLiteral("UPDATE items SET opening_quantity = opening_quantity + ?, updated_at = ? WHERE account_id = ? AND id = ?"),
-                 {change, now, accountId, id});
-        ledger::recordMovement(sql, {.accountId = accountId, .itemId = id, .productName = entry.first.name, .barcode = entry.first.barcode,
-                                     .reason = QStringLiteral("purchase"), .reference = reference, .change = change});
+                   {change, now, accountId, itemId});
+        ledger::recordMovement(sql, {.accountId = accountId, .itemId = itemId, .productName = item->name, .barcode = item->barcode,
+                                     .reason = change > 0 ? QStringLiteral("purchase") : QStringLiteral("purchase_return"),
+                                     .reference = reference, .change = change});
     }
 }
 
@@ -206,42 +237,139 @@ void checkSupplier(db::Sql& sql, qint64 accountId, const std::optional<qint64>& 
         throw HttpError(422, QStringLiteral("The chosen supplier is not one of your vendors. Select it again or type a supplier name."));
 }
 
+// A purchase body read and checked: the fields, the supplier's id, the lines and their stored form.
+struct PurchaseBody {
+    Record fields;
+    std::optional<qint64> supplierId;
+    std::vector<Line> lines;
+    QString payload;
+};
+
+PurchaseBody readPurchase(const http::JsonBody& body)
+{
+    PurchaseBody out{Record(kFields, body), body.id(QStringLiteral("supplierId")), readLines(body), {}};
+    out.fields.set("supplierName", out.fields.text("supplierName").trimmed());
+    if (out.fields.value("amountPaid").toLongLong() < 0)
+        throw HttpError(422, QStringLiteral("Amount paid must not be negative."));
+    QJsonArray stored;
+    for (const Line& line : out.lines)
+        stored.append(storedLine(line));
+    out.payload = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("items"), stored}}).toJson(QJsonDocument::Compact));
+    return out;
+}
+
+QVariant supplierValue(const std::optional<qint64>& id) { return id ? QVariant(*id) : QVariant(QMetaType::fromType<qlonglong>()); }
+
+// As an object, which an error answer replaces should the commit that follows fail.
+void replyPurchase(Context& ctx, db::Sql& sql, qint64 id, int status)
+{
+    const auto row = sql.one(QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM purchases WHERE account_id = ? AND id = ?"),
+                             {ctx.accountId(), id});
+    ctx.reply(status, QJsonDocument::fromJson("{\"purchase\":" + purchaseText(*row) + '}').object());
+}
+
+// No advances: what was paid beyond the bill would count as paid for goods never received.
+void refuseOverpaid(qint64 paidPaise, qint64 payablePaise)
+{
+    if (paidPaise > payablePaise)
+        throw HttpError(422, QStringLiteral("Amount paid (%1) is more than the purchase total (%2).")
+                                 .arg(qv::formatRupees(qv::rupeesFromPaise(paidPaise)), qv::formatRupees(qv::rupeesFromPaise(std::max<qint64>(0, payablePaise)))));
+}
+
+// Removes the payment that the purchase's own "amount paid" recorded (with its allocation); gives
+// what other payments still settle of the purchase.
+qint64 dropOwnPayment(db::Sql& sql, qint64 accountId, qint64 purchaseId)
+{
+    for (const db::Row& own : sql.all(QStringLiteral("SELECT id FROM payments WHERE account_id = ? AND purchase_id = ?"), {accountId, purchaseId})) {
+        const qint64 payment = own.value(QStringLiteral("id")).toLongLong();
+        const auto settled = sql.one(QStringLiteral("SELECT COALESCE(SUM(amount_paise + tds_paise), 0) AS n FROM payment_allocations "
+                                                    "WHERE account_id = ? AND payment_id = ? AND purchase_id = ?"),
+                                     {accountId, payment, purchaseId});
+        sql.change(QStringLiteral("DELETE FROM payment_allocations WHERE account_id = ? AND payment_id = ?"), {accountId, payment});
+        sql.change(QStringLiteral("DELETE FROM payments WHERE account_id = ? AND id = ?"), {accountId, payment});
+        sql.change(QStringLiteral("UPDATE purchases SET settled_paise = settled_paise - ? WHERE account_id = ? AND id = ?"),
+                   {settled->value(QStringLiteral("n")).toLongLong(), accountId, purchaseId});
+    }
+    return sql.one(QStringLiteral("SELECT settled_paise FROM purchases WHERE account_id = ? AND id = ?"), {accountId, purchaseId})
+        ->value(QStringLiteral("settled_paise"))
+        .toLongLong();
+}
+
+// The account's purchase, locked against concurrent edits until the transaction ends; 404 otherwise.
+void lockPurchase(db::Sql& sql, qint64 accountId, qint64 id)
+{
+    const QString lock = sql.dialect() == db::Dialect::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+    if (!sql.one(QStringLiteral("SELECT id FROM purchases WHERE account_id = ? AND id = ?") + lock, {accountId, id}))
+        throw HttpError(404, QStringLiteral("Purchase not found"));
+}
+
 void createPurchase(Context& ctx)
 {
-    const http::JsonBody& body = ctx.body();
-    Record in(kFields, body);
-    in.set("supplierName", in.text("supplierName").trimmed());
-    const std::optional<qint64> supplierId = body.id(QStringLiteral("supplierId"));
-    const std::vector<Line> lines = readLines(body);
-    const qint64 total = totalPaise(lines);
-    // No advances: what was paid beyond the bill would count as paid for goods never received.
-    if (in.value("amountPaid").toLongLong() > total)
-        throw HttpError(422, QStringLiteral("Amount paid (%1) is more than the purchase total (%2).")
-                                 .arg(qv::formatRupees(qv::rupeesFromPaise(in.value("amountPaid").toLongLong())), qv::formatRupees(qv::rupeesFromPaise(total))));
-    QJsonArray stored;
-    for (const Line& line : lines)
-        stored.append(storedLine(line));
-    const QString payload = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("items"), stored}}).toJson(QJsonDocument::Compact));
-
+    const PurchaseBody in = readPurchase(ctx.body());
+    const qint64 total = totalPaise(in.lines);
+    refuseOverpaid(in.fields.value("amountPaid").toLongLong(), total);
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
-    checkSupplier(sql, ctx.accountId(), supplierId);
+    checkSupplier(sql, ctx.accountId(), in.supplierId);
     const qint64 now = db::nowMs();
-    QVariantList params{ctx.accountId(), supplierId ? QVariant(*supplierId) : QVariant(QMetaType::fromType<qlonglong>())};
-    params << in.values() << total << payload << now << now;
+    QVariantList params{ctx.accountId(), supplierValue(in.supplierId)};
+    params << in.fields.values() << total << in.payload << now << now;
     const qint64 id = sql.insert(QStringLiteral("INSERT INTO purchases (account_id, supplier_id, %1, total_paise, payload, created_at, updated_at) "
                                                 "VALUES (?, ?%2, ?, ?, ?, ?) RETURNING id")
                                      .arg(columnList(kFields), placeholders(kFields)),
                                  params);
-    receiveStock(sql, ctx.accountId(), lines, QStringLiteral("Purchase #%1 · %2").arg(id).arg(in.text("supplierName")));
-    payments::recordPurchasePayment(sql, ctx.accountId(), id, supplierId, in.text("supplierName"), in.value("amountPaid").toLongLong(), total,
-                                    ledger::BusinessClock(ctx.config().timeZone).today());
-    const auto row = sql.one(QStringLiteral("SELECT ") + selectColumns() + QStringLiteral(" FROM purchases WHERE account_id = ? AND id = ?"),
-                             {ctx.accountId(), id});
+    applyStock(sql, ctx.accountId(), id, in.lines, stockReference(id, in.fields.text("supplierName")));
+    payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), in.fields.value("amountPaid").toLongLong(),
+                                    total, ledger::BusinessClock(ctx.config().timeZone).today());
     // Answered inside the transaction, so that an idempotency key is stored with its answer; as an
     // object, which an error answer replaces should the commit fail.
-    ctx.reply(201, QJsonDocument::fromJson("{\"purchase\":" + purchaseText(*row) + '}').object());
+    replyPurchase(ctx, sql, id, 201);
     tx.commit();
+}
+
+// Replaces a purchase (a correction): the stock moves by the difference from what it applied, and
+// the amount paid on it replaces the payment it recorded; payments made since stay set against it.
+void updatePurchase(Context& ctx)
+{
+    const qint64 id = ctx.idParam(0);
+    const PurchaseBody in = readPurchase(ctx.body());
+    const qint64 total = totalPaise(in.lines);
+    db::Sql sql(ctx.db());
+    db::Transaction tx(sql);
+    lockPurchase(sql, ctx.accountId(), id);
+    checkSupplier(sql, ctx.accountId(), in.supplierId);
+    const qint64 others = dropOwnPayment(sql, ctx.accountId(), id);
+    if (others > total)
+        throw HttpError(422, QStringLiteral("Payments of %1 are set against this purchase, more than its new total (%2). Change them on the Payments screen first.")
+                                 .arg(qv::formatRupees(qv::rupeesFromPaise(others)), qv::formatRupees(qv::rupeesFromPaise(total))));
+    refuseOverpaid(in.fields.value("amountPaid").toLongLong(), total - others);
+    QVariantList params{supplierValue(in.supplierId)};
+    params << in.fields.values() << total << in.payload << db::nowMs() << ctx.accountId() << id;
+    sql.change(QStringLiteral("UPDATE purchases SET supplier_id = ?, %1, total_paise = ?, payload = ?, updated_at = ? WHERE account_id = ? AND id = ?")
+                   .arg(assignmentList(kFields)),
+               params);
+    applyStock(sql, ctx.accountId(), id, in.lines, stockReference(id, in.fields.text("supplierName")));
+    payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), in.fields.value("amountPaid").toLongLong(),
+                                    total - others, ledger::BusinessClock(ctx.config().timeZone).today());
+    replyPurchase(ctx, sql, id, 200);
+    tx.commit();
+}
+
+// Deletes a purchase with the payment it recorded, and takes back the stock it still holds. A purchase
+// that later payments are set against stays: those payments would lose what they paid.
+void deletePurchase(Context& ctx)
+{
+    const qint64 id = ctx.idParam(0);
+    db::Sql sql(ctx.db());
+    db::Transaction tx(sql);
+    lockPurchase(sql, ctx.accountId(), id);
+    if (dropOwnPayment(sql, ctx.accountId(), id) > 0)
+        throw HttpError(409, QStringLiteral("Payments are set against this purchase. Delete them on the Payments screen first."));
+    const auto row = sql.one(QStringLiteral("SELECT supplier_name FROM purchases WHERE account_id = ? AND id = ?"), {ctx.accountId(), id});
+    applyStock(sql, ctx.accountId(), id, {}, stockReference(id, row->value(QStringLiteral("supplier_name")).toString()));
+    sql.change(QStringLiteral("DELETE FROM purchases WHERE account_id = ? AND id = ?"), {ctx.accountId(), id});
+    tx.commit();
+    ctx.reply(200, http::messageObject(QStringLiteral("Purchase deleted.")));
 }
 
 void listPurchases(Context& ctx)
@@ -265,8 +393,11 @@ void listPurchases(Context& ctx)
 void registerPurchases(http::Router& r)
 {
     const QString all = QStringLiteral("/api/purchases");
+    const QString one = all + QStringLiteral("/(\\d+)");
     r.get(all, Access::User, listPurchases);
     r.post(all, Access::User, createPurchase);
+    r.put(one, Access::User, updatePurchase);
+    r.del(one, Access::User, deletePurchase);
 }
 
 } // namespace qv::server::api

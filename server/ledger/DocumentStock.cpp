@@ -23,7 +23,7 @@ std::map<qint64, double> wantedEffect(const ItemMatcher& items, const QJsonObjec
         const QJsonObject line = v.toObject();
         if (!billing::lineCounts(line))
             continue;
-        if (const ItemRef* item = items.match(line))
+        if (const ItemRef* item = items.match(line); item && item->holdsStock())
             out[item->id] -= qv::toNumber(line.value(QLatin1String("quantity")));
     }
     return out;

@@ -1,5 +1,6 @@
 #include "ledger/Figures.h"
 
+#include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
 #include "ledger/PartyMoves.h"
 #include "ledger/SaleRecord.h"
@@ -35,8 +36,6 @@ Dated dated(qint64 account, const Period& p, const QString& table, const QString
 const QString kSales = QStringLiteral(" AND is_sale = TRUE");
 
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
-
-bool isService(const QString& itemType) { return itemType.trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0; }
 
 } // namespace
 
@@ -76,7 +75,8 @@ const std::vector<StockItem>& Figures::stockItems()
         const qint64 id = row.value(QStringLiteral("id")).toLongLong();
         const qint64 purchase = row.value(QStringLiteral("purchase_price_paise")).toLongLong();
         m_pricesOfAll[id] = purchase;
-        if (isService(row.value(QStringLiteral("item_type")).toString()))
+        m_named[id] = {row.value(QStringLiteral("product_name")).toString(), row.value(QStringLiteral("barcode")).toString()};
+        if (isServiceType(row.value(QStringLiteral("item_type")).toString()))
             continue;
         const QVariant reorder = row.value(QStringLiteral("reorder_level"));
         m_items->push_back({id, row.value(QStringLiteral("product_name")).toString(), row.value(QStringLiteral("barcode")).toString(),
@@ -97,6 +97,13 @@ const StockItem* Figures::item(qint64 id)
     const std::vector<StockItem>& items = stockItems();
     const auto it = m_itemIndex.find(id);
     return it == m_itemIndex.end() ? nullptr : &items[it->second];
+}
+
+const Figures::Named* Figures::named(qint64 id)
+{
+    stockItems();
+    const auto it = m_named.find(id);
+    return it == m_named.end() ? nullptr : &it->second;
 }
 
 const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
@@ -147,14 +154,15 @@ std::vector<ItemSales> Figures::itemSales(const Period& p)
 {
     std::vector<ItemSales> out;
     for (const LineGroup& g : lineGroups(p)) {
-        if (item(g.itemId))
+        if (named(g.itemId))
             out.push_back({g.itemId, g.quantity, g.revenuePaise, groupCost(g), g.bills});
     }
-    // Ties in the catalogue's (name) order.
+    // Ties by name, then by id.
     std::sort(out.begin(), out.end(), [this](const ItemSales& a, const ItemSales& b) {
         if (a.quantity != b.quantity)
             return a.quantity > b.quantity;
-        return m_itemIndex[a.itemId] < m_itemIndex[b.itemId];
+        const int byName = m_named[a.itemId].name.compare(m_named[b.itemId].name, Qt::CaseInsensitive);
+        return byName != 0 ? byName < 0 : a.itemId < b.itemId;
     });
     return out;
 }

@@ -113,9 +113,15 @@ public:
     // The account's products (services left out), by name.
     const std::vector<StockItem>& stockItems();
     const StockItem* item(qint64 id);
+    // Any item of the catalogue, services included (name and barcode); null when gone.
+    struct Named {
+        QString name;
+        QString barcode;
+    };
+    const Named* named(qint64 id);
 
     SalesTotals sales(const Period& p);
-    // Per matched item still in the catalogue, most sold first (then by name).
+    // Per matched item still in the catalogue (products and services), most sold first (then by name).
     std::vector<ItemSales> itemSales(const Period& p);
     PurchaseTotals purchases(const Period& p);
     // Sales per hour of the day (business time zone) of their creation time.
@@ -149,6 +155,7 @@ private:
     std::optional<std::vector<StockItem>> m_items;
     std::unordered_map<qint64, size_t> m_itemIndex; // position in stockItems()
     std::map<qint64, qint64> m_pricesOfAll; // purchase price of every item, services included
+    std::unordered_map<qint64, Named> m_named; // every item, services included
     std::map<std::pair<qint64, qint64>, std::vector<LineGroup>> m_lineGroups; // by the period's instants
 };
 

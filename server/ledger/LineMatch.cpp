@@ -19,11 +19,14 @@ qint64 productId(const QJsonObject& line)
 
 } // namespace
 
+bool isServiceType(const QString& itemType) { return itemType.trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0; }
+
 ItemMatcher::ItemMatcher(db::Sql& sql, qint64 accountId)
 {
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT id, product_name, barcode FROM items WHERE account_id = ? ORDER BY id"), {accountId}))
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT id, item_type, product_name, barcode FROM items WHERE account_id = ? ORDER BY id"),
+                                      {accountId}))
         m_items.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("product_name")).toString(),
-                           row.value(QStringLiteral("barcode")).toString()});
+                           row.value(QStringLiteral("barcode")).toString(), isServiceType(row.value(QStringLiteral("item_type")).toString())});
     for (qsizetype i = 0; i < qsizetype(m_items.size()); ++i) {
         const ItemRef& item = m_items[size_t(i)];
         m_byId.insert(item.id, i);

@@ -9,13 +9,19 @@
 
 // Which item of the account a document or purchase line belongs to: by productId when the line
 // names one of the account's items, else by barcode (trimmed, non-empty, exact), else by product name
-// (trimmed, case-insensitive, exact). Among items sharing a barcode or name the oldest wins.
+// (trimmed, case-insensitive, exact). Among items sharing a barcode or name the oldest wins. Services
+// match too (figures name them), but they hold no stock: nothing moves theirs.
 namespace qv::server::ledger {
+
+// True for the item type "Service" (trimmed, any letter case).
+bool isServiceType(const QString& itemType);
 
 struct ItemRef {
     qint64 id = 0;
     QString name;
     QString barcode;
+    bool service = false;
+    bool holdsStock() const { return !service; }
 };
 
 class ItemMatcher {

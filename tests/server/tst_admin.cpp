@@ -176,7 +176,8 @@ void AdminTest::summaryFigures()
     const Reply r = api.get(QStringLiteral("/api/admin/summary"), admin.token);
     QCOMPARE(r.status, 200);
     const QJsonObject s = r.object()[QStringLiteral("summary")].toObject();
-    QCOMPARE(s, (QJsonObject{{QStringLiteral("totalUsers"), 3}, {QStringLiteral("activeUsers"), 2}, {QStringLiteral("inactiveUsers"), 1},
+    // As the lists count: the users list holds the administrator too, the directory holds vendors.
+    QCOMPARE(s, (QJsonObject{{QStringLiteral("totalUsers"), 4}, {QStringLiteral("activeUsers"), 3}, {QStringLiteral("inactiveUsers"), 1},
                              {QStringLiteral("totalRevenue"), 1251}, {QStringLiteral("totalRewardsPaid"), 150.25},
                              {QStringLiteral("totalInvoices"), 3}, {QStringLiteral("totalCustomers"), 2}}));
     const QJsonArray revenue = r.object()[QStringLiteral("revenueTrend")].toArray();
@@ -195,6 +196,8 @@ void AdminTest::summaryFigures()
     QCOMPARE(userEntry(api, admin, a)[QStringLiteral("revenue")].toDouble(), 1000.0);
     QCOMPARE(userEntry(api, admin, a)[QStringLiteral("invoiceCount")].toInt(), 2);
     QCOMPARE(userEntry(api, admin, b)[QStringLiteral("customerCount")].toInt(), 1);
+    QCOMPARE(api.get(QStringLiteral("/api/admin/users?page=1&pageSize=8&q="), admin.token).object()[QStringLiteral("pagination")][QStringLiteral("total")].toInt(), 4);
+    QCOMPARE(api.get(QStringLiteral("/api/admin/customers?page=1&pageSize=8&q="), admin.token).object()[QStringLiteral("pagination")][QStringLiteral("total")].toInt(), 2);
 }
 
 void AdminTest::usersListAndSearch()
@@ -219,7 +222,7 @@ void AdminTest::usersListAndSearch()
         QCOMPARE(u[QStringLiteral("salesMemberEmail")].toString(), QStringLiteral("vikram@sales.test"));
         QCOMPARE(u[QStringLiteral("role")].toString(), QStringLiteral("user"));
         QCOMPARE(u[QStringLiteral("isActive")].toBool(), true);
-        QVERIFY(u[QStringLiteral("lastLoginAt")].isUndefined()); // registered, never signed in
+        QVERIFY(!u[QStringLiteral("lastLoginAt")].toString().isEmpty()); // the registration signed her in
         QVERIFY(!u[QStringLiteral("createdAt")].toString().isEmpty());
         for (const char* key : {"tradeBrandName", "phone", "salesMemberPhone", "invoiceCount", "customerCount", "itemCount", "menuPermissions", "revenue"})
             QVERIFY2(u.contains(QLatin1String(key)), key);

@@ -139,6 +139,13 @@ void AuthTest::emailFlow()
     QVERIFY(weak.message().contains(QLatin1String("at least 10 characters")));
     QCOMPARE(api.post(QStringLiteral("/api/auth/reset-password"), {{QStringLiteral("token"), QStringLiteral("not-a-token")}, {QStringLiteral("password"), QStringLiteral("Fresh#Pass2025")}}).status, 400);
 
+    // The owner forgot the password and locked both spellings of the account out.
+    for (const QString& id : {QStringLiteral("meera@example.test"), QStringLiteral("9845012345")}) {
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(id, QStringLiteral("Wrong#Pass123"))).status, 401);
+        QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(id, QStringLiteral("Wrong#Pass123"))).status, 429);
+    }
+
     const Reply reset = api.post(QStringLiteral("/api/auth/reset-password"), {{QStringLiteral("token"), resetToken}, {QStringLiteral("password"), QStringLiteral("Fresh#Pass2025")}});
     QCOMPARE(reset.status, 200);
     QVERIFY(!reset.message().isEmpty());
@@ -146,6 +153,7 @@ void AuthTest::emailFlow()
     QCOMPARE(api.post(QStringLiteral("/api/auth/reset-password"), {{QStringLiteral("token"), resetToken}, {QStringLiteral("password"), QStringLiteral("Other#Pass2025")}}).status, 400);
     QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(QStringLiteral("meera@example.test"))).status, 401);
     QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(QStringLiteral("meera@example.test"), QStringLiteral("Fresh#Pass2025"))).status, 200);
+    QCOMPARE(api.post(QStringLiteral("/api/auth/login"), credentials(QStringLiteral("+91 98450 12345"), QStringLiteral("Fresh#Pass2025"))).status, 200);
 }
 
 // Without SMTP a registration signs in at once and the providers report what is missing.
@@ -160,6 +168,8 @@ void AuthTest::localModeWithoutEmail()
     const QString token = reg.object().value(QStringLiteral("token")).toString();
     QVERIFY(!token.isEmpty());
     QCOMPARE(reg.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("email")).toString(), QStringLiteral("local@example.test"));
+    // Signed in by the registration: that is the account's last sign-in.
+    QVERIFY(!reg.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("lastLoginAt")).toString().isEmpty());
     QCOMPARE(api.get(QStringLiteral("/api/auth/me"), token).status, 200);
 
     const Reply forgot = api.post(QStringLiteral("/api/auth/forgot-password"), {{QStringLiteral("identifier"), QStringLiteral("local@example.test")}});

@@ -5,6 +5,8 @@
 #include "support/ApiClient.h"
 #include "support/TestService.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonObject>
 #include <QTest>
 
@@ -14,12 +16,17 @@ namespace {
 
 const QString kPath = QStringLiteral("/api/company-profile");
 
-// A data URL whose Base64 part carries every byte value, so that any re-encoding shows.
+// A real picture of that type with noisy pixels, so that any re-encoding shows in its bytes.
 QString logoDataUrl(const QString& mime)
 {
+    QImage image(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y * 7) % 256, (x + y * 53) % 256));
     QByteArray bytes;
-    for (int i = 0; i < 3 * 256; ++i)
-        bytes.append(char(i % 256));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, qPrintable(mime.mid(6)));
     return QStringLiteral("data:%1;base64,%2").arg(mime, QString::fromLatin1(bytes.toBase64()));
 }
 
@@ -118,6 +125,10 @@ void CompanyProfileTest::refusals_data()
     QTest::newRow("list as text") << QByteArray(R"({"billingAddress": ["a"]})") << true << 422 << "billingAddress must be text.";
     QTest::newRow("logo not a data URL") << QByteArray(R"({"logoUrl": "https://example.com/logo.png"})") << true << 422 << badLogo;
     QTest::newRow("logo of a text file") << QByteArray(R"({"logoUrl": "data:text/plain;base64,aGVsbG8="})") << true << 422 << badLogo;
+    QTest::newRow("text file named .png") << (R"({"logoUrl": "data:image/png;base64,)" + QByteArray("Just some notes.\n").toBase64() + R"("})")
+                                          << true << 422 << badLogo;
+    QTest::newRow("JPEG declared as PNG") << (R"({"logoUrl": ")" + logoDataUrl(QStringLiteral("image/jpeg")).replace(QStringLiteral("jpeg"), QStringLiteral("png")).toLatin1() + R"("})")
+                                          << true << 422 << badLogo;
     QTest::newRow("logo with broken Base64") << QByteArray(R"({"logoUrl": "data:image/png;base64,ab$d"})") << true << 422 << badLogo;
     QTest::newRow("UPI QR as text") << QByteArray(R"({"companyName": "A", "upiQrOnPdf": "yes"})") << true << 422
                                     << "upiQrOnPdf must be true or false.";

@@ -408,8 +408,13 @@ void CustomersTest::refusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("name blank") << "fullName" << QJsonValue(QStringLiteral("  ")) << "Customer name is required.";
     QTest::newRow("name missing") << "fullName" << QJsonValue() << "Customer name is required.";
+    // No field named: the value's fields all go into the body.
+    QTest::newRow("vendor name blank") << QString()
+                                       << QJsonValue(QJsonObject{{QStringLiteral("fullName"), QStringLiteral(" ")},
+                                                                 {QStringLiteral("partyType"), QStringLiteral("vendor")}})
+                                       << "Vendor name is required.";
     QTest::newRow("name a number") << "fullName" << QJsonValue(7) << "fullName must be text.";
-    QTest::newRow("name too long") << "fullName" << QJsonValue(QString(201, QLatin1Char('x'))) << "Customer name must be at most 200 characters.";
+    QTest::newRow("name too long") << "fullName" << QJsonValue(QString(201, QLatin1Char('x'))) << "Name must be at most 200 characters.";
     QTest::newRow("unknown type") << "partyType" << QJsonValue(QStringLiteral("supplier")) << "partyType must be \"customer\" or \"vendor\".";
     QTest::newRow("amount not numeric") << "openingBalanceAmount" << QJsonValue(QStringLiteral("12abc")) << "openingBalanceAmount must be a number or empty.";
     QTest::newRow("amount too large") << "openingBalanceAmount" << QJsonValue(QStringLiteral("1e15")) << "Opening balance is too large.";
@@ -427,7 +432,13 @@ void CustomersTest::refusals()
     QFETCH(QJsonValue, value);
     QFETCH(QString, message);
     QJsonObject body = party(QStringLiteral("Refused"));
-    body.insert(field, value);
+    if (field.isEmpty()) {
+        const QJsonObject fields = value.toObject();
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            body.insert(it.key(), it.value());
+    } else {
+        body.insert(field, value);
+    }
     const Reply created = m_api->post(kPath, body, m_me.token);
     QCOMPARE(created.status, 422);
     QCOMPARE(created.message(), message);

@@ -153,6 +153,12 @@ void ExpensesTest::pagesSumsAndSearch()
     QCOMPARE(found(QStringLiteral("99_1%")), QStringLiteral("Meals:50 = 50")); // reference, literal _ and %
     QCOMPARE(found(QStringLiteral("lunch")), QStringLiteral("Meals:50 = 50")); // notes
     QCOMPARE(found(QStringLiteral("nothing")), QStringLiteral(" = 0"));
+    // A mode is found by the label the screens show as well as by its value.
+    QJsonObject transfer = expense(QStringLiteral("2025-01-01"), QStringLiteral("Rent"), 9000);
+    transfer.insert(QStringLiteral("paymentMode"), QStringLiteral("bank_transfer"));
+    QCOMPARE(m_api->post(kPath, transfer, me.token).status, 201);
+    QCOMPARE(found(QStringLiteral("Bank Transfer")), QStringLiteral("Rent:9000 = 9000"));
+    QCOMPARE(found(QStringLiteral("bank_transfer")), QStringLiteral("Rent:9000 = 9000"));
 }
 
 void ExpensesTest::isolation()

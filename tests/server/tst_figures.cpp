@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <functional>
 #include <set>
 
 using namespace qv::test;
@@ -416,6 +417,43 @@ void FiguresTest::stockMovements()
     QVERIFY(QDateTime::fromString(newest.take(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs).isValid());
     QV_COMPARE_JSON(newest, R"({"productName": "Rice 5kg", "barcode": "8901", "reason": "sale", "reference": "KB-1", "change": -1})");
     QCOMPARE(answer(QStringLiteral("/api/stock/movements")).value(QStringLiteral("movements")).toArray().size(), 15);
+
+    // Pages past the first, and filters over all movements, each with the count of what matches.
+    const auto ids = [](const QJsonArray& movements) {
+        QList<qint64> out;
+        for (const QJsonValue& v : movements)
+            out << v[QStringLiteral("id")].toInteger();
+        return out;
+    };
+    const QJsonObject second = answer(QStringLiteral("/api/stock/movements?limit=5&offset=5"));
+    QCOMPARE(ids(second.value(QStringLiteral("movements")).toArray()), ids(all).mid(5, 5));
+    QCOMPARE(second.value(QStringLiteral("total")).toInt(), 15);
+    struct Filter {
+        const char* query;
+        std::function<bool(const QJsonObject&)> keeps;
+    };
+    const Filter filters[] = {
+        {"reason=purchase", [](const QJsonObject& m) { return m[QStringLiteral("reason")] == QLatin1String("purchase"); }},
+        {"q=inv-3", [](const QJsonObject& m) { return m[QStringLiteral("reference")].toString() == QLatin1String("INV-3"); }},
+        {"q=890", [](const QJsonObject& m) { return m[QStringLiteral("barcode")].toString().contains(QLatin1String("890")); }},
+        {"reason=sale&q=pen", [](const QJsonObject& m) { return m[QStringLiteral("reason")] == QLatin1String("sale") && m[QStringLiteral("productName")] == QLatin1String("Pen"); }},
+        {"q=50%25", [](const QJsonObject&) { return false; }}, // % is a plain character
+    };
+    for (const Filter& f : filters) {
+        QJsonArray kept;
+        for (const QJsonValue& v : all)
+            if (f.keeps(v.toObject()))
+                kept.append(v);
+        const QJsonObject page = answer(QStringLiteral("/api/stock/movements?limit=300&") + QLatin1String(f.query));
+        QVERIFY2(ids(page.value(QStringLiteral("movements")).toArray()) == ids(kept), f.query);
+        QVERIFY2(page.value(QStringLiteral("total")).toInt() == kept.size(), f.query);
+    }
+    // Every reason the account has, the most recently used first.
+    QStringList reasonsSeen;
+    for (const QJsonValue& v : all)
+        if (!reasonsSeen.contains(v[QStringLiteral("reason")].toString()))
+            reasonsSeen << v[QStringLiteral("reason")].toString();
+    QCOMPARE(second.value(QStringLiteral("reasons")).toVariant().toStringList(), reasonsSeen);
 }
 
 void FiguresTest::refusals_data()
@@ -430,6 +468,8 @@ void FiguresTest::refusals_data()
     QTest::newRow("days negative") << "/api/analytics/barcode?days=-7" << 422;
     QTest::newRow("days 365") << "/api/analytics/barcode?days=365" << 200;
     QTest::newRow("limit 0") << "/api/stock/movements?limit=0" << 422;
+    QTest::newRow("offset negative") << "/api/stock/movements?offset=-1" << 422;
+    QTest::newRow("offset in words") << "/api/stock/movements?offset=next" << 422;
     QTest::newRow("start after end") << fin.arg(t, QStringLiteral("2020-01-01")) << 422;
     QTest::newRow("no such day") << fin.arg(QStringLiteral("2025-02-30"), t) << 422;
     QTest::newRow("not a date") << fin.arg(QStringLiteral("05/01/2025"), t) << 422;

@@ -1,5 +1,6 @@
 // Saved sales move stock: lines matched to items by barcode, else by name; every save applies only
-// the difference from what the document applied before (edit, cancel, re-save, reopen).
+// the difference from what the document applied before (edit, cancel, re-save, reopen). Services
+// hold no stock.
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/TestService.h"
@@ -61,6 +62,7 @@ class InvoiceStockTest : public QObject {
 private slots:
     void savesMoveTheDifference();
     void documentsThatMoveNothing();
+    void servicesHoldNoStock();
 };
 
 void InvoiceStockTest::savesMoveTheDifference()
@@ -126,6 +128,63 @@ void InvoiceStockTest::documentsThatMoveNothing()
     QCOMPARE(stock(api, two.a.token, kurta), 10.0);
     QCOMPARE(movements(svc, QStringLiteral("INV-1")), QStringList());
     QCOMPARE(movements(svc, QStringLiteral("QT-1")), QStringList());
+}
+
+// A service keeps quantity 0 whatever is typed, sold or bought, is left out of the stock figures,
+// and still stands in the per-product sales tables beside the products.
+void InvoiceStockTest::servicesHoldNoStock()
+{
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    const auto create = [&](const QJsonObject& body) {
+        const Reply r = api.post(QStringLiteral("/api/items"), body, me.token);
+        return r.object().value(QStringLiteral("item")).toObject().value(QStringLiteral("id")).toInteger();
+    };
+    const qint64 repair = create({{QStringLiteral("productName"), QStringLiteral("Repair")}, {QStringLiteral("itemType"), QStringLiteral("Service")},
+                                  {QStringLiteral("openingQuantity"), 3}, {QStringLiteral("purchasePrice"), 100}});
+    const qint64 oil = createItem(api, me.token, QStringLiteral("Oil"), QString(), 5);
+    QCOMPARE(stock(api, me.token, repair), 0.0);
+
+    QJsonArray lines{line(QStringLiteral("Repair"), QString(), 1), line(QStringLiteral("Oil"), QString(), 2)};
+    QCOMPARE(api.put(path(QStringLiteral("INV-1")), {{QStringLiteral("payload"), document(QStringLiteral("INV-1"), QStringLiteral("invoice"), QStringLiteral("Sent"), lines)}},
+                     me.token).status, 200);
+    const Reply bought = api.post(QStringLiteral("/api/purchases"),
+                                  {{QStringLiteral("supplierName"), QStringLiteral("Tools Co")},
+                                   {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("productId"), double(repair)}, {QStringLiteral("productName"), QStringLiteral("Repair")},
+                                                                                    {QStringLiteral("quantity"), 4}, {QStringLiteral("purchasePrice"), 10}}}}},
+                                  me.token);
+    QCOMPARE(bought.status, 201);
+    QCOMPARE(api.put(QStringLiteral("/api/items/%1").arg(repair), {{QStringLiteral("openingQuantity"), 7}}, me.token).status, 200);
+    QCOMPARE(stock(api, me.token, repair), 0.0);
+    QCOMPARE(stock(api, me.token, oil), 3.0);
+    QCOMPARE(movements(svc, QStringLiteral("INV-1")), QStringList{QStringLiteral("sale -2")});
+
+    // A product that becomes a service gives its stock back to the book with one adjustment.
+    QCOMPARE(api.put(QStringLiteral("/api/items/%1").arg(oil), {{QStringLiteral("itemType"), QStringLiteral("service")}, {QStringLiteral("stockNote"), QStringLiteral("Edit")}},
+                     me.token).status, 200);
+    QCOMPARE(stock(api, me.token, oil), 0.0);
+    const QJsonArray book = api.get(QStringLiteral("/api/stock/movements"), me.token).object().value(QStringLiteral("movements")).toArray();
+    QCOMPARE(book.first()[QStringLiteral("reason")].toString(), QStringLiteral("adjustment"));
+    QCOMPARE(book.first()[QStringLiteral("reference")].toString(), QStringLiteral("Edit"));
+    QCOMPARE(book.first()[QStringLiteral("change")].toDouble(), -3.0);
+    for (const QJsonValue& m : book)
+        QVERIFY2(m[QStringLiteral("productName")].toString() != QLatin1String("Repair"), "a service moved stock");
+    QCOMPARE(api.put(QStringLiteral("/api/items/%1").arg(oil), {{QStringLiteral("itemType"), QStringLiteral("Product")}}, me.token).status, 200);
+
+    const QJsonObject dashboard = api.get(QStringLiteral("/api/inventory/dashboard"), me.token).object();
+    QCOMPARE(dashboard.value(QStringLiteral("totalProducts")).toInt(), 1);
+    QCOMPARE(dashboard.value(QStringLiteral("outOfStock")).toInt(), 1); // the oil, not the service
+    const QJsonObject reports = api.get(QStringLiteral("/api/inventory/reports?days=7"), me.token).object();
+    QStringList sold;
+    for (const QJsonValue& row : reports[QStringLiteral("profit")][QStringLiteral("byProduct")].toArray())
+        sold << row[QStringLiteral("name")].toString();
+    sold.sort();
+    QCOMPARE(sold, (QStringList{QStringLiteral("Oil"), QStringLiteral("Repair")}));
+    QCOMPARE(reports[QStringLiteral("valuation")][QStringLiteral("rows")].toArray().size(), 1);
+    const QJsonObject analytics = api.get(QStringLiteral("/api/analytics/barcode?days=7"), me.token).object();
+    QCOMPARE(analytics[QStringLiteral("mostSold")].toArray().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(InvoiceStockTest)

@@ -60,6 +60,7 @@ private slots:
     void totals_data();
     void totals();
     void stockReceived();
+    void editAndDelete();
     void listAndIsolation();
 
 private:
@@ -184,6 +185,58 @@ void PurchasesTest::stockReceived()
     QCOMPARE(stock(*m_api, me, oil), 2.5);
     const QString ref = QStringLiteral("Purchase #%1 · Ram Traders").arg(id);
     QCOMPARE(movements(me.id), (QStringList{QStringLiteral("purchase 11 ") + ref, QStringLiteral("purchase 2.5 ") + ref}));
+}
+
+// An edit moves only the difference from what the purchase applied (also for a line moved to another
+// item or removed); the total and the due follow; a delete takes back what is left; another account
+// can do neither.
+void PurchasesTest::editAndDelete()
+{
+    QV_ACCOUNT(me, *m_api, "purchases-edits");
+    const Account& stranger = m_totals;
+    const qint64 rice = createItem(*m_api, me, QStringLiteral("Rice"), 5);
+    const qint64 dal = createItem(*m_api, me, QStringLiteral("Dal"), 0);
+    const Reply created = m_api->post(kPath, purchase(QStringLiteral("Ram Traders"), {line(double(rice), QStringLiteral("Rice"), 100, 40)}, 500), me.token);
+    QCOMPARE(created.status, 201);
+    const qint64 id = created.object()[QStringLiteral("purchase")][QStringLiteral("id")].toInteger();
+    const QString one = kPath + QStringLiteral("/%1").arg(id);
+    QCOMPARE(stock(*m_api, me, rice), 105.0);
+
+    // The mistyped 100 was 10, and 2 of dal came too; the supplier's name is corrected.
+    const QJsonObject fixed = purchase(QStringLiteral("Ram Traders & Sons"), {line(double(rice), QStringLiteral("Rice"), 10, 40), line(QJsonValue(), QStringLiteral("dal"), 2, 90)}, 500);
+    QCOMPARE(m_api->put(one, fixed, stranger.token).status, 404);
+    QCOMPARE(m_api->del(one, stranger.token).status, 404);
+    const Reply edited = m_api->put(one, fixed, me.token);
+    QCOMPARE(edited.status, 200);
+    QCOMPARE(edited.object()[QStringLiteral("purchase")][QStringLiteral("total")].toDouble(), 580.0);
+    QCOMPARE(m_api->put(one, fixed, me.token).status, 200); // the same again moves nothing
+    QCOMPARE(stock(*m_api, me, rice), 15.0);
+    QCOMPARE(stock(*m_api, me, dal), 2.0);
+    const QJsonObject listed = listOf(*m_api, me).first().toObject();
+    QCOMPARE(listed.value(QStringLiteral("supplierName")).toString(), QStringLiteral("Ram Traders & Sons"));
+    QCOMPARE(listed.value(QStringLiteral("total")).toDouble() - listed.value(QStringLiteral("amountPaid")).toDouble(), 80.0);
+
+    QCOMPARE(m_api->put(one, purchase(QStringLiteral("X"), {}), me.token).status, 422); // refused edits change nothing
+    QCOMPARE(stock(*m_api, me, rice), 15.0);
+
+    const Reply deleted = m_api->del(one, me.token);
+    QCOMPARE(deleted.status, 200);
+    QCOMPARE(stock(*m_api, me, rice), 5.0);
+    QCOMPARE(stock(*m_api, me, dal), 0.0);
+    QCOMPARE(listOf(*m_api, me).size(), 0);
+    QCOMPARE(m_api->del(one, me.token).status, 404);
+
+    const auto db = m_svc.openDatabase();
+    qv::server::db::Sql sql(*db);
+    QStringList book;
+    for (const auto& row : sql.all(QStringLiteral("SELECT reason, quantity_change, reference FROM stock_movements WHERE account_id = ? AND reason <> 'opening' ORDER BY id"),
+                                   {me.id}))
+        book << QStringLiteral("%1 %2 %3").arg(row.value(QStringLiteral("reason")).toString()).arg(row.value(QStringLiteral("quantity_change")).toDouble())
+                    .arg(row.value(QStringLiteral("reference")).toString());
+    const QString before = QStringLiteral("Purchase #%1 · Ram Traders").arg(id);
+    const QString after = QStringLiteral("Purchase #%1 · Ram Traders & Sons").arg(id);
+    QCOMPARE(book, (QStringList{QStringLiteral("purchase 100 ") + before, QStringLiteral("purchase_return -90 ") + after, QStringLiteral("purchase 2 ") + after,
+                                QStringLiteral("purchase_return -10 ") + after, QStringLiteral("purchase_return -2 ") + after}));
 }
 
 void PurchasesTest::listAndIsolation()
