@@ -6,6 +6,7 @@
 
 #include "catalogue/Sku.h"
 #include "catalogue/WorkbookReader.h"
+#include "common/ImportRun.h"
 #include "csv/Csv.h"
 #include "format/Format.h"
 
@@ -189,7 +190,7 @@ ImportPlan importItems(const QList<QStringList>& rows, qint64 nowMs)
         const RowReader reader(columns, rows[i]);
         if (reader.cell(kProductName).trimmed().isEmpty())
             continue;
-        ImportItem item{itemBody(reader), false};
+        ImportItem item{itemBody(reader), false, int(i)};
         QString barcode = reader.cell(QStringLiteral("barcode")).trimmed();
         if (barcode.isEmpty()) {
             barcode = generateImportBarcode(nowMs, int(plan.items.size()));
@@ -201,11 +202,27 @@ ImportPlan importItems(const QList<QStringList>& rows, qint64 nowMs)
     return plan;
 }
 
-QString importMessage(int created, int generatedBarcodes)
+QString importMessage(int created, int generatedBarcodes, int skipped)
 {
-    if (generatedBarcodes > 0)
-        return QStringLiteral("Imported %1 items (%2 barcodes generated).").arg(created).arg(generatedBarcodes);
-    return QStringLiteral("Imported %1 items.").arg(created);
+    const QString imported = generatedBarcodes > 0 ? QStringLiteral("Imported %1 items (%2 barcodes generated).").arg(created).arg(generatedBarcodes)
+                                                   : QStringLiteral("Imported %1 items.").arg(created);
+    return imported + importing::skippedNote(skipped);
+}
+
+void StoredCodes::add(const QJsonObject& item)
+{
+    if (const QString barcode = item.value(QLatin1String("barcode")).toString().trimmed(); !barcode.isEmpty())
+        m_barcodes.insert(barcode);
+    if (const QString sku = item.value(QLatin1String("sku")).toString().trimmed(); !sku.isEmpty())
+        m_skus.insert(sku);
+}
+
+bool StoredCodes::holds(const ImportItem& item) const
+{
+    // A generated barcode is new by construction: only the file's own codes tell a row again.
+    const QString barcode = item.body.value(QLatin1String("barcode")).toString().trimmed();
+    const QString sku = item.body.value(QLatin1String("sku")).toString().trimmed();
+    return (!item.generatedBarcode && m_barcodes.contains(barcode)) || (!sku.isEmpty() && m_skus.contains(sku));
 }
 
 const QStringList& itemExportColumns()

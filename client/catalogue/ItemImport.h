@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,10 +42,12 @@ QJsonArray parseCustomFields(const QString& cell);
 // "QVR", the time in milliseconds in upper-case base 36, then how many items this import has created.
 QString generateImportBarcode(qint64 nowMs, int createdSoFar);
 
-// One item to create: the request body and whether its barcode was generated.
+// One item to create: the request body, whether its barcode was generated, and its data row in the
+// file (the first row under the header is 1).
 struct ImportItem {
     QJsonObject body;
     bool generatedBarcode = false;
+    int row = 0;
 };
 
 // The items of an import, or the error that stops it before anything is created.
@@ -57,8 +60,21 @@ struct ImportPlan {
 // the n-th item (from 0) without a barcode gets generateImportBarcode(nowMs, n).
 ImportPlan importItems(const QList<QStringList>& rows, qint64 nowMs = QDateTime::currentMSecsSinceEpoch());
 
-// "Imported 5 items (2 barcodes generated)." or "Imported 5 items." when none were generated.
-QString importMessage(int created, int generatedBarcodes);
+// "Imported 5 items (2 barcodes generated)." or "Imported 5 items." when none were generated; then
+// how many rows already imported were skipped, when any were.
+QString importMessage(int created, int generatedBarcodes, int skipped = 0);
+
+// The barcodes and SKUs (trimmed, non-empty) that stored items carry: an import that skips rows
+// already imported skips a row whose barcode from the file, or whose SKU, is among them.
+class StoredCodes {
+public:
+    void add(const QJsonObject& item);
+    bool holds(const ImportItem& item) const;
+
+private:
+    QSet<QString> m_barcodes;
+    QSet<QString> m_skus;
+};
 
 // --- Export --------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // CSV export of the items matching the search, and import from CSV, XLSX or XLS files.
 #include "catalogue/ItemImport.h"
 #include "catalogue/ProductsDashboard.h"
+#include "common/ImportRun.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,29 +24,34 @@ void ProductsDashboard::exportCsv()
     setErrorText(QString());
     setInfoText(QString());
     // The search of the click holds for every page; the category filter does not apply.
-    const items::ListQuery first{1, kExportPageSize, m_searchText.trimmed()};
+    fetchAllItems(m_searchText.trimmed(), [this, path](const QJsonArray& rows) { writeExport(path, rows); });
+}
+
+void ProductsDashboard::fetchAllItems(const QString& search, std::function<void(const QJsonArray&)> done)
+{
+    const items::ListQuery first{1, kExportPageSize, search};
     items::listItems(first)
         .then(this,
-              [this, first, path](const QJsonObject& answer) {
+              [this, first, done](const QJsonObject& answer) {
                   const int lastPage = answer.value(QLatin1String("pagination")).toObject().value(QLatin1String("totalPages")).toInt();
-                  fetchExportPage(first, lastPage, answer.value(QLatin1String("items")).toArray(), path);
+                  fetchItemsPage(first, lastPage, answer.value(QLatin1String("items")).toArray(), done);
               })
         .onFailed(this, [this](const ApiError& error) { failTransfer(error.message()); });
 }
 
-void ProductsDashboard::fetchExportPage(items::ListQuery query, int lastPage, QJsonArray collected, const QString& path)
+void ProductsDashboard::fetchItemsPage(items::ListQuery query, int lastPage, QJsonArray collected, std::function<void(const QJsonArray&)> done)
 {
     ++query.page;
     if (query.page > lastPage) {
-        writeExport(path, collected);
+        done(collected);
         return;
     }
     items::listItems(query)
         .then(this,
-              [this, query, lastPage, collected, path](const QJsonObject& answer) mutable {
+              [this, query, lastPage, collected, done](const QJsonObject& answer) mutable {
                   for (const QJsonValue& item : answer.value(QLatin1String("items")).toArray())
                       collected.append(item);
-                  fetchExportPage(query, lastPage, std::move(collected), path);
+                  fetchItemsPage(query, lastPage, std::move(collected), done);
               })
         .onFailed(this, [this](const ApiError& error) { failTransfer(error.message()); });
 }
@@ -69,8 +75,19 @@ void ProductsDashboard::importFile()
     if (m_working)
         return;
     const QString path = m_chooseOpen(this);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        startImport(path, false);
+}
+
+void ProductsDashboard::resumeImport()
+{
+    if (!m_working && !m_resumePath.isEmpty())
+        startImport(m_resumePath, true);
+}
+
+void ProductsDashboard::startImport(QString path, bool skipImported)
+{
+    setResumePath(QString());
     setWorking(true);
     setErrorText(QString());
     setInfoText(QString());
@@ -86,8 +103,40 @@ void ProductsDashboard::importFile()
     }
     auto run = std::make_shared<ImportRun>();
     run->items = std::move(plan.items);
+    run->path = path;
+    if (!skipImported) {
+        beginImport(run);
+        return;
+    }
+    // The codes already stored decide which rows were imported before; a row repeating an earlier
+    // row's code is one of them too.
+    setInfoText(QStringLiteral("Reading the items already stored..."));
+    fetchAllItems(QString(), [this, run](const QJsonArray& stored) {
+        catalogue::StoredCodes codes;
+        for (const QJsonValue& item : stored)
+            codes.add(item.toObject());
+        QList<catalogue::ImportItem> rest;
+        for (const catalogue::ImportItem& item : std::as_const(run->items)) {
+            if (codes.holds(item)) {
+                ++run->skipped;
+                continue;
+            }
+            codes.add(item.body);
+            rest << item;
+        }
+        run->items = std::move(rest);
+        beginImport(run);
+    });
+}
+
+void ProductsDashboard::beginImport(std::shared_ptr<ImportRun> run)
+{
     run->created = QList<qint64>(run->items.size(), 0);
     run->shown.start();
+    if (run->items.isEmpty()) {
+        importAnswered(run);
+        return;
+    }
     importNext(run);
 }
 
@@ -103,7 +152,9 @@ void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run)
     while (run->failed < 0 && run->sent < count && run->sent - run->done < kInFlight
            && (run->sent + 1 < count || run->done == count - 1)) {
         const int row = run->sent++;
-        items::createItem(run->items.at(row).body, row + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
+        QJsonObject body = run->items.at(row).body;
+        body.insert(QStringLiteral("stockNote"), QStringLiteral("Import")); // names the opening stock in the ledger
+        items::createItem(body, row + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
             .then(this,
                   [this, run, row](const QJsonObject& answer) {
                       run->created[row] = answer.value(QLatin1String("item")).toObject().value(QLatin1String("id")).toInteger(-1);
@@ -139,7 +190,7 @@ void ProductsDashboard::importAnswered(std::shared_ptr<ImportRun> run)
             setWorking(false);
             m_page = 1;
             load();
-            setInfoText(catalogue::importMessage(count, run->generated));
+            setInfoText(catalogue::importMessage(count, run->generated, run->skipped));
             return;
         }
         // Progress at most every tenth of a second: a line laid out per row would cost more than the row.
@@ -155,34 +206,45 @@ void ProductsDashboard::importAnswered(std::shared_ptr<ImportRun> run)
             return; // an answer is still on its way
     }
     const int before = run->failed;
-    const QString message = run->failure + QStringLiteral(" Import stopped; %1 %2 created before this row.")
-                                               .arg(before)
-                                               .arg(before == 1 ? QStringLiteral("item") : QStringLiteral("items"));
+    const QString message = importing::stoppedMessage(run->items.at(before).row, run->failure, {before, run->skipped}, QStringLiteral("item"),
+                                                      QStringLiteral("items"));
     QList<qint64> after;
     for (int row = before + 1; row < run->sent; ++row) {
         if (run->created.at(row) > 0)
             after << run->created.at(row);
     }
     if (after.isEmpty()) {
-        failTransfer(message);
+        stopImport(run, message);
         return;
     }
     auto left = std::make_shared<int>(int(after.size()));
     auto kept = std::make_shared<int>(0);
     for (const qint64 id : after) {
-        auto settle = [this, left, kept, message](bool removed) {
+        auto settle = [this, run, left, kept, message](bool removed) {
             if (!removed)
                 ++*kept;
             if (--*left == 0)
-                failTransfer(*kept == 0 ? message
-                                        : message + QStringLiteral(" %1 later %2 could not be removed.")
-                                                        .arg(*kept)
-                                                        .arg(*kept == 1 ? QStringLiteral("item") : QStringLiteral("items")));
+                stopImport(run, *kept == 0 ? message
+                                           : message + QStringLiteral(" %1 later %2 could not be removed.")
+                                                           .arg(*kept)
+                                                           .arg(*kept == 1 ? QStringLiteral("item") : QStringLiteral("items")));
         };
         items::deleteItem(id).then(this, [settle](const QJsonObject&) { settle(true); }).onFailed(this, [settle](const ApiError&) {
             settle(false);
         });
     }
+}
+
+// The rows before the stop stay created: the list shows them, and the same file can go again
+// without them.
+void ProductsDashboard::stopImport(std::shared_ptr<ImportRun> run, const QString& message)
+{
+    m_errorAfterLoad = message;
+    setWorking(false);
+    setInfoText(QString());
+    setResumePath(run->path);
+    m_page = 1;
+    load();
 }
 
 void ProductsDashboard::failTransfer(const QString& message)

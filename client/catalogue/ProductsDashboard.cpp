@@ -235,6 +235,17 @@ QWidget* ProductsDashboard::buildListCard(QWidget* page)
         line->setContentsMargins(16, 8, 16, 8);
         line->hide();
         card->body()->addWidget(line);
+        if (line == m_error) {
+            m_skipImported = new QPushButton(importing::kSkipImportedText, card);
+            m_skipImported->setObjectName(QStringLiteral("skipImported"));
+            m_skipImported->hide();
+            connect(m_skipImported, &QPushButton::clicked, this, &ProductsDashboard::resumeImport);
+            auto* offer = new QHBoxLayout;
+            offer->setContentsMargins(16, 0, 16, 8);
+            offer->addWidget(m_skipImported);
+            offer->addStretch(1);
+            card->body()->addLayout(offer);
+        }
     }
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(0);

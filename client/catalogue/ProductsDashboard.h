@@ -2,6 +2,8 @@
 #include "common/Pager.h"
 #include "common/RowMenu.h"
 #include "catalogue/BarcodeLabel.h"
+#include "catalogue/ItemImport.h"
+#include "common/ImportRun.h"
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductRow.h"
 #include "service/ItemsApi.h"
@@ -31,9 +33,7 @@ class ApiError;
 class MetricCard;
 class ProductForm;
 class SideDrawer;
-namespace catalogue {
-struct ImportItem;
-}
+
 
 // The products and services of the business, four to a page with a search line, in two views of
 // the same screen: the catalogue ("products": create, edit, clone, delete, labels, master lists) and
@@ -81,6 +81,7 @@ public:
     QComboBox* categoryBox() const { return m_categoryBox; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* exportButton() const { return m_export; }
+    QPushButton* skipImportedButton() const { return m_skipImported; } // shown after an import stopped
     QPushButton* createButton() const { return m_create; }
     QPushButton* bulkInButton() const { return m_bulkIn; }
     QPushButton* bulkOutButton() const { return m_bulkOut; }
@@ -117,6 +118,8 @@ public Q_SLOTS:
     void goToPage(int page);
     void exportCsv();
     void importFile();
+    // The file of the last import that stopped, again, skipping the rows already stored.
+    void resumeImport();
 
 private:
     // Layout (ProductsDashboard.cpp)
@@ -152,20 +155,27 @@ private:
     void sendBulk(const QJsonArray& rows, double quantity, bool stockIn);
     void reloadAfterStockChange();
     // Export and import (ProductTransfer.cpp)
-    void fetchExportPage(items::ListQuery query, int lastPage, QJsonArray collected, const QString& path);
+    void fetchAllItems(const QString& search, std::function<void(const QJsonArray&)> done);
+    void fetchItemsPage(items::ListQuery query, int lastPage, QJsonArray collected, std::function<void(const QJsonArray&)> done);
     void writeExport(const QString& path, const QJsonArray& rows);
     struct ImportRun {
         QList<catalogue::ImportItem> items;
+        QString path;
         QList<qint64> created; // per row: the new item's id, 0 while unanswered, -1 when refused
         int sent = 0;
         int done = 0; // rows answered and created, counted in row order
         int failed = -1; // the first refused row
         QString failure;
         int generated = 0;
+        int skipped = 0; // rows already imported, left out before the run
         QElapsedTimer shown; // since the progress was last shown
     };
+    void startImport(QString path, bool skipImported); // by value: it may be m_resumePath, cleared here
+    void beginImport(std::shared_ptr<ImportRun> run);
     void importNext(std::shared_ptr<ImportRun> run);
     void importAnswered(std::shared_ptr<ImportRun> run);
+    void stopImport(std::shared_ptr<ImportRun> run, const QString& message);
+    void setResumePath(const QString& path);
     void failTransfer(const QString& message);
 
     View m_view = View::Catalogue;
@@ -219,6 +229,8 @@ private:
     QLabel* m_error = nullptr;
     QLabel* m_info = nullptr;
     QLabel* m_note = nullptr;
+    QPushButton* m_skipImported = nullptr;
+    QString m_resumePath;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<ProductRow*> m_rowWidgets;
     RowMenu* m_menu = nullptr;

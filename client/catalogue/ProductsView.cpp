@@ -111,7 +111,7 @@ void ProductsDashboard::showNote()
     QString note;
     if (m_loading && m_rowWidgets.isEmpty())
         note = stock ? QStringLiteral("Loading inventory...") : QStringLiteral("Loading items...");
-    else if (m_rowWidgets.isEmpty())
+    else if (m_rowWidgets.isEmpty() && !m_loadFailed) // a failed load is no proof of an empty list
         note = stock ? QStringLiteral("No inventory items found yet.") : QStringLiteral("No items found yet.");
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
@@ -186,9 +186,16 @@ void ProductsDashboard::setInfoText(const QString& text)
     m_info->setVisible(!text.isEmpty());
 }
 
+void ProductsDashboard::setResumePath(const QString& path)
+{
+    m_resumePath = path;
+    m_skipImported->setVisible(!path.isEmpty() && !m_working);
+}
+
 void ProductsDashboard::setWorking(bool working)
 {
     m_working = working;
+    m_skipImported->setVisible(!m_resumePath.isEmpty() && !working);
     m_import->setText(working ? QStringLiteral("Working...") : QStringLiteral("Import Excel/CSV"));
     m_import->setEnabled(!working);
     m_export->setEnabled(!working);

@@ -138,6 +138,15 @@ QWidget* CustomerDashboard::buildListCard(QWidget* page)
         line->hide();
         card->body()->addWidget(line);
     }
+    m_skipImported = new QPushButton(importing::kSkipImportedText, card);
+    m_skipImported->setObjectName(QStringLiteral("skipImported"));
+    m_skipImported->hide();
+    connect(m_skipImported, &QPushButton::clicked, this, &CustomerDashboard::resumeImport);
+    auto* offer = new QHBoxLayout;
+    offer->setContentsMargins(16, 0, 16, 8);
+    offer->addWidget(m_skipImported);
+    offer->addStretch(1);
+    card->body()->addLayout(offer);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(0);
     card->body()->addLayout(m_rowsLayout);
@@ -248,6 +257,8 @@ void CustomerDashboard::load()
             m_total = paging.value(QLatin1String("total")).toInt();
             m_totalPages = std::max(1, paging.value(QLatin1String("totalPages")).toInt());
             showRows();
+            if (!m_errorAfterLoad.isEmpty())
+                setErrorText(std::exchange(m_errorAfterLoad, QString()));
         },
         [this](const ApiError& error) {
             m_loading = false;
@@ -256,7 +267,8 @@ void CustomerDashboard::load()
             m_total = 0;
             m_totalPages = 1;
             showRows();
-            setErrorText(error.message());
+            const QString earlier = std::exchange(m_errorAfterLoad, QString());
+            setErrorText(earlier.isEmpty() ? error.message() : earlier + QLatin1Char(' ') + error.message());
         });
 }
 
@@ -308,9 +320,16 @@ void CustomerDashboard::setInfoText(const QString& text)
     m_info->setVisible(!text.isEmpty());
 }
 
+void CustomerDashboard::setResumePath(const QString& path)
+{
+    m_resumePath = path;
+    m_skipImported->setVisible(!path.isEmpty() && !m_working);
+}
+
 void CustomerDashboard::setWorking(bool working)
 {
     m_working = working;
+    m_skipImported->setVisible(!m_resumePath.isEmpty() && !working);
     m_import->setText(working ? QStringLiteral("Working...") : QStringLiteral("Import CSV"));
     m_import->setEnabled(!working);
     m_export->setEnabled(!working);

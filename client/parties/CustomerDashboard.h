@@ -1,6 +1,7 @@
 #pragma once
 #include "common/Pager.h"
 #include "common/RowMenu.h"
+#include "common/ImportRun.h"
 #include "parties/PartyText.h"
 #include "service/CustomersApi.h"
 #include "service/Request.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -65,6 +67,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QPushButton* importButton() const { return m_import; }
     QPushButton* exportButton() const { return m_export; }
+    QPushButton* skipImportedButton() const { return m_skipImported; } // shown after an import stopped
     QPushButton* createButton() const { return m_create; }
     QPushButton* previousButton() const { return m_pager->previousButton(); }
     QPushButton* nextButton() const { return m_pager->nextButton(); }
@@ -91,6 +94,8 @@ public Q_SLOTS:
     void goToPage(int page);
     void exportCsv();
     void importCsv();
+    // The file of the last import that stopped, again, skipping the parties already stored.
+    void resumeImport();
 
 private:
     // Layout (CustomerDashboard.cpp)
@@ -113,15 +118,22 @@ private:
     // Deleting (PartyActions.cpp)
     void deleteParty(const QJsonObject& party);
     // Export and import (PartyTransfer.cpp)
-    void fetchAllParties(std::function<void(const QJsonArray&)> done);
+    void fetchAllParties(const QString& search, std::function<void(const QJsonArray&)> done);
     void fetchExportPage(customers::ListQuery query, int lastPage, QJsonArray collected,
                          std::function<void(const QJsonArray&)> done);
     void writeExport(const QString& path, const QJsonArray& parties, const QString& plural);
     struct ImportRun {
         QList<QJsonObject> bodies;
+        QList<int> rows; // each body's data row in the file
+        QString path;
         parties::Labels labels; // of the screen the import started on
+        bool skipImported = false;
+        QSet<QString> stored; // parties::importKey of the parties already stored
+        importing::Tally tally;
     };
+    void startImport(QString path, bool skipImported); // by value: it may be m_resumePath, cleared here
     void importNext(std::shared_ptr<ImportRun> run, int next);
+    void setResumePath(const QString& path);
     void failTransfer(const ApiError& error);
 
     parties::Labels m_labels;
@@ -135,6 +147,8 @@ private:
     bool m_loadFailed = false; // counts show as unknown, not as zero
     bool m_saving = false;
     bool m_working = false;
+    QString m_errorAfterLoad; // an import's stop, shown once the list is read again
+    QString m_resumePath;
     std::optional<qint64> m_editing;
     std::optional<qint64> m_menuId;
     std::optional<qint64> m_deleting;
@@ -146,6 +160,7 @@ private:
     QList<QPushButton*> m_tabs;
     QLineEdit* m_search = nullptr;
     QPushButton* m_import = nullptr;
+    QPushButton* m_skipImported = nullptr;
     QPushButton* m_export = nullptr;
     QPushButton* m_create = nullptr;
     QWidget* m_listCard = nullptr;

@@ -139,8 +139,19 @@ ImportPlan planImport(const QByteArray& fileBytes, const QString& partyType)
         if (cells.value(QStringLiteral("fullName")).trimmed().isEmpty())
             continue;
         plan.bodies << importBody(cells, partyType);
+        plan.rows << r;
     }
     return plan;
+}
+
+QString importKey(const QJsonObject& party)
+{
+    const auto text = [&party](const char* key) { return party.value(QLatin1String(key)).toString().trimmed(); };
+    QString digits;
+    for (const QChar c : text("phone"))
+        if (c.isDigit())
+            digits += c;
+    return QStringList{text("fullName").toCaseFolded(), digits, text("email").toCaseFolded(), text("gstin").toCaseFolded()}.join(QLatin1Char('\n'));
 }
 
 } // namespace qv::parties

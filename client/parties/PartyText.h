@@ -45,12 +45,19 @@ QByteArray exportFile(const QJsonArray& parties);
 // "customers-2024-04-01.csv" for the given (UTC) date.
 QString exportFileName(const Labels& labels, const QDate& utcDate);
 
-// The create bodies an import file gives, in file order; rows without a name are skipped. An empty
-// `error` means the file could be read ("CSV must include a fullName header." otherwise).
+// The create bodies an import file gives, in file order, each with its data row in the file (the
+// first row under the header is 1); rows without a name are skipped. An empty `error` means the file
+// could be read ("CSV must include a fullName header." otherwise).
 struct ImportPlan {
     QList<QJsonObject> bodies;
+    QList<int> rows;
     QString error;
 };
 ImportPlan planImport(const QByteArray& fileBytes, const QString& partyType);
+
+// What tells an imported party again: its name (trimmed, any letter case), the digits of its phone,
+// its e-mail (any letter case) and its GSTIN (any letter case). Two different parties of one name
+// differ in the rest.
+QString importKey(const QJsonObject& party);
 
 } // namespace qv::parties

@@ -25,13 +25,13 @@ void CustomerDashboard::exportCsv()
     setErrorText(QString());
     setInfoText(QString());
     const QString plural = m_labels.plural.toLower();
-    fetchAllParties([this, path, plural](const QJsonArray& parties) { writeExport(path, parties, plural); });
+    fetchAllParties(m_searchText.trimmed(), [this, path, plural](const QJsonArray& parties) { writeExport(path, parties, plural); });
 }
 
-void CustomerDashboard::fetchAllParties(std::function<void(const QJsonArray&)> done)
+void CustomerDashboard::fetchAllParties(const QString& search, std::function<void(const QJsonArray&)> done)
 {
     // The search and type of the click hold for every page, whatever the screen shows meanwhile.
-    const customers::ListQuery first{1, kExportPageSize, m_searchText.trimmed(), m_labels.type};
+    const customers::ListQuery first{1, kExportPageSize, search, m_labels.type};
     customers::listCustomers(first)
         .then(this,
               [this, first, done](const QJsonObject& answer) {
@@ -76,8 +76,19 @@ void CustomerDashboard::importCsv()
     if (m_working)
         return;
     const QString path = m_chooseOpen(this);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        startImport(path, false);
+}
+
+void CustomerDashboard::resumeImport()
+{
+    if (!m_working && !m_resumePath.isEmpty())
+        startImport(m_resumePath, true);
+}
+
+void CustomerDashboard::startImport(QString path, bool skipImported)
+{
+    setResumePath(QString());
     setWorking(true);
     setErrorText(QString());
     setInfoText(QString());
@@ -94,27 +105,55 @@ void CustomerDashboard::importCsv()
     }
     auto run = std::make_shared<ImportRun>();
     run->bodies = std::move(plan.bodies);
+    run->rows = std::move(plan.rows);
+    run->path = path;
     run->labels = m_labels;
-    importNext(run, 0);
+    if (!skipImported) {
+        importNext(run, 0);
+        return;
+    }
+    setInfoText(QStringLiteral("Reading the %1 already stored...").arg(m_labels.plural.toLower()));
+    fetchAllParties(QString(), [this, run](const QJsonArray& stored) {
+        for (const QJsonValue& party : stored)
+            run->stored.insert(parties::importKey(party.toObject()));
+        run->skipImported = true;
+        importNext(run, 0);
+    });
 }
 
 void CustomerDashboard::importNext(std::shared_ptr<ImportRun> run, int next)
 {
     const int count = static_cast<int>(run->bodies.size());
+    while (run->skipImported && next < count && run->stored.contains(parties::importKey(run->bodies.at(next)))) {
+        ++run->tally.skipped;
+        ++next;
+    }
     if (next >= count) {
         setWorking(false);
         m_page = 1;
         load();
-        setInfoText(QStringLiteral("Imported %1 %2.").arg(count).arg(run->labels.plural.toLower()));
+        setInfoText(QStringLiteral("Imported %1 %2.").arg(run->tally.created).arg(run->labels.plural.toLower())
+                    + importing::skippedNote(run->tally.skipped));
         return;
     }
     setInfoText(QStringLiteral("Importing %1 / %2...").arg(next).arg(count));
     customers::createCustomer(run->bodies.at(next))
-        .then(this, [this, run, next](const QJsonObject&) { importNext(run, next + 1); })
+        .then(this,
+              [this, run, next](const QJsonObject&) {
+                  ++run->tally.created;
+                  run->stored.insert(parties::importKey(run->bodies.at(next)));
+                  importNext(run, next + 1);
+              })
         .onFailed(this, [this, run, next](const ApiError& error) {
-            const QString what = next == 1 ? run->labels.type : run->labels.plural.toLower();
-            failTransfer(ApiError(error.message()
-                                  + QStringLiteral(" Import stopped; %1 %2 created before this row.").arg(next).arg(what)));
+            // The rows before this one stay created: the list shows them, and the same file can go
+            // again without them.
+            m_errorAfterLoad = importing::stoppedMessage(run->rows.at(next), error.message(), run->tally, run->labels.type,
+                                                         run->labels.plural.toLower());
+            setWorking(false);
+            setInfoText(QString());
+            setResumePath(run->path);
+            m_page = 1;
+            load();
         });
 }
 

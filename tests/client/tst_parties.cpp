@@ -259,7 +259,7 @@ void TestParties::createAndEdit()
     screen->drawer()->footSaveButton()->click(); // no name
     QTRY_VERIFY(!screen->isSaving());
     QVERIFY(screen->drawer()->isOpen());
-    QCOMPARE(screen->drawer()->errorText(), QStringLiteral("Customer name is required."));
+    QCOMPARE(screen->drawer()->errorText(), QStringLiteral("Vendor name is required.")); // the vendor's own word
 
     QTest::keyClicks(form->field("fullName"), QStringLiteral("Mehta Paper Co "));
     QTest::keyClicks(form->field("openingBalanceAmount"), QStringLiteral("250.75"));
@@ -378,7 +378,8 @@ void TestParties::exportThenImportIntoVendors()
     QCOMPARE(rao.value("openingBalanceAmount").toDouble(), 1500.5);
 }
 
-// A refused row stops the import, keeps the rows before it and says how many were created.
+// A refused row stops the import, keeps the rows before it, says which row and how many were
+// created, shows them, and offers the same file again without the rows already stored.
 void TestParties::importFailureSaysHowMany()
 {
     QTemporaryDir dir;
@@ -394,11 +395,30 @@ void TestParties::importFailureSaysHowMany()
     screen->importButton()->click();
     QVERIFY(screen->infoText().startsWith(QStringLiteral("Importing 0 / 4")));
     QTRY_VERIFY(!screen->isWorking());
-    QVERIFY2(screen->errorText().endsWith(QStringLiteral("Import stopped; 2 customers created before this row.")),
-             qPrintable(screen->errorText()));
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->errorText(), QStringLiteral("Row 3: Name must be at most 200 characters. 2 customers were created."));
     QCOMPARE(screen->infoText(), QString());
     QVERIFY(screen->importButton()->isEnabled());
     QCOMPARE(listed("customer").size(), 2);
+    QCOMPARE(screen->total(), 2); // the list shows what was created
+    QVERIFY(screen->skipImportedButton()->isVisible());
+
+    // Again, unchanged: the stored rows are skipped and the same row stops it.
+    screen->skipImportedButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->errorText(),
+             QStringLiteral("Row 3: Name must be at most 200 characters. 0 customers were created. 2 rows already imported were skipped."));
+    // The file corrected (and a second "Asha" of another phone, who is someone else): the rest goes in.
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("fullName,phone\r\nAsha\r\nBharat\r\nChitra\r\nDeepak\r\nasha ,98450 12345\r\n");
+    out.close();
+    screen->skipImportedButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->infoText(), QStringLiteral("Imported 3 customers. 2 rows already imported were skipped."));
+    QVERIFY(!screen->skipImportedButton()->isVisible());
+    QCOMPARE(listed("customer").size(), 5);
 }
 
 // A list that could not be fetched says why, counts nothing and leaves nothing busy.

@@ -285,20 +285,25 @@ void TestProductsStock::importWorkbookAndCsv()
     QCOMPARE(glass.value("lowStockAlert").toBool(), true);
     QCOMPARE(glass.value("brand").toString(), QString()); // never imported
 
-    // The CSV's first row has a barcode the workbook already brought: the import stops there.
+    // The CSV's first row has a barcode the workbook already brought: the import stops there, and
+    // goes again skipping it.
     file = QStringLiteral(QUORVIX_FIXTURES_DIR "/import/items.csv");
     screen->importButton()->click();
     QTRY_VERIFY(!screen->isWorking());
-    QVERIFY2(screen->errorText().contains(QStringLiteral("8901234567890"))
-                 && screen->errorText().endsWith(QStringLiteral("Import stopped; 0 items created before this row.")),
-             qPrintable(screen->errorText()));
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->errorText(), QStringLiteral("Row 1: Another item already has the barcode 8901234567890. Each barcode can belong to one item only. "
+                                                 "0 items were created."));
     QCOMPARE(screen->infoText(), QString());
-    const QJsonObject first = f.listed("8901234567890").at(0).toObject();
-    QCOMPARE(f.removeItem(first.value("id").toInteger()), 200);
-    screen->importButton()->click();
+    QVERIFY(screen->skipImportedButton()->isVisible());
+    screen->skipImportedButton()->click();
     QTRY_VERIFY(!screen->isWorking());
-    QCOMPARE(screen->infoText(), QStringLiteral("Imported 2 items (1 barcodes generated)."));
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->infoText(), QStringLiteral("Imported 1 items (1 barcodes generated). 1 row already imported was skipped."));
     QTRY_COMPARE(screen->total(), 4);
+    // Imported stock names where it came from in the stock ledger.
+    const QJsonArray book = f.api->get(QStringLiteral("/api/stock/movements?q=copper"), f.account.token).object().value("movements").toArray();
+    QVERIFY(!book.isEmpty());
+    QCOMPARE(book.first()[QStringLiteral("reference")].toString(), QStringLiteral("Import")); // the newest: this run's
 
     QTemporaryDir dir;
     file = dir.filePath(QStringLiteral("bad.csv"));
