@@ -106,6 +106,8 @@ void ProductsDashboard::save()
     // since then have changed the stored one.
     if (editing && body.value(QLatin1String("openingQuantity")) == m_editingQuantity)
         body.remove(QStringLiteral("openingQuantity"));
+    if (editing)
+        body.insert(QStringLiteral("stockNote"), QStringLiteral("Edit")); // names a changed quantity in the stock ledger
     QFuture<QJsonObject> request = editing ? items::updateItem(*editing, body) : items::createItem(body);
     request
         .then(this,

@@ -7,7 +7,6 @@
 #include "common/ImageChooser.h"
 #include "common/TextArea.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
@@ -128,13 +127,13 @@ QWidget* ProductForm::buildBasics()
     auto* chipRow = new QHBoxLayout(chips);
     chipRow->setContentsMargins(0, 0, 0, 0);
     chipRow->setSpacing(8);
-    auto* group = new QButtonGroup(chips);
+    // setItemType keeps one chip checked. No exclusive button group: Tab would then reach only the
+    // checked chip, and the other one only by arrow keys.
     m_product = new QPushButton(QStringLiteral(" Product "), chips);
     m_service = new QPushButton(QStringLiteral(" Service "), chips);
     for (QPushButton* chip : {m_product, m_service}) {
         chip->setCheckable(true);
         chip->setProperty("variant", "tab");
-        group->addButton(chip);
         chipRow->addWidget(chip);
     }
     chipRow->addStretch(1);
@@ -153,8 +152,9 @@ QWidget* ProductForm::buildBasics()
     m_brandCompleter->setFilterMode(Qt::MatchContains);
     brand->setCompleter(m_brandCompleter);
     grid->addWidget(labelled(QStringLiteral("Brand"), brand, card), 1, 0);
-    QWidget* selling = withSide(addNumber(QStringLiteral("sellingPrice"), QStringLiteral("Enter Selling Price"), false, card),
-                                addChoice(QStringLiteral("sellingPriceTaxMode"), kTaxModes, card), card);
+    // Each value is made before its mode choice: creation order is the Tab order.
+    QLineEdit* sellingPrice = addNumber(QStringLiteral("sellingPrice"), QStringLiteral("Enter Selling Price"), false, card);
+    QWidget* selling = withSide(sellingPrice, addChoice(QStringLiteral("sellingPriceTaxMode"), kTaxModes, card), card);
     grid->addWidget(labelled(QStringLiteral("Selling Price"), selling, card), 1, 1);
     QComboBox* tax = addChoice(QStringLiteral("taxRate"), {{QStringLiteral("0% "), QStringLiteral("0")},
                                                            {QStringLiteral("0.25% "), QStringLiteral("0.25")},
@@ -168,9 +168,9 @@ QWidget* ProductForm::buildBasics()
     m_gstChip->setStyleSheet(QStringLiteral("background: #EEF2FF; color: #4338CA; border-radius: 10px; padding: 4px 10px; font-weight: 600;"));
     connect(tax, &QComboBox::currentIndexChanged, this, [this, tax] { m_gstChip->setText(tax->currentData().toString() + QStringLiteral("% GST")); });
     grid->addWidget(labelled(QStringLiteral("Tax Slab"), withSide(tax, m_gstChip, card), card, FieldMark::Required), 2, 0);
-    QWidget* discount = withSide(addNumber(QStringLiteral("discount"), QStringLiteral("0"), false, card),
-                                 addChoice(QStringLiteral("discountType"), {{QStringLiteral("%"), QStringLiteral("percent")},
-                                                                            {QStringLiteral("₹"), QStringLiteral("amount")}}, card), card);
+    QLineEdit* discountValue = addNumber(QStringLiteral("discount"), QStringLiteral("0"), false, card);
+    QWidget* discount = withSide(discountValue, addChoice(QStringLiteral("discountType"), {{QStringLiteral("%"), QStringLiteral("percent")},
+                                                                                          {QStringLiteral("₹"), QStringLiteral("amount")}}, card), card);
     grid->addWidget(labelled(QStringLiteral("Discount"), discount, card), 2, 1);
     grid->addWidget(labelled(QStringLiteral("Primary Unit"), addLine(QStringLiteral("primaryUnit"), QStringLiteral("PCS"), card), card), 3, 0);
     grid->addWidget(labelled(QStringLiteral("Wholesale Price"), addNumber(QStringLiteral("wholesalePrice"), QStringLiteral("0.00"), false, card), card), 3, 1);
@@ -185,13 +185,14 @@ QWidget* ProductForm::buildCodes()
     auto* card = new Card(this);
     QGridLayout* grid = twoColumns();
     grid->addWidget(labelled(QStringLiteral("HSN/SAC"), addLine(QStringLiteral("hsnSac"), QStringLiteral("HSN/SAC"), card), card), 0, 0);
-    QWidget* purchase = withSide(addNumber(QStringLiteral("purchasePrice"), QString(), false, card),
-                                 addChoice(QStringLiteral("purchasePriceTaxMode"), kTaxModes, card), card);
+    QLineEdit* purchasePrice = addNumber(QStringLiteral("purchasePrice"), QString(), false, card);
+    QWidget* purchase = withSide(purchasePrice, addChoice(QStringLiteral("purchasePriceTaxMode"), kTaxModes, card), card);
     grid->addWidget(labelled(QStringLiteral("Purchase Price"), purchase, card), 0, 1);
     m_autoBarcode = new QPushButton(QStringLiteral("Auto Generate"), card);
     m_autoBarcode->setObjectName(QStringLiteral("autoBarcode"));
     m_autoBarcode->setProperty("variant", "secondary");
     QLineEdit* barcode = addLine(QStringLiteral("barcode"), QStringLiteral("2273546838467"), card);
+    setTabOrder(barcode, m_autoBarcode);
     connect(m_autoBarcode, &QPushButton::clicked, this, [barcode] {
         barcode->setText(catalogue::generateImportBarcode(QDateTime::currentMSecsSinceEpoch(), 0));
     });
@@ -249,9 +250,14 @@ QWidget* ProductForm::buildCustomFields()
 QWidget* ProductForm::buildOpeningStock()
 {
     auto* card = new Card(this);
-    auto* title = fieldLabel(QStringLiteral("Opening Stock "), FieldMark::Optional, card);
+    // Services hold no stock: they see only the details below.
+    m_stockFields = new QWidget(card);
+    auto* stock = new QVBoxLayout(m_stockFields);
+    stock->setContentsMargins(0, 0, 0, 0);
+    stock->setSpacing(card->body()->spacing());
+    auto* title = fieldLabel(QStringLiteral("Opening Stock "), FieldMark::Optional, m_stockFields);
     title->setProperty("role", "subheading");
-    card->body()->addWidget(title);
+    stock->addWidget(title);
     QGridLayout* grid = twoColumns();
     grid->addWidget(labelled(QStringLiteral("Opening Quantity"), addNumber(QStringLiteral("openingQuantity"), QString(), false, card), card), 0, 0);
     grid->addWidget(labelled(QStringLiteral("Opening Purchase Price (with tax)"),
@@ -260,7 +266,8 @@ QWidget* ProductForm::buildOpeningStock()
                           addNumber(QStringLiteral("openingStockValue"), QString(), false, card), card), 1, 0);
     grid->addWidget(labelled(QStringLiteral("Reorder Level"), addNumber(QStringLiteral("reorderLevel"), QStringLiteral("Low-stock alert below this"), true, card), card), 1, 1);
     grid->addWidget(labelled(QStringLiteral("Maximum Stock"), addNumber(QStringLiteral("maximumStock"), QStringLiteral("0"), true, card), card), 2, 0);
-    card->body()->addLayout(grid);
+    stock->addLayout(grid);
+    card->body()->addWidget(m_stockFields);
     card->body()->addWidget(buildMoreDetails());
     return card;
 }

@@ -109,6 +109,7 @@ private:
     QPushButton* m_addField = nullptr;
     QPushButton* m_autoBarcode = nullptr;
     QWidget* m_customBody = nullptr;
+    QWidget* m_stockFields = nullptr; // the opening stock fields, hidden for a service
     QVBoxLayout* m_customLayout = nullptr;
     QList<CustomRow> m_customRows;
     bool m_customOpen = false;

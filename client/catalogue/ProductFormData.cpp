@@ -49,6 +49,7 @@ void ProductForm::setItemType(const QString& type)
     m_itemType = type;
     setActive(m_product, type == QLatin1String("Product"));
     setActive(m_service, type == QLatin1String("Service"));
+    m_stockFields->setVisible(type.compare(QLatin1String("Service"), Qt::CaseInsensitive) != 0);
 }
 
 void ProductForm::setTaxRate(const QString& rate)

@@ -65,10 +65,12 @@ ProductRow::ProductRow(const QJsonObject& item, View view, int position, QWidget
     auto* statusCell = new QWidget(this);
     auto* sh = new QHBoxLayout(statusCell);
     sh->setContentsMargins(0, 0, 0, 0);
+    const bool service = catalogue::isService(item);
     const bool low = catalogue::quantityOf(item) <= 0;
-    auto* pill = new Pill(low ? QStringLiteral("Low Stock") : QStringLiteral("In Stock"), low ? Pill::Tone::Danger : Pill::Tone::Success, statusCell);
+    auto* pill = service ? new Pill(QStringLiteral("Service"), Pill::Tone::Neutral, statusCell)
+                         : new Pill(low ? QStringLiteral("Low Stock") : QStringLiteral("In Stock"), low ? Pill::Tone::Danger : Pill::Tone::Success, statusCell);
     pill->setObjectName(QStringLiteral("stockStatus"));
-    pill->setDot(true);
+    pill->setDot(!service);
     m_status = pill;
     sh->addWidget(pill);
     sh->addStretch(1);
@@ -80,6 +82,11 @@ ProductRow::ProductRow(const QJsonObject& item, View view, int position, QWidget
                    buildPrice("sellingPrice", &m_selling, &m_sellingCaption, catalogue::taxCaption(rate, false)), m_updated,
                    buildActions(QStringLiteral("+ Stock In"), QStringLiteral("- Stock Out"))},
                view);
+    if (service) {
+        setBusy(false); // stays disabled: a service holds no stock
+        for (QPushButton* b : {m_first, m_second})
+            b->setToolTip(QStringLiteral("Services hold no stock."));
+    }
 }
 
 void ProductRow::placeCells(QHBoxLayout* layout, const QList<QWidget*>& cells, View view)
@@ -197,12 +204,15 @@ QWidget* ProductRow::buildQuantity(bool withUnit)
     QWidget* w = cell(this, &h, QBoxLayout::LeftToRight);
     h->setSpacing(4);
     const QJsonValue quantity = m_item.value(QLatin1String("openingQuantity"));
-    m_quantity = text(toText(quantity), kBold, w);
+    const bool service = catalogue::isService(m_item);
+    m_quantity = text(service ? QStringLiteral("—") : toText(quantity), kBold, w);
     m_quantity->setObjectName(QStringLiteral("quantity"));
-    if (!withUnit && catalogue::quantityOf(m_item) <= 0)
+    if (service)
+        m_quantity->setToolTip(QStringLiteral("Services hold no stock."));
+    else if (!withUnit && catalogue::quantityOf(m_item) <= 0)
         m_quantity->setStyleSheet(kBold + QStringLiteral(" color: #DC2626;"));
     h->addWidget(m_quantity);
-    if (withUnit) {
+    if (withUnit && !service) {
         const QString unit = m_item.value(QLatin1String("primaryUnit")).toString();
         QLabel* unitLabel = text(unit.isEmpty() ? QStringLiteral("PCS") : unit, kSmall, w);
         unitLabel->setObjectName(QStringLiteral("unit"));
@@ -270,8 +280,9 @@ void ProductRow::setBusy(bool busy)
 {
     if (m_view != View::Stock)
         return;
-    m_first->setEnabled(!busy);
-    m_second->setEnabled(!busy);
+    const bool service = catalogue::isService(m_item);
+    m_first->setEnabled(!busy && !service);
+    m_second->setEnabled(!busy && !service);
 }
 
 } // namespace qv

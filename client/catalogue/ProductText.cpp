@@ -60,11 +60,27 @@ QString lastUpdatedText(const QJsonObject& item)
 
 double quantityOf(const QJsonObject& item) { return toNumber(item.value(QLatin1String("openingQuantity"))); }
 
+bool isService(const QJsonObject& item)
+{
+    return item.value(QLatin1String("itemType")).toString().trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0;
+}
+
+QJsonArray stockRows(const QJsonArray& rows)
+{
+    QJsonArray out;
+    for (const QJsonValue& row : rows)
+        if (!isService(row.toObject()))
+            out.append(row);
+    return out;
+}
+
 StockSummary stockSummary(const QJsonArray& rows)
 {
     StockSummary s;
     for (const QJsonValue& value : rows) {
         const QJsonObject row = value.toObject();
+        if (isService(row))
+            continue;
         const double quantity = quantityOf(row);
         if (quantity <= 0) {
             ++s.lowCount;

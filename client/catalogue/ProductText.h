@@ -22,8 +22,13 @@ QString itemInitials(const QJsonObject& item);
 QString lastUpdatedText(const QJsonObject& item);
 // The quantity in stock; missing or empty as 0.
 double quantityOf(const QJsonObject& item);
+// True for an item of type "Service" (any letter case): it holds no stock, has no stock buttons and
+// stands in no stock figure.
+bool isService(const QJsonObject& item);
+// The rows that hold stock (services left out).
+QJsonArray stockRows(const QJsonArray& rows);
 
-// The four stock figures of the rows on screen.
+// The four stock figures of the rows on screen; services are left out.
 struct StockSummary {
     int lowCount = 0;
     double lowQuantity = 0;

@@ -10,9 +10,10 @@ namespace {
 
 QString nameOf(const QJsonObject& item) { return item.value(QLatin1String("productName")).toString(); }
 
-QFuture<QJsonObject> sendChange(const QJsonObject& item, double change)
+// `note` names the change in the stock ledger.
+QFuture<QJsonObject> sendChange(const QJsonObject& item, double change, const QString& note)
 {
-    return items::changeStock(item.value(QLatin1String("id")).toInteger(), change);
+    return items::changeStock(item.value(QLatin1String("id")).toInteger(), change, note);
 }
 
 } // namespace
@@ -31,7 +32,7 @@ std::optional<double> ProductsDashboard::askQuantity(const QString& text)
 void ProductsDashboard::stockChange(qint64 id, bool stockIn)
 {
     const std::optional<QJsonObject> item = rowById(id);
-    if (!item || m_busy)
+    if (!item || m_busy || catalogue::isService(*item))
         return;
     const QString text = (stockIn ? QStringLiteral("Stock In") : QStringLiteral("Stock Out")) + QStringLiteral(" quantity for \"")
                          + nameOf(*item) + QLatin1Char('"');
@@ -44,7 +45,7 @@ void ProductsDashboard::stockChange(qint64 id, bool stockIn)
     }
     setBusy(true);
     setErrorText(QString());
-    sendChange(*item, stockIn ? *quantity : -*quantity)
+    sendChange(*item, stockIn ? *quantity : -*quantity, stockIn ? QStringLiteral("Stock in") : QStringLiteral("Stock out"))
         .then(this,
               [this](const QJsonObject&) { reloadAfterStockChange(); })
         .onFailed(this, [this](const ApiError& error) {
@@ -57,7 +58,7 @@ void ProductsDashboard::bulkStock(bool stockIn)
 {
     if (m_busy)
         return;
-    const QJsonArray rows = visibleRows();
+    const QJsonArray rows = catalogue::stockRows(visibleRows()); // services hold no stock
     if (rows.isEmpty()) {
         setErrorText(catalogue::kNoBulkItems);
         return;
@@ -102,7 +103,7 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
     };
     for (const QJsonValue& value : rows) {
         const QJsonObject item = value.toObject();
-        sendChange(item, stockIn ? quantity : -quantity)
+        sendChange(item, stockIn ? quantity : -quantity, stockIn ? QStringLiteral("Bulk stock in") : QStringLiteral("Bulk stock out"))
             .then(this, [finish](const QJsonObject&) { finish(); })
             .onFailed(this, [finish, run, item](const ApiError& error) {
                 run->failed << QLatin1Char('"') + nameOf(item) + QStringLiteral("\" (") + error.message() + QLatin1Char(')');

@@ -7,6 +7,13 @@ namespace qv::items {
 namespace {
 const QString kPath = QStringLiteral("/api/items");
 QString itemPath(qint64 id) { return kPath + QLatin1Char('/') + QString::number(id); }
+
+// The body fields and, last, what made a change of stock.
+const QStringList& sentFields()
+{
+    static const QStringList fields = bodyFields() + QStringList{QStringLiteral("stockNote")};
+    return fields;
+}
 } // namespace
 
 const QStringList& bodyFields()
@@ -51,7 +58,7 @@ QFuture<QJsonObject> itemByBarcode(const QString& code)
 
 QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run)
 {
-    RequestOptions options = api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST"));
+    RequestOptions options = api::JsonBody::pick(body, sentFields()).request(QStringLiteral("POST"));
     if (run == CreateRun::MoreFollow) {
         options.headers.insert("X-Quorvix-Flush", "deferred");
         options.pipelined = true;
@@ -61,13 +68,16 @@ QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run)
 
 QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body)
 {
-    return api::call(itemPath(id), api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("PUT")));
+    return api::call(itemPath(id), api::JsonBody::pick(body, sentFields()).request(QStringLiteral("PUT")));
 }
 
-QFuture<QJsonObject> changeStock(qint64 id, double change)
+QFuture<QJsonObject> changeStock(qint64 id, double change, const QString& note)
 {
-    return api::call(itemPath(id) + QStringLiteral("/stock"),
-                     api::JsonBody().add(QStringLiteral("stockChange"), change).request(QStringLiteral("POST")));
+    api::JsonBody body;
+    body.add(QStringLiteral("stockChange"), change);
+    if (!note.isEmpty())
+        body.add(QStringLiteral("stockNote"), note);
+    return api::call(itemPath(id) + QStringLiteral("/stock"), body.request(QStringLiteral("POST")));
 }
 
 QFuture<QJsonObject> deleteItem(qint64 id) { return api::call(itemPath(id), api::method(QStringLiteral("DELETE"))); }

@@ -27,6 +27,8 @@ QFuture<QJsonObject> listItems(const ListQuery& query);
 QFuture<QJsonObject> getItem(qint64 id);
 // GET /api/items/barcode/{code} → { item }; a failure means none has that code
 QFuture<QJsonObject> itemByBarcode(const QString& code);
+// Creates and updates send the body fields and `stockNote` when the body has it: what made the
+// change of stock ("Stock in", "Edit", "Import" …), which the stock ledger shows as the reference.
 // POST /api/items → { item }
 // One of many creates in a row (an import) asks the service not to flush it to disk on its own; the
 // last create of the run is sent without it and makes the whole run durable.
@@ -35,8 +37,9 @@ QFuture<QJsonObject> createItem(const QJsonObject& body, CreateRun run = CreateR
 // PUT /api/items/{id}
 QFuture<QJsonObject> updateItem(qint64 id, const QJsonObject& body);
 // POST /api/items/{id}/stock { stockChange } → { item }: stock in (positive) or out (negative),
-// added to the stored quantity by the service, so that sales and purchases meanwhile are kept.
-QFuture<QJsonObject> changeStock(qint64 id, double change);
+// added to the stored quantity by the service, so that sales and purchases meanwhile are kept;
+// `note` (with it, { stockChange, stockNote }) names the change in the stock ledger ("Stock in").
+QFuture<QJsonObject> changeStock(qint64 id, double change, const QString& note = {});
 // DELETE /api/items/{id}
 QFuture<QJsonObject> deleteItem(qint64 id);
 

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void cleanup() { f.session.reset(); }
 
     void createWithDefaults();
+    void tabOrderAndServices();
     void editKeepsPictureAndRate();
     void cloneAndDelete();
     void mastersDialog();
@@ -108,6 +109,42 @@ void TestProducts::createWithDefaults()
     screen->load();
     QTRY_COMPARE(screen->total(), 3);
     QCOMPARE(screen->rowWidgets().at(0)->nameLabel()->text(), QStringLiteral("00000 - Loose"));
+}
+
+// Tab walks the form as it reads (each value before its mode choice; the type chips before the name);
+// a service has no opening stock to fill.
+void TestProducts::tabOrderAndServices()
+{
+    auto screen = f.openScreen(QStringLiteral("products"));
+    QVERIFY(screen);
+    screen->createButton()->click();
+    ProductForm* form = screen->form();
+    form->field("productName")->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form->field("productName"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form->serviceChip());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), form->productChip());
+    QList<QWidget*> order;
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget();
+    }
+    const auto before = [&](QWidget* a, QWidget* b) {
+        return order.contains(a) && order.contains(b) && order.indexOf(a) < order.indexOf(b);
+    };
+    QVERIFY(before(form->serviceChip(), form->field("productName")));
+    QVERIFY(before(form->field("sellingPrice"), form->choice("sellingPriceTaxMode")));
+    QVERIFY(before(form->field("discount"), form->choice("discountType")));
+    QVERIFY(before(form->field("purchasePrice"), form->choice("purchasePriceTaxMode")));
+    QVERIFY(before(form->field("barcode"), form->autoBarcodeButton()));
+
+    QVERIFY(form->field("openingQuantity")->isVisibleTo(form));
+    form->serviceChip()->click();
+    QVERIFY(!form->field("openingQuantity")->isVisibleTo(form));
+    QVERIFY(form->field("cess")->isVisibleTo(form)); // the other details stay
+    form->productChip()->click();
+    QVERIFY(form->field("openingQuantity")->isVisibleTo(form));
 }
 
 // Edit reads the whole item: its picture and a rate outside the slabs come back unchanged, and a

@@ -6,6 +6,7 @@
 #include "catalogue/ProductText.h"
 #include "common/MetricCard.h"
 #include "ProductsFixture.h"
+#include "support/Screens.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void stockQuantity();
     void stockInOutAndRefusals();
     void bulkStock();
+    void servicesHoldNoStock();
     void barcodeSave();
     void changesKeepSalesMeanwhile();
     void importWorkbookAndCsv();
@@ -191,6 +193,42 @@ void TestProductsStock::bulkStock()
     QCOMPARE(screen->listNote(), QStringLiteral("No inventory items found yet."));
     screen->bulkInButton()->click();
     QCOMPARE(screen->errorText(), catalogue::kNoBulkItems);
+}
+
+// A service shows no quantity and no stock status, cannot be stocked in or out (alone or in bulk),
+// and stands in none of the four figures; stock changes name what made them in the ledger.
+void TestProductsStock::servicesHoldNoStock()
+{
+    QJsonObject repair = item(QStringLiteral("Repair"), 0);
+    repair.insert("itemType", "Service");
+    f.addItem(repair);
+    const qint64 glass = f.addItem(item(QStringLiteral("Glass"), 2));
+    auto screen = f.openScreen(QStringLiteral("inventory"));
+    QVERIFY(screen);
+    QTRY_COMPARE(screen->rows().size(), 2);
+    ProductRow* service = screen->rowWidgets().at(1);
+    QCOMPARE(service->nameLabel()->text(), QStringLiteral("Repair"));
+    QCOMPARE(service->statusPill()->text(), QStringLiteral("Service"));
+    QCOMPARE(service->quantityLabel()->text(), QStringLiteral("—"));
+    QVERIFY(!service->firstButton()->isEnabled() && !service->secondButton()->isEnabled());
+    QCOMPARE(screen->figureCards().at(0)->value(), QStringLiteral("0 Items (0 Qty)")); // not "Low Stock"
+    QCOMPARE(screen->figureCards().at(1)->value(), QStringLiteral("1 Items (2 Qty)"));
+
+    f.answerPrompts(screen.get(), {"3", "1"});
+    screen->bulkInButton()->click();
+    QCOMPARE(f.asked.value(0), QStringLiteral("Enter stock in quantity for 1 visible item(s) [1]"));
+    QTRY_VERIFY(!screen->isBusy());
+    QCOMPARE(f.stored(glass).value("openingQuantity").toDouble(), 5.0);
+    screen->rowWidgets().at(0)->secondButton()->click();
+    QTRY_VERIFY(!screen->isBusy());
+    const QJsonArray book = f.api->get(QStringLiteral("/api/stock/movements?reason=adjustment"), f.account.token).object().value("movements").toArray();
+    QVERIFY(book.size() >= 2); // newest first; earlier tests' movements follow
+    QCOMPARE(book.at(0)[QStringLiteral("reference")].toString(), QStringLiteral("Stock out"));
+    QCOMPARE(book.at(1)[QStringLiteral("reference")].toString(), QStringLiteral("Bulk stock in"));
+    QCOMPARE(screen->rowWidgets().at(1)->quantityLabel()->text(), QStringLiteral("—"));
+    grabToPng(screen.get(), QStringLiteral("inventory-service-1280x800"));
+    screen->resize(1024, 640);
+    grabToPng(screen.get(), QStringLiteral("inventory-service-1024x640"));
 }
 
 // "Barcode" opens the label dialog with the row; a saved code updates the item and keeps its picture;
