@@ -19,6 +19,7 @@ QString reasonLabel(const QString& reason)
     static const QList<QPair<QString, QString>> labels{{QStringLiteral("purchase"), QStringLiteral("Purchase")},
                                                        {QStringLiteral("sale"), QStringLiteral("Sale")},
                                                        {QStringLiteral("sale_return"), QStringLiteral("Sale Return")},
+                                                       {QStringLiteral("purchase_return"), QStringLiteral("Purchase Return")},
                                                        {QStringLiteral("adjustment"), QStringLiteral("Adjustment")},
                                                        {QStringLiteral("opening"), QStringLiteral("Opening")}};
     for (const auto& [key, label] : labels)
@@ -33,7 +34,7 @@ TagColors reasonColors(const QString& reason)
         return {QColor(0xdc, 0xfc, 0xe7), QColor(0x16, 0x65, 0x34)};
     if (reason == QLatin1String("sale"))
         return {QColor(0xfe, 0xe2, 0xe2), QColor(0x99, 0x1b, 0x1b)};
-    if (reason == QLatin1String("sale_return"))
+    if (reason == QLatin1String("sale_return") || reason == QLatin1String("purchase_return"))
         return {QColor(0xfe, 0xf9, 0xc3), QColor(0x85, 0x4d, 0x0e)};
     if (reason == QLatin1String("adjustment"))
         return {QColor(0xdb, 0xea, 0xfe), QColor(0x1e, 0x40, 0xaf)};

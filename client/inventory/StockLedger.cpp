@@ -1,6 +1,7 @@
 #include "inventory/StockLedger.h"
 
 #include "common/Card.h"
+#include "common/Pager.h"
 #include "common/FormLayout.h"
 #include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
@@ -15,8 +16,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -50,6 +55,19 @@ QWidget* StockLedger::buildPage()
     column->addWidget(m_error);
     column->addWidget(buildTools(page));
     column->addWidget(buildTable(page));
+    m_footer = new QWidget(page);
+    auto* footer = new QHBoxLayout(m_footer);
+    footer->setContentsMargins(0, 0, 0, 0);
+    m_count = roleLabel(QString(), "muted", m_footer);
+    m_count->setObjectName(QStringLiteral("stockLedgerCount"));
+    footer->addWidget(m_count);
+    footer->addStretch(1);
+    m_pager = new Pager(m_footer);
+    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
+    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
+    footer->addWidget(m_pager);
+    m_footer->hide();
+    column->addWidget(m_footer);
     column->addStretch(1);
     return page;
 }
@@ -66,7 +84,18 @@ QWidget* StockLedger::buildTools(QWidget* page)
     m_search->setPlaceholderText(QStringLiteral("Search product, barcode, reference..."));
     m_search->setClearButtonEnabled(true);
     m_search->setMaximumWidth(460);
-    connect(m_search, &QLineEdit::textChanged, this, &StockLedger::showRows);
+    // The rows held are filtered at once; the service is asked when typing rests.
+    m_searchDelay = new QTimer(this);
+    m_searchDelay->setSingleShot(true);
+    m_searchDelay->setInterval(kSearchDelayMs);
+    connect(m_searchDelay, &QTimer::timeout, this, [this] {
+        m_page = 1;
+        load();
+    });
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        showRows();
+        m_searchDelay->start();
+    });
     column->addWidget(m_search);
     auto* reasons = new QFrame(tools);
     reasons->setProperty("role", "tabBar");
@@ -124,17 +153,28 @@ QWidget* StockLedger::buildTable(QWidget* page)
 
 void StockLedger::load()
 {
+    m_searchDelay->stop();
     m_loading = true;
     m_error->clear();
     m_refresh->setEnabled(false);
     showRows();
+    const MovementQuery query{kLimit, (m_page - 1) * kLimit, m_reason.value_or(QString()), m_search->text()};
     m_latest.run(
-        this, listStockMovements(kLimit),
+        this, listStockMovements(query),
         [this](const QJsonObject& answer) {
             m_loading = false;
             m_refresh->setEnabled(true);
             m_movements = answer.value(QLatin1String("movements")).toArray();
-            rebuildReasonButtons();
+            m_total = answer.contains(QLatin1String("total")) ? answer.value(QLatin1String("total")).toInt() : int(m_movements.size());
+            QStringList reasons = answer.value(QLatin1String("reasons")).toVariant().toStringList();
+            if (reasons.isEmpty())
+                reasons = reasonOrder(m_movements);
+            if (m_reason && !reasons.contains(*m_reason))
+                reasons << *m_reason; // the choice stays offered while it finds nothing
+            if (reasons != m_reasons) {
+                m_reasons = reasons;
+                rebuildReasonButtons();
+            }
             showRows();
         },
         [this](const ApiError& error) {
@@ -150,7 +190,7 @@ void StockLedger::rebuildReasonButtons()
     qDeleteAll(m_reasonButtons);
     m_reasonButtons.clear();
     m_choices = {std::nullopt};
-    for (const QString& reason : reasonOrder(m_movements))
+    for (const QString& reason : std::as_const(m_reasons))
         m_choices << reason;
     for (const std::optional<QString>& choice : std::as_const(m_choices)) {
         auto* button = new QPushButton(choice ? reasonLabel(*choice) : QStringLiteral("All"), m_reasonRow->parentWidget());
@@ -169,16 +209,44 @@ void StockLedger::chooseReason(const std::optional<QString>& reason)
     for (int i = 0; i < m_reasonButtons.size(); ++i)
         setStyleProperty(m_reasonButtons.at(i), "active", m_choices.at(i) == reason);
     showRows();
+    m_page = 1;
+    load();
+}
+
+int StockLedger::totalPages() const { return std::max(1, (m_total + kLimit - 1) / kLimit); }
+
+void StockLedger::goToPage(int page)
+{
+    const int target = std::clamp(page, 1, totalPages());
+    if (target == m_page)
+        return;
+    m_page = target;
+    load();
+}
+
+void StockLedger::showCounts()
+{
+    // "Movements 1–300 of 5,214": what this page holds of all that match.
+    const int first = (m_page - 1) * kLimit + 1;
+    const int last = first + int(m_movements.size()) - 1;
+    const QLocale india(QLocale::English, QLocale::India);
+    m_count->setText(m_movements.isEmpty() ? QString()
+                                           : QStringLiteral("Movements %1–%2 of %3").arg(india.toString(first), india.toString(last), india.toString(m_total)));
+    m_pager->setPage(m_page, totalPages());
+    m_footer->setVisible(!m_movements.isEmpty() || m_page > 1);
 }
 
 void StockLedger::showRows()
 {
+    // While a filter's answer is on its way the rows held stay, filtered alike.
     m_shown = filterMovements(m_movements, m_reason, m_search->text());
     const bool empty = m_shown.isEmpty();
-    m_placeholder->setText(m_loading ? QStringLiteral("Loading...") : QStringLiteral("No stock movements yet."));
-    m_placeholder->setVisible(m_loading || empty);
+    const bool waiting = m_loading && empty;
+    m_placeholder->setText(waiting ? QStringLiteral("Loading...") : QStringLiteral("No stock movements yet."));
+    m_placeholder->setVisible(empty);
     m_table->setRecords(m_shown);
-    m_table->setVisible(!m_loading && !empty);
+    m_table->setVisible(!empty);
+    showCounts();
 }
 
 QString StockLedger::errorText() const { return m_error->errorText(); }

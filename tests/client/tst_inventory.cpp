@@ -17,6 +17,7 @@
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "common/Pager.h"
 #include "support/SignedInSession.h"
 #include "support/TestService.h"
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void cleanup();
     void dashboard();
     void ledgerReasonsAndSearch();
+    void ledgerPages();
     void reports();
     void analytics();
     void pictures_data();
@@ -212,9 +214,9 @@ void TestInventory::dashboard()
     QTRY_VERIFY(screen->content()->isVisible());
 }
 
-// Reasons in order of first occurrence (newest first: sales, then the purchase, then openings); a
-// reason and a search narrow the rows without a request; part of a barcode finds the movement whose
-// name is gone.
+// Reasons by latest use (sales, then the purchase, then openings); a reason and a search narrow the
+// rows held at once and then over all movements on the service; part of a barcode finds the movement
+// whose name is gone.
 void TestInventory::ledgerReasonsAndSearch()
 {
     auto screen = open<StockLedger>(QStringLiteral("stock-ledger"));
@@ -237,23 +239,78 @@ void TestInventory::ledgerReasonsAndSearch()
     QCOMPARE(screen->reason(), std::optional<QString>("purchase"));
     QVERIFY(screen->reasonButtons().at(2)->property("active").toBool());
     QVERIFY(!screen->reasonButtons().first()->property("active").toBool());
-    QCOMPARE(column(table, StockLedger::ReferenceColumn).size(), 1);
-    QCOMPARE(column(table, StockLedger::ChangeColumn), QStringList{"+10"});
-    QCOMPARE(table->proxy()->index(0, StockLedger::ChangeColumn).data(Qt::ForegroundRole).value<QColor>().name(), QStringLiteral("#16a34a"));
+    for (int answered = 0; answered < 2; ++answered) { // the rows held, then the service's answer
+        QCOMPARE(column(table, StockLedger::ReferenceColumn).size(), 1);
+        QCOMPARE(column(table, StockLedger::ChangeColumn), QStringList{"+10"});
+        QCOMPARE(table->proxy()->index(0, StockLedger::ChangeColumn).data(Qt::ForegroundRole).value<QColor>().name(), QStringLiteral("#16a34a"));
+        QTRY_VERIFY(!screen->isLoading());
+    }
 
     QTest::mouseClick(screen->reasonButtons().first(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading());
     QTest::keyClicks(screen->searchField(), QStringLiteral(" 4567"));
-    QVERIFY(!screen->isLoading());
-    QCOMPARE(column(table, StockLedger::ReferenceColumn).first(), QStringLiteral("INV-3"));
-    QCOMPARE(column(table, StockLedger::ProductColumn).first(), QStringLiteral("8904567"));
-    QCOMPARE(column(table, StockLedger::ProductColumn).size(), 3); // INV-3, INV-2 and the opening
+    QVERIFY(!screen->isLoading()); // typing waits for a rest before asking
+    for (int answered = 0; answered < 2; ++answered) {
+        QCOMPARE(column(table, StockLedger::ReferenceColumn).first(), QStringLiteral("INV-3"));
+        QCOMPARE(column(table, StockLedger::ProductColumn).first(), QStringLiteral("8904567"));
+        QCOMPARE(column(table, StockLedger::ProductColumn).size(), 3); // INV-3, INV-2 and the opening
+        if (answered == 0)
+            QTRY_COMPARE(screen->total(), 3); // the total comes from the service's answer
+    }
 
     QTest::mouseClick(screen->reasonButtons().at(1), Qt::LeftButton);
+    QCOMPARE(column(table, StockLedger::ReferenceColumn), (QStringList{"INV-3", "INV-2"}));
+    QTRY_VERIFY(!screen->isLoading());
     QCOMPARE(column(table, StockLedger::ReferenceColumn), (QStringList{"INV-3", "INV-2"}));
     screen->searchField()->setText(QStringLiteral("no such thing"));
     QVERIFY(!table->isVisible());
     QCOMPARE(screen->placeholderLabel()->text(), QStringLiteral("No stock movements yet."));
     QVERIFY(screen->placeholderLabel()->isVisible());
+    QTRY_COMPARE(screen->total(), 0);
+    QVERIFY(screen->placeholderLabel()->isVisible());
+}
+
+// Past 300 movements the ledger pages: 300 on the first page, the older ones on the next, and a
+// reason reaches movements that the first page does not hold.
+void TestInventory::ledgerPages()
+{
+    {
+        const auto db = m_svc.openDatabase();
+        server::db::Sql sql(*db);
+        const qint64 old = QDateTime(QDate(2020, 1, 1), QTime(10, 0), kZone).toMSecsSinceEpoch();
+        for (int i = 0; i < 320; ++i)
+            sql.exec(QStringLiteral("INSERT INTO stock_movements (account_id, item_id, product_name, barcode, reason, reference, quantity_change, created_at) "
+                                    "VALUES (?, 0, 'Old stock', '', 'adjustment', 'Bulk stock in', 1, ?)"),
+                     {m_account.id, old + i});
+    }
+    auto screen = open<StockLedger>(QStringLiteral("stock-ledger"));
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    const int all = screen->total();
+    QVERIFY(all > 320);
+    QCOMPARE(screen->movements().size(), StockLedger::kLimit);
+    QCOMPARE(screen->totalPages(), 2);
+    QCOMPARE(screen->countLabel()->text(), QStringLiteral("Movements 1–300 of %1").arg(all));
+    QCOMPARE(texts(screen->reasonButtons()), (QStringList{"All", "Sale", "Purchase", "Opening", "Adjustment"}));
+    QVERIFY(screen->pager()->nextButton()->isEnabled());
+    QTest::mouseClick(screen->pager()->nextButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->page(), 2);
+    QCOMPARE(screen->movements().size(), all - StockLedger::kLimit);
+    QVERIFY(!screen->pager()->nextButton()->isEnabled());
+    QCOMPARE(screen->movements().last().toObject().value("productName").toString(), QStringLiteral("Old stock"));
+
+    QTest::mouseClick(screen->reasonButtons().last(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->page(), 1);
+    QCOMPARE(screen->total(), 320);
+    QCOMPARE(column(screen->table(), StockLedger::ReferenceColumn).first(), QStringLiteral("Bulk stock in"));
+    grabToPng(screen.get(), QStringLiteral("stock-ledger-pages-1280x800"));
+    screen->resize(1024, 640);
+    grabToPng(screen.get(), QStringLiteral("stock-ledger-pages-1024x640"));
+
+    const auto db = m_svc.openDatabase();
+    server::db::Sql(*db).exec(QStringLiteral("DELETE FROM stock_movements WHERE account_id = ? AND product_name = 'Old stock'"), {m_account.id});
 }
 
 // Stock Summary on opening; switching reports sends nothing; a period changes the note and the
