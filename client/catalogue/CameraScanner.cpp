@@ -123,8 +123,20 @@ void CameraScanner::startCamera()
     m_running = true; // set first: a failure reported while starting stops the camera again
     if (!openCamera()) {
         m_running = false;
-        fail(QString());
+        fail(failureText(false, QString()));
     }
+}
+
+QString CameraScanner::failureText(bool cameraFound, const QString& systemMessage)
+{
+    if (!cameraFound)
+        return QStringLiteral("No camera found.");
+    const QString message = systemMessage.trimmed();
+    // Video4Linux and the media backends say "Device or resource busy", "in use" or "EBUSY".
+    for (const char* busy : {"busy", "in use", "ebusy"})
+        if (message.contains(QLatin1String(busy), Qt::CaseInsensitive))
+            return QStringLiteral("The camera is in use by another program.");
+    return message.isEmpty() ? QStringLiteral("The camera could not be started.") : message;
 }
 
 bool CameraScanner::openCamera()
@@ -144,18 +156,15 @@ bool CameraScanner::openCamera()
     m_session->setCamera(m_camera);
     m_session->setVideoSink(m_sink);
     connect(m_camera, &QCamera::errorOccurred, this,
-            [this](QCamera::Error, const QString& message) { fail(message); });
+            [this](QCamera::Error, const QString& message) { fail(failureText(true, message)); });
     m_camera->start();
     return true;
 }
 
-void CameraScanner::fail(const QString& message)
+void CameraScanner::fail(const QString& text)
 {
     stopCamera();
-    m_error->showError(message.trimmed().isEmpty()
-                           ? QStringLiteral("Unable to access the camera. Allow camera permission and use HTTPS (or "
-                                            "localhost).")
-                           : message.trimmed());
+    m_error->showError(text);
     m_error->setVisible(true);
     m_hint->setVisible(false);
     m_layer->refit();

@@ -27,6 +27,9 @@ public:
     QString errorText() const;
     // Whether the camera has been started and not stopped yet.
     bool cameraRunning() const;
+    // What a failure to start says: "No camera found." without a camera, "The camera is in use by
+    // another program." when the system says it is busy, else the system's own message.
+    static QString failureText(bool cameraFound, const QString& systemMessage);
     // Where the camera's frames arrive; each is shown and, ten a second at most, searched for a code.
     QVideoSink* videoSink() const { return m_sink; }
 
@@ -47,7 +50,7 @@ protected:
 
 private:
     void startCamera();
-    void fail(const QString& message);
+    void fail(const QString& text);
     void stopCamera();
     void takeFrame(const QVideoFrame& frame);
     void found(const QString& text);

@@ -158,7 +158,9 @@ RecordTable* figureTable(const QList<FigureColumn>& columns, const QString& empt
                                     return {};
                                 if (footer && value.isUndefined())
                                     return QString();
-                                return c.cell == Cell::Money ? formatRupeesWhole(value) : toText(value);
+                                if (c.cell == Cell::Money)
+                                    return formatRupeesWhole(value);
+                                return c.cell == Cell::UnitPrice ? formatRupees(value) : toText(value);
                             },
                             align};
     }

@@ -83,7 +83,8 @@ private:
 
 // A table of service records: texts and numbers as sent (numbers to the right), money in whole
 // rupees. A record with `footer` set is drawn in bold, and its missing cells stay empty.
-enum class Cell { Text, Number, Money };
+// Money is whole rupees (totals); UnitPrice keeps the paise (₹10.40 is not ₹10).
+enum class Cell { Text, Number, Money, UnitPrice };
 struct FigureColumn {
     QString title;
     QString field;

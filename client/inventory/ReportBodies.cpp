@@ -76,7 +76,7 @@ void valuation(const Body& b)
                                 {QStringLiteral("name"), QStringLiteral("Total")},
                                 {QStringLiteral("costValue"), b.at(QStringLiteral("valuation.totalCostValue"))},
                                 {QStringLiteral("saleValue"), b.at(QStringLiteral("valuation.totalSaleValue"))}});
-    b.table({kProduct, kStock, {QStringLiteral("Cost"), QStringLiteral("cost"), Cell::Money},
+    b.table({kProduct, kStock, {QStringLiteral("Cost"), QStringLiteral("cost"), Cell::UnitPrice},
              {QStringLiteral("Cost Value"), QStringLiteral("costValue"), Cell::Money},
              {QStringLiteral("Sale Value"), QStringLiteral("saleValue"), Cell::Money}},
             rows);

@@ -336,6 +336,7 @@ void TestInventory::reports()
     QCOMPARE(column(valuation, 3).last(), QStringLiteral("₹20,260"));
     QCOMPARE(column(valuation, 4).last(), QStringLiteral("₹24,110"));
     QCOMPARE(column(valuation, 0).first(), QStringLiteral("Assam Tea 250g")); // the service's order
+    QCOMPARE(column(valuation, 2).first(), QStringLiteral("₹90.00")); // a unit price keeps its paise
 
     QTest::mouseClick(screen->reportButton("lowStock"), Qt::LeftButton);
     auto* low = screen->body()->findChild<RecordTable*>();

@@ -47,8 +47,7 @@ using namespace qv::catalogue;
 
 namespace {
 
-const QString kNoCamera =
-    QStringLiteral("Unable to access the camera. Allow camera permission and use HTTPS (or localhost).");
+const QString kNoCamera = QStringLiteral("No camera found.");
 
 QJsonObject item(const char* text)
 {
@@ -170,6 +169,8 @@ private Q_SLOTS:
     void scanFrames();
     void scanBoxOnly();
     void frameGate();
+    void cameraFailures_data();
+    void cameraFailures();
     void noCamera();
     void detectionStopsOnce();
 };
@@ -483,6 +484,28 @@ void TestLabels::frameGate()
     gate.release();
     QVERIFY(!gate.admit(259)); // at most ten a second
     QVERIFY(gate.admit(260));
+}
+
+void TestLabels::cameraFailures_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    const QString busy = QStringLiteral("The camera is in use by another program.");
+    QTest::newRow("no camera") << false << QString() << kNoCamera;
+    QTest::newRow("V4L2 busy") << true << QStringLiteral("Could not open device: Device or resource busy") << busy;
+    QTest::newRow("in use") << true << QStringLiteral("Camera is in use.") << busy;
+    QTest::newRow("errno name") << true << QStringLiteral("VIDIOC_STREAMON failed: EBUSY") << busy;
+    QTest::newRow("silent") << true << QStringLiteral("  ") << QStringLiteral("The camera could not be started.");
+    QTest::newRow("other") << true << QStringLiteral("Unsupported pixel format") << QStringLiteral("Unsupported pixel format");
+}
+
+void TestLabels::cameraFailures()
+{
+    QFETCH(bool, found);
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(CameraScanner::failureText(found, message), shown);
 }
 
 void TestLabels::noCamera()
