@@ -14,6 +14,18 @@ namespace qv {
 
 namespace {
 qint64 idOf(const QJsonObject& entry) { return entry.value(QLatin1String("id")).toInteger(); }
+
+// A scroll area as tall as its rows: the dialog grows with them until its cap, then they scroll.
+class FittingScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return {QScrollArea::sizeHint().width(), inner.height() + 2 * frameWidth()};
+    }
+    QSize minimumSizeHint() const override { return {QScrollArea::minimumSizeHint().width(), 0}; }
+};
 } // namespace
 
 MastersModal::MastersModal(const QString& resource, const QString& title, QWidget* host)
@@ -49,7 +61,7 @@ MastersModal::MastersModal(const QString& resource, const QString& title, QWidge
     m_note = new QLabel(panel());
     m_note->setProperty("role", "muted");
     bodyLayout()->addWidget(m_note);
-    auto* scroll = new QScrollArea(panel());
+    auto* scroll = new FittingScroll(panel());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
@@ -59,7 +71,7 @@ MastersModal::MastersModal(const QString& resource, const QString& title, QWidge
     m_listLayout->setSpacing(8);
     m_listLayout->addStretch(1);
     scroll->setWidget(m_list);
-    scroll->setMinimumHeight(220);
+    m_scroll = scroll;
     bodyLayout()->addWidget(scroll, 1);
     reload();
 }
@@ -98,11 +110,13 @@ void MastersModal::reload()
         .then(this,
               [this](const QJsonObject& answer) {
                   m_loading = false;
+                  m_loadFailed = false;
                   m_entries = answer.value(QLatin1String("items")).toArray();
                   showEntries();
               })
         .onFailed(this, [this](const ApiError& error) {
             m_loading = false;
+            m_loadFailed = true;
             setError(error.message());
             showEntries();
         });
@@ -211,11 +225,14 @@ void MastersModal::showEntries()
     QString note;
     if (m_loading)
         note = QStringLiteral("Loading...");
-    else if (m_entries.isEmpty())
+    else if (m_entries.isEmpty() && !m_loadFailed) // after a failure the error says it all
         note = QStringLiteral("Nothing yet. Add your first one above.");
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
     m_list->setVisible(!m_loading);
+    m_scroll->setVisible(!m_loading && !m_entries.isEmpty());
+    m_scroll->updateGeometry();
+    layoutPanel();
 }
 
 QWidget* MastersModal::entryRow(const QJsonObject& entry)

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace qv {
@@ -59,6 +60,7 @@ private:
     QString m_resource;
     QJsonArray m_entries;
     bool m_loading = false;
+    bool m_loadFailed = false;
     bool m_working = false;
     std::optional<qint64> m_editing;
     QString m_renameText;
@@ -68,6 +70,7 @@ private:
     QLabel* m_error = nullptr;
     QLabel* m_note = nullptr;
     QWidget* m_list = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QLineEdit* m_renameField = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "parties/PartyRow.h"
 
+#include "common/ElidedLabel.h"
 #include "parties/PartyText.h"
 
 #include <QHBoxLayout>
@@ -61,11 +62,9 @@ QWidget* PartyRow::buildName(int position, const QString& noInitials)
     m_avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px; color: #1F2937; font-weight: 700;")
                                 .arg(parties::avatarColor(position).name()));
     h->addWidget(m_avatar);
-    m_name = new QLabel(name, w);
+    m_name = new ElidedLabel(name, w);
     m_name->setObjectName(QStringLiteral("partyName"));
-    m_name->setTextFormat(Qt::PlainText);
     m_name->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_name->setToolTip(name);
     h->addWidget(m_name, 1);
     return w;
 }

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace qv {
 
+class ElidedLabel;
+
 // One party in the list: avatar and name, phone with its WhatsApp badge, opening balance, and the
 // "Ledger" and "•••" buttons.
 class PartyRow : public QFrame {
@@ -17,7 +19,7 @@ public:
 
     const QJsonObject& party() const { return m_party; }
     QLabel* avatar() const { return m_avatar; }
-    QLabel* nameLabel() const { return m_name; }
+    ElidedLabel* nameLabel() const { return m_name; }
     QLabel* phoneLabel() const { return m_phone; }
     QLabel* balanceLabel() const { return m_balance; }
     QPushButton* ledgerButton() const { return m_ledger; }
@@ -39,7 +41,7 @@ private:
 
     QJsonObject m_party;
     QLabel* m_avatar = nullptr;
-    QLabel* m_name = nullptr;
+    ElidedLabel* m_name = nullptr;
     QLabel* m_phone = nullptr;
     QLabel* m_balance = nullptr;
     QPushButton* m_ledger = nullptr;

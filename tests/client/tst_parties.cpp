@@ -2,6 +2,7 @@
 // edit, delete behind the confirmation, the CSV file it writes and reads back. Saves pictures at
 // 1280x800 and 1024x640.
 #include "common/Branding.h"
+#include "common/ElidedLabel.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "common/SideDrawer.h"
@@ -452,11 +453,18 @@ void TestParties::pictures()
     QFETCH(QSize, window);
     QJsonObject first = party("Green Leaf Traders");
     first.insert("phone", "98450 12345");
-    addParties({first, party("Sri Lakshmi Textiles"), party("Kiran Mehra"), party("Ganesh")});
+    const QString longName = QStringLiteral("Sri Lakshmi Venkateshwara Textiles and Handloom Weavers Co-operative Society Limited");
+    addParties({first, party(longName), party("Kiran Mehra"), party("Ganesh")});
     auto screen = openScreen(QStringLiteral("customers"), window);
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 4);
     QTest::qWait(100);
+    // A name longer than its room ends in "…" and shows whole in its tooltip; a short one is whole.
+    ElidedLabel* cut = screen->rowWidgets().at(2)->nameLabel();
+    QCOMPARE(cut->fullText(), longName);
+    QVERIFY2(cut->isElided() && cut->text().endsWith(QChar(0x2026)), qPrintable(cut->text()));
+    QCOMPARE(cut->toolTip(), longName);
+    QVERIFY(!screen->rowWidgets().at(0)->nameLabel()->isElided());
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-list-") + size).isEmpty());
     screen->rowWidgets().at(1)->menuButton()->click();

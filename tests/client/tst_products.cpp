@@ -9,6 +9,7 @@
 #include "common/SideDrawer.h"
 #include "support/Screens.h"
 #include "ProductsFixture.h"
+#include "service/ServiceClient.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void editKeepsPictureAndRate();
     void cloneAndDelete();
     void mastersDialog();
+    void mastersDialogFitsAndFails();
     void exportThenImport();
     void pictures_data();
     void pictures();
@@ -247,6 +249,39 @@ void TestProducts::cloneAndDelete()
     QTRY_COMPARE(screen->page(), 1);
     QTRY_COMPARE(screen->rows().size(), 4);
     QVERIFY(f.stored(last).isEmpty());
+}
+
+// The dialog is as tall as its rows (a few rows, a small dialog); a list that could not be read
+// shows only the error, not the empty list's invitation.
+void TestProducts::mastersDialogFitsAndFails()
+{
+    for (const char* name : {"Tools"})
+        QCOMPARE(f.api->post("/api/categories", QJsonObject{{"name", name}}, f.account.token).status, 201);
+    auto screen = f.openScreen(QStringLiteral("products"));
+    QVERIFY(screen);
+    screen->tabs().at(1)->click();
+    QPointer<MastersModal> dialog = screen->mastersDialog();
+    QTRY_COMPARE(dialog->entries().size(), 1);
+    QTest::qWait(50);
+    const int one = dialog->panel()->height();
+    for (const char* name : {"Paints", "Pipes", "Wires", "Bulbs"})
+        QCOMPARE(f.api->post("/api/categories", QJsonObject{{"name", name}}, f.account.token).status, 201);
+    dialog->reload();
+    QTRY_COMPARE(dialog->entries().size(), 5);
+    QTest::qWait(50);
+    const int five = dialog->panel()->height();
+    QVERIFY2(five > one + 100 && one < 300, qPrintable(QStringLiteral("%1 then %2").arg(one).arg(five)));
+    grabToPng(screen.get(), QStringLiteral("masters-dialog-1280x800"));
+    dialog->closeTextButton()->click();
+    QTRY_VERIFY(!dialog);
+
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), f.session->tokens());
+    screen->tabs().at(2)->click();
+    dialog = screen->mastersDialog();
+    QTRY_VERIFY(!dialog->errorText().isEmpty());
+    QCOMPARE(dialog->noteText(), QString());
+    screen->resize(1024, 640);
+    grabToPng(screen.get(), QStringLiteral("masters-dialog-failed-1024x640"));
 }
 
 // The dialog lists, adds (blank and repeated Enter send nothing more), refuses a duplicate with the
