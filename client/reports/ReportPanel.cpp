@@ -1,5 +1,7 @@
 #include "reports/ReportPanel.h"
 
+#include <QGraphicsOpacityEffect>
+
 #include "common/Pill.h"
 #include "common/RecordDelegates.h"
 #include "common/Styled.h"
@@ -59,7 +61,29 @@ void ReportPanel::showRows(const QJsonArray& rows)
     m_count->setText(QString::number(rows.size()));
 }
 
+void ReportPanel::showFailed()
+{
+    m_table->setRecords({});
+    m_table->setLoadFailed();
+    m_count->setText(QStringLiteral("–"));
+}
+
+void ReportPanel::setStale(bool stale) { reports::setFaded(this, stale); }
+
 namespace reports {
+
+void setFaded(QWidget* widget, bool faded)
+{
+    if (!faded) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect()))
+        return;
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0.45);
+    widget->setGraphicsEffect(effect);
+}
 
 namespace {
 

@@ -22,6 +22,10 @@ public:
     void setHeading(const QString& heading);
     void showLoading();
     void showRows(const QJsonArray& rows);
+    // The report could not be read: no rows, no "none found" line, the count unknown.
+    void showFailed();
+    // Rows of an earlier answer, shown greyed while a newer request failed.
+    void setStale(bool stale);
 
     QLabel* headingLabel() const { return m_heading; }
     Pill* countPill() const { return m_count; }
@@ -35,6 +39,9 @@ private:
 };
 
 namespace reports {
+
+// Greys a widget out (figures of an earlier answer), or shows it plainly again.
+void setFaded(QWidget* widget, bool faded);
 
 // The rows of the panels: an invoice as its number over the customer and its total over the date;
 // an expense as its category over the vendor and its amount over the date; a ledger entry by column.

@@ -33,6 +33,13 @@ constexpr int kCustomerListSize = 50;
 
 QString text(const QJsonObject& o, const char* key) { return toText(o.value(QLatin1String(key))); }
 
+// "Connection refused" as a sentence, so that another can follow it.
+QString sentence(const QString& text)
+{
+    const QString t = text.trimmed();
+    return t.isEmpty() || t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char('!')) || t.endsWith(QLatin1Char('?')) ? t : t + QLatin1Char('.');
+}
+
 } // namespace
 
 ReportsDashboard::ReportsDashboard(const ViewContext& context, QWidget* parent)
@@ -65,6 +72,7 @@ void ReportsDashboard::setKind(Kind kind)
         return;
     m_kind = kind;
     setMessage(QString());
+    m_reportError.clear();
     showKind();
     if (m_kind == Kind::Ledger && m_customers.isEmpty())
         loadCustomers([this](bool ok) {
@@ -117,13 +125,14 @@ void ReportsDashboard::runFinancial()
         this, reports::financialReport(m_start, m_end),
         [this](const QJsonObject& answer) {
             m_financial = answer;
+            m_financialStale = false;
+            m_reportError.clear();
             setLoading(false);
             showFinancial();
             settleDownload();
         },
         [this](const ApiError& error) {
-            m_financial = {};
-            setMessage(error.message());
+            reportFailed(m_financial, m_financialStale, error);
             setLoading(false);
             showFinancial();
             settleDownload();
@@ -139,6 +148,7 @@ void ReportsDashboard::runLedger()
     if (m_customerId.isEmpty()) {
         m_reportRound.cancel();
         m_ledger = {};
+        m_ledgerStale = false;
         setLoading(false);
         showLedger();
         setMessage(QStringLiteral("Select a customer account."), false);
@@ -152,17 +162,32 @@ void ReportsDashboard::runLedger()
         this, reports::ledgerReport(m_customerId, m_start, m_end),
         [this](const QJsonObject& answer) {
             m_ledger = answer;
+            m_ledgerStale = false;
+            m_reportError.clear();
             setLoading(false);
             showLedger();
             settleDownload();
         },
         [this](const ApiError& error) {
-            m_ledger = {};
-            setMessage(error.message());
+            reportFailed(m_ledger, m_ledgerStale, error);
             setLoading(false);
             showLedger();
             settleDownload();
         });
+}
+
+void ReportsDashboard::reportFailed(QJsonObject& report, bool& stale, const ApiError& error)
+{
+    const bool unreached = error.status() == 0 || error.status() >= 500;
+    if (unreached && !report.isEmpty()) {
+        stale = true;
+        setMessage(sentence(error.message()) + QStringLiteral(" The figures below are from the last report that loaded."));
+    } else {
+        report = {};
+        stale = false;
+        setMessage(error.message());
+    }
+    m_reportError = error.message();
 }
 
 void ReportsDashboard::loadCustomers(std::function<void(bool ok)> done)
@@ -200,41 +225,47 @@ void ReportsDashboard::downloadPdf()
 {
     if (m_preparing || m_loading || m_kind != Kind::Financial)
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString path = m_chooseSave ? m_chooseSave(this, QDir(folder).filePath(reports::downloadName(m_start, m_end))) : QString();
-    if (path.isEmpty())
+    // The report first, the question where to save only once there is something to save.
+    if (!m_financial.isEmpty() && !m_financialStale) {
+        chooseAndSave();
         return;
+    }
     m_preparing = true;
+    m_downloadWaiting = true;
     setMessage(QString());
-    m_pendingDownload = path;
     setLoading(m_loading);
-    if (m_financial.isEmpty())
-        runFinancial(); // saves once the report has answered
-    else
-        settleDownload();
+    runFinancial(); // settleDownload follows its answer
 }
 
 void ReportsDashboard::settleDownload()
 {
-    if (m_pendingDownload.isEmpty())
+    if (!std::exchange(m_downloadWaiting, false))
         return;
-    if (!m_financial.isEmpty())
-        saveDownload();
-    m_pendingDownload.clear();
     m_preparing = false;
     setLoading(m_loading);
+    if (!m_financial.isEmpty() && !m_financialStale)
+        chooseAndSave();
+    else if (!m_reportError.isEmpty())
+        setMessage(QStringLiteral("No PDF was made: the report could not be loaded. ") + sentence(m_reportError));
+    // else the dates are missing, and the message says so
 }
 
-void ReportsDashboard::saveDownload()
+void ReportsDashboard::chooseAndSave()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString path = m_chooseSave ? m_chooseSave(this, QDir(folder).filePath(reports::downloadName(m_start, m_end))) : QString();
+    if (!path.isEmpty())
+        saveDownload(path);
+}
+
+void ReportsDashboard::saveDownload(const QString& path)
 {
     try {
         const QByteArray pdf = renderFinancialReportPdf(m_financial, reportTitle(), QDate::currentDate());
-        QSaveFile file(m_pendingDownload);
+        QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-            throw PdfRenderError(QStringLiteral("Could not write %1: %2")
-                                     .arg(QDir::toNativeSeparators(m_pendingDownload), file.errorString())
-                                     .toStdString());
-        m_message->showSuccess(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(m_pendingDownload)));
+            throw PdfRenderError(QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+        m_message->showSuccess(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
     } catch (const std::exception& error) {
         setMessage(QString::fromStdString(error.what()));
     }
@@ -299,25 +330,42 @@ void ReportsDashboard::showCustomers()
 
 void ReportsDashboard::showFinancial()
 {
+    // No answer after a failure is no business: the figures read "–", never ₹0.00.
+    const bool unknown = m_financial.isEmpty() && !m_reportError.isEmpty();
     const QJsonObject summary = m_financial.value(QLatin1String("summary")).toObject();
-    const auto amount = [&summary](const char* key) { return formatRupees(summary.value(QLatin1String(key))); };
+    const auto amount = [&](const char* key) { return unknown ? QStringLiteral("–") : formatRupees(summary.value(QLatin1String(key))); };
     m_financialCards[0]->setValue(amount("salesTotal"));
     m_financialCards[1]->setValue(amount("expenseTotal"));
     m_financialCards[2]->setValue(amount("netAmount"));
-    m_financialCards[3]->setValue(reports::entriesText(summary));
-    m_invoices->showRows(m_financial.value(QLatin1String("invoices")).toArray());
-    m_expenses->showRows(m_financial.value(QLatin1String("expenses")).toArray());
+    m_financialCards[3]->setValue(unknown ? QStringLiteral("–") : reports::entriesText(summary));
+    for (MetricCard* card : std::as_const(m_financialCards))
+        reports::setFaded(card, m_financialStale);
+    for (ReportPanel* panel : {m_invoices, m_expenses}) {
+        if (unknown)
+            panel->showFailed();
+        else
+            panel->showRows(m_financial.value(QLatin1String(panel == m_invoices ? "invoices" : "expenses")).toArray());
+        panel->setStale(m_financialStale);
+    }
 }
 
 void ReportsDashboard::showLedger()
 {
+    const bool unknown = m_ledger.isEmpty() && !m_reportError.isEmpty() && m_kind == Kind::Ledger;
     const QJsonObject summary = m_ledger.value(QLatin1String("summary")).toObject();
     const char* keys[] = {"openingBalance", "debitTotal", "creditTotal", "closingBalance"};
-    for (int i = 0; i < 4; ++i)
-        m_ledgerCards[i]->setValue(formatRupees(summary.value(QLatin1String(keys[i]))));
+    for (int i = 0; i < 4; ++i) {
+        m_ledgerCards[i]->setValue(unknown ? QStringLiteral("–") : formatRupees(summary.value(QLatin1String(keys[i]))));
+        reports::setFaded(m_ledgerCards[i], m_ledgerStale);
+    }
     m_ledgerPanel->setHeading(reports::ledgerHeading(m_customers, m_customerId));
-    if (!(m_loading && m_kind == Kind::Ledger))
-        m_ledgerPanel->showRows(m_ledger.value(QLatin1String("entries")).toArray());
+    if (!(m_loading && m_kind == Kind::Ledger)) {
+        if (unknown)
+            m_ledgerPanel->showFailed();
+        else
+            m_ledgerPanel->showRows(m_ledger.value(QLatin1String("entries")).toArray());
+    }
+    m_ledgerPanel->setStale(m_ledgerStale);
 }
 
 } // namespace qv

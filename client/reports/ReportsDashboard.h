@@ -89,7 +89,11 @@ private:
     bool datesMissing();
     void setLoading(bool loading);
     void settleDownload();
-    void saveDownload();
+    void chooseAndSave();
+    void saveDownload(const QString& path);
+    // A failure: a refused request clears the report it asked for; one that never reached the
+    // service keeps the report held before, shown greyed.
+    void reportFailed(QJsonObject& report, bool& stale, const ApiError& error);
     void showDates();
     void showKind();
     void showFinancial();
@@ -107,8 +111,11 @@ private:
     bool m_loading = false;
     bool m_preparing = false;
     bool m_showingDates = false;
-    // The file that "Download PDF" writes once the report it waits for has answered.
-    QString m_pendingDownload;
+    bool m_financialStale = false; // the held report is older than a request that failed
+    bool m_ledgerStale = false;
+    QString m_reportError; // why the last report request failed; empty after a success
+    // "Download PDF" waits for the report it asked for, and asks where to save only then.
+    bool m_downloadWaiting = false;
     api::LatestAnswer m_reportRound;
     api::LatestAnswer m_customerRound;
     SaveChooser m_chooseSave;

@@ -11,6 +11,7 @@
 #include "reports/ReportPanel.h"
 #include "reports/ReportRules.h"
 #include "reports/ReportsDashboard.h"
+#include "service/ServiceClient.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void ledgerSelection();
     void ledgerWithoutCustomers();
     void downloadPdf();
+    void serviceDownIsNotZero();
     void pictures_data();
     void pictures();
 
@@ -255,7 +257,8 @@ void TestReports::presetsAndMessages()
              QDate::currentDate().addDays(-3).toString(Qt::ISODate));
 }
 
-// A start after the end is the service's refusal: its message shows and the panels read empty.
+// A start after the end is the service's refusal: its message shows, and no figure pretends to be
+// the range's: the cards read "–" and the panels hold nothing, not "No invoices found.".
 void TestReports::refusedRangeClearsTheReport()
 {
     auto screen = openScreen(m_shop);
@@ -271,9 +274,51 @@ void TestReports::refusedRangeClearsTheReport()
     QTRY_VERIFY(!screen->isLoading());
     QVERIFY2(screen->messageText().contains("start date"), qPrintable(screen->messageText()));
     QVERIFY(screen->financialReport().isEmpty());
-    QCOMPARE(screen->invoicesPanel()->table()->placeholderText(), QStringLiteral("No invoices found."));
-    QCOMPARE(screen->expensesPanel()->table()->placeholderText(), QStringLiteral("No expenses found."));
-    QCOMPARE(screen->financialCards()[0]->value(), QStringLiteral("₹0.00"));
+    QCOMPARE(screen->invoicesPanel()->table()->placeholderText(), QString());
+    QCOMPARE(screen->expensesPanel()->table()->placeholderText(), QString());
+    QCOMPARE(screen->financialCards()[0]->value(), QStringLiteral("–"));
+    QCOMPARE(screen->financialCards()[3]->value(), QStringLiteral("–"));
+    QCOMPARE(screen->invoicesPanel()->countPill()->text(), QStringLiteral("–"));
+}
+
+// With the service gone the report says so: the last figures stay, greyed, under the message, and
+// "Download PDF" asks for no file name, writes nothing and says why.
+void TestReports::serviceDownIsNotZero()
+{
+    auto screen = openScreen(m_shop);
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading() && !screen->financialReport().isEmpty());
+    const QString sales = screen->financialCards()[0]->value();
+    QVERIFY(sales != QStringLiteral("₹0.00"));
+    ServiceClient dead(QUrl(QStringLiteral("http://127.0.0.1:1")), m_session->tokens());
+    QTest::mouseClick(screen->applyButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading());
+    QVERIFY2(screen->messageText().contains(QLatin1String("last report that loaded")), qPrintable(screen->messageText()));
+    QCOMPARE(screen->financialCards()[0]->value(), sales);
+    QVERIFY(screen->financialCards()[0]->graphicsEffect()); // greyed
+    QVERIFY(screen->invoicesPanel()->graphicsEffect());
+    grabToPng(screen.get(), QStringLiteral("reports-service-down-1280x800"));
+
+    int asked = 0;
+    screen->setSaveChooser([&](QWidget*, const QString&) {
+        ++asked;
+        return m_dir.filePath("never.pdf");
+    });
+    QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+    QVERIFY(screen->isPreparing());
+    QTRY_VERIFY(!screen->isPreparing());
+    QCOMPARE(asked, 0);
+    QVERIFY(!QFile::exists(m_dir.filePath("never.pdf")));
+    QVERIFY2(screen->messageText().startsWith(QLatin1String("No PDF was made")), qPrintable(screen->messageText()));
+
+    // Another period without an answer before: nothing to grey, nothing counted.
+    QComboBox* period = screen->periodChoice();
+    period->setCurrentIndex(period->findData("yearly"));
+    Q_EMIT period->activated(period->currentIndex());
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->financialCards()[0]->value(), sales); // still the last figures that loaded, greyed
+    screen->resize(1024, 640);
+    grabToPng(screen.get(), QStringLiteral("reports-service-down-1024x640"));
 }
 
 // The ledger kind selects the first listed customer (vendors are not listed) and asks for its
@@ -356,13 +401,14 @@ void TestReports::downloadPdf()
     screen->startField()->setDate(today.addDays(-1));
 
     QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
-    QCOMPARE(QFileInfo(proposed).fileName(),
-             reports::downloadName(today.addDays(-1).toString(Qt::ISODate), screen->endDate()));
+    QVERIFY(proposed.isEmpty()); // nothing asked before the report is in
     QVERIFY(screen->isPreparing());
     QCOMPARE(screen->downloadButton()->text(), QStringLiteral("Preparing..."));
     QVERIFY(!screen->downloadButton()->isEnabled());
     QTRY_VERIFY(!screen->isPreparing());
     QVERIFY(!screen->financialReport().isEmpty());
+    QCOMPARE(QFileInfo(proposed).fileName(),
+             reports::downloadName(today.addDays(-1).toString(Qt::ISODate), screen->endDate()));
     QCOMPARE(screen->downloadButton()->text(), QStringLiteral("Download PDF"));
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
