@@ -76,13 +76,16 @@ PurchaseForm::PurchaseForm(QWidget* parent)
     m_notes = new TextArea(2, this);
     m_notes->setPlaceholderText(QStringLiteral("Bill no., remarks..."));
     column->addWidget(stackedField(fieldLabel(QStringLiteral("Notes")), m_notes, QString(), this));
-    m_save = new QPushButton(buttonText(QStringLiteral("Save & Receive Stock")), this);
+    m_saveText = QStringLiteral("Save & Receive Stock");
+    m_save = new QPushButton(buttonText(m_saveText), this);
     m_save->setObjectName(QStringLiteral("savePurchase"));
     m_save->setProperty("variant", "primary");
     connect(m_save, &QPushButton::clicked, this, &PurchaseForm::saveRequested);
     column->addWidget(m_save, 0, Qt::AlignLeft);
     column->addStretch(1);
     connect(m_lines, &PurchaseLines::changed, this, &PurchaseForm::showTotal);
+    connect(m_lines, &PurchaseLines::changed, this, &PurchaseForm::edited);
+    connect(m_paid, &QLineEdit::textEdited, this, &PurchaseForm::edited);
     showTotal();
 }
 
@@ -99,6 +102,7 @@ QWidget* PurchaseForm::buildSupplier()
     connect(m_suppliers->field(), &QLineEdit::textChanged, this, [this](const QString& text) {
         m_supplierId.reset();
         m_supplierName = text;
+        Q_EMIT edited();
     });
     connect(m_suppliers, &SearchPicker::picked, this, &PurchaseForm::pickSupplier);
     return m_suppliers;
@@ -141,6 +145,7 @@ void PurchaseForm::pickSupplier(const QJsonObject& vendor)
     m_suppliers->setTextQuietly(name);
     m_supplierName = name;
     m_supplierId = vendor.value(QLatin1String("id")).toInteger();
+    Q_EMIT edited();
 }
 
 void PurchaseForm::pickProduct(const QJsonObject& item)
@@ -170,6 +175,25 @@ void PurchaseForm::reset()
     setError(QString());
 }
 
+void PurchaseForm::fill(const QJsonObject& purchase)
+{
+    reset();
+    const QString supplier = purchase.value(QLatin1String("supplierName")).toString();
+    m_suppliers->setTextQuietly(supplier);
+    m_supplierName = supplier;
+    const QJsonValue vendor = purchase.value(QLatin1String("supplierId"));
+    if (vendor.isDouble())
+        m_supplierId = vendor.toInteger();
+    m_paid->setText(numberText(qv::toNumber(purchase.value(QLatin1String("amountPaid")))));
+    m_notes->setPlainText(purchase.value(QLatin1String("notes")).toString());
+    for (const QJsonValue& v : purchase.value(QLatin1String("payload")).toObject().value(QLatin1String("items")).toArray()) {
+        const QJsonObject line = v.toObject();
+        const QJsonValue id = line.value(QLatin1String("productId"));
+        m_lines->addLine(id.isDouble() ? id : QJsonValue(), line.value(QLatin1String("productName")).toString(),
+                         qv::toNumber(line.value(QLatin1String("quantity"))), qv::toNumber(line.value(QLatin1String("purchasePrice"))));
+    }
+}
+
 QJsonObject PurchaseForm::body() const
 {
     const QJsonValue paid = numberValue(m_paid);
@@ -195,8 +219,14 @@ QString PurchaseForm::errorText() const { return m_error->text(); }
 
 void PurchaseForm::setSaving(bool saving)
 {
-    m_save->setText(saving ? QStringLiteral("Saving...") : buttonText(QStringLiteral("Save & Receive Stock")));
+    m_save->setText(saving ? QStringLiteral("Saving...") : buttonText(m_saveText));
     m_save->setEnabled(!saving);
+}
+
+void PurchaseForm::setSaveText(const QString& text)
+{
+    m_saveText = text;
+    m_save->setText(buttonText(text));
 }
 
 } // namespace qv

@@ -24,6 +24,8 @@ public:
 
     // No supplier, amount paid 0, no notes, no lines, both searches empty.
     void reset();
+    // A stored purchase, to correct it: its supplier (and vendor id), amount paid, notes and lines.
+    void fill(const QJsonObject& purchase);
     // The purchase to send: supplierId (null unless a vendor was picked and the text not changed
     // since), the trimmed supplier name, amountPaid (0 when empty), notes, status, every line.
     QJsonObject body() const;
@@ -35,6 +37,8 @@ public:
     QString errorText() const;
     // "Saving..." and disabled while saving.
     void setSaving(bool saving);
+    // The save button's text: "Save & Receive Stock" for a new purchase, "Save Changes" for an edit.
+    void setSaveText(const QString& text);
 
     QLabel* errorLabel() const { return m_error; }
     SearchPicker* supplierPicker() const { return m_suppliers; }
@@ -48,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void saveRequested();
+    // The supplier, the lines or the amount paid changed.
+    void edited();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -71,6 +77,7 @@ private:
     QLabel* m_total = nullptr;
     TextArea* m_notes = nullptr;
     QPushButton* m_save = nullptr;
+    QString m_saveText;
 };
 
 } // namespace qv

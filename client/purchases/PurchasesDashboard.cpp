@@ -3,6 +3,8 @@
 #include "billing/EditorPickers.h"
 #include "common/Card.h"
 #include "common/MetricCard.h"
+#include "common/ModalDialog.h"
+#include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
 #include "common/Styled.h"
 #include "format/Format.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -122,7 +125,19 @@ QWidget* PurchasesDashboard::buildRecent(QWidget* page)
     m_table->setObjectName(QStringLiteral("recentPurchases"));
     m_table->setColumns({column(QStringLiteral("Date"), &purchases::purchaseDate, false, 110), column(QStringLiteral("Supplier"), &supplierText),
                          column(QStringLiteral("Items"), &itemsText, true, 70), column(QStringLiteral("Total"), &totalText, true, 130),
-                         column(QStringLiteral("Due"), &dueText, true, 130)});
+                         column(QStringLiteral("Due"), &dueText, true, 130), TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 180}});
+    ActionsDelegate* actions = m_table->setActions(ActionsColumn, {RowAction{QStringLiteral("edit"), QStringLiteral("Edit"), {}, {}},
+                                                                   RowAction{QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("danger"),
+                                                                             QStringLiteral("Deleting...")}});
+    actions->setBusyTest([this](const QJsonObject& p, const QString& key) {
+        return key == QLatin1String("delete") && m_deleting && *m_deleting == p.value(QLatin1String("id")).toInteger();
+    });
+    connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
+        if (key == QLatin1String("edit"))
+            openEdit(row);
+        else if (key == QLatin1String("delete"))
+            askDelete(row);
+    });
     m_table->setEmptyText(QStringLiteral("No purchases yet."));
     m_table->setHeightFitsRows(true);
     card->body()->addWidget(m_table);
@@ -148,6 +163,7 @@ void PurchasesDashboard::buildDrawer()
     m_form = new PurchaseForm;
     m_drawer->setBody(m_form);
     connect(m_form, &PurchaseForm::saveRequested, this, &PurchasesDashboard::save);
+    connect(m_form, &PurchaseForm::edited, this, &PurchasesDashboard::formEdited);
     connect(m_drawer, &Overlay::closed, this, &PurchasesDashboard::showMessages);
 }
 
@@ -200,11 +216,81 @@ void PurchasesDashboard::showMessages()
 void PurchasesDashboard::openNew()
 {
     m_form->reset();
+    m_editing.reset();
+    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("New Purchase"));
+    m_form->setSaveText(QStringLiteral("Save & Receive Stock"));
     m_errorText.clear();
+    m_errorFromForm = false;
     m_successText.clear();
     m_drawer->open();
     showMessages();
     m_form->supplierPicker()->field()->setFocus();
+}
+
+void PurchasesDashboard::openEdit(int row)
+{
+    if (row < 0 || row >= m_purchases.size())
+        return;
+    const QJsonObject purchase = m_purchases.at(row).toObject();
+    m_form->fill(purchase);
+    m_editing = purchase.value(QLatin1String("id")).toInteger();
+    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("Edit Purchase"));
+    m_form->setSaveText(QStringLiteral("Save Changes"));
+    m_errorText.clear();
+    m_errorFromForm = false;
+    m_successText.clear();
+    m_drawer->open();
+    showMessages();
+    m_form->supplierPicker()->field()->setFocus();
+}
+
+void PurchasesDashboard::askDelete(int row)
+{
+    if (row < 0 || row >= m_purchases.size() || m_deleting)
+        return;
+    const QJsonObject purchase = m_purchases.at(row).toObject();
+    const QString question = QStringLiteral("Delete the purchase from \"%1\" of %2 (%3)? The stock it brought in is taken back.")
+                                 .arg(purchase.value(QLatin1String("supplierName")).toString(), formatRupees(purchase.value(QLatin1String("total"))),
+                                      purchases::purchaseDate(purchase));
+    confirmAction(this, question, [this, purchase] { deletePurchase(purchase); });
+}
+
+void PurchasesDashboard::deletePurchase(const QJsonObject& purchase)
+{
+    m_deleting = purchase.value(QLatin1String("id")).toInteger();
+    m_errorText.clear();
+    m_errorFromForm = false;
+    m_successText.clear();
+    showMessages();
+    m_table->view()->viewport()->update();
+    purchases::deletePurchase(*m_deleting)
+        .then(this,
+              [this](const QJsonObject&) {
+                  m_deleting.reset();
+                  m_successText = QStringLiteral("Purchase deleted and its stock taken back.");
+                  showMessages();
+                  load();
+              })
+        .onFailed(this, [this](const ApiError& error) {
+            m_deleting.reset();
+            m_errorText = error.message();
+            showMessages();
+            m_table->view()->viewport()->update();
+        });
+}
+
+void PurchasesDashboard::formEdited()
+{
+    // A check of the form goes as soon as what it asked for is there; another problem waits for the
+    // next save.
+    if (!m_errorFromForm || m_saving)
+        return;
+    const QJsonObject body = m_form->body();
+    if (purchases::formProblem(body.value(QLatin1String("supplierName")).toString(), body.value(QLatin1String("items")).toArray()) == m_errorText)
+        return;
+    m_errorText.clear();
+    m_errorFromForm = false;
+    showMessages();
 }
 
 void PurchasesDashboard::save()
@@ -215,20 +301,25 @@ void PurchasesDashboard::save()
     const QString problem = purchases::formProblem(body.value(QLatin1String("supplierName")).toString(), body.value(QLatin1String("items")).toArray());
     if (!problem.isEmpty()) {
         m_errorText = problem;
+        m_errorFromForm = true;
         showMessages();
         return;
     }
     m_saving = true;
     m_errorText.clear();
+    m_errorFromForm = false;
     m_form->setSaving(true);
     showMessages();
-    purchases::createPurchase(body)
+    const std::optional<qint64> editing = m_editing;
+    (editing ? purchases::updatePurchase(*editing, body) : purchases::createPurchase(body))
         .then(this,
-              [this](const QJsonObject&) {
+              [this, editing](const QJsonObject&) {
                   m_saving = false;
                   m_form->setSaving(false);
                   m_drawer->requestClose();
-                  m_successText = QStringLiteral("Purchase recorded and stock updated.");
+                  m_editing.reset();
+                  m_successText = editing ? QStringLiteral("Purchase updated; stock and dues follow the change.")
+                                          : QStringLiteral("Purchase recorded and stock updated.");
                   showMessages();
                   load();
               })

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <optional>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -16,11 +18,12 @@ class PurchaseForm;
 class RecordTable;
 
 // Bills received from suppliers: the latest purchases with what is still due on each, the dues
-// per supplier, and a drawer to record a new purchase (the service raises the stock).
+// per supplier, and a drawer to record a new purchase or correct one (the service moves the stock
+// by the difference); a purchase entered by mistake can be deleted, which takes its stock back.
 class PurchasesDashboard : public WorkspaceView {
     Q_OBJECT
 public:
-    enum PurchaseColumn { DateColumn, SupplierColumn, ItemsColumn, TotalColumn, DueColumn };
+    enum PurchaseColumn { DateColumn, SupplierColumn, ItemsColumn, TotalColumn, DueColumn, ActionsColumn };
     enum DueColumns { DueSupplierColumn, DueAmountColumn };
 
     explicit PurchasesDashboard(const ViewContext& context, QWidget* parent = nullptr);
@@ -28,6 +31,8 @@ public:
     const QJsonArray& purchases() const { return m_purchases; }
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
+    std::optional<qint64> editingId() const { return m_editing; }
+    std::optional<qint64> deletingId() const { return m_deleting; }
     QString errorText() const { return m_errorText; }
     QString successText() const { return m_successText; }
 
@@ -44,6 +49,8 @@ public:
 public Q_SLOTS:
     void load();
     void openNew();
+    void openEdit(int row);
+    void askDelete(int row);
     void save();
 
 protected:
@@ -59,11 +66,16 @@ private:
     void buildDrawer();
     void showPurchases();
     void showMessages();
+    void formEdited();
+    void deletePurchase(const QJsonObject& purchase);
 
     QJsonArray m_purchases;
     bool m_loading = false;
     bool m_saving = false;
     QString m_errorText;
+    bool m_errorFromForm = false; // a check of the form, not the service's answer: it follows the form
+    std::optional<qint64> m_editing;
+    std::optional<qint64> m_deleting;
     QString m_successText;
     api::LatestAnswer m_latest;
 

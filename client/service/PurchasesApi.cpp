@@ -22,4 +22,14 @@ QFuture<QJsonObject> createPurchase(const QJsonObject& body)
     return api::call(kPath, api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("POST")));
 }
 
+QFuture<QJsonObject> updatePurchase(qint64 id, const QJsonObject& body)
+{
+    return api::call(kPath + QLatin1Char('/') + QString::number(id), api::JsonBody::pick(body, bodyFields()).request(QStringLiteral("PUT")));
+}
+
+QFuture<QJsonObject> deletePurchase(qint64 id)
+{
+    return api::call(kPath + QLatin1Char('/') + QString::number(id), api::method(QStringLiteral("DELETE")));
+}
+
 } // namespace qv::purchases

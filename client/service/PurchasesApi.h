@@ -13,5 +13,9 @@ const QStringList& bodyFields();
 QFuture<QJsonObject> listPurchases();
 // POST /api/purchases { supplierId, supplierName, amountPaid, notes, status, items: [{ productId, productName, quantity, purchasePrice }] }
 QFuture<QJsonObject> createPurchase(const QJsonObject& body);
+// PUT /api/purchases/{id}, the same body: the stock moves by the difference from the purchase as saved.
+QFuture<QJsonObject> updatePurchase(qint64 id, const QJsonObject& body);
+// DELETE /api/purchases/{id}: the stock it brought is taken back.
+QFuture<QJsonObject> deletePurchase(qint64 id);
 
 } // namespace qv::purchases

@@ -6,6 +6,7 @@
 #include "common/MetricCard.h"
 #include "common/RecordTable.h"
 #include "common/TextArea.h"
+#include "common/ModalDialog.h"
 #include "purchases/PurchaseForm.h"
 #include "purchases/PurchaseLines.h"
 #include "purchases/PurchaseRules.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void checksSendNothing();
     void saveWithPickedVendorAndProduct();
     void typedSupplierAndRefusedSave();
+    void editAndDelete();
     void pictures_data();
     void pictures();
 
@@ -192,6 +194,7 @@ void TestPurchases::checksSendNothing()
     QVERIFY(screen->errorLabel()->isHidden());
 
     QTest::keyClicks(form->supplierPicker()->field(), QStringLiteral("Ram Traders"));
+    QCOMPARE(form->errorText(), QString()); // put right: the message goes
     form->addBlankButton()->click();
     form->addBlankButton()->click();
     QTest::keyClicks(form->lines()->nameField(0), QStringLiteral("Rice"));
@@ -202,6 +205,8 @@ void TestPurchases::checksSendNothing()
     QVERIFY(!screen->isSaving());
     QTest::qWait(300);
     QCOMPARE(stored().size(), 0);
+    QTest::keyClicks(form->supplierPicker()->field(), QStringLiteral(" "));
+    QCOMPARE(form->errorText(), QStringLiteral("Add at least one item with quantity.")); // not yet put right
 
     // Closing keeps the form; "+ New Purchase" starts afresh.
     screen->drawer()->closeButton()->click();
@@ -257,7 +262,7 @@ void TestPurchases::saveWithPickedVendorAndProduct()
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QCOMPARE(screen->successLabel()->text(), QStringLiteral("Purchase recorded and stock updated."));
     QTRY_COMPARE(screen->purchases().size(), 1);
-    QCOMPARE(tableText(screen->purchasesTable()).section(QStringLiteral(" | "), 1),
+    QCOMPARE(tableText(screen->purchasesTable()).section(QStringLiteral(" | "), 1, 4),
              QStringLiteral("Gupta Wholesale | 2 | ₹255.00 | ₹155.00"));
     QCOMPARE(tableText(screen->duesTable()), QStringLiteral("Gupta Wholesale | ₹155.00"));
     QCOMPARE(screen->countCard()->value(), QStringLiteral("1"));
@@ -268,6 +273,61 @@ void TestPurchases::saveWithPickedVendorAndProduct()
     QCOMPARE(saved.value("notes").toString(), QStringLiteral("Bill 7781"));
     QCOMPARE(saved.value("payload").toObject().value("items").toArray().at(0).toObject().value("productId").toInteger(), rice);
     QCOMPARE(m_api->get(QStringLiteral("/api/items/%1").arg(rice), m_account.token).object().value("item").toObject().value("openingQuantity").toDouble(), 14.0);
+}
+
+// A mistyped purchase is corrected: the drawer opens with it, the save moves only the difference of
+// stock and the dues follow; a deleted one, after the question, takes its stock back.
+void TestPurchases::editAndDelete()
+{
+    auto screen = openScreen(QStringLiteral("edits"));
+    QVERIFY(screen);
+    const qint64 rice = post("/api/items", {{"productName", "Basmati Rice"}, {"purchasePrice", 40}, {"openingQuantity", 5}}, "item");
+    QVERIFY(post("/api/purchases", {{"supplierName", "Gupta Wholesale"}, {"amountPaid", 100},
+                                    {"items", QJsonArray{QJsonObject{{"productId", rice}, {"productName", "Basmati Rice"}, {"quantity", 100}, {"purchasePrice", 40}}}}},
+                 "purchase"));
+    const auto stock = [&] {
+        return m_api->get(QStringLiteral("/api/items/%1").arg(rice), m_account.token).object().value("item").toObject().value("openingQuantity").toDouble();
+    };
+    QCOMPARE(stock(), 105.0);
+    screen->load();
+    QTRY_COMPARE(screen->purchases().size(), 1);
+    QCOMPARE(screen->duesCard()->value(), QStringLiteral("₹3,900.00"));
+
+    Q_EMIT screen->purchasesTable()->actionTriggered(QStringLiteral("edit"), 0);
+    QVERIFY(screen->drawer()->isOpen());
+    QCOMPARE(screen->drawer()->title(), QStringLiteral("Edit Purchase"));
+    PurchaseForm* form = screen->form();
+    QCOMPARE(form->supplierPicker()->field()->text(), QStringLiteral("Gupta Wholesale"));
+    QCOMPARE(form->lines()->count(), 1);
+    QCOMPARE(form->lines()->quantityField(0)->text(), QStringLiteral("100"));
+    QCOMPARE(form->amountPaidField()->text(), QStringLiteral("100"));
+    QVERIFY(form->saveButton()->text().contains(QLatin1String("Save Changes")));
+    form->lines()->quantityField(0)->setText(QStringLiteral("10"));
+    form->saveButton()->click();
+    QTRY_VERIFY(!screen->drawer()->isOpen());
+    QTRY_COMPARE(screen->duesCard()->value(), QStringLiteral("₹300.00"));
+    QCOMPARE(stock(), 15.0);
+    QCOMPARE(screen->purchases().size(), 1);
+    QCOMPARE(tableText(screen->duesTable()), QStringLiteral("Gupta Wholesale | ₹300.00"));
+    grabToPng(screen.get(), QStringLiteral("purchases-edited-") + QStringLiteral("1280x800"));
+
+    Q_EMIT screen->purchasesTable()->actionTriggered(QStringLiteral("delete"), 0);
+    QPointer<ConfirmDialog> confirm = screen->findChild<ConfirmDialog*>();
+    QVERIFY(confirm);
+    QVERIFY2(confirm->question().contains(QLatin1String("Gupta Wholesale")) && confirm->question().contains(QStringLiteral("₹400.00")),
+             qPrintable(confirm->question()));
+    grabToPng(screen.get(), QStringLiteral("purchases-delete-confirm-1280x800"));
+    confirm->noButton()->click();
+    QTest::qWait(100);
+    QCOMPARE(stored().size(), 1);
+    Q_EMIT screen->purchasesTable()->actionTriggered(QStringLiteral("delete"), 0);
+    confirm = screen->findChild<ConfirmDialog*>();
+    QVERIFY(confirm);
+    confirm->yesButton()->click();
+    QTRY_COMPARE(screen->purchases().size(), 0);
+    QCOMPARE(stock(), 5.0);
+    QCOMPARE(screen->duesCard()->value(), QStringLiteral("₹0.00"));
+    QCOMPARE(screen->successLabel()->text(), QStringLiteral("Purchase deleted and its stock taken back."));
 }
 
 // A vendor picked and then typed over is sent as a typed name with no id. A refusal by the service
