@@ -149,9 +149,7 @@ void AuthPanel::formEdited(ErrorOwner form)
 {
     if (m_errorOwner == form)
         m_errorOwner = ErrorOwner::None;
-    if (form == ErrorOwner::SignIn)
-        m_info.clear();
-    refresh();
+    refresh(); // the information line stays: only a registration empties it
 }
 
 void AuthPanel::setMode(const QString& mode)
@@ -233,15 +231,15 @@ void AuthPanel::refreshForgotAndReset()
     setLine(m_resetSuccess, m_accountSuccess);
     m_providerBox->setVisible(m_hasProviderStatus);
     if (m_hasProviderStatus) {
-        // Which delivery works; the settings behind it are the administrator's business (service log
-        // and README), not the shopkeeper's.
-        auto line = [this](const char* what, const char* configured) {
-            return QString::fromLatin1(what)
-                + (m_providerStatus.value(QLatin1String(configured)).toBool() ? QStringLiteral("configured")
-                                                                              : QStringLiteral("not set up"));
+        // Which delivery works, and what the service says is missing for the other.
+        auto line = [this](const char* what, const char* configured, const char* missing) {
+            if (m_providerStatus.value(QLatin1String(configured)).toBool())
+                return QString::fromLatin1(what) + QStringLiteral("configured");
+            return QString::fromLatin1(what) + QStringLiteral("missing ")
+                + m_providerStatus.value(QLatin1String(missing)).toVariant().toStringList().join(QStringLiteral(", "));
         };
-        m_providerEmail->setText(line("Email: ", "emailConfigured"));
-        m_providerSms->setText(line("SMS: ", "smsConfigured"));
+        m_providerEmail->setText(line("Email: ", "emailConfigured", "emailMissing"));
+        m_providerSms->setText(line("SMS: ", "smsConfigured", "smsMissing"));
     }
     m_forgotIdentifier->setPlaceholderText(kUserExample);
     m_forgot->setText(m_accountBusy ? QStringLiteral("Preparing...") : QStringLiteral("Send reset link"));
@@ -328,9 +326,9 @@ void AuthPanel::submitForgot()
                 m_accountError = kResetNotSetUp;
             } else {
                 m_accountSuccess = answer.value(QLatin1String("message")).toString();
-                m_hasProviderStatus = status.isObject();
-                m_providerStatus = provider;
             }
+            m_hasProviderStatus = status.isObject();
+            m_providerStatus = provider;
             m_accountBusy = false;
             refresh();
         })

@@ -337,7 +337,10 @@ void TestAuthPanel::forgotThenReset()
              qPrintable(notSetUp));
     QCOMPARE(child<QLabel>(panel, "forgotError")->property("role").toString(), QStringLiteral("error"));
     QCOMPARE(shown(panel, "forgotSuccess"), QString());
-    QVERIFY(!child<QFrame>(panel, "providerStatus")->isVisibleTo(panel));
+    // Under it, what the service says is missing, as it says it.
+    QVERIFY(child<QFrame>(panel, "providerStatus")->isVisibleTo(panel));
+    QCOMPARE(shown(panel, "providerEmail"), QStringLiteral("Email: missing QUORVIX_SMTP_URL, QUORVIX_MAIL_FROM"));
+    QCOMPARE(shown(panel, "providerSms"), QStringLiteral("SMS: missing SMS provider"));
     qv::test::grabToPng(m_window.get(), QStringLiteral("auth-forgot-not-set-up"));
     QTest::keyClick(child<QLineEdit>(panel, "forgotIdentifier"), Qt::Key_End); // not an edit: stays
     QCOMPARE(shown(panel, "forgotError"), notSetUp);
@@ -349,7 +352,7 @@ void TestAuthPanel::forgotThenReset()
     QTRY_COMPARE(shown(panel, "forgotSuccess"), QStringLiteral("If the account exists, a reset link is on its way."));
     QVERIFY(child<QFrame>(panel, "providerStatus")->isVisible());
     QCOMPARE(shown(panel, "providerEmail"), QStringLiteral("Email: configured"));
-    QCOMPARE(shown(panel, "providerSms"), QStringLiteral("SMS: not set up"));
+    QCOMPARE(shown(panel, "providerSms"), QStringLiteral("SMS: missing SMS provider"));
     qv::test::grabToPng(m_window.get(), QStringLiteral("auth-forgot-provider-status"));
     QCOMPARE(panel->mode(), QStringLiteral("forgot"));
 
@@ -383,6 +386,9 @@ void TestAuthPanel::forgotThenReset()
     QCOMPARE(child<QLineEdit>(panel, "password")->text(), QString());
     for (const char* f : {"resetToken", "newPassword", "confirmPassword"})
         QCOMPARE(child<QLineEdit>(panel, f)->text(), QString());
+    // Typing the new password leaves the line in view: only a registration empties it.
+    QTest::keyClicks(child<QLineEdit>(panel, "password"), QStringLiteral("N3w"));
+    QCOMPARE(shown(panel, "infoLine"), QStringLiteral("Password updated. Sign in with your new password."));
 }
 
 void TestAuthPanel::signInBusyDuringRestore()
