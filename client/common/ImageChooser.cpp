@@ -8,6 +8,8 @@
 #include <QFuture>
 #include <QImage>
 #include <QLabel>
+#include <QBuffer>
+#include <QImageReader>
 #include <QMimeDatabase>
 #include <QPixmap>
 #include <QPushButton>
@@ -132,7 +134,10 @@ void ImageChooser::chooseFile(const QString& path)
         return;
     const QFileInfo info(path);
     const QString mime = QMimeDatabase().mimeTypeForFile(info).name();
-    if (!mime.startsWith(QLatin1String("image/"))) {
+    // The service stores PNG, JPEG and WebP pictures: another image type (an SVG, a GIF) is refused
+    // now, not when the form is saved.
+    static const QStringList stored{QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/webp")};
+    if (!stored.contains(mime)) {
         Q_EMIT refused(m_notImage);
         return;
     }
@@ -142,17 +147,25 @@ void ImageChooser::chooseFile(const QString& path)
     }
     m_reading = true;
     const quint64 serial = ++m_readSerial;
-    QtConcurrent::run([path, mime]() -> QString {
+    // The name says what the file should be; its bytes must be a picture of that kind (a text
+    // file renamed .png would otherwise print as an empty logo).
+    QtConcurrent::run([path, mime]() -> std::pair<QString, bool> {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return toDataUrl(mime, f.readAll());
-    }).then(this, [this, serial](const QString& url) {
+            return {QString(), false};
+        QByteArray bytes = f.readAll();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const bool picture = reader.canRead() && !reader.read().isNull();
+        return {picture ? toDataUrl(mime, bytes) : QString(), true};
+    }).then(this, [this, serial](const std::pair<QString, bool>& read) {
         if (serial != m_readSerial)
             return;
         m_reading = false;
+        const QString& url = read.first;
         if (url.isEmpty()) {
-            Q_EMIT refused(QStringLiteral("The file could not be read."));
+            Q_EMIT refused(read.second ? m_notImage : QStringLiteral("The file could not be read."));
             return;
         }
         setDataUrl(url);

@@ -9,7 +9,8 @@ namespace qv {
 
 // An upload box ("+" and "Upload") with a preview of the chosen image. A chosen file becomes a data
 // URL carrying the file's own MIME type and its bytes unchanged; the file is read off the GUI thread.
-// A file whose type is not an image, or larger than the size limit, is refused with a message.
+// A file that is not a PNG, JPEG or WebP picture (by its type and by its bytes), or is larger than the
+// size limit, is refused with a message.
 class ImageChooser : public QFrame {
     Q_OBJECT
 public:

@@ -153,9 +153,11 @@ void CompanyDetailsPage::buildAddressAndActions(QWidget* page)
     m_form = new FormController(page, message);
     m_form->watch(page);
     connect(m_form, &FormController::submitRequested, this, &CompanyDetailsPage::save);
-    connect(m_logo, &ImageChooser::refused, m_form, &FormController::showError);
+    // A refused file is said under the page's header, where the page's errors stand.
+    connect(m_logo, &ImageChooser::refused, this, [this](const QString& why) { setErrorText(why); });
     connect(m_logo, &ImageChooser::imageChosen, this, [this](const QString& url) {
         m_logoUrl = url;
+        setErrorText(QString());
         m_form->clearMessage();
     });
     connect(m_logo, &ImageChooser::removed, this, [this] {

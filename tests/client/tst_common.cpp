@@ -253,8 +253,9 @@ void TestCommon::imageChooserLimits_data()
     QTest::newRow("png of exactly 2 MB") << "logo.png" << twoMb << twoMb << "data:image/png;base64,";
     QTest::newRow("one byte more") << "logo.png" << twoMb + 1 << twoMb << "Please upload a logo smaller than 2 MB.";
     QTest::newRow("text file") << "notes.txt" << qint64(40) << twoMb << "Please upload a PNG or JPEG image.";
-    QTest::newRow("webp") << "logo.webp" << qint64(300) << twoMb << "data:image/webp;base64,";
-    QTest::newRow("jpeg") << "sign.jpg" << qint64(300) << qint64(0) << "data:image/jpeg;base64,";
+    QTest::newRow("text file named .webp") << "renamed.webp" << qint64(40) << twoMb << "Please upload a PNG or JPEG image.";
+    QTest::newRow("webp") << "logo.webp" << qint64(0) << twoMb << "data:image/webp;base64,";
+    QTest::newRow("jpeg") << "sign.jpg" << qint64(0) << qint64(0) << "data:image/jpeg;base64,";
     QTest::newRow("several MB, no limit") << "sign.png" << qint64(6 * 1024 * 1024) << qint64(0) << "data:image/png;base64,";
 }
 
@@ -265,8 +266,19 @@ void TestCommon::imageChooserLimits()
     QFETCH(qint64, limit);
     QFETCH(QString, expected);
     QTemporaryDir dir;
-    QByteArray bytes = name.endsWith(QLatin1String(".png")) ? test::pngBytes(QColor(0x4F, 0x46, 0xE5), 8, 8) : QByteArray("plain words\n");
-    bytes.append(QByteArray(size - bytes.size(), '\x5a'));
+    // Real pictures by their names (size 0: as encoded), except the files named as text or "renamed".
+    QByteArray bytes("plain words\n");
+    if (name.endsWith(QLatin1String(".png"))) {
+        bytes = test::pngBytes(QColor(0x4F, 0x46, 0xE5), 8, 8);
+    } else if (!name.startsWith(QLatin1String("renamed")) && (name.endsWith(QLatin1String(".webp")) || name.endsWith(QLatin1String(".jpg")))) {
+        QImage image(12, 8, QImage::Format_RGB32);
+        image.fill(QColor(0x4F, 0x46, 0xE5));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QVERIFY(image.save(&buffer, name.endsWith(QLatin1String(".webp")) ? "WEBP" : "JPEG"));
+    }
+    if (size > bytes.size())
+        bytes.append(QByteArray(size - bytes.size(), '\x5a'));
     const QString path = test::writeFile(dir, name, bytes);
 
     ImageChooser chooser;
@@ -287,7 +299,7 @@ void TestCommon::imageChooserLimits()
         QCOMPARE(chooser.dataUrl(), url);
         QVERIFY(refused.isEmpty());
     } else {
-        QCOMPARE(refused.size(), 1);
+        QTRY_COMPARE(refused.size(), 1); // a file found no picture once read: after the reading
         QCOMPARE(refused.first().first().toString(), expected);
         QCOMPARE(chooser.dataUrl(), before);
         QVERIFY(!chooser.isReading());

@@ -228,16 +228,27 @@ void TestSettings::companyLogoRules()
     QTRY_VERIFY(!page.isLoading());
     ImageChooser* logo = page.logoChooser();
 
+    // Refusals stand under the page's header.
     logo->chooseFile(writeFile(m_files, QStringLiteral("big.png"), pngOfSize(2097153)));
-    QCOMPARE(page.formMessage()->errorText(), QStringLiteral("Please upload a logo smaller than 2 MB."));
+    QCOMPARE(page.errorText(), QStringLiteral("Please upload a logo smaller than 2 MB."));
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), QString());
     logo->chooseFile(writeFile(m_files, QStringLiteral("notes.txt"), "just words\n"));
-    QCOMPARE(page.formMessage()->errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+    QCOMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
 
     const QByteArray exact = pngOfSize(2097152);
     logo->chooseFile(writeFile(m_files, QStringLiteral("exact.png"), exact));
     QTRY_VERIFY(!logo->isReading());
+    QCOMPARE(page.errorText(), QString()); // a valid logo clears the refusal
     QCOMPARE(page.formMessage()->text(), QString());
+    const QString chosen = page.form().value(QStringLiteral("logoUrl")).toString();
+    // A text file named .png is read, found no picture and refused; an SVG is refused at once, not at save.
+    logo->chooseFile(writeFile(m_files, QStringLiteral("renamed.png"), "not a picture at all\n"));
+    QTRY_COMPARE(page.errorText(), QStringLiteral("Please upload a PNG or JPEG image."));
+    QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), chosen);
+    logo->chooseFile(writeFile(m_files, QStringLiteral("drawing.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
+    QVERIFY(!logo->isReading());
+    QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), chosen);
+    grabToPng(&page, QStringLiteral("settings-company-logo-refused"));
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), ImageChooser::toDataUrl(QStringLiteral("image/png"), exact));
 
     QImage webp(40, 20, QImage::Format_RGB32);
