@@ -35,10 +35,10 @@ QWidget* AdminDashboard::buildCustomersTab()
     m_customers.table->setColumns(
         {htmlColumn(QStringLiteral("Customer"), &adminui::customerCell), htmlColumn(QStringLiteral("Owner"), &adminui::ownerCell),
          htmlColumn(QStringLiteral("Contact"), &adminui::contactCell, 160),
-         htmlColumn(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 150),
+         htmlColumn(QStringLiteral("GSTIN"), [](const QJsonObject& c) { const QString g = c.value(QLatin1String("gstin")).toString(); return g.isEmpty() ? QStringLiteral("-") : g.toHtmlEscaped(); }, 170),
          htmlColumn(QStringLiteral("Balance"), &adminui::balanceCell, 120),
          TableColumn{QStringLiteral("Type"), QStringLiteral("partyType"), {}, Qt::AlignLeft | Qt::AlignVCenter, 112},
-         htmlColumn(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::formatAdminDateTime(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 130)});
+         htmlColumn(QStringLiteral("Created"), [](const QJsonObject& c) { return adminui::dateTimeHtml(c.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 130)});
     for (int c : {CustomerCol, OwnerCol, ContactCol, GstinCol, BalanceCol, CreatedCol})
         m_customers.table->setColumnDelegate(c, new RichTextDelegate(m_customers.table->view()));
     m_customers.table->setColumnDelegate(TypeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_customers.table->view()));

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -36,6 +37,11 @@ AdminDashboard::AdminDashboard(const ViewContext& context, QWidget* parent)
     , m_auth(context.auth)
 {
     setObjectName(QStringLiteral("adminDashboard"));
+    // The page background of every screen (the console has no workspace frame to give it).
+    QPalette canvas = palette();
+    canvas.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xFB));
+    setPalette(canvas);
+    setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 18, 24, 12);
     column->setSpacing(10);
@@ -105,6 +111,9 @@ QWidget* AdminDashboard::scrolled(QWidget* page)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidget(page);
+    // The console's own background shows through (setWidget makes the page fill its own).
+    page->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
     return area;
 }
 
@@ -211,6 +220,9 @@ void AdminDashboard::resizeEvent(QResizeEvent* event)
 {
     ScreenView::resizeEvent(event);
     const auto direction = width() < 1100 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    // A narrow window keeps its width for the lists.
+    const int side = width() < 1100 ? 12 : 24;
+    layout()->setContentsMargins(side, 18, side, 12);
     for (QBoxLayout* sides : m_sides)
         sides->setDirection(direction);
     for (QWidget* form : m_sideForms)
@@ -219,6 +231,8 @@ void AdminDashboard::resizeEvent(QResizeEvent* event)
 
 bool AdminDashboard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_users.table && watched == m_users.table)
+        fitUsersTable();
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_cards.value(QStringLiteral("Rewards Paid")))
             chooseTab(QStringLiteral("rewards"));

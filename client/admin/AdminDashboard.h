@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QBoxLayout;
+class QGridLayout;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -29,6 +30,7 @@ class MessageLine;
 class MetricCard;
 class Pager;
 class RecordTable;
+class ReservedCellDelegate;
 class SalesMemberForm;
 class TextArea;
 
@@ -137,6 +139,8 @@ private:
     void showSummary();
     void showUserWidgets();
     void showUserRow(int row);
+    bool usersTableNarrow() const;
+    void fitUsersTable();
     void deleteUser(const QJsonObject& user);
     qint64 signedInId() const;
     // Customers (AdminCustomersTab.cpp)
@@ -147,6 +151,7 @@ private:
     QWidget* buildRewardForm(QWidget* parent);
     void showTeam();
     void resetRewardForm();
+    void revealRewardMessage();
     void deleteMember(const QJsonObject& member);
     // WhatsApp (AdminWhatsAppTab.cpp)
     QWidget* buildWhatsAppTab();
@@ -178,6 +183,9 @@ private:
     std::optional<qint64> m_deleting;
     std::optional<qint64> m_permissionsSaving;
     QList<QHash<QString, QCheckBox*>> m_menuBoxes;
+    QList<QGridLayout*> m_menuGrids;
+    bool m_usersNarrow = false; // the narrow layout of the users table is shown
+    ReservedCellDelegate* m_menuCell = nullptr;
     QList<QPushButton*> m_statusButtons;
     QList<QPushButton*> m_deleteButtons;
 

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QTableView>
 
 namespace qv {
@@ -55,7 +57,7 @@ QWidget* AdminDashboard::buildSalesTeamTab()
     m_membersTable = new RecordTable(card);
     m_membersTable->setColumns({htmlColumn(QStringLiteral("Member"), &adminui::memberCell), htmlColumn(QStringLiteral("Email"), [](const QJsonObject& m) { return orDash(m, "email"); }),
                                 htmlColumn(QStringLiteral("Phone"), [](const QJsonObject& m) { return orDash(m, "phone"); }, 170),
-                                htmlColumn(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::formatAdminDateTime(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 190),
+                                htmlColumn(QStringLiteral("Added"), [](const QJsonObject& m) { return adminui::dateTimeHtml(m.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 190),
                                 TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 120}});
     for (int c : {MemberNameCol, MemberEmailCol, MemberPhoneCol, MemberAddedCol})
         m_membersTable->setColumnDelegate(c, new RichTextDelegate(m_membersTable->view()));
@@ -93,7 +95,7 @@ QWidget* AdminDashboard::buildRewardsTab()
                                  TableColumn{QStringLiteral("Mode"), QStringLiteral("paymentMode"), {}, Qt::AlignLeft | Qt::AlignVCenter, 90},
                                  htmlColumn(QStringLiteral("Reference"), &adminui::referenceCell),
                                  htmlColumn(QStringLiteral("Paid By"), [](const QJsonObject& r) { const QString n = r.value(QLatin1String("paidByAdminName")).toString(); return n.isEmpty() ? QStringLiteral("Admin") : n.toHtmlEscaped(); }, 120),
-                                 htmlColumn(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::formatAdminDateTime(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 130)});
+                                 htmlColumn(QStringLiteral("Date"), [](const QJsonObject& r) { return adminui::dateTimeHtml(r.value(QLatin1String("rewardDate")), QStringLiteral("Not available")); }, 130)});
     for (int c : {RewardMemberCol, RewardAmountCol, RewardReferenceCol, RewardPaidByCol, RewardDateCol})
         m_rewards.table->setColumnDelegate(c, new RichTextDelegate(m_rewards.table->view()));
     m_rewards.table->setColumnDelegate(RewardModeCol, new PillDelegate([](const QJsonObject&) { return int(Pill::Tone::Info); }, m_rewards.table->view()));
@@ -277,6 +279,18 @@ void AdminDashboard::deleteMember(const QJsonObject& member)
         });
 }
 
+void AdminDashboard::revealRewardMessage()
+{
+    // Under the form, the line may stand below the window's edge: it is scrolled into view once laid out.
+    QTimer::singleShot(0, m_rewardMessage, [this] {
+        for (QWidget* w = m_rewardMessage->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(m_rewardMessage, 8, 24);
+                return;
+            }
+    });
+}
+
 void AdminDashboard::payReward()
 {
     QString notice;
@@ -288,6 +302,7 @@ void AdminDashboard::payReward()
         notice = QStringLiteral("Please choose the reward date.");
     if (!notice.isEmpty()) {
         m_rewardMessage->showError(notice);
+        revealRewardMessage();
         return;
     }
     m_paying = true;
@@ -308,6 +323,7 @@ void AdminDashboard::payReward()
                   const QString message = answer.value(QLatin1String("message")).toString();
                   resetRewardForm();
                   m_rewardMessage->showSuccess(message.isEmpty() ? QStringLiteral("Reward paid.") : message);
+                  revealRewardMessage();
                   m_rewards.page = 1;
                   loadRewards();
                   loadSummary();

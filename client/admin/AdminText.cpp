@@ -33,6 +33,9 @@ QString breakableAddresses(QString text)
     return text.replace(QLatin1Char('@'), QStringLiteral("\u200B@")).replace(QLatin1Char('.'), QStringLiteral(".\u200B"));
 }
 
+// A phone number that never wraps inside: its blanks and hyphens do not break.
+QString unbroken(QString phone) { return phone.replace(QLatin1Char(' '), QChar(0x00A0)).replace(QLatin1Char('-'), QChar(0x2011)); }
+
 // A bold first line and muted lines under it.
 QString lines(const QString& first, const QStringList& rest, bool bold = true)
 {
@@ -116,8 +119,11 @@ QString userCell(const QJsonObject& u)
     QString contact = text(u, "email").isEmpty() ? QStringLiteral("No email") : text(u, "email");
     contact += QLatin1Char(' ');
     if (!text(u, "phone").isEmpty())
-        contact += QStringLiteral(" / ") + text(u, "phone");
-    return lines(text(u, "fullName"), {firstOf(u, {"companyName", "tradeBrandName", "email", "phone"}, QString()), contact.trimmed()});
+        contact += QStringLiteral(" / ") + unbroken(text(u, "phone"));
+    QString second = firstOf(u, {"companyName", "tradeBrandName", "email", "phone"}, QString());
+    if (second == text(u, "phone"))
+        second = unbroken(second);
+    return lines(text(u, "fullName"), {second, contact.trimmed()});
 }
 
 QString salesMemberCell(const QJsonObject& u)
@@ -148,7 +154,7 @@ QString contactCell(const QJsonObject& c)
     for (const char* f : {"phoneCountryCode", "phone"})
         if (!text(c, f).isEmpty())
             parts << text(c, f);
-    const QString phone = text(c, "phone").isEmpty() ? QStringLiteral("No phone") : parts.join(QLatin1Char(' '));
+    const QString phone = text(c, "phone").isEmpty() ? QStringLiteral("No phone") : unbroken(parts.join(QLatin1Char(' ')));
     return lines(phone, {firstOf(c, {"email"}, QStringLiteral("No email"))}, false);
 }
 

@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,13 +31,27 @@ namespace {
 enum UserColumn { UserCol, MemberCol, StatusCol, DataCol, MenuCol, RevenueCol, RegisteredCol, LastLoginCol, ActionsCol };
 constexpr int kMenuWidth = 290; // two columns of menu check boxes
 constexpr int kActionsWidth = 140; // the cell's padding leaves the buttons 120 px
+constexpr int kMenuRowHeight = 24;
+
+// The fixed columns' widths. In a narrow window (1024 px) the menu boxes stand in one column, the
+// data counts go under the user and the last sign-in under the registration, so that the whole row,
+// its buttons last, fits without scrolling sideways.
+struct UserColumnWidths {
+    int member, status, data, menu, revenue, registered, lastLogin, actions;
+};
+constexpr UserColumnWidths kWide{124, 76, 112, kMenuWidth, 100, 110, 110, kActionsWidth};
+constexpr UserColumnWidths kNarrow{124, 80, 0, 172, 100, 150, 0, kActionsWidth};
+constexpr int kNarrowTable = 1120; // below this table width the narrow layout applies
+
+QString muted(const QString& text) { return QStringLiteral("<span style=\"color:#64748b;\">%1</span>").arg(text); }
 
 qint64 idOf(const QJsonObject& o) { return o.value(QLatin1String("id")).toInteger(); }
 
+// The status pill (its text never breaks) over the role.
 QString statusCell(const QJsonObject& u)
 {
     const bool active = u.value(QLatin1String("isActive")).toBool();
-    return QStringLiteral("<span style=\"background:%1;color:%2;font-weight:600;\">&nbsp;%3&nbsp;</span><br><span style=\"color:#64748b;\">%4</span>")
+    return QStringLiteral("<span style=\"background:%1;color:%2;font-weight:600;white-space:nowrap;\">&nbsp;%3&nbsp;</span><br><span style=\"color:#64748b;\">%4</span>")
         .arg(active ? QStringLiteral("#e1f7ec") : QStringLiteral("#fff1bf"), active ? QStringLiteral("#0a7a48") : QStringLiteral("#7c5700"),
              active ? QStringLiteral("active") : QStringLiteral("inactive"), u.value(QLatin1String("role")).toString().toHtmlEscaped());
 }
@@ -60,13 +75,22 @@ QWidget* AdminDashboard::buildDashboardTab()
         {QStringLiteral("Inactive Users"), MetricCard::Tone::Amber}, {QStringLiteral("Revenue"), MetricCard::Tone::Blue},
         {QStringLiteral("Rewards Paid"), MetricCard::Tone::Green}, {QStringLiteral("Invoices"), MetricCard::Tone::Neutral},
         {QStringLiteral("Customers"), MetricCard::Tone::Neutral}};
+    // What each figure counts, in the words of the lists beside it.
+    const QHash<QString, QString> counts{
+        {QStringLiteral("Total Users"), QStringLiteral("Every account in the users list below, administrators included.")},
+        {QStringLiteral("Active Users"), QStringLiteral("Accounts of the users list that may sign in.")},
+        {QStringLiteral("Inactive Users"), QStringLiteral("Accounts of the users list made inactive.")},
+        {QStringLiteral("Revenue"), QStringLiteral("Sales of every account: billing documents other than quotations, cancelled ones left out.")},
+        {QStringLiteral("Rewards Paid"), QStringLiteral("Every reward paid to the sales team. Click to open the rewards.")},
+        {QStringLiteral("Invoices"), QStringLiteral("Billing documents of every account other than quotations, as the users' \"invoices\" count them.")},
+        {QStringLiteral("Customers"), QStringLiteral("Customers and vendors of every account, as the customer directory lists them. Click to open it.")}};
     for (int i = 0; i < specs.size(); ++i) {
         auto* card = new MetricCard(specs[i].first, QStringLiteral("0"), specs[i].second, page);
         m_cards.insert(specs[i].first, card);
         cards->addWidget(card, i / 4, i % 4);
+        card->setToolTip(counts.value(specs[i].first));
         if (specs[i].first == QLatin1String("Rewards Paid") || specs[i].first == QLatin1String("Customers")) {
             card->setCursor(Qt::PointingHandCursor);
-            card->setToolTip(QStringLiteral("Open ") + specs[i].first);
             card->installEventFilter(this);
         }
     }
@@ -112,18 +136,35 @@ QWidget* AdminDashboard::buildUsersPanel(QWidget* parent)
 
     m_users.table = new RecordTable(card);
     // Fixed columns sized to their contents, so that the user column keeps the rest.
-    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), &adminui::userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 124),
+    const auto userCell = [this](const QJsonObject& u) {
+        if (!m_usersNarrow)
+            return adminui::userCell(u);
+        const auto n = [&u](const char* f) { return QString::number(u.value(QLatin1String(f)).toInteger()); };
+        return adminui::userCell(u) + QStringLiteral("<br>")
+            + muted(QStringLiteral("%1 invoices · %2 customers · %3 items").arg(n("invoiceCount"), n("customerCount"), n("itemCount")));
+    };
+    const auto registeredCell = [this](const QJsonObject& u) {
+        const QString registered = adminui::dateTimeHtml(u.value(QLatin1String("createdAt")), QStringLiteral("Not available"));
+        if (!m_usersNarrow)
+            return registered;
+        return registered + QStringLiteral("<br>")
+            + muted(QStringLiteral("Last login: ") + adminui::dateTimeHtml(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")));
+    };
+    m_users.table->setColumns({htmlColumn(QStringLiteral("User"), userCell), htmlColumn(QStringLiteral("Sales Member"), &adminui::salesMemberCell, 124),
                                htmlColumn(QStringLiteral("Status"), &statusCell, 76), htmlColumn(QStringLiteral("Data"), &adminui::dataCell, 112),
                                TableColumn{QStringLiteral("Menu Access"), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, kMenuWidth},
                                htmlColumn(QStringLiteral("Revenue"), [](const QJsonObject& u) { return QStringLiteral("<b>%1</b>").arg(formatRupees(u.value(QLatin1String("revenue")))); }, 100),
-                               htmlColumn(QStringLiteral("Registered"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("createdAt")), QStringLiteral("Not available")); }, 110),
-                               htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::formatAdminDateTime(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 110),
+                               htmlColumn(QStringLiteral("Registered"), registeredCell, 110),
+                               htmlColumn(QStringLiteral("Last Login"), [](const QJsonObject& u) { return adminui::dateTimeHtml(u.value(QLatin1String("lastLoginAt")), QStringLiteral("Never")); }, 110),
                                TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, kActionsWidth}});
     for (int c : {UserCol, MemberCol, StatusCol, DataCol, RevenueCol, RegisteredCol, LastLoginCol})
         m_users.table->setColumnDelegate(c, new RichTextDelegate(m_users.table->view()));
-    m_users.table->setColumnDelegate(MenuCol, new ReservedCellDelegate(QSize(kMenuWidth, 150), m_users.table->view()));
+    m_menuCell = new ReservedCellDelegate(QSize(kMenuWidth, 150), m_users.table->view());
+    m_users.table->setColumnDelegate(MenuCol, m_menuCell);
     m_users.table->setColumnDelegate(ActionsCol, new ReservedCellDelegate(QSize(kActionsWidth, 76), m_users.table->view()));
     m_users.table->setHeightFitsRows(true);
+    m_users.table->view()->horizontalHeader()->setMinimumSectionSize(60);
+    m_users.table->installEventFilter(this); // its width chooses the column widths
     card->body()->addWidget(m_users.table);
     card->body()->addLayout(footerRow(m_users));
     showFooter(m_users, QStringLiteral("Users"));
@@ -191,9 +232,46 @@ QCheckBox* AdminDashboard::menuBox(int row, const QString& key) const { return r
 QPushButton* AdminDashboard::statusButton(int row) const { return m_statusButtons.value(row); }
 QPushButton* AdminDashboard::deleteButton(int row) const { return m_deleteButtons.value(row); }
 
+bool AdminDashboard::usersTableNarrow() const { return m_users.table && m_users.table->width() < kNarrowTable; }
+
+void AdminDashboard::fitUsersTable()
+{
+    const bool narrow = usersTableNarrow();
+    const bool changed = narrow != m_usersNarrow;
+    m_usersNarrow = narrow;
+    const UserColumnWidths& w = narrow ? kNarrow : kWide;
+    QTableView* view = m_users.table->view();
+    QHeaderView* header = view->horizontalHeader();
+    const QList<QPair<int, int>> widths{{MemberCol, w.member},       {StatusCol, w.status},         {DataCol, w.data},
+                                        {MenuCol, w.menu},           {RevenueCol, w.revenue},       {RegisteredCol, w.registered},
+                                        {LastLoginCol, w.lastLogin}, {ActionsCol, w.actions}};
+    for (const auto& [column, width] : widths) {
+        view->setColumnHidden(column, width == 0);
+        if (width > 0 && header->sectionSize(column) != width)
+            header->resizeSection(column, width);
+    }
+    if (changed)
+        m_users.table->refresh(); // the cells that carry the hidden columns' texts
+    const int keys = int(adminui::menuKeys().size());
+    const int perColumn = narrow ? keys : (keys + 1) / 2;
+    m_menuCell->setSize(QSize(w.menu, perColumn * kMenuRowHeight + 8));
+    for (QGridLayout* grid : std::as_const(m_menuGrids)) {
+        const QList<QWidget*> boxes = [grid] {
+            QList<QWidget*> out;
+            for (int i = 0; i < grid->count(); ++i)
+                out << grid->itemAt(i)->widget();
+            return out;
+        }();
+        for (int i = 0; i < boxes.size(); ++i)
+            grid->addWidget(boxes[i], i % perColumn, i / perColumn); // moves it
+    }
+    m_users.table->view()->resizeRowsToContents();
+}
+
 // The Menu Access check boxes and the row's buttons, placed over their cells.
 void AdminDashboard::showUserWidgets()
 {
+    m_menuGrids.clear();
     m_menuBoxes.clear();
     m_statusButtons.clear();
     m_deleteButtons.clear();
@@ -209,10 +287,12 @@ void AdminDashboard::showUserWidgets()
         for (int i = 0; i < keys.size(); ++i) {
             auto* box = new QCheckBox(keys[i].label, boxes);
             connect(box, &QCheckBox::clicked, this, [this, row, key = keys[i].key] { toggleMenu(row, key); });
+            box->setMinimumHeight(kMenuRowHeight - 2);
             grid->addWidget(box, i % perColumn, i / perColumn);
             byKey.insert(keys[i].key, box);
         }
         m_menuBoxes << byKey;
+        m_menuGrids << grid;
         view->setIndexWidget(m_users.table->viewIndex(row, MenuCol), boxes);
         auto* actions = new QWidget;
         auto* v = new QVBoxLayout(actions);
@@ -232,6 +312,7 @@ void AdminDashboard::showUserWidgets()
         view->setIndexWidget(m_users.table->viewIndex(row, ActionsCol), actions);
         showUserRow(row);
     }
+    fitUsersTable();
 }
 
 void AdminDashboard::showUserRow(int row)

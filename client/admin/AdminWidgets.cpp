@@ -76,6 +76,17 @@ void BarGraph::paintEvent(QPaintEvent*)
     }
 }
 
+QString adminui::dateTimeHtml(const QJsonValue& value, const QString& fallback)
+{
+    const QString text = formatAdminDateTime(value, fallback);
+    const qsizetype comma = text.indexOf(QStringLiteral(", "));
+    if (comma < 0)
+        return text.toHtmlEscaped();
+    QString date = text.left(comma);
+    QString time = text.mid(comma + 2);
+    return date.replace(QLatin1Char(' '), QChar(0x00A0)).toHtmlEscaped() + QStringLiteral(", ") + time.replace(QLatin1Char(' '), QChar(0x00A0)).toHtmlEscaped();
+}
+
 TableColumn htmlColumn(const QString& title, std::function<QString(const QJsonObject&)> cell, int width)
 {
     return TableColumn{title, QString(), [cell](const QJsonObject& o, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(o)) : QVariant(); },

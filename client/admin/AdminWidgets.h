@@ -41,6 +41,11 @@ private:
     QJsonArray m_entries;
 };
 
+namespace adminui {
+// formatAdminDateTime for a rich-text cell: "2 Jan 2027, 4:02 pm" breaks only after its comma.
+QString dateTimeHtml(const QJsonValue& value, const QString& fallback);
+} // namespace adminui
+
 // A cell that only reserves room (a widget placed over it shows the content).
 class ReservedCellDelegate : public RecordDelegate {
     Q_OBJECT
@@ -51,6 +56,7 @@ public:
     {
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return m_size; }
+    void setSize(QSize size) { m_size = size; }
 
 protected:
     void paintContent(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}

@@ -6,6 +6,7 @@
 #include "admin/AdminWidgets.h"
 #include "common/Branding.h"
 #include "common/FormLayout.h"
+#include "common/MetricCard.h"
 #include "common/ModalDialog.h"
 #include "common/RecordTable.h"
 #include "common/TextArea.h"
@@ -26,6 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void menuAccess();
     void deleteUser();
     void payReward();
+    void narrowWindow();
     void whatsAppBroadcast();
     void pictures_data();
     void pictures();
@@ -223,7 +227,7 @@ void TestAdmin::deleteUser()
 
 void TestAdmin::payReward()
 {
-    auto screen = openScreen();
+    auto screen = openScreen(QSize(1024, 640));
     QVERIFY(screen);
     screen->chooseTab("rewards");
     QTRY_VERIFY(!screen->salesTeam().isEmpty());
@@ -237,6 +241,8 @@ void TestAdmin::payReward()
     screen->rewardMode()->setCurrentIndex(1); // bank
     screen->payButton()->click();
     QTRY_COMPARE(screen->rewardMessage()->successText(), QStringLiteral("Reward paid."));
+    // In view, not under the window's edge.
+    QTRY_VERIFY(screen->rewardMessage()->visibleRegion().boundingRect().height() >= screen->rewardMessage()->height() - 1);
     QTRY_COMPARE(screen->rewards().total, before + 1);
     QCOMPARE(screen->rewards().page, 1);
     QCOMPARE(screen->rewards().rows.first().toObject().value("amount").toDouble(), 2.35);
@@ -277,6 +283,47 @@ void TestAdmin::whatsAppBroadcast()
         sent << m.body.value("to").toString() + " " + m.body.value("text").toObject().value("body").toString();
     sent.sort();
     QCOMPARE(sent, (QStringList{"919800000011 Hello Asha, thank you for shopping with us.", "919800000012 Hi Customer: sale today"}));
+}
+
+// At 1024×640: the users' table fits without sideways scrolling, its buttons in view; the signed-in
+// administrator's own buttons look disabled; phone numbers and pills never break inside; the figures
+// say what they count; the console stands on the page background.
+void TestAdmin::narrowWindow()
+{
+    auto screen = openScreen(QSize(1024, 640));
+    QVERIFY(screen);
+    QTest::qWait(200);
+    QTableView* view = screen->users().table->view();
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    const int self = rowOf(screen.get(), m_admin);
+    const int shop = rowOf(screen.get(), m_plain);
+    QPushButton* ownDelete = screen->deleteButton(self);
+    QVERIFY(!ownDelete->isEnabled());
+    const QRect shown = ownDelete->rect().translated(ownDelete->mapTo(view->viewport(), QPoint()));
+    QVERIFY2(view->viewport()->rect().contains(shown), "the buttons are out of view");
+    // A disabled Delete has no red left in it; the enabled one has.
+    const auto reddish = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+            }
+        return n;
+    };
+    QCOMPARE(reddish(ownDelete), 0);
+    QVERIFY(reddish(screen->deleteButton(shop)) > 0);
+    QCOMPARE(screen->grab().toImage().pixelColor(4, 4), QColor(0xF4, 0xF6, 0xFB));
+
+    QJsonObject user{{"fullName", "Ravi"}, {"email", "ravi@shop.in"}, {"phone", "+91 98450-12345"}};
+    QVERIFY2(adminui::userCell(user).contains(QStringLiteral("+91\u00A098450\u201112345")), qPrintable(adminui::userCell(user)));
+    QVERIFY(adminui::dateTimeHtml(QJsonValue("2025-01-05T10:15:00.000Z"), "Never").contains(QStringLiteral("5\u00A0Jan\u00A02025, 3:45\u00A0pm")));
+    for (const char* card : {"Total Users", "Invoices", "Customers"})
+        QVERIFY2(!screen->metricCard(QLatin1String(card))->toolTip().isEmpty(), card);
+    QVERIFY(screen->metricCard(QStringLiteral("Total Users"))->toolTip().contains(QLatin1String("administrators included")));
+    // The figure counts what the list beside it lists.
+    QTRY_COMPARE(screen->metricCard(QStringLiteral("Total Users"))->value(), QString::number(screen->users().total));
 }
 
 void TestAdmin::pictures_data()
