@@ -160,4 +160,29 @@ QString installBackup(const QString& backupFile, const QString& databaseFile)
     return {};
 }
 
+bool carrySession(const QString& fromDatabase, const QString& toDatabase, const QString& tokenHash)
+{
+    QSqlQuery session;
+    {
+        Connection before(fromDatabase, true);
+        if (!before.isOpen()
+            || !before.run(QStringLiteral("SELECT s.user_id, s.created_at, s.expires_at, COALESCE(u.email_norm, ''), COALESCE(u.phone_norm, ''), "
+                                          "u.created_at FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.token_hash = ? AND s.expires_at > ?"),
+                           {tokenHash, QDateTime::currentMSecsSinceEpoch()}, &session)
+            || !session.next())
+            return false;
+    }
+    const QVariantList values{session.value(0), session.value(1), session.value(2)};
+    Connection after(toDatabase);
+    QSqlQuery same;
+    if (!after.isOpen()
+        || !after.run(QStringLiteral("SELECT id FROM users WHERE id = ? AND is_active = 1 AND COALESCE(email_norm, '') = ? "
+                                     "AND COALESCE(phone_norm, '') = ? AND created_at = ?"),
+                      {session.value(0), session.value(3), session.value(4), session.value(5)}, &same)
+        || !same.next())
+        return false;
+    return after.run(QStringLiteral("INSERT OR REPLACE INTO sessions (token_hash, user_id, created_at, expires_at) VALUES (?, ?, ?, ?)"),
+                     QVariantList{tokenHash} + values);
+}
+
 } // namespace qv::backup

@@ -23,4 +23,10 @@ BackupInfo inspectBackup(const QString& file);
 // Returns the error text, empty on success.
 QString installBackup(const QString& backupFile, const QString& databaseFile);
 
+// Keeps a signed-in session across a restore: copies the session stored under `tokenHash` in
+// `fromDatabase` (the data before the restore) into `toDatabase` (the restored data, its service
+// stopped) when that holds the very same account, active: same id, e-mail, phone and registration
+// time. True when the session was copied.
+bool carrySession(const QString& fromDatabase, const QString& toDatabase, const QString& tokenHash);
+
 } // namespace qv::backup

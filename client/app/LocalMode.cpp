@@ -2,6 +2,7 @@
 
 #include "Service.h"
 #include "app/LocalBackup.h"
+#include "auth/Crypto.h"
 #include "files/PrivateFiles.h"
 
 #include <QDateTime>
@@ -75,8 +76,10 @@ QString LocalService::databaseFile() const
     return QDir(m_dataDir).filePath(QStringLiteral("quorvix.sqlite"));
 }
 
-bool LocalService::restore(const QString& backupFile, QString* keptAside, QString* error)
+bool LocalService::restore(const QString& backupFile, QString* keptAside, QString* error, const QString& sessionToken, bool* sessionKept)
 {
+    if (sessionKept)
+        *sessionKept = false;
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -100,8 +103,13 @@ bool LocalService::restore(const QString& backupFile, QString* keptAside, QStrin
     const int port = m_service->port();
     stop();
     QString failed = backup::installBackup(backupFile, databaseFile());
-    if (failed.isEmpty() && start(dataDir, &failed, port))
+    const bool kept = failed.isEmpty() && !sessionToken.isEmpty()
+                      && backup::carrySession(aside, databaseFile(), server::auth::tokenHash(sessionToken));
+    if (failed.isEmpty() && start(dataDir, &failed, port)) {
+        if (sessionKept)
+            *sessionKept = kept;
         return true;
+    }
     // Back to the data as it was.
     QString again;
     if (backup::installBackup(aside, databaseFile()).isEmpty() && start(dataDir, &again, port))

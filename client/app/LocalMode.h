@@ -24,8 +24,9 @@ public:
 
     // Puts a backup in place of the current data: the current data is first saved as a backup in
     // the data folder (its path in `keptAside`), then the service stops, takes the backup's file and
-    // starts again at the same address. When that fails, the data as it was is put back.
-    bool restore(const QString& backupFile, QString* keptAside, QString* error);
+    // starts again at the same address. When that fails, the data as it was is put back. The session
+    // of `sessionToken` is kept when the restored data holds its account (`sessionKept`).
+    bool restore(const QString& backupFile, QString* keptAside, QString* error, const QString& sessionToken = {}, bool* sessionKept = nullptr);
 
     static QString defaultDataDir();
     // The service running in this program; null when the program works with a remote service.

@@ -128,12 +128,14 @@ QFuture<QJsonObject> AuthStore::registerAccount(const QJsonObject& form)
         });
 }
 
-void AuthStore::logout()
+void AuthStore::logout() { logoutWithNotice(QString()); }
+
+void AuthStore::logoutWithNotice(const QString& notice)
 {
     ++m_generation;
     accounts::logoutRequest(m_tokens.readToken());
     m_tokens.clearToken();
-    setState(&kNoUser, kIdle, QString());
+    setState(&kNoUser, kIdle, notice);
 }
 
 void AuthStore::endRefusedSession(const QString& message)
@@ -189,6 +191,8 @@ void AuthStore::refreshUser()
                 refreshUser();
         });
 }
+
+QString AuthStore::sessionToken() const { return m_tokens.readToken(); }
 
 void AuthStore::updateUserProfile(const QJsonObject& fields)
 {

@@ -43,6 +43,12 @@ public:
     // Ends the session at once and forgets the token; the service is told in the background (its
     // answer is not awaited). Answers of requests started before it are ignored.
     void logout();
+    // The same, with a `notice` that the sign-in screen shows as it shows error() ("Backup restored.
+    // Please sign in again.").
+    void logoutWithNotice(const QString& notice);
+    // The stored session token (empty when none), for the one caller that keeps the session across
+    // a restore of the local data.
+    QString sessionToken() const;
     // Merges the given fields into the held user; nothing while signed out.
     void updateUserProfile(const QJsonObject& fields);
     // Reads the signed-in user again from the service (one read at a time); nothing while signed out.

@@ -152,7 +152,8 @@ void BackupPage::confirmRestore(const QString& file, const QDateTime& madeAt)
             LocalService* local = LocalService::running();
             QString keptAside;
             QString error;
-            const bool restored = local && local->restore(file, &keptAside, &error);
+            bool sessionKept = false;
+            const bool restored = local && local->restore(file, &keptAside, &error, auth() ? auth()->sessionToken() : QString(), &sessionKept);
             setBusy(false);
             if (!restored) {
                 m_restoreMessage->showError(local ? error : QStringLiteral("The local service is not running."));
@@ -160,9 +161,14 @@ void BackupPage::confirmRestore(const QString& file, const QDateTime& madeAt)
             }
             m_restoreMessage->showSuccess(QStringLiteral("The backup of %1 is restored. The data from before is kept in %2.")
                                .arg(formatDateTimeIN(madeAt), QDir::toNativeSeparators(keptAside)));
-            // The signed-in session may not exist in the restored data.
-            if (auth())
+            if (!auth())
+                return;
+            // Still signed in when the restored data holds this account; else the sign-in screen
+            // says why, not "Your session has expired".
+            if (sessionKept)
                 auth()->restoreSession();
+            else
+                auth()->logoutWithNotice(QStringLiteral("Backup restored. Please sign in again."));
         });
     });
 }

@@ -11,6 +11,7 @@
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Screens.h"
+#include "support/SignedInSession.h"
 
 #include <QApplication>
 #include <QDir>
@@ -143,6 +144,60 @@ private Q_SLOTS:
         QTRY_VERIFY(!page.isBusy() && page.restoreMessage()->successText().contains(QStringLiteral("restored")));
         QVERIFY(!page.restoreMessage()->successText().contains(keptAside)); // a new copy of the data it replaced
         QCOMPARE(partyNames(api, owner.token), (QStringList{QStringLiteral("After Backup Stores"), QStringLiteral("Before Backup Traders")}));
+    }
+
+    // A restore keeps the signed-in user signed in when the backup holds the account (the session
+    // itself is newer than the backup); when it does not, the sign-in screen says why.
+    void restoreKeepsTheSession()
+    {
+        QTemporaryDir dir;
+        LocalService local;
+        QString error;
+        QVERIFY2(local.start(dir.filePath(QStringLiteral("data")), &error), qPrintable(error));
+        ApiClient api(local.baseUrl());
+        const Account owner = registerAccount(api, QStringLiteral("restore-owner"));
+        QVERIFY2(owner.ok(), qPrintable(owner.error));
+        const QString backupFile = dir.filePath(QStringLiteral("copy.sqlite"));
+        QVERIFY(backup::writeBackup(local.databaseFile(), backupFile).isEmpty());
+
+        // Signed in again after the backup: this session is not in it.
+        const Reply again = api.post(QStringLiteral("/api/auth/login"), {{"identifier", owner.email}, {"password", testPassword()}});
+        QCOMPARE(again.status, 200);
+        const QString newer = again.object().value("token").toString();
+        {
+            SignedInSession session(local.baseUrl(), newer);
+            QVERIFY(session.waitSignedIn());
+            BackupPage page(session.auth());
+            page.resize(1024, 640);
+            page.show();
+            page.chooseOpenFile = [&](QWidget*) { return backupFile; };
+            QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+            QTRY_VERIFY(openQuestion(&page));
+            QVERIFY(openQuestion(&page)->isVisible()); // the question is seen
+            grabToPng(page.window(), QStringLiteral("backup-restore-question-1024x640"));
+            QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
+            QTRY_VERIFY(page.restoreMessage()->successText().contains(QStringLiteral("restored")));
+            QTRY_VERIFY(!session.auth()->isLoading());
+            QVERIFY(session.auth()->isAuthenticated());
+            QCOMPARE(session.auth()->error(), QString());
+            QCOMPARE(api.get(QStringLiteral("/api/auth/me"), newer).status, 200);
+            grabToPng(&page, QStringLiteral("backup-restored-1024x640"));
+        }
+
+        // An account the backup does not know: signed out, with the reason.
+        const Account later = registerAccount(api, QStringLiteral("restore-later"));
+        QVERIFY2(later.ok(), qPrintable(later.error));
+        SignedInSession session(local.baseUrl(), later.token);
+        QVERIFY(session.waitSignedIn());
+        BackupPage page(session.auth());
+        page.show();
+        page.chooseOpenFile = [&](QWidget*) { return backupFile; };
+        QTest::mouseClick(page.restoreButton(), Qt::LeftButton);
+        QTRY_VERIFY(openQuestion(&page));
+        QTest::mouseClick(openQuestion(&page)->yesButton(), Qt::LeftButton);
+        QTRY_VERIFY(!session.auth()->isAuthenticated());
+        QCOMPARE(session.auth()->error(), QStringLiteral("Backup restored. Please sign in again."));
+        QTest::qWait(300); // the sign-out's request to the service answers before its client goes
     }
 
     void refusesWhatIsNotABackup()
