@@ -162,6 +162,14 @@ void TestExpenses::pagesAndTotals()
     QCOMPARE(screen->page(), 1);
     QCOMPARE(screen->totalCard()->value(), QStringLiteral("₹40.50"));
     QCOMPARE(screen->footerLabel()->text(), QStringLiteral("Expenses 1"));
+
+    // The mode as the list shows it finds the entries paid that way.
+    QJsonObject transfer = expense(today, QStringLiteral("Rent"), 12000);
+    transfer.insert(QStringLiteral("paymentMode"), QStringLiteral("bank_transfer"));
+    add({transfer});
+    screen->searchField()->setText(QStringLiteral("Bank Transfer"));
+    QTRY_COMPARE(screen->rows().isEmpty() ? QString() : screen->rows().at(0).toObject().value(QStringLiteral("category")).toString(), QStringLiteral("Rent"));
+    QCOMPARE(screen->total(), 1);
 }
 
 void TestExpenses::addAndEdit()
