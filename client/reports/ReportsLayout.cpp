@@ -130,8 +130,8 @@ QWidget* ReportsDashboard::buildFilters(QWidget* page)
     row->addWidget(m_customerField, 3);
     m_periodChoice = new QComboBox(card);
     m_periodChoice->setObjectName(QStringLiteral("reportPeriod"));
-    m_periodChoice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_periodChoice->setMinimumContentsLength(6);
+    // As wide as its longest choice ("Custom Date"), which is never clipped.
+    m_periodChoice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const reports::Period& p : reports::periods())
         m_periodChoice->addItem(p.label, p.value);
     connect(m_periodChoice, &QComboBox::activated, this, [this](int index) { setPeriod(m_periodChoice->itemData(index).toString()); });

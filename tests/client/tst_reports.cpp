@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -455,6 +457,18 @@ void TestReports::pictures()
     QVERIFY(content);
     QCOMPARE(content->horizontalScrollBar()->maximum(), 0); // nothing runs off to the side
     QVERIFY(!grabToPng(screen.get(), "reports-ledger-" + tag).isEmpty());
+    // Beside the customer, the longest period still shows whole.
+    QComboBox* period = screen->periodChoice();
+    period->setCurrentIndex(period->findData("custom"));
+    Q_EMIT period->activated(period->currentIndex());
+    QTRY_VERIFY(!screen->isLoading());
+    QStyleOptionComboBox option;
+    option.initFrom(period);
+    option.currentText = period->currentText();
+    const QRect text = period->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, period);
+    QVERIFY2(text.width() >= period->fontMetrics().horizontalAdvance(QStringLiteral("Custom Date")),
+             qPrintable(QStringLiteral("%1 px for the text").arg(text.width())));
+    QVERIFY(!grabToPng(screen.get(), "reports-ledger-custom-" + tag).isEmpty());
 }
 
 QTEST_MAIN(TestReports)
