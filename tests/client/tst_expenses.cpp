@@ -26,6 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <memory>
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void rowRules();
     void pagesAndTotals();
     void addAndEdit();
+    void calendarPopup();
     void refusedSaveKeepsTheDrawer();
     void deleteLastRowOfAPage();
     void pictures_data();
@@ -170,6 +174,33 @@ void TestExpenses::pagesAndTotals()
     screen->searchField()->setText(QStringLiteral("Bank Transfer"));
     QTRY_COMPARE(screen->rows().isEmpty() ? QString() : screen->rows().at(0).toObject().value(QStringLiteral("category")).toString(), QStringLiteral("Rent"));
     QCOMPARE(screen->total(), 1);
+}
+
+// The date field's calendar opens from its arrow, whole: every day of the month in view.
+void TestExpenses::calendarPopup()
+{
+    auto screen = openScreen(QSize(1024, 640));
+    QVERIFY(screen);
+    screen->addButton()->click();
+    QDateEdit* date = screen->form()->dateField();
+    QTRY_VERIFY(date->isVisible());
+    QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 12, date->height() / 2));
+    QCalendarWidget* calendar = date->calendarWidget();
+    QTRY_VERIFY(calendar->isVisible());
+    QWidget* popup = calendar->window();
+    QTest::qWait(100);
+    const QImage picture = popup->grab().toImage();
+    picture.save(QStringLiteral(QUORVIX_SCREENS_DIR) + QStringLiteral("/expense-calendar-1024x640.png"));
+    // The days' table gets the height its six weeks ask for.
+    auto* days = calendar->findChild<QTableView*>();
+    QVERIFY(days);
+    const int rows = days->model()->rowCount();
+    int needed = days->horizontalHeader()->isVisible() ? days->horizontalHeader()->height() : 0;
+    for (int r = 0; r < rows; ++r)
+        needed += days->rowHeight(r);
+    QVERIFY2(days->viewport()->height() + 2 >= needed - (days->horizontalHeader()->isVisible() ? days->horizontalHeader()->height() : 0),
+             qPrintable(QStringLiteral("%1 of %2").arg(days->viewport()->height()).arg(needed)));
+    QTest::keyClick(calendar, Qt::Key_Escape);
 }
 
 void TestExpenses::addAndEdit()
