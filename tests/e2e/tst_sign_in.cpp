@@ -227,7 +227,7 @@ void TestSignIn::verifyByEmailAndResetPassword()
     d.click("forgotButton");
     QTRY_VERIFY(!d.line("forgotSuccess").isEmpty());
     QCOMPARE(d.line("providerEmail"), QStringLiteral("Email: configured"));
-    QCOMPARE(d.line("providerSms"), QStringLiteral("SMS: not set up"));
+    QCOMPARE(d.line("providerSms"), QStringLiteral("SMS: missing SMS provider (not supported by this service yet)")); // the service's own list
     svc.flushMail();
     mails = sink.messages();
     QCOMPARE(mails.size(), size_t(3));
