@@ -228,6 +228,7 @@ void TestProductsStock::servicesHoldNoStock()
     QCOMPARE(screen->rowWidgets().at(1)->quantityLabel()->text(), QStringLiteral("—"));
     grabToPng(screen.get(), QStringLiteral("inventory-service-1280x800"));
     screen->resize(1024, 640);
+    QTest::qWait(100); // laid out again at the new size
     grabToPng(screen.get(), QStringLiteral("inventory-service-1024x640"));
 }
 
