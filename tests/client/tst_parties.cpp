@@ -261,6 +261,9 @@ void TestParties::createAndEdit()
     QTRY_VERIFY(!screen->isSaving());
     QVERIFY(screen->drawer()->isOpen());
     QCOMPARE(screen->drawer()->errorText(), QStringLiteral("Vendor name is required.")); // the vendor's own word
+    grabToPng(screen.get(), QStringLiteral("vendors-drawer-refused-1280x800"));
+    screen->resize(1024, 640);
+    grabToPng(screen.get(), QStringLiteral("vendors-drawer-refused-1024x640"));
 
     QTest::keyClicks(form->field("fullName"), QStringLiteral("Mehta Paper Co "));
     QTest::keyClicks(form->field("openingBalanceAmount"), QStringLiteral("250.75"));

@@ -302,6 +302,11 @@ void TestPurchases::editAndDelete()
     QCOMPARE(form->lines()->quantityField(0)->text(), QStringLiteral("100"));
     QCOMPARE(form->amountPaidField()->text(), QStringLiteral("100"));
     QVERIFY(form->saveButton()->text().contains(QLatin1String("Save Changes")));
+    grabToPng(screen.get(), QStringLiteral("purchases-edit-drawer-1280x800"));
+    screen->resize(1024, 640);
+    QTest::qWait(50);
+    grabToPng(screen.get(), QStringLiteral("purchases-edit-drawer-1024x640"));
+    screen->resize(1280, 800);
     form->lines()->quantityField(0)->setText(QStringLiteral("10"));
     form->saveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isOpen());

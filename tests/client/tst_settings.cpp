@@ -248,7 +248,11 @@ void TestSettings::companyLogoRules()
     logo->chooseFile(writeFile(m_files, QStringLiteral("drawing.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"/>"));
     QVERIFY(!logo->isReading());
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), chosen);
-    grabToPng(&page, QStringLiteral("settings-company-logo-refused"));
+    for (const QSize size : {QSize(1280, 800), QSize(1024, 640)}) {
+        page.resize(size);
+        QTest::qWait(50);
+        grabToPng(&page, QStringLiteral("settings-company-logo-refused-%1x%2").arg(size.width()).arg(size.height()));
+    }
     QCOMPARE(page.form().value(QStringLiteral("logoUrl")).toString(), ImageChooser::toDataUrl(QStringLiteral("image/png"), exact));
 
     QImage webp(40, 20, QImage::Format_RGB32);
