@@ -327,30 +327,33 @@ void createPurchase(Context& ctx)
     tx.commit();
 }
 
-// Replaces a purchase (a correction): the stock moves by the difference from what it applied, and
-// the amount paid on it replaces the payment it recorded; payments made since stay set against it.
+// Replaces a purchase (a correction): the stock moves by the difference from what it applied. Its
+// amount paid is what the list shows: everything paid on it, later payments included; the payment
+// the purchase recorded itself becomes what is left after those.
 void updatePurchase(Context& ctx)
 {
     const qint64 id = ctx.idParam(0);
     const PurchaseBody in = readPurchase(ctx.body());
     const qint64 total = totalPaise(in.lines);
+    const qint64 paid = in.fields.value("amountPaid").toLongLong();
+    refuseOverpaid(paid, total);
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     lockPurchase(sql, ctx.accountId(), id);
     checkSupplier(sql, ctx.accountId(), in.supplierId);
     const qint64 others = dropOwnPayment(sql, ctx.accountId(), id);
-    if (others > total)
-        throw HttpError(422, QStringLiteral("Payments of %1 are set against this purchase, more than its new total (%2). Change them on the Payments screen first.")
-                                 .arg(qv::formatRupees(qv::rupeesFromPaise(others)), qv::formatRupees(qv::rupeesFromPaise(total))));
-    refuseOverpaid(in.fields.value("amountPaid").toLongLong(), total - others);
+    if (paid < others)
+        throw HttpError(422, QStringLiteral("Payments of %1 are set against this purchase on the Payments screen: the amount paid cannot be less. "
+                                            "Change them there first.")
+                                 .arg(qv::formatRupees(qv::rupeesFromPaise(others))));
     QVariantList params{supplierValue(in.supplierId)};
     params << in.fields.values() << total << in.payload << db::nowMs() << ctx.accountId() << id;
     sql.change(QStringLiteral("UPDATE purchases SET supplier_id = ?, %1, total_paise = ?, payload = ?, updated_at = ? WHERE account_id = ? AND id = ?")
                    .arg(assignmentList(kFields)),
                params);
     applyStock(sql, ctx.accountId(), id, in.lines, stockReference(id, in.fields.text("supplierName")));
-    payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), in.fields.value("amountPaid").toLongLong(),
-                                    total - others, ledger::BusinessClock(ctx.config().timeZone).today());
+    payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), paid - others, total - others,
+                                    ledger::BusinessClock(ctx.config().timeZone).today());
     replyPurchase(ctx, sql, id, 200);
     tx.commit();
 }

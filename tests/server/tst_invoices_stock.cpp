@@ -6,6 +6,7 @@
 #include "support/TestService.h"
 
 #include "db/Database.h"
+#include "rules/MenuKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -183,6 +184,7 @@ void InvoiceStockTest::servicesHoldNoStock()
     sold.sort();
     QCOMPARE(sold, (QStringList{QStringLiteral("Oil"), QStringLiteral("Repair")}));
     QCOMPARE(reports[QStringLiteral("valuation")][QStringLiteral("rows")].toArray().size(), 1);
+    saveMenus(svc, me, qv::menus::allKeys()); // analytics is granted by name only
     const QJsonObject analytics = api.get(QStringLiteral("/api/analytics/barcode?days=7"), me.token).object();
     QCOMPARE(analytics[QStringLiteral("mostSold")].toArray().size(), 2);
 }

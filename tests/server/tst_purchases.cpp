@@ -219,8 +219,31 @@ void PurchasesTest::editAndDelete()
     QCOMPARE(m_api->put(one, purchase(QStringLiteral("X"), {}), me.token).status, 422); // refused edits change nothing
     QCOMPARE(stock(*m_api, me, rice), 15.0);
 
+    // A payment made since on the Payments screen: the amount paid shown counts it, an edit keeps
+    // it, and the purchase cannot go while it is set against it.
+    const QJsonObject later{{QStringLiteral("direction"), QStringLiteral("out")}, {QStringLiteral("date"), QStringLiteral("2026-05-02")},
+                            {QStringLiteral("amount"), 50}, {QStringLiteral("partyName"), QStringLiteral("Ram Traders & Sons")},
+                            {QStringLiteral("allocations"), QJsonArray{QJsonObject{{QStringLiteral("purchaseId"), id}, {QStringLiteral("amount"), 50}}}}};
+    const Reply paidLater = m_api->post(QStringLiteral("/api/payments"), later, me.token);
+    QVERIFY2(paidLater.status == 201, qPrintable(paidLater.describe()));
+    QCOMPARE(listOf(*m_api, me).first()[QStringLiteral("amountPaid")].toDouble(), 550.0);
+    QJsonObject shown = fixed;
+    shown.insert(QStringLiteral("amountPaid"), 550); // as the form shows it
+    const Reply again = m_api->put(one, shown, me.token);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.object()[QStringLiteral("purchase")][QStringLiteral("amountPaid")].toDouble(), 550.0);
+    QCOMPARE(again.object()[QStringLiteral("purchase")][QStringLiteral("balanceDue")].toDouble(), 30.0);
+    shown.insert(QStringLiteral("amountPaid"), 20);
+    QCOMPARE(m_api->put(one, shown, me.token).status, 422); // below the later payment
+    QCOMPARE(m_api->del(one, me.token).status, 409);
+    const QJsonArray out = m_api->get(QStringLiteral("/api/payments?direction=out"), me.token).object()[QStringLiteral("payments")].toArray();
+    for (const QJsonValue& p : out)
+        if (p[QStringLiteral("amount")].toDouble() == 50)
+            QCOMPARE(m_api->del(QStringLiteral("/api/payments/%1").arg(p[QStringLiteral("id")].toInteger()), me.token).status, 200);
+
     const Reply deleted = m_api->del(one, me.token);
     QCOMPARE(deleted.status, 200);
+    QCOMPARE(m_api->get(QStringLiteral("/api/payments?direction=out"), me.token).object()[QStringLiteral("payments")].toArray().size(), 0);
     QCOMPARE(stock(*m_api, me, rice), 5.0);
     QCOMPARE(stock(*m_api, me, dal), 0.0);
     QCOMPARE(listOf(*m_api, me).size(), 0);
