@@ -34,6 +34,10 @@ Dated dated(qint64 account, const Period& p, const QString& table, const QString
 }
 
 const QString kSales = QStringLiteral(" AND is_sale = TRUE");
+// Bills are the sales that add; a credit note takes its total off the sales it counts with.
+const QString kBills = QStringLiteral(" AND is_sale = TRUE AND sale_sign > 0");
+const QString kBillCount = QStringLiteral("COUNT(CASE WHEN sale_sign > 0 THEN 1 END)");
+const QString kSignedTotal = QStringLiteral("total_paise * sale_sign");
 
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
 
@@ -137,9 +141,8 @@ qint64 Figures::groupCost(const LineGroup& g)
 SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise"), kSales);
-    const db::Row totals =
-        *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue").arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))) + d.from, d.params);
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise, sale_sign"), kSales);
+    const db::Row totals = *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue").arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)) + d.from, d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
     for (const LineGroup& g : lineGroups(p)) {
@@ -193,12 +196,12 @@ std::array<qint64, 24> Figures::billsByHour(const Period& p)
 {
     std::array<qint64, 24> out{};
     const auto count = [&](const QString& bucket) {
-        const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), bucket + QStringLiteral(" AS bucket"), kSales);
+        const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), bucket + QStringLiteral(" AS bucket"), kBills);
         return m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + d.from + QStringLiteral(" GROUP BY bucket"), d.params);
     };
     // Hours in SQL when the zone keeps one offset over the documents' creation times (a dated
     // document may have been created long before or after its day).
-    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at"), kSales);
+    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at"), kBills);
     const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + all.from, all.params);
     if (span.value(QStringLiteral("first")).isNull())
         return out;
@@ -223,22 +226,23 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         qint64 revenue = 0;
     };
     std::map<QDate, Day> days;
-    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, %1 AS total FROM invoices "
+    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, %1 AS n, %2 AS total FROM invoices "
                                                 "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
-                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))),
+                                     .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)),
                                  {m_accountId, p.firstText(), p.lastText()});
     for (const db::Row& row : dated) {
         Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
                                                   "AND created_at >= ? AND created_at < ?"),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
-        d.bills += 1;
-        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("total_paise")).toLongLong());
+        const int sign = row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1;
+        d.bills += sign > 0 ? 1 : 0;
+        d.revenue = addPaise(d.revenue, sign * row.value(QStringLiteral("total_paise")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -269,7 +273,8 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
     const bool party = !partyKey.isNull();
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid, settled_paise"),
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"),
+                          QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, sale_sign, is_paid, settled_paise"),
                           kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
@@ -279,7 +284,7 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
                        row.value(QStringLiteral("document_type")).toString(),
                        issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
                        row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
-                       row.value(QStringLiteral("settled_paise")).toLongLong() > 0});
+                       row.value(QStringLiteral("settled_paise")).toLongLong() > 0, row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
         return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
@@ -330,8 +335,8 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
     const db::Row before = *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
                                                      "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
                                                      "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
-                                          .arg(sumSql(dialect, QStringLiteral("total_paise")),
-                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 THEN total_paise ELSE 0 END"))),
+                                          .arg(sumSql(dialect, kSignedTotal),
+                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
                                       {m_accountId, key, p.firstText(), p.fromMs});
     PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
     out.openingPaise = addPaise(subtractPaise(addPaise(party.openingPaise, sumPaise(before.value(QStringLiteral("debit")))),
@@ -339,8 +344,14 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
                                 moves.beforePaise);
     for (const Sale& s : salesIn(p, key)) {
         const QString reference = s.number;
-        moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
-                                             QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number), reference, s.totalPaise, 0, 0}});
+        const QString description = QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number);
+        if (s.sign < 0) {
+            // A credit note is a credit to the buyer's account, whatever its status says.
+            moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Credit Note"), description, reference, 0,
+                                                 s.totalPaise, 0}});
+            continue;
+        }
+        moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"), description, reference, s.totalPaise, 0, 0}});
         if (s.paid && !s.hasPayments)
             moves.moves.push_back({s.createdAt, {QStringLiteral("payment-%1").arg(s.id), s.day, QStringLiteral("Payment"), QStringLiteral("Payment received"),
                                                  reference, 0, s.totalPaise, 0}});
@@ -367,7 +378,7 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
-                                          .arg(sumSql(sql.dialect(), QStringLiteral("total_paise")))))
+                                          .arg(sumSql(sql.dialect(), kSignedTotal))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
 }

@@ -16,7 +16,7 @@
 //
 // A sale is a stored billing document that is not a quotation and not cancelled (drafts count),
 // dated by its issue day, else by its creation day in the business time zone; its amount is its
-// stored total. Revenue is the sum of sales; cost of goods sold is, per line, quantity × the line's
+// stored total, taken off the figures for a credit note. Revenue is the sum of sales; cost of goods sold is, per line, quantity × the line's
 // own cost, else × the matched item's current purchase price (unmatched lines without a cost cost
 // nothing); profit is revenue less cost. Stock is the item's quantity; services hold no stock.
 namespace qv::server::ledger {
@@ -74,12 +74,13 @@ struct Sale {
     qint64 totalPaise = 0;
     bool paid = false;
     bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
+    int sign = 1; // -1: a credit note, which takes its total off the sales
 };
 
 struct LedgerEntry {
     QString id;
     QDate day;
-    QString type; // "Sale", "Payment", "TDS" or "Purchase"
+    QString type; // "Sale", "Credit Note", "Payment", "TDS" or "Purchase"
     QString description;
     QString reference;
     qint64 debitPaise = 0;

@@ -4,7 +4,9 @@
 #include "ledger/DocumentStock.h"
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
+#include "rules/Notes.h"
 #include "gst/Engine.h"
 
 #include <QDate>
@@ -87,8 +89,12 @@ std::vector<qint64> revenueShares(const QJsonObject& payload, qint64 totalPaise)
     return out;
 }
 
-std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payload, qint64 totalPaise)
+// A credit note's parts count against the sales: its revenue with the kind's sign, and the goods only
+// when they come back (a sales return); a note for a discount or a price moves money alone.
+std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QString& kind, const QJsonObject& payload, qint64 totalPaise)
 {
+    const int sign = billing::documentKind(kind).saleSign;
+    const int goods = -billing::stockDirection(kind, payload);
     const std::vector<qint64> shares = revenueShares(payload, totalPaise);
     std::map<qint64, ItemPart> out;
     size_t index = 0;
@@ -96,11 +102,11 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
         const QJsonObject line = v.toObject();
         if (!billing::lineCounts(line))
             continue;
-        const double quantity = qv::toNumber(line.value(QLatin1String("quantity")));
+        const double quantity = goods * qv::toNumber(line.value(QLatin1String("quantity")));
         const ItemRef* item = items.get().match(line);
         ItemPart& part = out[item ? item->id : 0];
         part.quantity += quantity;
-        part.revenuePaise = addPaise(part.revenuePaise, index < shares.size() ? shares[index] : 0);
+        part.revenuePaise = addPaise(part.revenuePaise, sign * (index < shares.size() ? shares[index] : 0));
         if (const std::optional<double> cost = lineCost(line))
             part.costPaise = addPaise(part.costPaise, paiseOf(quantity * *cost * 100));
         else
@@ -113,6 +119,7 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
 // What the figures keep of one document.
 struct DocumentFigures {
     bool sale = false;
+    int sign = 1; // how the sale counts: -1 for a credit note
     bool paid = false;
     QString day;
     QString clientKey;
@@ -121,9 +128,10 @@ struct DocumentFigures {
 
 DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    DocumentFigures f{isSale(doc.kind, payload), isPaid(doc.status), issueDay(payload), partyKey(doc.clientName), {}};
+    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1, isPaid(doc.status), issueDay(payload),
+                      partyKey(doc.clientName), {}};
     if (f.sale)
-        f.parts = itemParts(items, payload, doc.totalPaise);
+        f.parts = itemParts(items, doc.kind, payload, doc.totalPaise);
     return f;
 }
 
@@ -132,8 +140,8 @@ QVariant itemIdValue(qint64 id) { return id ? QVariant(id) : QVariant(QMetaType:
 void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
     const DocumentFigures f = figuresOf(items, doc, payload);
-    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
-               {f.sale, f.paid, f.day, f.clientKey, true, doc.id});
+    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, sale_sign = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
+               {f.sale, f.sign, f.paid, f.day, f.clientKey, true, doc.id});
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
     for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
@@ -153,7 +161,7 @@ public:
 
     void add(const StoredDocument& doc, const DocumentFigures& f)
     {
-        m_documents << doc.id << f.sale << f.paid << f.day << f.clientKey;
+        m_documents << doc.id << f.sale << f.sign << f.paid << f.day << f.clientKey;
         for (const auto& [id, part] : f.parts)
             m_items << m_accountId << doc.id << f.day << doc.createdAt << itemIdValue(id) << part.quantity << part.revenuePaise
                     << part.costPaise << part.uncostedQuantity;
@@ -165,11 +173,12 @@ public:
     {
         if (!m_documents.isEmpty()) {
             // The typed first row fixes the column types of the VALUES list for PostgreSQL.
-            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS BOOLEAN), CAST(? AS TEXT), CAST(? AS TEXT))");
-            m_sql.change(QStringLiteral("WITH v(id, is_sale, is_paid, issue_date, client_key) AS (VALUES %1) "
-                                        "UPDATE invoices SET is_sale = v.is_sale, is_paid = v.is_paid, issue_date = v.issue_date, "
+            const QString typed =
+                QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS BOOLEAN), CAST(? AS TEXT), CAST(? AS TEXT))");
+            m_sql.change(QStringLiteral("WITH v(id, is_sale, sale_sign, is_paid, issue_date, client_key) AS (VALUES %1) "
+                                        "UPDATE invoices SET is_sale = v.is_sale, sale_sign = v.sale_sign, is_paid = v.is_paid, issue_date = v.issue_date, "
                                         "client_key = v.client_key, figures_saved = ? FROM v WHERE invoices.id = v.id")
-                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
+                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
                          m_documents + QVariantList{true});
             m_documents.clear();
         }
@@ -185,7 +194,7 @@ public:
 
 private:
     static constexpr qsizetype kRows = 500;
-    static constexpr qsizetype kDocumentParams = 5;
+    static constexpr qsizetype kDocumentParams = 6;
     static constexpr qsizetype kItemParams = 9;
 
     static QString rows(const QString& first, const QString& rest, qsizetype count)
