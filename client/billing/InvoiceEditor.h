@@ -18,6 +18,7 @@ class InvoiceStore;
 class LinesSection;
 class TaxSummary;
 class MessageLine;
+class NoteSection;
 class ProfileSection;
 class SearchPicker;
 class TextArea;
@@ -37,7 +38,7 @@ public:
     // a loaded one. The register makes a new editor for each opening of its drawer.
     void begin(bool created);
     // The field that takes the keyboard first: the barcode field of a barcode bill (for the scanner),
-    // the customer's name on a kacha bill, else the customer search.
+    // the customer's name on a kacha bill, the original invoice's number on a note, else the customer search.
     QWidget* firstField() const;
     // Whether anything the user can change differs from the document as begin() left it; the company
     // group and the bank account and signature the profile section fills in by itself do not count.
@@ -75,6 +76,8 @@ public:
     QDateEdit* issueDate() const { return m_issue; }
     QDateEdit* dueDate() const { return m_due; }
     BarcodeBlock* barcode() const { return m_barcode; }
+    // Credit and debit notes: the invoice adjusted and the reason; null for other kinds.
+    NoteSection* note() const { return m_note; }
     LinesSection* lines() const { return m_lines; }
     TaxSummary* taxSummary() const { return m_taxSummary; }
     TextArea* notes() const { return m_notes; }
@@ -132,6 +135,7 @@ private:
     QDateEdit* m_issue = nullptr;
     QDateEdit* m_due = nullptr;
     BarcodeBlock* m_barcode = nullptr;
+    NoteSection* m_note = nullptr;
     SearchPicker* m_products = nullptr;
     LinesSection* m_lines = nullptr;
     TaxSummary* m_taxSummary = nullptr;

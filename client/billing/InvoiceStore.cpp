@@ -3,7 +3,9 @@
 #include "billing/InvoiceGateway.h"
 #include "billing/SampleDocument.h"
 #include "rules/BankDetails.h"
+#include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
+#include "rules/Notes.h"
 #include "rules/Numbering.h"
 #include "format/Format.h"
 
@@ -276,6 +278,42 @@ void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString
     persist();
 }
 
+namespace {
+
+// The day a stored record was created, for a document without an issue date.
+QString createdDay(const QJsonObject& record)
+{
+    const QDateTime created = parseIsoDateTime(record.value(QLatin1String("createdAt")).toString());
+    return created.isValid() ? created.toLocalTime().date().toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+void InvoiceStore::prepareNote(const QJsonObject& original, const QString& latestNumber, const QString& kind)
+{
+    const QString type = billing::normalizeKind(kind);
+    prepareNewInvoice(latestNumber, type);
+    const bool credit = billing::documentKind(type).saleSign < 0;
+    setField(QStringLiteral("invoice"), QStringLiteral("reason"), credit ? billing::salesReturnReason() : QStringLiteral("Correction in invoice"));
+    takeOriginal(original);
+}
+
+void InvoiceStore::takeOriginal(const QJsonObject& original)
+{
+    const QJsonObject source = original.value(QLatin1String("payload")).toObject();
+    const QString number = original.value(QLatin1String("invoiceNumber")).toString();
+    QJsonObject doc = billing::withOriginal(m_doc, source, number, createdDay(original));
+    if (billing::isSalesReturn(documentType(), doc))
+        doc = billing::withReturnLines(doc, source);
+    // The payment terms of the original: the note is settled against it.
+    QJsonObject payment = doc.value(QLatin1String("payment")).toObject();
+    payment.insert(QLatin1String("taxRate"), source.value(QLatin1String("payment")).toObject().value(QLatin1String("taxRate")));
+    doc.insert(QLatin1String("payment"), payment);
+    m_doc = doc;
+    Q_EMIT changed();
+    persist();
+}
+
 // --- local draft ---------------------------------------------------------------------------------------
 
 void InvoiceStore::loadLocal()
@@ -361,9 +399,11 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
         return failed<QJsonObject>(kNoService);
     }
     const ApiError missing(kRequestFailed);
-    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot(), mode)
+    const bool salesReturn = billing::isSalesReturn(documentType(), m_doc);
+    const QJsonObject sent = salesReturn ? billing::withoutUnreturnedLines(snapshot()) : snapshot();
+    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), sent, mode)
         .then(this,
-              [this, missing](QFuture<QJsonObject> answer) {
+              [this, missing, salesReturn, sent](QFuture<QJsonObject> answer) {
                   QJsonObject result;
                   try {
                       result = answer.result();
@@ -373,6 +413,8 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
                       setSyncStatus(kOffline);
                       throw;
                   }
+                  if (salesReturn)
+                      setItems(sent.value(QLatin1String("items")).toArray());
                   setSyncStatus(kSaved);
                   persist();
                   return result;

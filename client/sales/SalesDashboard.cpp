@@ -7,6 +7,7 @@
 #include "common/Styled.h"
 #include "format/Format.h"
 #include "payments/PaymentRules.h"
+#include "rules/DocumentKinds.h"
 #include "sales/RegisterDelegates.h"
 #include "sales/RegisterOverlays.h"
 #include "service/InvoicesApi.h"
@@ -213,7 +214,10 @@ void SalesDashboard::setupColumns()
     };
     const auto amount = [](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("total"))); };
     const auto number = [](const QJsonObject& r) { return field(r, "invoiceNumber"); };
-    const auto by = [this](const QJsonObject&) { return QStringLiteral("by ") + m_list.business(); };
+    const auto by = [this](const QJsonObject& r) {
+        const QString adjustment = registers::rowAdjustment(r);
+        return adjustment.isEmpty() ? QStringLiteral("by ") + m_list.business() : adjustment;
+    };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
                          column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
                          column(QStringLiteral("Mode"), 66, &rowMode),
@@ -249,8 +253,24 @@ void SalesDashboard::buildOverlays()
 void SalesDashboard::applyInputs()
 {
     const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
+    // A note register asked to adjust an invoice opens its editor once the list (and so the number
+    // after the newest note) is known.
+    const QString target = targetInvoiceNumber().trimmed();
+    if (type == m_type && billing::documentKind(type).refersToOriginal && !target.isEmpty() && target != m_noteTarget) {
+        m_noteTarget = target;
+        if (m_loading)
+            m_pendingOriginal = target;
+        else
+            startNote(target);
+    }
     if (type == m_type)
         return;
+    m_noteTarget.clear();
+    m_pendingOriginal.clear();
+    if (billing::documentKind(type).refersToOriginal && !target.isEmpty()) {
+        m_noteTarget = target;
+        m_pendingOriginal = target;
+    }
     const bool switched = !m_type.isEmpty();
     m_type = type;
     m_texts = registers::textsFor(type);
@@ -280,6 +300,8 @@ void SalesDashboard::load()
             m_list.setRecords(answer.value(QLatin1String("invoices")).toArray(), business());
             m_table->setLoading(false);
             showRows();
+            if (!m_pendingOriginal.isEmpty())
+                startNote(std::exchange(m_pendingOriginal, QString()));
         },
         [this](const ApiError& error) {
             m_loading = false;

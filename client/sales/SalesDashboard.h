@@ -73,7 +73,7 @@ public:
     QLabel* pendingLabel() const { return m_pending; }
     QLabel* pageLabel() const { return m_page; }
     QFrame* rowMenu() const { return m_menu; }
-    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "payment", "eway", "cancel".
+    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "payment", "return", "eway", "cancel".
     QPushButton* menuEntry(const QString& key) const;
     EditorDrawer* drawer() const { return m_drawer; }
     InvoiceEditor* editor() const { return m_editor; }
@@ -97,6 +97,10 @@ public Q_SLOTS:
     void printDocument(const QString& billNumber);
     // "Record payment": the receive payment drawer for the bill's customer, the bill's balance filled in.
     void recordPayment(const QString& billNumber);
+    // "Return / Credit note": the credit notes register, its editor opened on a sales return of the bill.
+    void returnDocument(const QString& billNumber);
+    // A note register: the editor opened on a new note adjusting the stored invoice `number`.
+    void startNote(const QString& originalNumber);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,6 +153,8 @@ private:
     QString m_emailing;
     QString m_sharing;
     QString m_cancelling;
+    QString m_noteTarget;      // the invoice a navigation asked a note register to adjust
+    QString m_pendingOriginal; // ... waiting for the register's list (the new note is numbered after it)
     api::LatestAnswer m_latest;
     SaveChooser m_chooseSave;
     PrintPreview m_printPreview;

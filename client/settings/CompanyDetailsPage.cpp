@@ -5,6 +5,7 @@
 #include "common/FormLayout.h"
 #include "common/ImageChooser.h"
 #include "common/TextArea.h"
+#include "gst/Engine.h"
 #include "service/ApiError.h"
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
@@ -108,6 +109,12 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
     addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), FieldMark::None);
+    m_registration = new QComboBox(details);
+    m_registration->setObjectName(QStringLiteral("registrationType"));
+    m_registration->addItems(gst::registrationTypes());
+    m_registration->setItemData(1, QStringLiteral("Bills of supply without tax, with the composition declaration"), Qt::ToolTipRole);
+    m_registration->setItemData(2, QStringLiteral("Bills of supply without tax or GSTIN"), Qt::ToolTipRole);
+    grid->addRow(rowLabel(QStringLiteral("GST Registration :"), FieldMark::None, m_registration, details), m_registration);
     column()->addWidget(details);
 }
 
@@ -178,6 +185,8 @@ QJsonObject CompanyDetailsPage::readProfile(const QJsonObject& profile)
     for (const QString& f : companyProfile::kFieldOrder)
         out.insert(f, profile.value(f).isString() ? profile.value(f).toString() : QString());
     out.insert(QStringLiteral("upiQrOnPdf"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
+    if (!gst::registrationTypes().contains(out.value(QLatin1String("registrationType")).toString()))
+        out.insert(QStringLiteral("registrationType"), gst::registrationTypes().first());
     if (out.value(QLatin1String("phoneCountryCode")).toString().isEmpty())
         out.insert(QStringLiteral("phoneCountryCode"), QStringLiteral("+91"));
     return out;
@@ -193,6 +202,8 @@ QJsonObject CompanyDetailsPage::form() const
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
     out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
+    out.insert(QStringLiteral("registrationType"), m_registration->currentText());
+    out.insert(QStringLiteral("stateCode"), m_stateCode);
     return out;
 }
 
@@ -211,6 +222,8 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     m_address->setPlainText(p.value(QLatin1String("billingAddress")).toString());
     m_shippingAddress = p.value(QLatin1String("shippingAddress")).toString();
     m_upiQr->setChecked(p.value(QLatin1String("upiQrOnPdf")).toBool());
+    m_registration->setCurrentText(p.value(QLatin1String("registrationType")).toString());
+    m_stateCode = p.value(QLatin1String("stateCode")).toString();
 }
 
 void CompanyDetailsPage::updateHeader()

@@ -42,6 +42,8 @@ public:
     QLineEdit* field(const QString& name) const;
     TextArea* addressField() const { return m_address; }
     QCheckBox* upiQrBox() const { return m_upiQr; }
+    // "Regular", "Composition" or "Unregistered": the last two bill without tax.
+    QComboBox* registrationType() const { return m_registration; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -61,12 +63,14 @@ private:
     bool m_saving = false;
     QString m_logoUrl;
     QString m_shippingAddress;
+    QString m_stateCode; // not edited here: sent back as loaded
     QLabel* m_headerLine = nullptr;
     ImageChooser* m_logo = nullptr;
     QComboBox* m_phoneCode = nullptr;
     QHash<QString, QLineEdit*> m_fields;
     TextArea* m_address = nullptr;
     QCheckBox* m_upiQr = nullptr;
+    QComboBox* m_registration = nullptr;
     FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
