@@ -54,9 +54,9 @@ NoteSection::NoteSection(InvoiceStore* store, const QString& kind, QWidget* pare
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Original invoice no.")), numberBox, QString(), this), 0, 0);
-    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Original invoice date")), m_date, QString(), this), 0, 1);
-    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Reason")), m_reason, QString(), this), 1, 0);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Original invoice no.")), numberBox, QString(), this), 0, 0, Qt::AlignTop);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Original invoice date")), m_date, QString(), this), 0, 1, Qt::AlignTop);
+    grid->addWidget(stackedField(fieldLabel(QStringLiteral("Reason")), m_reason, QString(), this), 1, 0, Qt::AlignTop);
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);

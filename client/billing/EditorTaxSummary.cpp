@@ -48,7 +48,7 @@ QString amount(qint64 paise)
 } // namespace
 
 TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent)
-    : QWidget(parent), m_store(store), m_taxed(billing::documentKind(kind).taxed)
+    : QWidget(parent), m_store(store), m_taxed(billing::documentKind(kind).taxed), m_note(billing::documentKind(kind).refersToOriginal)
 {
     setObjectName(QStringLiteral("taxSummary"));
     auto* column = new QVBoxLayout(this);
@@ -157,6 +157,11 @@ void TaxSummary::refresh()
             if (!named.isEmpty() && named != seller)
                 m_proposedState = named;
         }
+        // A note keeps the place of supply and reverse charge of the invoice it adjusts.
+        if (m_note)
+            m_proposedState.clear();
+        m_place->setEnabled(!m_note);
+        m_reverse->setEnabled(!m_note);
         m_proposal->setVisible(!m_proposedState.isEmpty());
         m_useProposal->setVisible(!m_proposedState.isEmpty());
         if (!m_proposedState.isEmpty()) {

@@ -39,6 +39,7 @@ private:
 
     InvoiceStore* m_store;
     bool m_taxed;
+    bool m_note; // the head is the original invoice's
     bool m_showing = false;
     QComboBox* m_place = nullptr;
     QCheckBox* m_reverse = nullptr;

@@ -189,6 +189,19 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
         : billing::nextDocumentNumber(previousNumber, type);
     const QString today = todayIso();
 
+    // What a note took from the invoice it adjusted belongs to that note alone.
+    QJsonObject head = invoice();
+    const bool afterNote = billing::documentKind(documentType()).refersToOriginal;
+    for (const char* field : {"originalNumber", "originalDate", "reason", "billOfSupply"})
+        head.remove(QLatin1String(field));
+    if (afterNote) {
+        head.remove(QStringLiteral("placeOfSupply"));
+        head.remove(QStringLiteral("reverseCharge"));
+    }
+    if (billing::documentKind(type).refersToOriginal)
+        head.insert(QStringLiteral("reason"), billing::documentKind(type).saleSign < 0 ? billing::salesReturnReason() : QStringLiteral("Correction in invoice"));
+    m_doc.insert(QLatin1String("invoice"), head);
+
     m_doc.insert(QLatin1String("documentType"), type);
     mergeGroup(QStringLiteral("client"),
                QJsonObject{{QStringLiteral("name"), QString()},
@@ -291,10 +304,7 @@ QString createdDay(const QJsonObject& record)
 
 void InvoiceStore::prepareNote(const QJsonObject& original, const QString& latestNumber, const QString& kind)
 {
-    const QString type = billing::normalizeKind(kind);
-    prepareNewInvoice(latestNumber, type);
-    const bool credit = billing::documentKind(type).saleSign < 0;
-    setField(QStringLiteral("invoice"), QStringLiteral("reason"), credit ? billing::salesReturnReason() : QStringLiteral("Correction in invoice"));
+    prepareNewInvoice(latestNumber, kind);
     takeOriginal(original);
 }
 

@@ -218,10 +218,17 @@ void SalesDashboard::setupColumns()
         const QString adjustment = registers::rowAdjustment(r);
         return adjustment.isEmpty() ? QStringLiteral("by ") + m_list.business() : adjustment;
     };
+    TableColumn numberColumn = column(m_texts.numberColumn, TableColumn::kFitContent, number, by);
+    // The notes that adjust a bill are read whole; the issuing business may be cut.
+    numberColumn.value = [value = numberColumn.value](const QJsonObject& record, int role) -> QVariant {
+        if (role == TwoLineDelegate::FitSubTextRole)
+            return !registers::rowAdjustment(record).isEmpty();
+        return value(record, role);
+    };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
                          column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
                          column(QStringLiteral("Mode"), 66, &rowMode),
-                         column(m_texts.numberColumn, TableColumn::kFitContent, number, by),
+                         numberColumn,
                          column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
                          column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
