@@ -177,7 +177,8 @@ void TestSettings::companyDetails()
                         {{QStringLiteral("companyName"), QStringLiteral("Old Name")},
                          {QStringLiteral("phoneCountryCode"), QStringLiteral("+971")},
                          {QStringLiteral("billingAddress"), QStringLiteral("Old billing")},
-                         {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")}},
+                         {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")},
+                         {QStringLiteral("stateCode"), QStringLiteral("27")}},
                         m_account.token).status, 200);
     CompanyDetailsPage page(m_session->auth());
     page.resize(1280, 900);
@@ -194,6 +195,8 @@ void TestSettings::companyDetails()
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
     QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
     page.upiQrBox()->setChecked(true);
+    QCOMPARE(page.registrationType()->currentText(), QStringLiteral("Regular"));
+    page.registrationType()->setCurrentText(QStringLiteral("Composition"));
     page.saveButton()->click();
     QCOMPARE(page.saveButton()->text(), QStringLiteral("Saving..."));
     QVERIFY(!page.cancelButton()->isEnabled());
@@ -208,6 +211,8 @@ void TestSettings::companyDetails()
     QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27ABCDE1234F1Z0")); // upper case, as GSTINs are written
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
     QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
+    QCOMPARE(stored.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Composition"));
+    QCOMPARE(stored.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27")); // not on the page: kept
     grabToPng(&page, QStringLiteral("settings-company"));
 
     // A refused save keeps the form; Cancel leaves for the register.
