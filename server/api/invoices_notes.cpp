@@ -1,5 +1,6 @@
 #include "api/invoices_notes.h"
 
+#include "api/Fields.h"
 #include "api/payments.h"
 #include "format/Format.h"
 #include "format/Money.h"
@@ -155,6 +156,7 @@ QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessCl
     const QString originalNumber = billing::originalNumber(payload);
     if (originalNumber.isEmpty())
         throw HttpError(422, QStringLiteral("A %1 needs the number of the invoice it adjusts.").arg(lower(noteKind.label)));
+    http::checkLength(originalNumber, kIdentifierChars, QStringLiteral("The original invoice number"));
     if (!billing::noteReasons().contains(billing::noteReason(payload)))
         throw HttpError(422, QStringLiteral("Choose the reason for the %1: %2.").arg(lower(noteKind.label), billing::noteReasons().join(QStringLiteral(", "))));
 

@@ -8,6 +8,7 @@
 #include "billing/RegisterRows.h"
 #include "shell/ScreenRegistry.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 
@@ -35,6 +36,7 @@ private Q_SLOTS:
 
     void returnFromTheInvoicesRow();
     void returnByTypedNumber();
+    void compositionDealerBillsWithoutTax();
 
 private:
     qint64 riceInStock(double quantity)
@@ -156,6 +158,34 @@ void TestNotes::returnByTypedNumber()
              qPrintable(editor->saveMessage()->errorText()));
     QCOMPARE(editor->lines()->rows().at(0)->quantity()->value(), 4.0); // what was typed stays
     QCOMPARE(stock(rice), 8.0);
+}
+
+// The profile's registration goes into each new document, and the editor, the stored total and the
+// summary follow the engine: a composition dealer's bill carries no tax.
+void TestNotes::compositionDealerBillsWithoutTax()
+{
+    seedShop();
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"), {{"companyName", "Green Leaf Traders"}, {"phone", "98300 11111"},
+                                                                 {"gstin", "27AAPFU0939F1ZV"}, {"registrationType", "Composition"}}, m_account.token).status, 200);
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    QTRY_VERIFY(!screen->isLoading());
+    screen->openCreate();
+    InvoiceEditor* editor = screen->editor();
+    QTRY_VERIFY(editor->businessDetailsReady());
+    QCOMPARE(m_store->company().value("registrationType").toString(), QStringLiteral("Composition"));
+    m_store->setItems({QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"quantity", 2}, {"rate", 100}, {"taxRate", 18}}});
+    TaxSummary* taxes = editor->taxSummary();
+    QCOMPARE(taxes->figureLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Round Off"), QStringLiteral("Total")}));
+    QCOMPARE(taxes->figure(QStringLiteral("Total")), QStringLiteral("₹200.00"));
+    QVERIFY(taxes->billOfSupplyNote()->isVisible());
+    QVERIFY(!taxes->billOfSupply()->isVisible()); // no choice to make: every bill is one
+    QVERIFY(!taxes->reverseCharge()->isVisible());
+    editor->bottomSaveButton()->click();
+    QTRY_VERIFY(!screen->drawer()->isOpen());
+    const QJsonObject saved = stored(QStringLiteral("INV-2026-001"));
+    QCOMPARE(saved.value("total").toDouble(), 200.0);
+    QCOMPARE(saved.value("payload").toObject().value("company").toObject().value("registrationType").toString(), QStringLiteral("Composition"));
 }
 
 QTEST_MAIN(TestNotes)
