@@ -103,8 +103,8 @@ void NoteSection::loadOriginal()
                   const QString type = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
                   const billing::DocumentKind& kind = billing::documentKind(type);
                   if (!kind.takesNotes) {
-                      m_message->showError(QStringLiteral("%1 is a %2: a %3 adjusts an invoice.")
-                                               .arg(number, kind.label.toLower(), billing::documentKind(m_kind).label.toLower()));
+                      m_message->showError(
+                          QStringLiteral("%1 is a %2: a %3 adjusts an invoice.").arg(number, kind.label.toLower(), billing::documentKind(m_kind).label.toLower()));
                       return;
                   }
                   m_store->takeOriginal(record);
@@ -112,8 +112,7 @@ void NoteSection::loadOriginal()
               })
         .onFailed(this, [this](const ApiError& error) {
             m_load->setEnabled(true);
-            m_message->showError(error.status() == 404 ? QStringLiteral("No saved invoice is numbered %1.").arg(m_number->text().trimmed())
-                                                       : error.message());
+            m_message->showError(error.status() == 404 ? QStringLiteral("No saved invoice is numbered %1.").arg(m_number->text().trimmed()) : error.message());
         });
 }
 

@@ -48,7 +48,10 @@ QString amount(qint64 paise)
 } // namespace
 
 TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent)
-    : QWidget(parent), m_store(store), m_taxed(billing::documentKind(kind).taxed), m_note(billing::documentKind(kind).refersToOriginal)
+    : QWidget(parent)
+    , m_store(store)
+    , m_taxed(billing::documentKind(kind).taxed)
+    , m_note(billing::documentKind(kind).refersToOriginal)
 {
     setObjectName(QStringLiteral("taxSummary"));
     auto* column = new QVBoxLayout(this);

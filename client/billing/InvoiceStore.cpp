@@ -2,12 +2,12 @@
 
 #include "billing/InvoiceGateway.h"
 #include "billing/SampleDocument.h"
+#include "format/Format.h"
 #include "rules/BankDetails.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Notes.h"
 #include "rules/Numbering.h"
-#include "format/Format.h"
 
 #include <QDate>
 #include <QJsonDocument>

@@ -226,11 +226,8 @@ void SalesDashboard::setupColumns()
         return value(record, role);
     };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
-                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
-                         column(QStringLiteral("Mode"), 66, &rowMode),
-                         numberColumn,
-                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
-                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
+                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge), column(QStringLiteral("Mode"), 66, &rowMode), numberColumn,
+                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone), column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);

@@ -44,7 +44,8 @@ void SalesDashboard::buildMenu()
         {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
         {QStringLiteral("payment"), [this](const QString& b) { recordPayment(b); }},
         {QStringLiteral("return"), [this](const QString& b) { returnDocument(b); }},
-        {QStringLiteral("eway"), [this](const QString& b) {
+        {QStringLiteral("eway"),
+         [this](const QString& b) {
              closeMenu();
              Q_EMIT navigate(QStringLiteral("eway-bills"), QJsonObject{{QStringLiteral("invoiceNumber"), b}});
          }},

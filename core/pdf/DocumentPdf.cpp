@@ -1,11 +1,11 @@
 #include "pdf/DocumentPdf.h"
 
-#include "pdf/DocumentPdfParts.h"
-#include "pdf/UpiQr.h"
 #include "format/Format.h"
 #include "gst/Engine.h"
 #include "gst/Gstin.h"
 #include "gst/States.h"
+#include "pdf/DocumentPdfParts.h"
+#include "pdf/UpiQr.h"
 #include "rules/Notes.h"
 
 #include <QBuffer>

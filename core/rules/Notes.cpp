@@ -13,18 +13,14 @@ namespace {
 
 QJsonObject group(const QJsonObject& document, const char* name) { return document.value(QLatin1String(name)).toObject(); }
 
-QString invoiceText(const QJsonObject& document, const char* field)
-{
-    return toText(group(document, "invoice").value(QLatin1String(field))).trimmed();
-}
+QString invoiceText(const QJsonObject& document, const char* field) { return toText(group(document, "invoice").value(QLatin1String(field))).trimmed(); }
 
 } // namespace
 
 const QStringList& noteReasons()
 {
-    static const QStringList reasons{QStringLiteral("Sales return"),          QStringLiteral("Post-sale discount"),
-                                     QStringLiteral("Deficiency in services"), QStringLiteral("Correction in invoice"),
-                                     QStringLiteral("Change in POS"),          QStringLiteral("Others")};
+    static const QStringList reasons{QStringLiteral("Sales return"),          QStringLiteral("Post-sale discount"), QStringLiteral("Deficiency in services"),
+                                     QStringLiteral("Correction in invoice"), QStringLiteral("Change in POS"),      QStringLiteral("Others")};
     return reasons;
 }
 

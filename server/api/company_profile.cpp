@@ -24,8 +24,7 @@ using http::HttpError;
 
 // The fields, in the order clients send and show them.
 constexpr std::array<Field, 13> kFields{{
-    {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
-     .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
+    {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo", .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
     {.json = "companyName", .column = "company_name", .label = "Company name", .maxChars = kNameChars},
     {.json = "phoneCountryCode", .column = "phone_country_code", .label = "Phone country code", .fallback = "+91"},

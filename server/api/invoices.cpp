@@ -3,26 +3,26 @@
 // once per account); the list figures (total, client, status) and the register's summary are derived
 // from it on every save with the same totals rules as the client's document store. Saving a sale
 // moves stock in the same transaction.
+#include "Service.h"
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/invoices_checks.h"
 #include "api/invoices_notes.h"
 #include "api/invoices_store.h"
 #include "api/payments.h"
-#include "ledger/DocumentStock.h"
-#include "ledger/SaleRecord.h"
+#include "db/Database.h"
 #include "format/Format.h"
 #include "format/Money.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
+#include "http/Http.h"
+#include "ledger/DocumentStock.h"
+#include "ledger/SaleRecord.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Notes.h"
 #include "rules/Numbering.h"
-#include "gst/Gstin.h"
-#include "gst/States.h"
 #include "rules/Totals.h"
-#include "db/Database.h"
-#include "http/Http.h"
-#include "Service.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -312,14 +312,15 @@ void saveInvoice(Context& ctx)
     if (!createOnly)
         payload = withStoredEwayBill(sql, ctx.accountId(), number, std::move(payload));
     const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
-    const auto row = sql.one(
-        QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
-                       "logo_hash, signature_hash, original_number, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (account_id, invoice_number) ")
-            + onConflict(createOnly)
-            + QStringLiteral("RETURNING id, status, total_paise, client_name, created_at, updated_at, document_type, settled_paise, credited_paise, adjusted_by"),
-        {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
-         totalPaise, stored.logoHash, stored.signatureHash, adjusted.isEmpty() ? QStringLiteral("") : adjusted, now, now});
+    const auto row =
+        sql.one(QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
+                               "logo_hash, signature_hash, original_number, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (account_id, invoice_number) ")
+                    + onConflict(createOnly)
+                    + QStringLiteral(
+                        "RETURNING id, status, total_paise, client_name, created_at, updated_at, document_type, settled_paise, credited_paise, adjusted_by"),
+                {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
+                 totalPaise, stored.logoHash, stored.signatureHash, adjusted.isEmpty() ? QStringLiteral("") : adjusted, now, now});
     if (!row && createOnly)
         throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)

@@ -133,8 +133,9 @@ void checkReturn(const ledger::ItemMatcher& items, const QString& originalNumber
         const double before = earlier.count(key) ? earlier.at(key) : 0;
         if (q + before > it->second + kQuantityEpsilon) {
             const double left = std::max(0.0, it->second - before);
-            throw HttpError(422, QStringLiteral("Only %1 of %2 can be returned: invoice %3 sold %4 and %5 came back earlier.")
-                                     .arg(quantityText(left), back.names.at(key), originalNumber, quantityText(it->second), quantityText(before)));
+            throw HttpError(422,
+                            QStringLiteral("Only %1 of %2 can be returned: invoice %3 sold %4 and %5 came back earlier.")
+                                .arg(quantityText(left), back.names.at(key), originalNumber, quantityText(it->second), quantityText(before)));
         }
     }
     if (!any)
@@ -149,8 +150,7 @@ QString storedOriginal(db::Sql& sql, qint64 accountId, const QString& number)
     return row ? row->value(QStringLiteral("original_number")).toString() : QString();
 }
 
-QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessClock& clock, const QString& number, const QString& kind,
-                        QJsonObject payload)
+QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessClock& clock, const QString& number, const QString& kind, QJsonObject payload)
 {
     const billing::DocumentKind& noteKind = billing::documentKind(kind);
     const QString originalNumber = billing::originalNumber(payload);
@@ -162,10 +162,11 @@ QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessCl
 
     // Another account's document reads as none: the same answer as for a number never saved.
     const QString lock = sql.dialect() == db::Dialect::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
-    const auto row = sql.one(QStringLiteral("SELECT document_type, status, total_paise, created_at, %1 FROM invoices WHERE account_id = ? AND invoice_number = ?")
-                                     .arg(payloadColumn(sql))
-                                 + lock,
-                             {accountId, originalNumber});
+    const auto row =
+        sql.one(QStringLiteral("SELECT document_type, status, total_paise, created_at, %1 FROM invoices WHERE account_id = ? AND invoice_number = ?")
+                        .arg(payloadColumn(sql))
+                    + lock,
+                {accountId, originalNumber});
     if (!row || originalNumber == number)
         throw HttpError(422, QStringLiteral("No saved invoice is numbered %1.").arg(originalNumber));
     const billing::DocumentKind& originalKind = billing::documentKind(row->value(QStringLiteral("document_type")).toString());
@@ -189,7 +190,9 @@ QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessCl
         const qint64 room = row->value(QStringLiteral("total_paise")).toLongLong() + a.debitedPaise - a.creditedPaise;
         const qint64 total = billing::computeTotals(payload).totalPaise;
         if (total > room)
-            throw HttpError(422, QStringLiteral("Credit notes can take at most %1 off invoice %2; this one takes %3.").arg(money(std::max<qint64>(0, room)), originalNumber, money(total)));
+            throw HttpError(422,
+                            QStringLiteral("Credit notes can take at most %1 off invoice %2; this one takes %3.")
+                                .arg(money(std::max<qint64>(0, room)), originalNumber, money(total)));
     }
     return payload;
 }
@@ -212,8 +215,9 @@ void checkAdjusted(db::Sql& sql, qint64 accountId, const QString& number, const 
         const auto it = sold.byKey.find(key);
         const double now = it == sold.byKey.end() ? 0 : it->second;
         if (back > now + kQuantityEpsilon)
-            throw HttpError(422, QStringLiteral("Credit notes brought back %1 of a line of %2: the invoice must still sell at least that many.")
-                                     .arg(quantityText(back), number));
+            throw HttpError(422,
+                            QStringLiteral("Credit notes brought back %1 of a line of %2: the invoice must still sell at least that many.")
+                                .arg(quantityText(back), number));
     }
     const Adjustment a = adjustment(notes);
     if (a.creditedPaise > totalPaise + a.debitedPaise)

@@ -19,8 +19,7 @@ QString storedOriginal(db::Sql& sql, qint64 accountId, const QString& number);
 // back; the live credit notes together take at most the original's total and its debit notes' off.
 // Gives the payload with what a note takes from the original (its buyer, seller registration, place
 // of supply and date). On PostgreSQL the original's row stays locked until the save ends.
-QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessClock& clock, const QString& number, const QString& kind,
-                        QJsonObject payload);
+QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessClock& clock, const QString& number, const QString& kind, QJsonObject payload);
 
 // A document that live notes adjust, about to be saved again: 422 when the save would cancel it, make it
 // a kind that takes no notes, sell less than its returns brought back or charge less than its credit

@@ -163,8 +163,9 @@ Bill findBill(db::Sql& sql, qint64 accountId, const Allocation& a)
         const billing::DocumentKind& kind = billing::documentKind(row->value(QStringLiteral("document_type")).toString());
         const QString status = row->value(QStringLiteral("status")).toString();
         if (kind.saleSign <= 0 || status.trimmed().compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
-            throw HttpError(422, QStringLiteral("%1 is %2: it takes no payment.")
-                                     .arg(a.documentNumber, kind.saleSign <= 0 ? QStringLiteral("a ") + kind.label.toLower() : QStringLiteral("cancelled")));
+            throw HttpError(422,
+                            QStringLiteral("%1 is %2: it takes no payment.")
+                                .arg(a.documentNumber, kind.saleSign <= 0 ? QStringLiteral("a ") + kind.label.toLower() : QStringLiteral("cancelled")));
         return {row->value(QStringLiteral("id")).toLongLong(), a.documentNumber, row->value(QStringLiteral("client_name")).toString(), std::nullopt,
                 payments::rowBalance(*row).duePaise};
     }

@@ -142,7 +142,8 @@ SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
     const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise, sale_sign"), kSales);
-    const db::Row totals = *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue").arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)) + d.from, d.params);
+    const db::Row totals =
+        *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue").arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)) + d.from, d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
     for (const LineGroup& g : lineGroups(p)) {
@@ -235,9 +236,10 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
-                                                  "AND created_at >= ? AND created_at < ?"),
-                                   {m_accountId, p.fromMs, p.toMs});
+    const auto undated =
+        m_sql.all(QStringLiteral("SELECT created_at, total_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                 "AND created_at >= ? AND created_at < ?"),
+                  {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
         const int sign = row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1;
@@ -281,9 +283,8 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
         const QString issue = row.value(QStringLiteral("issue_date")).toString();
         const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
         out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
-                       row.value(QStringLiteral("document_type")).toString(),
-                       issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
-                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
+                       row.value(QStringLiteral("document_type")).toString(), issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate),
+                       created, row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
                        row.value(QStringLiteral("settled_paise")).toLongLong() > 0, row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
@@ -332,12 +333,13 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
     const QString key = ledger::partyKey(party.fullName);
     PartyLedger out;
     const db::Dialect dialect = m_sql.dialect();
-    const db::Row before = *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
-                                                     "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
-                                                     "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
-                                          .arg(sumSql(dialect, kSignedTotal),
-                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
-                                      {m_accountId, key, p.firstText(), p.fromMs});
+    const db::Row before =
+        *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
+                                  "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
+                                  "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
+                       .arg(sumSql(dialect, kSignedTotal),
+                            sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
+                   {m_accountId, key, p.firstText(), p.fromMs});
     PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
     out.openingPaise = addPaise(subtractPaise(addPaise(party.openingPaise, sumPaise(before.value(QStringLiteral("debit")))),
                                               sumPaise(before.value(QStringLiteral("credit")))),
@@ -347,8 +349,8 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
         const QString description = QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number);
         if (s.sign < 0) {
             // A credit note is a credit to the buyer's account, whatever its status says.
-            moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Credit Note"), description, reference, 0,
-                                                 s.totalPaise, 0}});
+            moves.moves.push_back(
+                {s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Credit Note"), description, reference, 0, s.totalPaise, 0}});
             continue;
         }
         moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"), description, reference, s.totalPaise, 0, 0}});
@@ -377,8 +379,8 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
     for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
-                                          .arg(sumSql(sql.dialect(), kSignedTotal))))
+    for (const db::Row& row : sql.all(
+             QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id").arg(sumSql(sql.dialect(), kSignedTotal))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
 }

@@ -74,7 +74,7 @@ struct Sale {
     qint64 totalPaise = 0;
     bool paid = false;
     bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
-    int sign = 1; // -1: a credit note, which takes its total off the sales
+    int sign = 1;             // -1: a credit note, which takes its total off the sales
 };
 
 struct LedgerEntry {

@@ -1,13 +1,13 @@
 #include "ledger/SaleRecord.h"
 
 #include "format/Format.h"
+#include "gst/Engine.h"
 #include "ledger/DocumentStock.h"
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Notes.h"
-#include "gst/Engine.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -128,8 +128,9 @@ struct DocumentFigures {
 
 DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1, isPaid(doc.status), issueDay(payload),
-                      partyKey(doc.clientName), {}};
+    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1,
+                      isPaid(doc.status),        issueDay(payload),
+                      partyKey(doc.clientName),  {}};
     if (f.sale)
         f.parts = itemParts(items, doc.kind, payload, doc.totalPaise);
     return f;

@@ -165,8 +165,12 @@ void TestNotes::returnByTypedNumber()
 void TestNotes::compositionDealerBillsWithoutTax()
 {
     seedShop();
-    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"), {{"companyName", "Green Leaf Traders"}, {"phone", "98300 11111"},
-                                                                 {"gstin", "27AAPFU0939F1ZV"}, {"registrationType", "Composition"}}, m_account.token).status, 200);
+    QCOMPARE(m_api
+                 ->put(QStringLiteral("/api/company-profile"),
+                       {{"companyName", "Green Leaf Traders"}, {"phone", "98300 11111"}, {"gstin", "27AAPFU0939F1ZV"}, {"registrationType", "Composition"}},
+                       m_account.token)
+                 .status,
+             200);
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
     QTRY_VERIFY(!screen->isLoading());

@@ -1,7 +1,7 @@
 // Credit notes name the invoice they adjust, their reason and the buyer's registration; bills of
 // supply print no tax at all. Read back with poppler's pdftotext; pictures go to build/screens/.
-#include "support/PdfReadBack.h"
 #include "pdf/DocumentPdf.h"
+#include "support/PdfReadBack.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -53,10 +53,10 @@ void TestPdfNotes::creditNote()
         "originalNumber":"INV-2026-001","originalDate":"2026-04-10","reason":"Sales return","placeOfSupply":"29","dueDate":"2026-04-26"})"));
     const test::PdfReadBack back = test::readPdf(renderDocumentPdf(record(payload), QString(), BankDetails{}), QStringLiteral("pdf-credit-note"), 100);
     QCOMPARE(back.pages, 1);
-    for (const char* line : {"CREDIT NOTE", "Credit Note #:", "CN-2026-001", "Credit Note Date:", "Original Invoice #:", "INV-2026-001",
-                             "Original Invoice Date:", "2026-04-10", "Reason: Sales return", "Place of Supply: 29-Karnataka",
-                             "GSTIN: 29AAGCB7383J1Z4", "State: Karnataka (29)", "IGST 12%", "240.00", "Authorized Signatory",
-                             "Total amount (in words): INR Two Thousand Two Hundred Forty Rupees Only."})
+    for (const char* line :
+         {"CREDIT NOTE", "Credit Note #:", "CN-2026-001", "Credit Note Date:", "Original Invoice #:", "INV-2026-001", "Original Invoice Date:", "2026-04-10",
+          "Reason: Sales return", "Place of Supply: 29-Karnataka", "GSTIN: 29AAGCB7383J1Z4", "State: Karnataka (29)", "IGST 12%", "240.00",
+          "Authorized Signatory", "Total amount (in words): INR Two Thousand Two Hundred Forty Rupees Only."})
         QVERIFY2(back.hasLine(QString::fromUtf8(line)), line);
     // The original's number and date stand under the note's own, in the cells of the invoice's place of supply and due date.
     const test::PdfWord* number = back.find(QStringLiteral("CN-2026-001"));
@@ -83,7 +83,8 @@ void TestPdfNotes::billOfSupply_data()
     QTest::newRow("composition barcode bill") << saleTo(composition, "barcode", head) << "BILL OF SUPPLY" << true << true;
     QTest::newRow("unregistered business") << saleTo(unregistered, "invoice", head) << "BILL OF SUPPLY" << false << false;
     QTest::newRow("composition credit note") << saleTo(composition, "credit-note", json(R"({"number":"CN-2026-001","originalNumber":"INV-2026-004",
-        "originalDate":"2026-04-12","reason":"Sales return"})")) << "CREDIT NOTE" << true << true;
+        "originalDate":"2026-04-12","reason":"Sales return"})"))
+                                             << "CREDIT NOTE" << true << true;
     // A regular dealer's bill of exempt goods, printed as a bill of supply by choice.
     QJsonObject exempt = saleTo(json(kPune), "invoice", json(R"({"number":"INV-2026-005","billOfSupply":true})"));
     exempt.insert("items", QJsonArray{json(R"({"productName":"Fresh milk","hsnSac":"0401","quantity":4,"rate":27,"taxRate":0})")});

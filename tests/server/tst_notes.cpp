@@ -19,8 +19,7 @@ QString path(const QString& number) { return QStringLiteral("/api/invoices/") + 
 
 QJsonObject line(const QString& name, double quantity, double rate = 100)
 {
-    return QJsonObject{{QStringLiteral("productName"), name}, {QStringLiteral("quantity"), quantity}, {QStringLiteral("rate"), rate},
-                       {QStringLiteral("taxRate"), 0}};
+    return QJsonObject{{QStringLiteral("productName"), name}, {QStringLiteral("quantity"), quantity}, {QStringLiteral("rate"), rate}, {QStringLiteral("taxRate"), 0}};
 }
 
 const QJsonObject kRavi{{QStringLiteral("name"), QStringLiteral("Ravi Kumar")}, {QStringLiteral("gstin"), QStringLiteral("29AAGCB7383J1Z4")}};
@@ -31,8 +30,10 @@ QJsonObject invoice(const QString& number, const QJsonArray& lines, const QStrin
     return QJsonObject{{QStringLiteral("documentType"), QStringLiteral("invoice")},
                        {QStringLiteral("company"), kPune},
                        {QStringLiteral("client"), kRavi},
-                       {QStringLiteral("invoice"), QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("status"), status},
-                                                               {QStringLiteral("issueDate"), QStringLiteral("2026-04-10")}}},
+                       {QStringLiteral("invoice"),
+                        QJsonObject{{QStringLiteral("number"), number},
+                                    {QStringLiteral("status"), status},
+                                    {QStringLiteral("issueDate"), QStringLiteral("2026-04-10")}}},
                        {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 0}}},
                        {QStringLiteral("items"), lines}};
 }
@@ -43,10 +44,14 @@ QJsonObject note(const QString& kind, const QString& number, const QString& orig
     return QJsonObject{{QStringLiteral("documentType"), kind},
                        {QStringLiteral("company"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Pune Traders")}}},
                        // Today's record of the buyer: the note prints the invoice's instead.
-                       {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Ravi Kumar")}, {QStringLiteral("stateCode"), QStringLiteral("27")}}},
-                       {QStringLiteral("invoice"), QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("status"), status},
-                                                               {QStringLiteral("issueDate"), QStringLiteral("2026-04-12")},
-                                                               {QStringLiteral("originalNumber"), original}, {QStringLiteral("reason"), reason}}},
+                       {QStringLiteral("client"),
+                        QJsonObject{{QStringLiteral("name"), QStringLiteral("Ravi Kumar")}, {QStringLiteral("stateCode"), QStringLiteral("27")}}},
+                       {QStringLiteral("invoice"),
+                        QJsonObject{{QStringLiteral("number"), number},
+                                    {QStringLiteral("status"), status},
+                                    {QStringLiteral("issueDate"), QStringLiteral("2026-04-12")},
+                                    {QStringLiteral("originalNumber"), original},
+                                    {QStringLiteral("reason"), reason}}},
                        {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 0}}},
                        {QStringLiteral("items"), lines}};
 }
@@ -65,7 +70,12 @@ qint64 createItem(ApiClient& api, const Account& who, const QString& name, doubl
 
 double stock(ApiClient& api, const Account& who, qint64 id)
 {
-    return api.get(QStringLiteral("/api/items/%1").arg(id), who.token).object().value(QStringLiteral("item")).toObject().value(QStringLiteral("openingQuantity")).toDouble();
+    return api.get(QStringLiteral("/api/items/%1").arg(id), who.token)
+        .object()
+        .value(QStringLiteral("item"))
+        .toObject()
+        .value(QStringLiteral("openingQuantity"))
+        .toDouble();
 }
 
 QJsonObject record(ApiClient& api, const Account& who, const QString& number)
@@ -85,7 +95,11 @@ QJsonObject summary(ApiClient& api, const Account& who, const QString& number, c
 double salesTotal(ApiClient& api, const Account& who)
 {
     return api.get(QStringLiteral("/api/reports/financial?startDate=2026-04-01&endDate=2026-04-30"), who.token)
-        .object().value(QStringLiteral("summary")).toObject().value(QStringLiteral("salesTotal")).toDouble();
+        .object()
+        .value(QStringLiteral("summary"))
+        .toObject()
+        .value(QStringLiteral("salesTotal"))
+        .toDouble();
 }
 
 QJsonObject ledger(ApiClient& api, const Account& who, qint64 customer)
@@ -137,8 +151,8 @@ void NotesTest::salesReturn()
     QCOMPARE(save(api, me, first).status, 200); // a re-save moves nothing
     QCOMPARE(stock(api, me, kurta), 7.0);
 
-    const QJsonObject second = note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-002"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
-                                    {line(QStringLiteral("Kurta"), 4)});
+    const QJsonObject second = note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-002"), QStringLiteral("INV-2026-001"),
+                                    QStringLiteral("Sales return"), {line(QStringLiteral("Kurta"), 4)});
     r = save(api, me, second);
     QCOMPARE(r.status, 422);
     QVERIFY2(r.message().startsWith(QStringLiteral("Only 3 of Kurta can be returned")), qPrintable(r.message()));
@@ -167,18 +181,28 @@ void NotesTest::notesNetTheMoney()
     ApiClient api(svc.baseUrl());
     QV_ACCOUNT(me, api, "owner");
     const qint64 kurta = createItem(api, me, QStringLiteral("Kurta"), 10);
-    const Reply customer = api.post(QStringLiteral("/api/customers"), {{QStringLiteral("fullName"), QStringLiteral("Ravi Kumar")},
-                                                                       {QStringLiteral("partyType"), QStringLiteral("customer")}}, me.token);
+    const Reply customer =
+        api.post(QStringLiteral("/api/customers"),
+                 {{QStringLiteral("fullName"), QStringLiteral("Ravi Kumar")}, {QStringLiteral("partyType"), QStringLiteral("customer")}}, me.token);
     QCOMPARE(customer.status, 201);
     const qint64 ravi = customer.object().value(QStringLiteral("customer")).toObject().value(QStringLiteral("id")).toInteger();
     QCOMPARE(save(api, me, invoice(QStringLiteral("INV-2026-001"), {line(QStringLiteral("Kurta"), 5)})).status, 200);
 
-    QCOMPARE(save(api, me, note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
-                                {line(QStringLiteral("Kurta"), 2)})).status, 200);
-    QCOMPARE(save(api, me, note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-002"), QStringLiteral("INV-2026-001"), QStringLiteral("Post-sale discount"),
-                                {line(QStringLiteral("Discount on Kurta"), 1, 50)})).status, 200);
-    QCOMPARE(save(api, me, note(QStringLiteral("debit-note"), QStringLiteral("DN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Correction in invoice"),
-                                {line(QStringLiteral("Freight missed"), 1, 30)})).status, 200);
+    QCOMPARE(save(api, me,
+                  note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
+                       {line(QStringLiteral("Kurta"), 2)}))
+                 .status,
+             200);
+    QCOMPARE(save(api, me,
+                  note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-002"), QStringLiteral("INV-2026-001"), QStringLiteral("Post-sale discount"),
+                       {line(QStringLiteral("Discount on Kurta"), 1, 50)}))
+                 .status,
+             200);
+    QCOMPARE(save(api, me,
+                  note(QStringLiteral("debit-note"), QStringLiteral("DN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Correction in invoice"),
+                       {line(QStringLiteral("Freight missed"), 1, 30)}))
+                 .status,
+             200);
     QCOMPARE(stock(api, me, kurta), 7.0); // only the return moved stock
 
     QCOMPARE(salesTotal(api, me), 500.0 - 200 - 50 + 30);
@@ -201,16 +225,19 @@ void NotesTest::notesNetTheMoney()
     QCOMPARE(row.value(QStringLiteral("adjustedBy")).toString(), original.value(QStringLiteral("adjustedBy")).toString());
     QCOMPARE(summary(api, me, QStringLiteral("CN-2026-001"), QStringLiteral("credit-note")).value(QStringLiteral("balanceDue")).toDouble(), 0.0);
     QCOMPARE(record(api, me, QStringLiteral("DN-2026-001")).value(QStringLiteral("balanceDue")).toDouble(), 30.0);
-    const QJsonArray open = api.get(QStringLiteral("/api/payments/open-bills?direction=in&partyName=Ravi%20Kumar"), me.token)
-                                .object().value(QStringLiteral("bills")).toArray();
+    const QJsonArray open =
+        api.get(QStringLiteral("/api/payments/open-bills?direction=in&partyName=Ravi%20Kumar"), me.token).object().value(QStringLiteral("bills")).toArray();
     QStringList bills;
     for (const QJsonValue& b : open)
-        bills << QStringLiteral("%1 %2").arg(b.toObject().value(QStringLiteral("documentNumber")).toString()).arg(b.toObject().value(QStringLiteral("balanceDue")).toDouble());
+        bills << QStringLiteral("%1 %2")
+                     .arg(b.toObject().value(QStringLiteral("documentNumber")).toString())
+                     .arg(b.toObject().value(QStringLiteral("balanceDue")).toDouble());
     QCOMPARE(bills, (QStringList{QStringLiteral("INV-2026-001 250"), QStringLiteral("DN-2026-001 30")}));
 
     // 530 charged, 250 credited: a note of 281 would credit more than the invoice and its debit note charged.
-    const Reply over = save(api, me, note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-003"), QStringLiteral("INV-2026-001"), QStringLiteral("Others"),
-                                          {line(QStringLiteral("Goodwill"), 1, 281)}));
+    const Reply over = save(api, me,
+                            note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-003"), QStringLiteral("INV-2026-001"), QStringLiteral("Others"),
+                                 {line(QStringLiteral("Goodwill"), 1, 281)}));
     QCOMPARE(over.status, 422);
     QCOMPARE(salesTotal(api, me), 280.0);
 }
@@ -221,12 +248,17 @@ void NotesTest::noteTakesTheInvoicesBuyerAndHead()
     QV_START_SERVICE(svc);
     ApiClient api(svc.baseUrl());
     QV_ACCOUNT(me, api, "owner");
-    QJsonObject sale = invoice(QStringLiteral("INV-2026-001"), {QJsonObject{{QStringLiteral("productName"), QStringLiteral("Kurta")}, {QStringLiteral("quantity"), 5},
-                                                                            {QStringLiteral("rate"), 1000}, {QStringLiteral("taxRate"), 12}}});
+    QJsonObject sale = invoice(QStringLiteral("INV-2026-001"),
+                               {QJsonObject{{QStringLiteral("productName"), QStringLiteral("Kurta")},
+                                            {QStringLiteral("quantity"), 5},
+                                            {QStringLiteral("rate"), 1000},
+                                            {QStringLiteral("taxRate"), 12}}});
     QCOMPARE(save(api, me, sale).status, 200); // Pune to a Karnataka GSTIN: IGST
     QJsonObject back = note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
-                            {QJsonObject{{QStringLiteral("productName"), QStringLiteral("Kurta")}, {QStringLiteral("quantity"), 1},
-                                         {QStringLiteral("rate"), 1000}, {QStringLiteral("taxRate"), 12}}});
+                            {QJsonObject{{QStringLiteral("productName"), QStringLiteral("Kurta")},
+                                         {QStringLiteral("quantity"), 1},
+                                         {QStringLiteral("rate"), 1000},
+                                         {QStringLiteral("taxRate"), 12}}});
     const Reply r = save(api, me, back);
     QVERIFY2(r.status == 200, qPrintable(r.describe()));
     const QJsonObject stored = record(api, me, QStringLiteral("CN-2026-001"));
@@ -300,8 +332,11 @@ void NotesTest::adjustedInvoiceIsGuarded()
     ApiClient api(svc.baseUrl());
     QV_ACCOUNT(me, api, "owner");
     QCOMPARE(save(api, me, invoice(QStringLiteral("INV-2026-001"), {line(QStringLiteral("Kurta"), 5)})).status, 200);
-    QCOMPARE(save(api, me, note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
-                                {line(QStringLiteral("Kurta"), 2)})).status, 200);
+    QCOMPARE(save(api, me,
+                  note(QStringLiteral("credit-note"), QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), QStringLiteral("Sales return"),
+                       {line(QStringLiteral("Kurta"), 2)}))
+                 .status,
+             200);
     struct Case {
         const char* what;
         QJsonObject payload;
