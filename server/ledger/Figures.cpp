@@ -137,11 +137,14 @@ qint64 Figures::groupCost(const LineGroup& g)
 SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise"), kSales);
-    const db::Row totals =
-        *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue").arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))) + d.from, d.params);
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("taxable_paise, tax_paise"), kSales);
+    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue, %2 AS gst")
+                                          .arg(sumSql(m_sql.dialect(), QStringLiteral("taxable_paise")), sumSql(m_sql.dialect(), QStringLiteral("tax_paise")))
+                                          + d.from,
+                                      d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
+    out.gstPaise = sumPaise(totals.value(QStringLiteral("gst")));
     for (const LineGroup& g : lineGroups(p)) {
         out.itemsSold += g.quantity;
         out.costPaise = addPaise(out.costPaise, groupCost(g));
@@ -225,20 +228,20 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
     std::map<QDate, Day> days;
     const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, %1 AS total FROM invoices "
                                                 "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
-                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("total_paise"))),
+                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("taxable_paise"))),
                                  {m_accountId, p.firstText(), p.lastText()});
     for (const db::Row& row : dated) {
         Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, total_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
                                                   "AND created_at >= ? AND created_at < ?"),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
         d.bills += 1;
-        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("total_paise")).toLongLong());
+        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("taxable_paise")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -269,7 +272,7 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
     const bool party = !partyKey.isNull();
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, is_paid, settled_paise"),
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, taxable_paise, is_paid, settled_paise"),
                           kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
@@ -278,7 +281,8 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
         out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
                        row.value(QStringLiteral("document_type")).toString(),
                        issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
-                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
+                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("taxable_paise")).toLongLong(),
+                       row.value(QStringLiteral("is_paid")).toBool(),
                        row.value(QStringLiteral("settled_paise")).toLongLong() > 0});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
@@ -367,9 +371,15 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
-                                          .arg(sumSql(sql.dialect(), QStringLiteral("total_paise")))))
+                                          .arg(sumSql(sql.dialect(), QStringLiteral("taxable_paise")))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
+}
+
+qint64 gstCollected(db::Sql& sql)
+{
+    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), QStringLiteral("tax_paise"))))
+                        ->value(QStringLiteral("gst")));
 }
 
 } // namespace qv::server::ledger

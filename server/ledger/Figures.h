@@ -15,8 +15,8 @@
 // movements. Money is whole paise; quantities are rounded to six decimals.
 //
 // A sale is a stored billing document that is not a quotation and not cancelled (drafts count),
-// dated by its issue day, else by its creation day in the business time zone; its amount is its
-// stored total. Revenue is the sum of sales; cost of goods sold is, per line, quantity × the line's
+// dated by its issue day, else by its creation day in the business time zone. Revenue is the sum of
+// the sales' taxable values (the GST they collect is a figure of its own, not income); cost of goods sold is, per line, quantity × the line's
 // own cost, else × the matched item's current purchase price (unmatched lines without a cost cost
 // nothing); profit is revenue less cost. Stock is the item's quantity; services hold no stock.
 namespace qv::server::ledger {
@@ -47,7 +47,8 @@ struct ItemSales {
 
 struct SalesTotals {
     qint64 bills = 0;
-    qint64 revenuePaise = 0;
+    qint64 revenuePaise = 0; // taxable value
+    qint64 gstPaise = 0;     // GST collected with the bills: not income
     double itemsSold = 0; // Σ quantity over the counting lines, matched or not
     qint64 costPaise = 0;
     qint64 profitPaise() const; // saturating
@@ -71,7 +72,8 @@ struct Sale {
     QString kind;
     QDate day;
     qint64 createdAt = 0;
-    qint64 totalPaise = 0;
+    qint64 totalPaise = 0;   // what the buyer owes
+    qint64 taxablePaise = 0; // the revenue of it
     bool paid = false;
     bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
 };
@@ -162,6 +164,8 @@ private:
 // Σ sales per account over all time (the administrator's summary reads it); accounts without sales
 // are left out.
 std::map<qint64, qint64> revenueByAccount(db::Sql& sql);
+// Σ GST collected over all accounts' sales (after revenueByAccount has filled in older documents).
+qint64 gstCollected(db::Sql& sql);
 
 // Quantities free of binary float noise (six decimals).
 double roundQuantity(double q);
