@@ -199,7 +199,7 @@ void AdminDashboard::showSummary()
     m_cards.value(QStringLiteral("Active Users"))->setValue(count("activeUsers"));
     m_cards.value(QStringLiteral("Inactive Users"))->setValue(count("inactiveUsers"));
     m_cards.value(QStringLiteral("Revenue"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRevenue")))));
-    m_cards.value(QStringLiteral("Revenue"))->setHint(QStringLiteral("+ %1 GST collected").arg(formatRupees(qv::toNumber(s.value(QLatin1String("totalGstCollected"))))));
+    m_cards.value(QStringLiteral("Revenue"))->setHint(QStringLiteral("+ %1 GST").arg(formatRupees(qv::toNumber(s.value(QLatin1String("totalGstCollected"))))));
     m_cards.value(QStringLiteral("Rewards Paid"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRewardsPaid")))));
     m_cards.value(QStringLiteral("Invoices"))->setValue(count("totalInvoices"));
     m_cards.value(QStringLiteral("Customers"))->setValue(count("totalCustomers"));
