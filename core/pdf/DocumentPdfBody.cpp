@@ -143,15 +143,6 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
     return cursor;
 }
 
-namespace {
-
-struct TotalsRow {
-    QString label;
-    double value;
-};
-
-// The rows of the totals box above "Total": taxable amount (with the discount before it when there
-// is one), the tax heads, the round off.
 QList<TotalsRow> totalsRows(const DrawnDocument& doc)
 {
     const auto& t = doc.totals;
@@ -178,6 +169,8 @@ QList<TotalsRow> totalsRows(const DrawnDocument& doc)
     rows << TotalsRow{QStringLiteral("Round Off"), t.roundOff};
     return rows;
 }
+
+namespace {
 
 // Rows 6 mm apart, 5 mm when a discount or reverse charge adds rows (or the page is tight), so the
 // box grows little.
