@@ -14,6 +14,7 @@ void registerAuth(http::Router& router);
 void registerSalesTeam(http::Router& router);
 void registerInvoices(http::Router& router);
 void registerInvoiceEmail(http::Router& router); // called by registerInvoices
+void registerInvoicePrints(http::Router& router); // called by registerInvoices
 void registerCompanyProfile(http::Router& router);
 void registerBankAccounts(http::Router& router);
 void registerSignatures(http::Router& router);
