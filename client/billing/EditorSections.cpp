@@ -227,6 +227,7 @@ QWidget* InvoiceEditor::buildBottomBar()
     row->addLayout(texts, 1);
     m_bottomSave = editor::button(m_texts.saveText, "primary", bar);
     m_bottomSave->setObjectName(QStringLiteral("saveDocument"));
+    addPrintButtons(row, bar);
     row->addWidget(m_bottomSave, 0, Qt::AlignTop);
     return bar;
 }

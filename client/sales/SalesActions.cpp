@@ -102,11 +102,11 @@ QFuture<QByteArray> SalesDashboard::buildPdf(const QJsonObject& row) const
         .unwrap();
 }
 
-void SalesDashboard::printDocument(const QString& billNumber)
+void SalesDashboard::printDocument(const QString& billNumber, bool askUser)
 {
     clearTexts();
     closeMenu();
-    fetchDocument(billNumber, [this, billNumber](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, askUser](const QJsonObject& row) {
         withDocumentSettings(row)
             .then([](const QJsonObject& printable) {
                 const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
@@ -115,9 +115,19 @@ void SalesDashboard::printDocument(const QString& billNumber)
                 });
             })
             .unwrap()
-            .then(this, [this](const std::pair<QJsonObject, BankDetails>& ready) {
-                const PrintPreview show = m_printPreview ? m_printPreview : PrintPreview(printing::showPrintPreview);
-                show(this, ready.first, field(ready.first, "business"), ready.second);
+            .then(this, [this, askUser](const std::pair<QJsonObject, BankDetails>& ready) {
+                if (m_printPreview) {
+                    m_printPreview(this, ready.first, field(ready.first, "business"), ready.second);
+                    return;
+                }
+                // The default paper of the kind, straight to the chosen printer or through the dialog.
+                printing::printStored(this, ready.first, field(ready.first, "business"), ready.second,
+                                      askUser ? printing::Ask::Always : printing::Ask::AsSet, [this](const printing::PrintOutcome& outcome) {
+                                          if (outcome.printed)
+                                              setSuccessText(outcome.message);
+                                          else if (!outcome.message.isEmpty())
+                                              setErrorText(outcome.message);
+                                      });
             })
             .onFailed(this, [this, billNumber](const std::exception& error) { reportFailure(billNumber, error); });
     });
@@ -133,6 +143,7 @@ void SalesDashboard::openDrawer(bool created, const QString& editing)
         closeMenu();
         load();
     });
+    connect(editor, &InvoiceEditor::printRequested, this, [this](const QString& number) { printDocument(number); });
     connect(editor, &InvoiceEditor::navigate, this, [this](const QString& key) {
         m_drawer->requestClose();
         Q_EMIT navigate(key);

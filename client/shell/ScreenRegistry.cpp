@@ -15,6 +15,7 @@
 #include "rules/MenuKeys.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BackupPage.h"
+#include "settings/PrintingPage.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
@@ -66,6 +67,7 @@ QList<Screen> table()
         {"banks", "", "", &make<BanksPage>},
         {"signatures", "", "", &make<SignaturesPage>},
         {"backup", "", "", &make<BackupPage>},
+        {"printing", "", "", &make<PrintingPage>},
     };
     QList<Screen> out;
     for (const menus::Screen& shared : menus::screens()) {

@@ -78,6 +78,7 @@ QList<Screen> screenTable()
         s("banks", "", "", "", {res("/api/bank-accounts", W)}),
         s("signatures", "", "", "", {res("/api/signatures", W)}),
         s("backup", "", "", "", {}),
+        s("printing", "", "", "", {}),
     };
 }
 
