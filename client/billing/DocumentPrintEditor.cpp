@@ -15,6 +15,17 @@
 
 namespace qv {
 
+void InvoiceEditor::addHeadPrintButton(QHBoxLayout* row, QWidget* head)
+{
+    if (m_kind != QLatin1String("barcode"))
+        return;
+    m_topSavePrint = editor::button(QStringLiteral("Save & Print"), "primary", head);
+    m_topSavePrint->setObjectName(QStringLiteral("saveAndPrintTop"));
+    m_topSavePrint->setToolTip(QStringLiteral("Saves the bill and prints it (Enter in the empty barcode field)"));
+    connect(m_topSavePrint, &QPushButton::clicked, this, &InvoiceEditor::saveAndPrint);
+    row->addWidget(m_topSavePrint, 0, Qt::AlignBottom);
+}
+
 void InvoiceEditor::addPrintButtons(QHBoxLayout* row, QWidget* bar)
 {
     if (m_kind != QLatin1String("barcode"))

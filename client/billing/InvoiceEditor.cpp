@@ -235,8 +235,10 @@ void InvoiceEditor::updateButtons()
     const bool enabled = businessDetailsReady() && !saving;
     m_topSave->setEnabled(enabled);
     m_bottomSave->setEnabled(enabled);
-    if (m_savePrint)
-        m_savePrint->setEnabled(enabled);
+    for (QPushButton* b : {m_savePrint, m_topSavePrint}) {
+        if (b)
+            b->setEnabled(enabled);
+    }
     m_topSave->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save to DB"));
     m_bottomSave->setText(saving ? QStringLiteral("Saving...") : m_texts.saveText);
     updateBusinessCard();

@@ -65,6 +65,7 @@ public:
     // Barcode bills only; null for the other kinds.
     QPushButton* printButton() const { return m_print; }
     QPushButton* savePrintButton() const { return m_savePrint; }
+    QPushButton* topSavePrintButton() const { return m_topSavePrint; }
     Card* businessCard() const { return m_businessCard; }
     QPushButton* createProfileButton() const { return m_createProfile; }
     // "Try Again" on the card shown when the profile could not be loaded.
@@ -111,7 +112,9 @@ private:
     QWidget* buildLines();
     QWidget* buildNotes();
     QWidget* buildBottomBar();
-    // The print buttons of a barcode bill's bottom bar, added to `row`.
+    // A barcode bill's print buttons: "Save & Print" in the head, "Print" and "Save & Print" in the
+    // bottom bar.
+    void addHeadPrintButton(class QHBoxLayout* row, QWidget* head);
     void addPrintButtons(class QHBoxLayout* row, QWidget* bar);
     void connectFields();
     void clearTaxes();
@@ -158,6 +161,7 @@ private:
     QPushButton* m_bottomSave = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_savePrint = nullptr;
+    QPushButton* m_topSavePrint = nullptr;
     bool m_printAfterSave = false;
 };
 

@@ -3,6 +3,8 @@
 #include "pdf/AmountWords.h"
 #include "pdf/UpiQr.h"
 #include "format/Format.h"
+#include "gst/Engine.h"
+#include "gst/States.h"
 
 #include <QImage>
 
@@ -140,8 +142,16 @@ void drawHeader(Column& col, const DrawnDocument& d)
         col.left(number, body);
         col.left(date, body);
     }
-    if (d.texts.taxLayout && d.texts.lowerLabel == QLatin1String("Place of Supply:"))
-        col.left(d.texts.lowerLabel + QLatin1Char(' ') + d.texts.lowerValue, body);
+    if (d.texts.taxLayout && d.texts.lowerLabel == QLatin1String("Place of Supply:")) {
+        // Without a place named anywhere, the supply is within the seller's State.
+        QString place = d.texts.lowerValue.trimmed();
+        if (place.isEmpty() || place == QLatin1String("-")) {
+            const QString seller = gst::sellerState(QJsonObject{{QStringLiteral("company"), d.company}});
+            place = seller.isEmpty() ? QString() : gst::stateLabel(seller);
+        }
+        if (!place.isEmpty())
+            col.left(d.texts.lowerLabel + QLatin1Char(' ') + place, body);
+    }
     if (d.texts.taxLayout && d.totals.reverseCharge)
         col.left(QStringLiteral("Reverse Charge: Yes"), body);
     if (!d.customer.trimmed().isEmpty()) {
