@@ -21,16 +21,6 @@ constexpr double kRule = 0.25; // two dots: no hairline vanishes on a thermal he
 constexpr double kTop = 3;
 constexpr double kBottom = 6; // feed past the tear bar
 
-// Quantities as weighed or counted: whole numbers grouped, fractions to three decimals at most.
-QString quantityText(double q)
-{
-    if (std::abs(q - std::round(q)) < 1e-9)
-        return formatWholeNumber(q);
-    QString s = QString::number(q, 'f', 3);
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    return s;
-}
 
 // A cursor down the column; each line advances it by its line height.
 class Column {
@@ -197,7 +187,7 @@ void drawLines(Column& col, const DrawnDocument& d)
         col.c.text(s.left + indent, baseline, title.value(0), {true, s.body});
         for (qsizetype i = 1; i < title.size(); ++i)
             col.c.text(s.left + indent, col.nextBaseline({true, s.body}), title[i], {true, s.body});
-        col.pair(quantityText(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" x ") + formatAmount(line.rate),
+        col.pair(formatQuantity(line.quantity) + QLatin1Char(' ') + line.unit + QStringLiteral(" x ") + formatAmount(line.rate),
                  formatAmount(line.gross), body, body, indent);
         if (s.lineDetails && d.texts.taxLayout)
             col.left(lineDetail(line), {false, s.small}, indent);
@@ -215,7 +205,7 @@ void drawTotals(Column& col, const DrawnDocument& d)
     col.gap(0.8);
     col.pair(QStringLiteral("Total"), formatAmount(t.total), {true, s.total}, {true, s.total});
     col.gap(0.6);
-    col.left(QStringLiteral("Items / Qty: %1 / %2").arg(d.lines.size()).arg(quantityText(t.totalQuantity)), {false, s.small});
+    col.left(QStringLiteral("Items / Qty: %1 / %2").arg(d.lines.size()).arg(formatQuantity(t.totalQuantity)), {false, s.small});
     if (t.savings > 0)
         col.left(QStringLiteral("You saved INR ") + formatAmount(t.savings), {true, s.small});
     if (s.amountInWords)
