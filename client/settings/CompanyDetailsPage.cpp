@@ -2,12 +2,16 @@
 
 #include "common/ButtonText.h"
 #include "common/Card.h"
+#include "common/StateChoice.h"
 #include "common/FormLayout.h"
 #include "common/ImageChooser.h"
 #include "common/TextArea.h"
 #include "service/ApiError.h"
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
+
+#include "gst/Gstin.h"
+#include "gst/States.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,7 +110,15 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
 
     QLineEdit* email = addText(QStringLiteral("email"), QStringLiteral("Company Email :"), QStringLiteral("Company Email"), FieldMark::None);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
+    QLineEdit* gstin = addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
+    // The business's State decides whether a bill is intra- or inter-State; a GSTIN names it.
+    m_state = stateChoice(details);
+    grid->addRow(rowLabel(QStringLiteral("State :"), FieldMark::None, m_state, details), m_state);
+    connect(gstin, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int index = m_state->findData(gst::gstinStateCode(text));
+        if (index > 0)
+            m_state->setCurrentIndex(index);
+    });
     addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), FieldMark::None);
     column()->addWidget(details);
 }
@@ -190,6 +202,7 @@ QJsonObject CompanyDetailsPage::form() const
     for (const char* name : {"tradeBrandName", "companyName", "phone", "email", "gstin", "panNumber"})
         out.insert(QLatin1String(name), m_fields.value(QLatin1String(name))->text());
     out.insert(QStringLiteral("phoneCountryCode"), m_phoneCode->currentText());
+    out.insert(QStringLiteral("stateCode"), m_state->currentData().toString());
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
     out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
@@ -211,6 +224,10 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     m_address->setPlainText(p.value(QLatin1String("billingAddress")).toString());
     m_shippingAddress = p.value(QLatin1String("shippingAddress")).toString();
     m_upiQr->setChecked(p.value(QLatin1String("upiQrOnPdf")).toBool());
+    QString state = gst::normalizeStateCode(p.value(QLatin1String("stateCode")).toString());
+    if (state.isEmpty())
+        state = gst::gstinStateCode(p.value(QLatin1String("gstin")).toString());
+    m_state->setCurrentIndex(std::max(0, m_state->findData(state)));
 }
 
 void CompanyDetailsPage::updateHeader()

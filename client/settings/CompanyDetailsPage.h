@@ -42,6 +42,7 @@ public:
     QLineEdit* field(const QString& name) const;
     TextArea* addressField() const { return m_address; }
     QCheckBox* upiQrBox() const { return m_upiQr; }
+    QComboBox* stateBox() const { return m_state; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -67,6 +68,7 @@ private:
     QHash<QString, QLineEdit*> m_fields;
     TextArea* m_address = nullptr;
     QCheckBox* m_upiQr = nullptr;
+    QComboBox* m_state = nullptr;
     FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

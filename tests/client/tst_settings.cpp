@@ -190,7 +190,9 @@ void TestSettings::companyDetails()
 
     page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Sharma Foods Pvt Ltd"));
     page.field(QStringLiteral("tradeBrandName"))->setText(QStringLiteral("Sharma Sweets"));
-    page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z0"));
+    page.field(QStringLiteral("gstin"))->clear();
+    QTest::keyClicks(page.field(QStringLiteral("gstin")), QStringLiteral("27abcde1234f1z0"));
+    QCOMPARE(page.stateBox()->currentText(), QStringLiteral("27-Maharashtra")); // named by the GSTIN
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
     QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
     page.upiQrBox()->setChecked(true);
@@ -208,6 +210,7 @@ void TestSettings::companyDetails()
     QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27ABCDE1234F1Z0")); // upper case, as GSTINs are written
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
     QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
+    QCOMPARE(stored.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27"));
     grabToPng(&page, QStringLiteral("settings-company"));
 
     // A refused save keeps the form; Cancel leaves for the register.
