@@ -33,6 +33,7 @@ PrintSettings PrintSettings::load()
     s.copies = std::clamp(settings.value(QStringLiteral("copies"), 1).toInt(), 1, 99);
     s.duplex = std::clamp(settings.value(QStringLiteral("duplex"), 0).toInt(), 0, 3);
     s.grayscale = settings.value(QStringLiteral("grayscale"), false).toBool();
+    s.taxInvoiceCopies = std::clamp(settings.value(QStringLiteral("taxInvoiceCopies"), 1).toInt(), 1, 3);
     return s;
 }
 
@@ -47,6 +48,16 @@ void PrintSettings::save() const
     settings.setValue(QStringLiteral("copies"), copies);
     settings.setValue(QStringLiteral("duplex"), duplex);
     settings.setValue(QStringLiteral("grayscale"), grayscale);
+    settings.setValue(QStringLiteral("taxInvoiceCopies"), taxInvoiceCopies);
+}
+
+QJsonArray PrintSettings::copyKeys() const
+{
+    static const char* const kKeys[] = {"original", "duplicate", "triplicate"};
+    QJsonArray out;
+    for (int i = 0; i < std::clamp(taxInvoiceCopies, 1, 3); ++i)
+        out.append(QLatin1String(kKeys[i]));
+    return out;
 }
 
 } // namespace qv::printing

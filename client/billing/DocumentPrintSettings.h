@@ -2,6 +2,7 @@
 #include "pdf/DocumentPaper.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QString>
 
 // How this computer's user prints billing documents, kept in the per-user settings: the paper of
@@ -16,8 +17,13 @@ struct PrintSettings {
     int copies = 1;
     int duplex = 0;     // QPrinter::DuplexMode
     bool grayscale = false;
+    // Copies of a tax invoice in one print or download: 1 the original for the recipient, 2 with the
+    // duplicate for the transporter, 3 with the triplicate for the supplier.
+    int taxInvoiceCopies = 1;
 
     Paper paperFor(const QString& kind) const;
+    // The record's "copies" for the billing PDF: "original", then "duplicate", "triplicate".
+    QJsonArray copyKeys() const;
 
     static PrintSettings load();
     void save() const;

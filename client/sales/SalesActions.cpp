@@ -1,6 +1,7 @@
 // The register's actions on one document: each reads the whole document from the service first.
 #include "sales/SalesDashboard.h"
 
+#include "billing/DocumentPrintSettings.h"
 #include "billing/DocumentPrint.h"
 #include "billing/InvoiceEditor.h"
 #include "billing/InvoiceStore.h"
@@ -106,7 +107,8 @@ void SalesDashboard::printDocument(const QString& billNumber, bool askUser)
 {
     clearTexts();
     closeMenu();
-    fetchDocument(billNumber, [this, billNumber, askUser](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, askUser](QJsonObject row) {
+        row.insert(QStringLiteral("copies"), printing::PrintSettings::load().copyKeys());
         withDocumentSettings(row)
             .then([](const QJsonObject& printable) {
                 const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
@@ -301,7 +303,9 @@ void SalesDashboard::downloadPreview()
     m_preview->messageLine()->clear();
     m_preview->setPreparing(true);
     const auto finish = [this] { m_preview->setPreparing(false); };
-    fetchDocument(billNumber, [this, billNumber, path, finish](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, path, finish](QJsonObject row) {
+        // A download is for keeping or printing elsewhere: it carries the copies chosen for printing.
+        row.insert(QStringLiteral("copies"), printing::PrintSettings::load().copyKeys());
         buildPdf(row)
             .then(this, [this, billNumber, path, finish](const QByteArray& pdf) {
                 writeFile(path, pdf);

@@ -64,6 +64,13 @@ PrintingPage::PrintingPage(const ViewContext& context, QWidget* parent)
     }
     grid->setColumnStretch(2, 1);
     paper->body()->addLayout(grid);
+    m_copies = new QComboBox(paper);
+    m_copies->setObjectName(QStringLiteral("taxInvoiceCopies"));
+    m_copies->addItem(QStringLiteral("Original for recipient only"), 1);
+    m_copies->addItem(QStringLiteral("Original and duplicate for transporter"), 2);
+    m_copies->addItem(QStringLiteral("Original, duplicate and triplicate for supplier"), 3);
+    m_copies->setCurrentIndex(std::max(0, m_copies->findData(settings.taxInvoiceCopies)));
+    paper->body()->addWidget(stackedField(fieldLabel(QStringLiteral("Copies of a tax invoice (print and download)")), m_copies));
     column()->addWidget(paper);
 
     auto* printer = new Card(page, QStringLiteral("Printer"));
@@ -102,6 +109,7 @@ void PrintingPage::save()
     }
     settings.printer = m_printer->currentData().toString();
     settings.withoutAsking = m_withoutAsking->isChecked();
+    settings.taxInvoiceCopies = m_copies->currentData().toInt();
     settings.save();
     setSuccessText(QStringLiteral("Printing settings saved."));
 }

@@ -29,6 +29,7 @@ private:
     QHash<QString, QComboBox*> m_papers;
     QComboBox* m_printer = nullptr;
     QCheckBox* m_withoutAsking = nullptr;
+    QComboBox* m_copies = nullptr;
     QPushButton* m_save = nullptr;
 };
 
