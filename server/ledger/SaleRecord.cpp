@@ -2,6 +2,7 @@
 
 #include "format/Format.h"
 #include "ledger/DocumentStock.h"
+#include "http/LogWriter.h"
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
 #include "rules/Lines.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -235,12 +237,26 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id IN (SELECT id FROM invoices WHERE account_id = ? AND %1)").arg(pending),
                {accountId});
     FiguresBatch batch(sql, accountId);
+    // A large fill (the first figures request after an upgrade) says how far it has come.
+    constexpr size_t kReportEvery = 50000;
+    const bool report = documents.size() >= kReportEvery / 10;
+    const auto started = std::chrono::steady_clock::now();
+    const auto say = [&](size_t done) {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        http::log::write(QStringLiteral("figures of account %1: %2 of %3 documents filled in (%4 s)\n")
+                             .arg(accountId).arg(done).arg(documents.size()).arg(s, 0, 'f', 1).toStdString());
+    };
+    size_t done = 0;
     for (const db::Row& row : documents) {
         const StoredDocument doc = storedDocument(row);
         batch.add(doc, figuresOf(items, doc, QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object()));
+        if (report && ++done % kReportEvery == 0)
+            say(done);
     }
     batch.flush();
     tx.commit();
+    if (report)
+        say(documents.size());
 }
 
 } // namespace qv::server::ledger
