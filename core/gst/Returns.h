@@ -86,6 +86,14 @@ QJsonObject portalFile(const QJsonObject& answer);
 // "GSTR1_<GSTIN>_<MMYYYY>.json" of a GSTR-1 answer.
 QString gstr1FileName(const QJsonObject& answer);
 
+// The sales register of the period: every document that is a sale or a note, in date and number
+// order, as rows of `date` (ISO), `number`, `documentType`, `kind` (its label), `customer`,
+// `gstin`, `placeOfSupply`, `taxable`, `cgst`, `sgst` (UTGST in a Union Territory), `igst`, `tax`,
+// `total` and `status`. Credit notes count negative; a cancelled document shows no amounts.
+QJsonArray salesRegister(const Books& books);
+// The register as a CSV file (core/csv): a heading line and one line per row.
+QByteArray salesRegisterCsv(const QJsonArray& rows);
+
 // The GST rates the portal accepts, in per cent.
 const QList<double>& gstRates();
 bool isGstRate(double rate);

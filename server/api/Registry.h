@@ -31,5 +31,6 @@ void registerReports(http::Router& router);
 void registerPurchases(http::Router& router);
 void registerEwayBills(http::Router& router);
 void registerPayments(http::Router& router);
+void registerReturns(http::Router& router);
 
 } // namespace qv::server::api

@@ -22,7 +22,7 @@ using http::Context;
 using http::HttpError;
 
 // The fields, in the order clients send and show them.
-constexpr std::array<Field, 12> kFields{{
+constexpr std::array<Field, 13> kFields{{
     {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
      .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
@@ -37,6 +37,8 @@ constexpr std::array<Field, 12> kFields{{
     {.json = "shippingAddress", .column = "shipping_address", .label = "Shipping address", .maxChars = kLongTextChars},
     // Billing PDFs print a UPI QR code beside the bank details when the document has a UPI ID.
     {.json = "upiQrOnPdf", .column = "upi_qr_on_pdf", .type = FieldType::Bool},
+    // GST returns ask for HSN codes of six digits instead of four above ₹5 crore of turnover.
+    {.json = "turnoverAboveFiveCrore", .column = "turnover_above_5cr", .type = FieldType::Bool},
 }};
 
 const QString kUnreadableLogo = QStringLiteral("The logo could not be read. Please upload a PNG, JPEG or WebP image.");
