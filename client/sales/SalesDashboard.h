@@ -143,6 +143,7 @@ private:
     ViewContext m_context;
     registers::DocumentTexts m_texts;
     QString m_type;
+    QString m_openedTarget; // the document another screen asked to open, once
     registers::RegisterList m_list;
     QList<int> m_shown;
     QJsonArray m_shownRecords;

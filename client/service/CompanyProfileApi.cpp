@@ -7,7 +7,7 @@ namespace qv::companyProfile {
 const QStringList kFieldOrder{QStringLiteral("logoUrl"),     QStringLiteral("tradeBrandName"), QStringLiteral("companyName"),
                               QStringLiteral("phoneCountryCode"), QStringLiteral("phone"),     QStringLiteral("email"),
                               QStringLiteral("gstin"),       QStringLiteral("stateCode"),      QStringLiteral("panNumber"),      QStringLiteral("billingAddress"),
-                              QStringLiteral("shippingAddress"), QStringLiteral("upiQrOnPdf")};
+                              QStringLiteral("shippingAddress"), QStringLiteral("upiQrOnPdf"),    QStringLiteral("turnoverAboveFiveCrore")};
 
 QFuture<QJsonObject> getCompanyProfile() { return api::call(QStringLiteral("/api/company-profile")); }
 

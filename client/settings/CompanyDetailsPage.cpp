@@ -144,6 +144,13 @@ void CompanyDetailsPage::buildAddressAndActions(QWidget* page)
     upiHint->setProperty("role", "muted");
     upiHint->setWordWrap(true);
     documentsCard->body()->addWidget(upiHint);
+    m_turnover = new QCheckBox(QStringLiteral("Turnover above ₹5 crore last year"), documentsCard);
+    m_turnover->setObjectName(QStringLiteral("turnoverAboveFiveCrore"));
+    documentsCard->body()->addWidget(m_turnover);
+    auto* turnoverHint = new QLabel(QStringLiteral("GST returns then ask for HSN codes of 6 digits on every line instead of 4."), documentsCard);
+    turnoverHint->setProperty("role", "muted");
+    turnoverHint->setWordWrap(true);
+    documentsCard->body()->addWidget(turnoverHint);
     column()->addWidget(documentsCard);
 
     // Save and Cancel side by side; the form's message under them, starting below Save.
@@ -190,6 +197,7 @@ QJsonObject CompanyDetailsPage::readProfile(const QJsonObject& profile)
     for (const QString& f : companyProfile::kFieldOrder)
         out.insert(f, profile.value(f).isString() ? profile.value(f).toString() : QString());
     out.insert(QStringLiteral("upiQrOnPdf"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
+    out.insert(QStringLiteral("turnoverAboveFiveCrore"), profile.value(QLatin1String("turnoverAboveFiveCrore")).toBool());
     if (out.value(QLatin1String("phoneCountryCode")).toString().isEmpty())
         out.insert(QStringLiteral("phoneCountryCode"), QStringLiteral("+91"));
     return out;
@@ -206,6 +214,7 @@ QJsonObject CompanyDetailsPage::form() const
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
     out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
+    out.insert(QStringLiteral("turnoverAboveFiveCrore"), m_turnover->isChecked());
     return out;
 }
 
@@ -228,6 +237,7 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     if (state.isEmpty())
         state = gst::gstinStateCode(p.value(QLatin1String("gstin")).toString());
     m_state->setCurrentIndex(std::max(0, m_state->findData(state)));
+    m_turnover->setChecked(p.value(QLatin1String("turnoverAboveFiveCrore")).toBool());
 }
 
 void CompanyDetailsPage::updateHeader()

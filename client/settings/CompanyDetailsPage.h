@@ -29,7 +29,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
 
-    // Reads a service profile: absent or empty fields are "" (false for upiQrOnPdf), the phone
+    // Reads a service profile: absent or empty fields are "" (false for the true/false ones), the phone
     // prefix then "+91".
     static QJsonObject readProfile(const QJsonObject& profile);
 
@@ -69,6 +69,7 @@ private:
     TextArea* m_address = nullptr;
     QCheckBox* m_upiQr = nullptr;
     QComboBox* m_state = nullptr;
+    QCheckBox* m_turnover = nullptr;
     FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

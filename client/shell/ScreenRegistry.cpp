@@ -12,6 +12,7 @@
 #include "payments/PaymentsDashboard.h"
 #include "purchases/PurchasesDashboard.h"
 #include "reports/ReportsDashboard.h"
+#include "returns/GstReturnsDashboard.h"
 #include "rules/MenuKeys.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BackupPage.h"
@@ -62,6 +63,7 @@ QList<Screen> table()
         {"customers", "user", "", &make<CustomerDashboard>},
         {"vendors", "user", "", &make<CustomerDashboard>},
         {"reports", "report", "", &make<ReportsDashboard>},
+        {"gst-returns", "", "", &make<GstReturnsDashboard>},
         {"analytics", "report", "", &make<BarcodeAnalytics>},
         {"company", "", "", &make<CompanyDetailsPage>},
         {"banks", "", "", &make<BanksPage>},
@@ -97,6 +99,13 @@ bool isKnown(const QString& key)
         if (s.key == key)
             return true;
     return false;
+}
+
+bool takesTargetDocument(const QString& key)
+{
+    if (key == QLatin1String("eway-bills"))
+        return true;
+    return isKnown(key) && route(key).factory == &make<SalesDashboard>;
 }
 
 const Screen& route(const QString& key)
