@@ -21,6 +21,9 @@
 #include "shell/WorkspaceShell.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QTableView>
+#include <algorithm>
 #include <QDir>
 #include <QFileDialog>
 #include <QJsonDocument>
@@ -143,16 +146,17 @@ void GstReturnsDashboard::showCards()
 {
     const QJsonObject totals = m_gstr1.value(QLatin1String("totals")).toObject();
     m_cards[0]->setValue(formatRupees(totals.value(QLatin1String("taxable"))));
-    m_cards[1]->setValue(formatRupees(totals.value(QLatin1String("tax"))));
+    m_cards[0]->setHint(QStringLiteral("Output tax ") + formatRupees(totals.value(QLatin1String("tax"))));
     const QJsonObject net = m_gstr3b.value(QLatin1String("itc_elg")).toObject().value(QLatin1String("itc_net")).toObject();
     double credit = 0;
     for (const char* head : {"iamt", "camt", "samt", "csamt"})
         credit += net.value(QLatin1String(head)).toDouble();
-    m_cards[2]->setValue(formatRupees(credit));
+    m_cards[1]->setValue(formatRupees(credit));
+    m_cards[1]->setHint(QStringLiteral("From the period's purchases"));
     const qsizetype problems = returns::allProblems(m_gstr1, m_gstr3b).size();
-    m_cards[3]->setValue(QString::number(problems));
-    m_cards[3]->setTone(problems > 0 ? MetricCard::Tone::Red : MetricCard::Tone::Green);
-    m_cards[3]->setHint(problems > 0 ? QStringLiteral("Fix before filing") : QStringLiteral("Ready to file"));
+    m_cards[2]->setValue(QString::number(problems));
+    m_cards[2]->setTone(problems > 0 ? MetricCard::Tone::Red : MetricCard::Tone::Green);
+    m_cards[2]->setHint(problems > 0 ? QStringLiteral("Fix before filing") : QStringLiteral("Ready to file"));
 }
 
 void GstReturnsDashboard::showSection(const QString& sheetName)
@@ -167,10 +171,9 @@ void GstReturnsDashboard::showSection(const QString& sheetName)
         QList<TableColumn> columns;
         for (int c = 0; c < sheet.headers.size(); ++c) {
             const QString heading = sheet.headers[c];
-            if (heading == QLatin1String("E-Commerce GSTIN") || heading == QLatin1String("Applicable % of Tax Rate")
-                || heading == QLatin1String("Receiver Name"))
-                continue; // columns this program leaves empty
-            TableColumn col{heading, QStringLiteral("c%1").arg(c), {}, Qt::AlignLeft | Qt::AlignVCenter, 0};
+            if (returns::isHiddenColumn(heading))
+                continue;
+            TableColumn col{returns::shortHeading(heading), QStringLiteral("c%1").arg(c), {}, Qt::AlignLeft | Qt::AlignVCenter, returns::columnWidth(heading)};
             const QString field = col.field;
             if (!sheet.rows.isEmpty() && sheet.rows.first().value(c).isDouble()) {
                 col.align = Qt::AlignRight | Qt::AlignVCenter;
@@ -181,9 +184,24 @@ void GstReturnsDashboard::showSection(const QString& sheetName)
             }
             columns << col;
         }
+        const QJsonArray records = m_loading > 0 ? QJsonArray() : returns::sheetRecords(sheet);
+        // Columns as wide as their widest text (headings are short); the last column takes what is
+        // left, so the table spans its card.
+        const QFontMetrics metrics(m_sectionRows->view()->font());
+        for (TableColumn& col : columns) {
+            int wanted = metrics.horizontalAdvance(col.title) + 28;
+            for (const QJsonValue& v : records) {
+                const QJsonObject r = v.toObject();
+                const QString shown = col.value ? col.value(r, Qt::DisplayRole).toString() : toText(r.value(col.field));
+                wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 28);
+            }
+            col.width = wanted;
+        }
+        if (!columns.isEmpty())
+            columns.last().width = 0;
         m_sectionRows->setColumns(columns);
         m_sectionRows->setEmptyText(QStringLiteral("Nothing in this section for %1.").arg(m_periodChoice->currentText()));
-        m_sectionRows->setRecords(m_loading > 0 ? QJsonArray() : returns::sheetRecords(sheet));
+        m_sectionRows->setRecords(records);
     }
 }
 

@@ -59,7 +59,6 @@ QWidget* GstReturnsDashboard::buildPage()
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
     m_cards = {new MetricCard(QStringLiteral("Taxable value"), {}, MetricCard::Tone::Blue, page),
-               new MetricCard(QStringLiteral("Output tax"), {}, MetricCard::Tone::Amber, page),
                new MetricCard(QStringLiteral("Input tax credit"), {}, MetricCard::Tone::Green, page),
                new MetricCard(QStringLiteral("Problems"), {}, MetricCard::Tone::Neutral, page)};
     for (MetricCard* card : std::as_const(m_cards))
@@ -80,7 +79,9 @@ QWidget* GstReturnsDashboard::buildHeader(QWidget* page)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(roleLabel(QStringLiteral("GST Returns"), "heading", header));
-    titles->addWidget(roleLabel(QStringLiteral("GSTR-1 and GSTR-3B from your bills and purchases, checked before you file."), "muted", header));
+    QLabel* helper = roleLabel(QStringLiteral("GSTR-1 and GSTR-3B from your bills and purchases, checked before you file."), "muted", header);
+    helper->setWordWrap(true);
+    titles->addWidget(helper);
     h->addLayout(titles, 1);
     m_exportJson = new QPushButton(QStringLiteral("Export JSON"), header);
     m_exportJson->setObjectName(QStringLiteral("exportJson"));
@@ -140,10 +141,10 @@ QWidget* GstReturnsDashboard::buildProblems(QWidget* page)
                                        : QVariant();
     };
     m_problems->setColumns({TableColumn{QStringLiteral("Document"), QStringLiteral("number"), where, Qt::AlignLeft | Qt::AlignVCenter, 170},
-                            TableColumn{QStringLiteral("Date"), QStringLiteral("date"), date, Qt::AlignLeft | Qt::AlignVCenter, 90},
+                            TableColumn{QStringLiteral("Date"), QStringLiteral("date"), date, Qt::AlignLeft | Qt::AlignVCenter, 100},
                             TableColumn{QStringLiteral("Problem"), QStringLiteral("problem"), {}, Qt::AlignLeft | Qt::AlignVCenter, 0},
-                            TableColumn{QStringLiteral("Fix"), QStringLiteral("fix"), {}, Qt::AlignLeft | Qt::AlignVCenter, 260},
-                            TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 80}});
+                            TableColumn{QStringLiteral("Fix"), QStringLiteral("fix"), {}, Qt::AlignLeft | Qt::AlignVCenter, 230},
+                            TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 76}});
     m_problems->setActions(4, {RowAction{QStringLiteral("open"), QStringLiteral("Open"), {}, {}}});
     connect(m_problems, &RecordTable::actionTriggered, this, [this](const QString&, int row) { openProblem(row); });
     connect(m_problems, &RecordTable::rowActivated, this, &GstReturnsDashboard::openProblem);
@@ -164,9 +165,10 @@ QWidget* GstReturnsDashboard::buildGstr1(QWidget* page)
 
     QHBoxLayout* tabs = tabBarRow(card);
     QWidget* bar = tabs->parentWidget();
-    const std::pair<const char*, const char*> sections[] = {{"b2b,sez,de", "B2B"}, {"b2cl", "B2C large"}, {"b2cs", "B2C small"}, {"cdnr", "Notes (reg.)"},
-                                                            {"cdnur", "Notes (unreg.)"}, {"exemp", "Nil rated"}, {"hsn(b2b)", "HSN B2B"},
-                                                            {"hsn(b2c)", "HSN B2C"}, {"docs", "Documents"}};
+    // The portal's own names of the sections, which accountants know them by.
+    const std::pair<const char*, const char*> sections[] = {{"b2b,sez,de", "B2B"}, {"b2cl", "B2CL"},         {"b2cs", "B2CS"},
+                                                            {"cdnr", "CDNR"},      {"cdnur", "CDNUR"},       {"exemp", "Nil"},
+                                                            {"hsn(b2b)", "HSN B2B"}, {"hsn(b2c)", "HSN B2C"}, {"docs", "Docs"}};
     for (const auto& [sheet, label] : sections) {
         QPushButton* tab = tabButton(QLatin1String(label), bar);
         tab->setProperty("sheet", QLatin1String(sheet));

@@ -1,7 +1,10 @@
 #include "returns/ReturnsRules.h"
 
 #include "gst/Returns.h"
+#include "common/RecordTable.h"
 #include "shell/ScreenRegistry.h"
+
+#include <QHash>
 
 #include <QJsonDocument>
 
@@ -66,6 +69,46 @@ bool isMoneyColumn(const QString& heading)
 {
     return heading.contains(QLatin1String("Value")) || heading.contains(QLatin1String("Amount")) || heading.contains(QLatin1String("Supplies"));
 }
+
+bool isHiddenColumn(const QString& heading)
+{
+    static const QStringList hidden{QStringLiteral("E-Commerce GSTIN"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Receiver Name"),
+                                    QStringLiteral("Cess Amount"),      QStringLiteral("Invoice Type"),            QStringLiteral("Note Supply Type"),
+                                    QStringLiteral("Non-GST Supplies")};
+    return hidden.contains(heading);
+}
+
+QString shortHeading(const QString& heading)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("GSTIN/UIN of Recipient"), QStringLiteral("GSTIN")},
+        {QStringLiteral("Invoice Number"), QStringLiteral("Number")},
+        {QStringLiteral("Invoice date"), QStringLiteral("Date")},
+        {QStringLiteral("Invoice Value"), QStringLiteral("Value")},
+        {QStringLiteral("Place Of Supply"), QStringLiteral("Place of supply")},
+        {QStringLiteral("Reverse Charge"), QStringLiteral("RCM")},
+        {QStringLiteral("Taxable Value"), QStringLiteral("Taxable")},
+        {QStringLiteral("Note Number"), QStringLiteral("Number")},
+        {QStringLiteral("Note Date"), QStringLiteral("Date")},
+        {QStringLiteral("Note Type"), QStringLiteral("C/D")},
+        {QStringLiteral("Note Value"), QStringLiteral("Value")},
+        {QStringLiteral("UR Type"), QStringLiteral("Type")},
+        {QStringLiteral("Total Quantity"), QStringLiteral("Qty")},
+        {QStringLiteral("Total Value"), QStringLiteral("Value")},
+        {QStringLiteral("Integrated Tax Amount"), QStringLiteral("IGST")},
+        {QStringLiteral("Central Tax Amount"), QStringLiteral("CGST")},
+        {QStringLiteral("State/UT Tax Amount"), QStringLiteral("SGST/UTGST")},
+        {QStringLiteral("Nature of Document"), QStringLiteral("Document")},
+        {QStringLiteral("Sr. No. From"), QStringLiteral("From")},
+        {QStringLiteral("Sr. No. To"), QStringLiteral("To")},
+        {QStringLiteral("Total Number"), QStringLiteral("Total")},
+        {QStringLiteral("Nil Rated Supplies"), QStringLiteral("Nil rated")},
+        {QStringLiteral("Exempted(other than nil rated/non GST supply)"), QStringLiteral("Exempted")},
+    };
+    return names.value(heading, heading);
+}
+
+int columnWidth(const QString&) { return TableColumn::kFitContent; }
 
 QString workbookFileName(const QJsonObject& gstr1) { return nameOf(gstr1, "GSTR1", "fp", "xlsx"); }
 QString gstr3bFileName(const QJsonObject& gstr3b) { return nameOf(gstr3b, "GSTR3B", "ret_period", "json"); }

@@ -30,6 +30,13 @@ QString registerScreenFor(const QString& kind);
 QJsonArray sheetRecords(const gst::returns::Sheet& sheet);
 // Whether a sheet's column holds money (shown with two decimals).
 bool isMoneyColumn(const QString& heading);
+// Columns the screen's section tables leave out: the ones this program never fills and the cess
+// (always 0); the workbook keeps them all.
+bool isHiddenColumn(const QString& heading);
+// A section table's heading for a workbook column ("GSTIN" for "GSTIN/UIN of Recipient").
+QString shortHeading(const QString& heading);
+// A section table's column width for a heading: as wide as its cells.
+int columnWidth(const QString& heading);
 
 // "GSTR1_<GSTIN>_<MMYYYY>.xlsx", "GSTR3B_<GSTIN>_<MMYYYY>.json", "GST_Returns_<GSTIN>_<MMYYYY>.zip".
 QString workbookFileName(const QJsonObject& gstr1);
