@@ -3,6 +3,8 @@
 // golden file without what the service adds), Export Excel opened by LibreOffice when it is
 // installed, the accountant's pack; the purchase drawer's GST details reaching the service. Saves
 // pictures with problems and without.
+#include "billing/InvoiceGateway.h"
+#include "billing/InvoiceStore.h"
 #include "common/Branding.h"
 #include "common/MetricCard.h"
 #include "common/RecordTable.h"
@@ -13,6 +15,9 @@
 #include "returns/GstReturnsDashboard.h"
 #include "returns/ReturnsRules.h"
 #include "returns/Workbook.h"
+#include "sales/RegisterOverlays.h"
+#include "sales/SalesDashboard.h"
+#include "shell/ScreenRegistry.h"
 #include "support/Accounts.h"
 #include "support/ApiClient.h"
 #include "support/Golden.h"
@@ -234,6 +239,18 @@ void TestGstReturns::problemRowsOpenTheirDocuments()
     screen->openProblem(2);
     QCOMPARE(navigate[1][0].toString(), QStringLiteral("purchases"));
 
+    // The register asked for it opens that document in its editor.
+    ServiceInvoiceGateway gateway;
+    InvoiceStore store(&gateway);
+    std::unique_ptr<ScreenView> sales(screens::createView(QStringLiteral("sales"), QStringLiteral("INV-2025-007"), ViewContext(m_session->auth(), &store), nullptr));
+    auto* register_ = qobject_cast<SalesDashboard*>(sales.get());
+    QVERIFY(register_);
+    sales->resize(1280, 800);
+    sales->show();
+    QTRY_VERIFY(register_->drawer() && register_->drawer()->isOpen());
+    QCOMPARE(store.snapshot().value(QLatin1String("invoice")).toObject().value(QLatin1String("number")).toString(), QStringLiteral("INV-2025-007"));
+    sales.reset();
+
     // An account without the sales menu is told so instead.
     saveMenus(m_svc, m_clean, {QStringLiteral("reports")});
     m_session.reset();
@@ -329,7 +346,7 @@ void TestGstReturns::accountantPack()
              qPrintable(csv[0]));
     QVERIFY2(csv.contains(QStringLiteral("2025-05-20,CN-2025-001,Credit Note,Sharma Traders,29AAACS1234K1ZD,29-Karnataka,-500,-45,-45,0,-90,-590,Sent")),
              qPrintable(csv.join(QLatin1Char('|'))));
-    QFile pdf(m_dir.filePath(QStringLiteral("returns-summary.pdf")));
+    QFile pdf(QStringLiteral(QUORVIX_SCREENS_DIR "/gst-returns-summary.pdf")); // to look at
     QVERIFY(pdf.open(QIODevice::WriteOnly));
     pdf.write(entries.value(QStringLiteral("GST_Returns_Summary_052025.pdf")));
 }

@@ -464,7 +464,7 @@ void TestSettings::workspaceFrameFromRootView()
     QStringList shown;
     for (shell::NavButton* b : frame->sidebar()->buttons())
         shown << b->label();
-    QCOMPARE(shown, QStringList({QStringLiteral("Reports")}));
+    QCOMPARE(shown, QStringList({QStringLiteral("Reports"), QStringLiteral("Financial Reports"), QStringLiteral("GST Returns")}));
     grabToPng(&app, QStringLiteral("root-frame-wide-reports-only"));
 
     frame->profileButton()->click();

@@ -43,7 +43,8 @@ QJsonObject fullProfile()
             {QStringLiteral("panNumber"), QStringLiteral("ABCDE1234F")},
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
-            {QStringLiteral("upiQrOnPdf"), true}};
+            {QStringLiteral("upiQrOnPdf"), true},
+            {QStringLiteral("turnoverAboveFiveCrore"), true}};
 }
 
 } // namespace
@@ -80,8 +81,9 @@ void CompanyProfileTest::saveAndRead()
     const Reply fresh = m_api->get(kPath, me.token);
     QCOMPARE(fresh.status, 200);
     const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
-    QCOMPARE(empty.size(), 12);
+    QCOMPARE(empty.size(), 13);
     QCOMPARE(empty.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false)); // off until the business turns it on
+    QCOMPARE(empty.value(QStringLiteral("turnoverAboveFiveCrore")), QJsonValue(false));
     QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
     QCOMPARE(empty.value(QStringLiteral("logoUrl")).toString(), QString());
 
