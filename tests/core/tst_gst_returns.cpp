@@ -270,7 +270,7 @@ void GstReturnsTest::periods()
 }
 
 // A series runs from its lowest to its highest number as numbers (INV-9 before INV-10); cancelled
-// bills count in it and in nothing else; another prefix is another series; notes are their own type.
+// bills count in it and in nothing else; another prefix is another series; notes are their own types.
 void GstReturnsTest::documentSeries()
 {
     const QJsonArray items{item(QStringLiteral("7214"), 1, 100)};
@@ -279,9 +279,10 @@ void GstReturnsTest::documentSeries()
     const QJsonObject g1 = gstr1(booksOf({invoice(QStringLiteral("INV-10"), kRegistered, items), invoice(QStringLiteral("INV-9"), kRegistered, items),
                                           invoice(QStringLiteral("INV-11"), kRegistered, items, cancelled), invoice(QStringLiteral("B/7"), kWalkIn, items),
                                           invoice(QStringLiteral("QT-1"), kWalkIn, items, {}, QStringLiteral("quotation")),
-                                          invoice(QStringLiteral("CN-1"), kRegistered, items, ofOriginal, QString::fromLatin1(kCreditNote))}));
+                                          invoice(QStringLiteral("CN-1"), kRegistered, items, ofOriginal, QString::fromLatin1(kCreditNote)),
+                                          invoice(QStringLiteral("DN-1"), kRegistered, items, ofOriginal, QString::fromLatin1(kDebitNote))}));
     const QJsonArray det = g1.value(QLatin1String("doc_issue")).toObject().value(QLatin1String("doc_det")).toArray();
-    QCOMPARE(det.size(), 2);
+    QCOMPARE(det.size(), 3);
     const QJsonObject invoices = det.at(0).toObject();
     QCOMPARE(invoices.value(QLatin1String("doc_num")).toInt(), 1);
     const QJsonArray docs = invoices.value(QLatin1String("docs")).toArray();
@@ -294,7 +295,14 @@ void GstReturnsTest::documentSeries()
     QCOMPARE(inv.value(QLatin1String("totnum")).toInt(), 3);
     QCOMPARE(inv.value(QLatin1String("cancel")).toInt(), 1);
     QCOMPARE(inv.value(QLatin1String("net_issue")).toInt(), 2);
-    QCOMPARE(det.at(1).toObject().value(QLatin1String("doc_num")).toInt(), 5); // credit notes
+    QCOMPARE(det.at(1).toObject().value(QLatin1String("doc_num")).toInt(), 4); // debit notes
+    QCOMPARE(det.at(2).toObject().value(QLatin1String("doc_num")).toInt(), 5); // credit notes
+    // Both notes to the registered buyer, each with its type; they cancel out in the totals.
+    const QJsonArray notes = g1.value(QLatin1String("cdnr")).toArray().first().toObject().value(QLatin1String("nt")).toArray();
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(0).toObject().value(QLatin1String("ntty")).toString(), QStringLiteral("C"));
+    QCOMPARE(notes.at(1).toObject().value(QLatin1String("ntty")).toString(), QStringLiteral("D"));
+    QCOMPARE(g1.value(QLatin1String("totals")).toObject().value(QLatin1String("taxable")).toDouble(), 300.0); // 100 × 3 documents, less and plus 100
     // The cancelled bill is in no section: two invoices of ₹100 for Sharma, less the note.
     const QJsonArray b2b = g1.value(QLatin1String("b2b")).toArray();
     QCOMPARE(b2b.size(), 1);
