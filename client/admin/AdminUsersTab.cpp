@@ -80,7 +80,7 @@ QWidget* AdminDashboard::buildDashboardTab()
         {QStringLiteral("Total Users"), QStringLiteral("Every account in the users list below, administrators included.")},
         {QStringLiteral("Active Users"), QStringLiteral("Accounts of the users list that may sign in.")},
         {QStringLiteral("Inactive Users"), QStringLiteral("Accounts of the users list made inactive.")},
-        {QStringLiteral("Revenue"), QStringLiteral("Sales of every account: billing documents other than quotations, cancelled ones left out.")},
+        {QStringLiteral("Revenue"), QStringLiteral("Sales of every account at their taxable value (GST apart): billing documents other than quotations, cancelled ones left out.")},
         {QStringLiteral("Rewards Paid"), QStringLiteral("Every reward paid to the sales team. Click to open the rewards.")},
         {QStringLiteral("Invoices"), QStringLiteral("Billing documents of every account other than quotations, as the users' \"invoices\" count them.")},
         {QStringLiteral("Customers"), QStringLiteral("Customers and vendors of every account, as the customer directory lists them. Click to open it.")}};
@@ -199,6 +199,7 @@ void AdminDashboard::showSummary()
     m_cards.value(QStringLiteral("Active Users"))->setValue(count("activeUsers"));
     m_cards.value(QStringLiteral("Inactive Users"))->setValue(count("inactiveUsers"));
     m_cards.value(QStringLiteral("Revenue"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRevenue")))));
+    m_cards.value(QStringLiteral("Revenue"))->setHint(QStringLiteral("+ %1 GST").arg(formatRupees(qv::toNumber(s.value(QLatin1String("totalGstCollected"))))));
     m_cards.value(QStringLiteral("Rewards Paid"))->setValue(formatRupees(qv::toNumber(s.value(QLatin1String("totalRewardsPaid")))));
     m_cards.value(QStringLiteral("Invoices"))->setValue(count("totalInvoices"));
     m_cards.value(QStringLiteral("Customers"))->setValue(count("totalCustomers"));

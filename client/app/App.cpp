@@ -33,9 +33,7 @@ void App::start()
 void App::navigate(const QString& key, const QJsonObject& options)
 {
     const QString shown = routing::resolveScreen(key, m_allowed);
-    const QString target = shown == QLatin1String("eway-bills")
-        ? options.value(QLatin1String("invoiceNumber")).toString()
-        : QString();
+    const QString target = shown == key && screens::takesTargetDocument(shown) ? options.value(QLatin1String("invoiceNumber")).toString() : QString();
     setActive(shown, target);
     render();
 }

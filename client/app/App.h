@@ -34,7 +34,7 @@ public:
 
 public Q_SLOTS:
     // Resolves the key against the allowed screens and makes it the active screen; for "eway-bills"
-    // the target invoice number is the options' `invoiceNumber`.
+    // and the registers the target invoice number is the options' `invoiceNumber`.
     void navigate(const QString& key, const QJsonObject& options = {});
 
 Q_SIGNALS:

@@ -82,6 +82,7 @@ QWidget* InvoiceEditor::buildHead()
     m_reset->setObjectName(QStringLiteral("reset"));
     m_topSave = editor::button(QStringLiteral("Save to DB"), "primary", head);
     m_topSave->setObjectName(QStringLiteral("saveToDb"));
+    addHeadPrintButton(row, head);
     row->addWidget(m_topSave, 0, Qt::AlignBottom);
     row->addWidget(m_reset, 0, Qt::AlignBottom);
     return head;
@@ -227,6 +228,7 @@ QWidget* InvoiceEditor::buildBottomBar()
     row->addLayout(texts, 1);
     m_bottomSave = editor::button(m_texts.saveText, "primary", bar);
     m_bottomSave->setObjectName(QStringLiteral("saveDocument"));
+    addPrintButtons(row, bar);
     row->addWidget(m_bottomSave, 0, Qt::AlignTop);
     return bar;
 }

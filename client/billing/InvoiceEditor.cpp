@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -246,6 +248,10 @@ void InvoiceEditor::updateButtons()
     const bool enabled = businessDetailsReady() && !saving;
     m_topSave->setEnabled(enabled);
     m_bottomSave->setEnabled(enabled);
+    for (QPushButton* b : {m_savePrint, m_topSavePrint}) {
+        if (b)
+            b->setEnabled(enabled);
+    }
     m_topSave->setText(saving ? QStringLiteral("Saving...") : QStringLiteral("Save to DB"));
     m_bottomSave->setText(saving ? QStringLiteral("Saving...") : m_texts.saveText);
     updateBusinessCard();
@@ -278,13 +284,17 @@ void InvoiceEditor::save()
     const QString number = text(m_store->invoice(), "number");
     m_store->saveRemote(created ? SaveMode::CreateOnly : SaveMode::Replace)
         .then(this,
-              [this](const QJsonObject&) {
+              [this, number](const QJsonObject&) {
                   // Stored now: later saves of this document replace it.
                   m_created = false;
                   m_baseline = editableDocument();
+                  const bool print = std::exchange(m_printAfterSave, false);
                   Q_EMIT saved();
+                  if (print)
+                      Q_EMIT printRequested(number);
               })
         .onFailed(this, [this, created, number](const ApiError& error) {
+            m_printAfterSave = false;
             showSaveError(created && error.status() == 412 ? editor::numberTakenMessage(m_kind, number) : error.message());
         });
 }

@@ -48,6 +48,11 @@ public:
     void save();
     // Asks first, then goes back to the sample document.
     void reset();
+    // Barcode bills: "Save & Print" saves, then asks the register to print the saved bill; "Print"
+    // asks it to print the bill as saved (a bill not saved yet is refused in the message line).
+    // Enter in the empty barcode field is "Save & Print": scan, scan, Enter.
+    void saveAndPrint();
+    void printSaved();
 
     QString documentType() const { return m_kind; }
     bool businessDetailsReady() const;
@@ -58,6 +63,10 @@ public:
     QPushButton* topSaveButton() const { return m_topSave; }
     QPushButton* bottomSaveButton() const { return m_bottomSave; }
     QPushButton* resetButton() const { return m_reset; }
+    // Barcode bills only; null for the other kinds.
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* savePrintButton() const { return m_savePrint; }
+    QPushButton* topSavePrintButton() const { return m_topSavePrint; }
     Card* businessCard() const { return m_businessCard; }
     QPushButton* createProfileButton() const { return m_createProfile; }
     // "Try Again" on the card shown when the profile could not be loaded.
@@ -91,6 +100,11 @@ Q_SIGNALS:
     void saved();
     // "company" (Create Profile) or "customers" (add customer); the register closes the drawer.
     void navigate(const QString& screenKey);
+    // Print the stored document of this number (after saved() when it follows a save).
+    void printRequested(const QString& number);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHead();
@@ -101,6 +115,10 @@ private:
     QWidget* buildLines();
     QWidget* buildNotes();
     QWidget* buildBottomBar();
+    // A barcode bill's print buttons: "Save & Print" in the head, "Print" and "Save & Print" in the
+    // bottom bar.
+    void addHeadPrintButton(class QHBoxLayout* row, QWidget* head);
+    void addPrintButtons(class QHBoxLayout* row, QWidget* bar);
     void connectFields();
     void clearTaxes();
     void refresh();
@@ -145,6 +163,10 @@ private:
     QLabel* m_bottomSignature = nullptr;
     MessageLine* m_bottomMessage = nullptr;
     QPushButton* m_bottomSave = nullptr;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_savePrint = nullptr;
+    QPushButton* m_topSavePrint = nullptr;
+    bool m_printAfterSave = false;
 };
 
 } // namespace qv

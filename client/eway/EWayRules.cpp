@@ -193,8 +193,22 @@ QJsonObject formForRow(const QJsonObject& row, const QString& today)
         if (!text(eway, field).isEmpty())
             form.insert(QLatin1String(field), text(eway, field));
     }
-    form.insert(QStringLiteral("dispatchFrom"), either(text(eway, "dispatchFrom"), text(group(payload, "company"), "address")));
-    form.insert(QStringLiteral("shippingTo"), either(text(eway, "shippingTo"), text(group(payload, "client"), "address")));
+    const QString companyAddress = text(group(payload, "company"), "address");
+    const QString billTo = text(group(payload, "client"), "address");
+    const QString dispatch = either(text(eway, "dispatchFrom"), companyAddress);
+    const QString shipTo = either(text(eway, "shippingTo"), either(text(group(payload, "client"), "shippingAddress"), billTo));
+    form.insert(QStringLiteral("dispatchFrom"), dispatch);
+    form.insert(QStringLiteral("shippingTo"), shipTo);
+    // Without a saved choice the transaction type follows the addresses: goods going from the seller's
+    // address to the buyer's are a regular supply.
+    if (text(eway, "transactionType").isEmpty()) {
+        const bool shipsElsewhere = shipTo.simplified() != billTo.simplified();
+        const bool dispatchedElsewhere = dispatch.simplified() != companyAddress.simplified();
+        form.insert(QStringLiteral("transactionType"), shipsElsewhere && dispatchedElsewhere ? QStringLiteral("Combination of 2 and 3")
+                                                       : shipsElsewhere                        ? QStringLiteral("Bill To - Ship To")
+                                                       : dispatchedElsewhere                   ? QStringLiteral("Bill From - Dispatch From")
+                                                                                               : QStringLiteral("Regular"));
+    }
     return form;
 }
 

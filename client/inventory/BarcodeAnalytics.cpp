@@ -150,6 +150,7 @@ void BarcodeAnalytics::showAnswer(const QJsonObject& answer)
                                 busiest.isEmpty() ? QStringLiteral("—") : busiest};
     for (int i = 0; i < values.size(); ++i)
         m_figures->cards().at(i)->setValue(values.at(i));
+    m_figures->cards().at(1)->setHint(QStringLiteral("+ %1 GST").arg(formatRupeesWhole(summary.value(QLatin1String("gst")))));
 
     const QList<QPair<RecordTable*, const char*>> lists{{m_mostSold, "mostSold"}, {m_topByOrders, "topByOrders"}, {m_slowMoving, "slowMoving"}};
     for (int i = 0; i < lists.size(); ++i) {

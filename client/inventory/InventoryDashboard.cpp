@@ -126,6 +126,9 @@ void InventoryDashboard::showAnswer(const QJsonObject& answer)
     for (int i = 0; i < int(std::size(kFigures)); ++i) {
         const QJsonValue value = answer.value(QLatin1String(kFigures[i].field));
         m_figures->cards().at(i)->setValue(kFigures[i].money ? formatRupeesWhole(value) : toText(value));
+        // Sales are taxable values; the GST collected with them is not income.
+        if (QLatin1String(kFigures[i].field) == QLatin1String("todaySales"))
+            m_figures->cards().at(i)->setHint(QStringLiteral("+ %1 GST").arg(formatRupees(answer.value(QLatin1String("todayGst")))));
     }
     const QJsonArray top = answer.value(QLatin1String("topSelling")).toArray();
     m_topTable->setRecords(top);

@@ -2,9 +2,12 @@
 
 #include "common/Card.h"
 #include "common/FormLayout.h"
+#include "common/StateChoice.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
 #include "format/Money.h"
+#include "gst/Gstin.h"
+#include "gst/States.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -114,6 +117,14 @@ QWidget* PartyForm::buildCompany()
     fetch->setEnabled(false);
     h->addWidget(fetch);
     card->body()->addWidget(stackedField(fieldLabel(QStringLiteral("GSTIN")), row, QString(), card));
+    m_state = stateChoice(card);
+    card->body()->addWidget(stackedField(fieldLabel(QStringLiteral("State")), m_state, QString(), card));
+    // A typed GSTIN names the State: its first two digits.
+    connect(m_fields.value(QStringLiteral("gstin")), &QLineEdit::textEdited, this, [this](const QString& gstin) {
+        const int index = m_state->findData(gst::gstinStateCode(gstin));
+        if (index > 0)
+            m_state->setCurrentIndex(index);
+    });
     card->body()->addWidget(moreDetailsCard(card));
     return card;
 }
@@ -236,6 +247,10 @@ void PartyForm::fill(const QJsonObject& party)
     const bool credit = party.value(QLatin1String("openingBalanceType")).toString() == QLatin1String("credit");
     (credit ? m_credit : m_debit)->setChecked(true);
     m_tds->setChecked(party.value(QLatin1String("tdsEnabled")).toBool());
+    QString state = gst::normalizeStateCode(party.value(QLatin1String("stateCode")).toString());
+    if (state.isEmpty())
+        state = gst::gstinStateCode(party.value(QLatin1String("gstin")).toString());
+    m_state->setCurrentIndex(std::max(0, m_state->findData(state)));
     m_amountTouched = false;
 }
 
@@ -248,6 +263,7 @@ QJsonObject PartyForm::body(const QString& partyType) const
                      {QStringLiteral("phone"), text("phone")},
                      {QStringLiteral("email"), text("email")},
                      {QStringLiteral("gstin"), text("gstin")},
+                     {QStringLiteral("stateCode"), m_state->currentData().toString()},
                      {QStringLiteral("billingAddress"), m_billing->toPlainText()},
                      {QStringLiteral("shippingAddress"), m_shipping->toPlainText()},
                      {QStringLiteral("openingBalanceType"), m_credit->isChecked() ? QStringLiteral("credit") : QStringLiteral("debit")},

@@ -39,6 +39,7 @@ public:
     QRadioButton* creditChoice() const { return m_credit; }
     QLabel* balanceHint() const { return m_hint; }
     QCheckBox* tdsSwitch() const { return m_tds; }
+    QComboBox* stateBox() const { return m_state; }
 
 private:
     QWidget* buildContact();
@@ -53,6 +54,7 @@ private:
     parties::Labels m_labels;
     QHash<QString, QLineEdit*> m_fields;
     QComboBox* m_country = nullptr;
+    QComboBox* m_state = nullptr; // GST State: decides the place of supply of the party's bills
     TextArea* m_billing = nullptr;
     TextArea* m_shipping = nullptr;
     QRadioButton* m_debit = nullptr;

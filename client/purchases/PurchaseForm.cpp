@@ -9,6 +9,7 @@
 #include "format/Format.h"
 #include "purchases/PurchaseLines.h"
 #include "purchases/PurchaseRules.h"
+#include "purchases/PurchaseTaxFields.h"
 #include "service/CustomersApi.h"
 #include "service/ItemsApi.h"
 
@@ -65,6 +66,12 @@ PurchaseForm::PurchaseForm(QWidget* parent)
     m_error->hide();
     column->addWidget(m_error);
     column->addWidget(buildSupplier());
+    m_tax = new PurchaseTaxFields(this);
+    connect(m_tax, &PurchaseTaxFields::edited, this, [this] {
+        showTotal();
+        Q_EMIT edited();
+    });
+    column->addWidget(m_tax);
     column->addWidget(buildProducts());
     m_lines = new PurchaseLines(this);
     column->addWidget(m_lines);
@@ -145,6 +152,8 @@ void PurchaseForm::pickSupplier(const QJsonObject& vendor)
     m_suppliers->setTextQuietly(name);
     m_supplierName = name;
     m_supplierId = vendor.value(QLatin1String("id")).toInteger();
+    m_tax->fillFromVendor(vendor);
+    showTotal();
     Q_EMIT edited();
 }
 
@@ -170,6 +179,7 @@ void PurchaseForm::reset()
     m_supplierId.reset();
     m_supplierName.clear();
     m_lines->clear();
+    m_tax->reset();
     m_paid->setText(QStringLiteral("0"));
     m_notes->clear();
     setError(QString());
@@ -186,26 +196,33 @@ void PurchaseForm::fill(const QJsonObject& purchase)
         m_supplierId = vendor.toInteger();
     m_paid->setText(numberText(qv::toNumber(purchase.value(QLatin1String("amountPaid")))));
     m_notes->setPlainText(purchase.value(QLatin1String("notes")).toString());
-    for (const QJsonValue& v : purchase.value(QLatin1String("payload")).toObject().value(QLatin1String("items")).toArray()) {
+    const QJsonObject payload = purchase.value(QLatin1String("payload")).toObject();
+    m_tax->fill(payload);
+    for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject line = v.toObject();
         const QJsonValue id = line.value(QLatin1String("productId"));
         m_lines->addLine(id.isDouble() ? id : QJsonValue(), line.value(QLatin1String("productName")).toString(),
-                         qv::toNumber(line.value(QLatin1String("quantity"))), qv::toNumber(line.value(QLatin1String("purchasePrice"))));
+                         qv::toNumber(line.value(QLatin1String("quantity"))), qv::toNumber(line.value(QLatin1String("purchasePrice"))),
+                         line.value(QLatin1String("taxRate")), line.value(QLatin1String("taxInclusive")).toBool());
     }
 }
 
 QJsonObject PurchaseForm::body() const
 {
     const QJsonValue paid = numberValue(m_paid);
-    return {{QStringLiteral("supplierId"), m_supplierId ? QJsonValue(double(*m_supplierId)) : QJsonValue()},
-            {QStringLiteral("supplierName"), m_supplierName.trimmed()},
-            {QStringLiteral("amountPaid"), paid.isDouble() ? paid.toDouble() : 0.0},
-            {QStringLiteral("notes"), m_notes->toPlainText()},
-            {QStringLiteral("status"), QStringLiteral("received")},
-            {QStringLiteral("items"), m_lines->lines()}};
+    QJsonObject out{{QStringLiteral("supplierId"), m_supplierId ? QJsonValue(double(*m_supplierId)) : QJsonValue()},
+                    {QStringLiteral("supplierName"), m_supplierName.trimmed()},
+                    {QStringLiteral("amountPaid"), paid.isDouble() ? paid.toDouble() : 0.0},
+                    {QStringLiteral("notes"), m_notes->toPlainText()},
+                    {QStringLiteral("status"), QStringLiteral("received")},
+                    {QStringLiteral("items"), m_lines->lines()}};
+    const QJsonObject tax = m_tax->fields();
+    for (auto it = tax.begin(); it != tax.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
 }
 
-double PurchaseForm::total() const { return purchases::formTotal(m_lines->lines()); }
+double PurchaseForm::total() const { return purchases::formTotalWithTax(body()); }
 
 void PurchaseForm::showTotal() { m_total->setText(formatRupees(total())); }
 

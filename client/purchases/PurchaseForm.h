@@ -11,6 +11,7 @@ class QPushButton;
 namespace qv {
 
 class PurchaseLines;
+class PurchaseTaxFields;
 class SearchPicker;
 class TextArea;
 
@@ -44,6 +45,7 @@ public:
     SearchPicker* supplierPicker() const { return m_suppliers; }
     SearchPicker* productPicker() const { return m_products; }
     PurchaseLines* lines() const { return m_lines; }
+    PurchaseTaxFields* taxFields() const { return m_tax; }
     QPushButton* addBlankButton() const { return m_addBlank; }
     QLineEdit* amountPaidField() const { return m_paid; }
     QLabel* totalLabel() const { return m_total; }
@@ -72,6 +74,7 @@ private:
     SearchPicker* m_suppliers = nullptr;
     SearchPicker* m_products = nullptr;
     PurchaseLines* m_lines = nullptr;
+    PurchaseTaxFields* m_tax = nullptr;
     QPushButton* m_addBlank = nullptr;
     QLineEdit* m_paid = nullptr;
     QLabel* m_total = nullptr;

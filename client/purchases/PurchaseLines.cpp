@@ -4,6 +4,10 @@
 #include "format/Format.h"
 #include "format/Money.h"
 #include "purchases/PurchaseRules.h"
+#include "gst/Returns.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -18,6 +22,8 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kQuantityWidth = 90;
 constexpr int kCostWidth = 120;
+constexpr int kRateWidth = 104;
+constexpr int kInclusiveWidth = 44;
 constexpr int kAmountWidth = 130;
 constexpr int kRemoveWidth = 100;
 } // namespace
@@ -64,13 +70,16 @@ PurchaseLines::PurchaseLines(QWidget* parent)
     h->addWidget(caption(QStringLiteral("Item"), 0, Qt::AlignLeft), 1);
     h->addWidget(caption(QStringLiteral("Qty"), kQuantityWidth, Qt::AlignRight));
     h->addWidget(caption(QStringLiteral("Cost"), kCostWidth, Qt::AlignRight));
+    h->addWidget(caption(QStringLiteral("GST"), kRateWidth, Qt::AlignLeft));
+    h->addWidget(caption(QStringLiteral("Incl."), kInclusiveWidth, Qt::AlignLeft));
     h->addWidget(caption(QStringLiteral("Amount"), kAmountWidth, Qt::AlignRight));
     h->addSpacing(kRemoveWidth + kGap);
     m_captions->hide();
     m_column->addWidget(m_captions);
 }
 
-void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, double quantity, double cost)
+void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, double quantity, double cost, const QJsonValue& taxRate,
+                            bool taxInclusive)
 {
     Row row;
     row.productId = productId.isDouble() ? productId : QJsonValue();
@@ -86,6 +95,21 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
     row.cost = numberField(2, QStringLiteral("Cost"), row.widget);
     row.cost->setText(numberText(cost));
     row.cost->setFixedWidth(kCostWidth);
+    row.rate = new QComboBox(row.widget);
+    row.rate->addItem(QStringLiteral("—"), QVariant()); // no tax data
+    row.rate->setToolTip(QStringLiteral("GST rate of the line, for input tax credit"));
+    for (const double r : gst::returns::gstRates())
+        row.rate->addItem(toText(QJsonValue(r)) + QLatin1Char('%'), r);
+    row.rate->setFixedWidth(kRateWidth);
+    if (taxRate.isDouble())
+        for (int i = 1; i < row.rate->count(); ++i)
+            if (row.rate->itemData(i).toDouble() == taxRate.toDouble())
+                row.rate->setCurrentIndex(i);
+    row.inclusive = new QCheckBox(row.widget);
+    row.inclusive->setToolTip(QStringLiteral("The cost includes GST"));
+    row.inclusive->setChecked(taxInclusive);
+    row.inclusive->setEnabled(row.rate->currentIndex() > 0);
+    row.inclusive->setFixedWidth(kInclusiveWidth);
     row.amount = new QLabel(row.widget);
     row.amount->setFixedWidth(kAmountWidth);
     row.amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -96,6 +120,8 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
     h->addWidget(row.name, 1);
     h->addWidget(row.quantity);
     h->addWidget(row.cost);
+    h->addWidget(row.rate);
+    h->addWidget(row.inclusive);
     h->addWidget(row.amount);
     h->addWidget(row.remove);
     m_rows.append(row);
@@ -111,6 +137,12 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
                 showAmount(m_rows.at(at));
             Q_EMIT changed();
         });
+    connect(row.rate, &QComboBox::currentIndexChanged, this, [this, key](int index) {
+        if (const int at = rowOf(key); at >= 0)
+            m_rows.at(at).inclusive->setEnabled(index > 0);
+        Q_EMIT changed();
+    });
+    connect(row.inclusive, &QCheckBox::toggled, this, &PurchaseLines::changed);
     connect(row.remove, &QPushButton::clicked, this, [this, key] { removeLine(rowOf(key)); });
     Q_EMIT changed();
 }
@@ -142,10 +174,15 @@ int PurchaseLines::rowOf(const QWidget* widget) const
 
 QJsonObject PurchaseLines::lineOf(const Row& row) const
 {
-    return {{QStringLiteral("productId"), row.productId},
-            {QStringLiteral("productName"), row.name->text()},
-            {QStringLiteral("quantity"), numberValue(row.quantity)},
-            {QStringLiteral("purchasePrice"), numberValue(row.cost)}};
+    QJsonObject line{{QStringLiteral("productId"), row.productId},
+                     {QStringLiteral("productName"), row.name->text()},
+                     {QStringLiteral("quantity"), numberValue(row.quantity)},
+                     {QStringLiteral("purchasePrice"), numberValue(row.cost)}};
+    if (row.rate->currentIndex() > 0) {
+        line.insert(QStringLiteral("taxRate"), row.rate->currentData().toDouble());
+        line.insert(QStringLiteral("taxInclusive"), row.inclusive->isChecked());
+    }
+    return line;
 }
 
 void PurchaseLines::showAmount(const Row& row) { row.amount->setText(formatRupees(purchases::lineAmount(lineOf(row)))); }

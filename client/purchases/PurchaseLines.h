@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,18 +20,23 @@ class PurchaseLines : public QWidget {
 public:
     explicit PurchaseLines(QWidget* parent = nullptr);
 
-    // Adds a row at the end; `productId` is the catalogue item's id, or null.
-    void addLine(const QJsonValue& productId, const QString& name, double quantity, double cost);
+    // Adds a row at the end; `productId` is the catalogue item's id, or null; `taxRate` the line's GST
+    // rate (null for none) and `taxInclusive` whether the cost includes it.
+    void addLine(const QJsonValue& productId, const QString& name, double quantity, double cost, const QJsonValue& taxRate = QJsonValue(),
+                 bool taxInclusive = false);
     void removeLine(int row);
     void clear();
     int count() const { return int(m_rows.size()); }
-    // Every row in order: { productId, productName, quantity, purchasePrice }.
+    // Every row in order: { productId, productName, quantity, purchasePrice }, with taxRate and
+    // taxInclusive when a rate is chosen.
     QJsonArray lines() const;
 
     QLineEdit* nameField(int row) const { return m_rows.at(row).name; }
     QLineEdit* quantityField(int row) const { return m_rows.at(row).quantity; }
     QLineEdit* costField(int row) const { return m_rows.at(row).cost; }
     QLabel* amountLabel(int row) const { return m_rows.at(row).amount; }
+    QComboBox* rateChoice(int row) const { return m_rows.at(row).rate; }
+    QCheckBox* inclusiveBox(int row) const { return m_rows.at(row).inclusive; }
     QPushButton* removeButton(int row) const { return m_rows.at(row).remove; }
 
 Q_SIGNALS:
@@ -43,6 +50,8 @@ private:
         QLineEdit* name = nullptr;
         QLineEdit* quantity = nullptr;
         QLineEdit* cost = nullptr;
+        QComboBox* rate = nullptr;
+        QCheckBox* inclusive = nullptr;
         QLabel* amount = nullptr;
         QPushButton* remove = nullptr;
     };

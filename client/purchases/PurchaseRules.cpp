@@ -1,5 +1,8 @@
 #include "purchases/PurchaseRules.h"
 
+#include "format/Money.h"
+#include "gst/Returns.h"
+
 #include "format/Format.h"
 
 #include <algorithm>
@@ -73,6 +76,14 @@ QString formProblem(const QString& supplierName, const QJsonArray& lines)
         return !line.value(QLatin1String("productName")).toString().trimmed().isEmpty() && number(line, "quantity") > 0;
     });
     return anyItem ? QString() : QStringLiteral("Add at least one item with quantity.");
+}
+
+double formTotalWithTax(const QJsonObject& body)
+{
+    if (!gst::returns::purchaseHasTax(body))
+        return formTotal(body.value(QLatin1String("items")).toArray());
+    const gst::DocumentFigures f = gst::returns::purchaseFigures(body);
+    return rupeesFromPaise(f.reverseCharge ? f.taxable : f.lineTotal);
 }
 
 } // namespace qv::purchases

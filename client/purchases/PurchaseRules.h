@@ -29,6 +29,9 @@ QString purchaseDate(const QJsonObject& purchase);
 // A form line's amount: quantity × purchasePrice.
 double lineAmount(const QJsonObject& line);
 double formTotal(const QJsonArray& lines);
+// The form's total with the GST of lines that carry a rate (from the engine, as the service will
+// store it; without the tax under reverse charge); formTotal when no line does.
+double formTotalWithTax(const QJsonObject& body);
 // Why the form cannot be sent ("Select or enter a supplier.", "Add at least one item with
 // quantity."), or an empty text.
 QString formProblem(const QString& supplierName, const QJsonArray& lines);

@@ -335,6 +335,7 @@ void ReportsDashboard::showFinancial()
     const QJsonObject summary = m_financial.value(QLatin1String("summary")).toObject();
     const auto amount = [&](const char* key) { return unknown ? QStringLiteral("–") : formatRupees(summary.value(QLatin1String(key))); };
     m_financialCards[0]->setValue(amount("salesTotal"));
+    m_financialCards[0]->setHint(unknown ? QString() : QStringLiteral("+ %1 GST").arg(amount("gstCollected")));
     m_financialCards[1]->setValue(amount("expenseTotal"));
     m_financialCards[2]->setValue(amount("netAmount"));
     m_financialCards[3]->setValue(unknown ? QStringLiteral("–") : reports::entriesText(summary));

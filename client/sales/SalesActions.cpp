@@ -1,6 +1,7 @@
 // The register's actions on one document: each reads the whole document from the service first.
 #include "sales/SalesDashboard.h"
 
+#include "billing/DocumentPrintSettings.h"
 #include "billing/DocumentPrint.h"
 #include "billing/InvoiceEditor.h"
 #include "billing/InvoiceStore.h"
@@ -102,11 +103,12 @@ QFuture<QByteArray> SalesDashboard::buildPdf(const QJsonObject& row) const
         .unwrap();
 }
 
-void SalesDashboard::printDocument(const QString& billNumber)
+void SalesDashboard::printDocument(const QString& billNumber, bool askUser)
 {
     clearTexts();
     closeMenu();
-    fetchDocument(billNumber, [this, billNumber](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, askUser](QJsonObject row) {
+        row.insert(QStringLiteral("copies"), printing::PrintSettings::load().copyKeys());
         withDocumentSettings(row)
             .then([](const QJsonObject& printable) {
                 const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
@@ -115,9 +117,19 @@ void SalesDashboard::printDocument(const QString& billNumber)
                 });
             })
             .unwrap()
-            .then(this, [this](const std::pair<QJsonObject, BankDetails>& ready) {
-                const PrintPreview show = m_printPreview ? m_printPreview : PrintPreview(printing::showPrintPreview);
-                show(this, ready.first, field(ready.first, "business"), ready.second);
+            .then(this, [this, askUser](const std::pair<QJsonObject, BankDetails>& ready) {
+                if (m_printPreview) {
+                    m_printPreview(this, ready.first, field(ready.first, "business"), ready.second);
+                    return;
+                }
+                // The default paper of the kind, straight to the chosen printer or through the dialog.
+                printing::printStored(this, ready.first, field(ready.first, "business"), ready.second,
+                                      askUser ? printing::Ask::Always : printing::Ask::AsSet, [this](const printing::PrintOutcome& outcome) {
+                                          if (outcome.printed)
+                                              setSuccessText(outcome.message);
+                                          else if (!outcome.message.isEmpty())
+                                              setErrorText(outcome.message);
+                                      });
             })
             .onFailed(this, [this, billNumber](const std::exception& error) { reportFailure(billNumber, error); });
     });
@@ -133,6 +145,7 @@ void SalesDashboard::openDrawer(bool created, const QString& editing)
         closeMenu();
         load();
     });
+    connect(editor, &InvoiceEditor::printRequested, this, [this](const QString& number) { printDocument(number); });
     connect(editor, &InvoiceEditor::navigate, this, [this](const QString& key) {
         m_drawer->requestClose();
         Q_EMIT navigate(key);
@@ -290,7 +303,9 @@ void SalesDashboard::downloadPreview()
     m_preview->messageLine()->clear();
     m_preview->setPreparing(true);
     const auto finish = [this] { m_preview->setPreparing(false); };
-    fetchDocument(billNumber, [this, billNumber, path, finish](const QJsonObject& row) {
+    fetchDocument(billNumber, [this, billNumber, path, finish](QJsonObject row) {
+        // A download is for keeping or printing elsewhere: it carries the copies chosen for printing.
+        row.insert(QStringLiteral("copies"), printing::PrintSettings::load().copyKeys());
         buildPdf(row)
             .then(this, [this, billNumber, path, finish](const QByteArray& pdf) {
                 writeFile(path, pdf);

@@ -256,6 +256,11 @@ void SalesDashboard::buildOverlays()
 
 void SalesDashboard::applyInputs()
 {
+    // Another screen asked for one document (the GST returns' checks): its editor opens.
+    if (const QString target = targetInvoiceNumber().trimmed(); !target.isEmpty() && target != m_openedTarget) {
+        m_openedTarget = target;
+        QMetaObject::invokeMethod(this, [this, target] { editDocument(target); }, Qt::QueuedConnection);
+    }
     const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
     // A note register asked to adjust an invoice opens its editor once the list (and so the number
     // after the newest note) is known.

@@ -44,7 +44,8 @@ public:
     ~SalesDashboard() override;
 
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
-    // What "Print" opens for a whole document (the print preview by default); tests put their own.
+    // What "Print" hands a whole document to (by default the printing settings: its kind's paper, the
+    // dialog or the chosen printer); tests put their own.
     using PrintPreview = std::function<void(QWidget*, const QJsonObject& row, const QString& companyName, const BankDetails& bank)>;
     void setPrintPreview(PrintPreview preview) { m_printPreview = std::move(preview); }
     void setShareEnvironment(whatsapp::ShareEnvironment environment) { m_share = std::move(environment); }
@@ -73,7 +74,8 @@ public:
     QLabel* pendingLabel() const { return m_pending; }
     QLabel* pageLabel() const { return m_page; }
     QFrame* rowMenu() const { return m_menu; }
-    // The row menu's entry of `key`: "edit", "email", "share", "print", "duplicate", "payment", "return", "eway", "cancel".
+    // The row menu's entry of `key`: "edit", "email", "share", "print", "printDialog", "duplicate", "payment", "return",
+    // "eway", "cancel".
     QPushButton* menuEntry(const QString& key) const;
     EditorDrawer* drawer() const { return m_drawer; }
     InvoiceEditor* editor() const { return m_editor; }
@@ -94,7 +96,8 @@ public Q_SLOTS:
     void viewDocument(const QString& billNumber);
     void shareDocument(const QString& billNumber);
     void downloadPreview();
-    void printDocument(const QString& billNumber);
+    // "Print" (`askUser`: "Print with dialog...", the dialog even when printing without asking).
+    void printDocument(const QString& billNumber, bool askUser = false);
     // "Record payment": the receive payment drawer for the bill's customer, the bill's balance filled in.
     void recordPayment(const QString& billNumber);
     // "Return / Credit note": the credit notes register, its editor opened on a sales return of the bill.
@@ -144,6 +147,7 @@ private:
     ViewContext m_context;
     registers::DocumentTexts m_texts;
     QString m_type;
+    QString m_openedTarget; // the document another screen asked to open, once
     registers::RegisterList m_list;
     QList<int> m_shown;
     QJsonArray m_shownRecords;

@@ -1,6 +1,7 @@
 // The row menu of the register: its entries, where it opens, and what closes it.
 #include "sales/SalesDashboard.h"
 
+#include "billing/DocumentPrintSettings.h"
 #include "common/ModalDialog.h"
 #include "common/RecordTable.h"
 #include "payments/PaymentDrawer.h"
@@ -41,6 +42,7 @@ void SalesDashboard::buildMenu()
         {QStringLiteral("email"), [this](const QString& b) { emailDocument(b); }},
         {QStringLiteral("share"), [this](const QString& b) { shareDocument(b); }},
         {QStringLiteral("print"), [this](const QString& b) { printDocument(b); }},
+        {QStringLiteral("printDialog"), [this](const QString& b) { printDocument(b, true); }},
         {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
         {QStringLiteral("payment"), [this](const QString& b) { recordPayment(b); }},
         {QStringLiteral("return"), [this](const QString& b) { returnDocument(b); }},
@@ -110,6 +112,9 @@ void SalesDashboard::updateMenuEntries()
     set("email", emailing ? QStringLiteral("Sending Email...") : QStringLiteral("Email with PDF"), !emailing);
     set("share", sharing ? QStringLiteral("Opening WhatsApp...") : QStringLiteral("Share on WhatsApp"), !sharing);
     set("print", QStringLiteral("Print"), true);
+    // Printing without asking keeps the print dialog one click away.
+    set("printDialog", QStringLiteral("Print with dialog..."), true);
+    m_menuEntries.value(QStringLiteral("printDialog"))->setVisible(printing::PrintSettings::load().withoutAsking);
     set("duplicate", QStringLiteral("Duplicate"), true);
     const int menuRow = m_list.indexOf(m_menuBill);
     const bool owes = menuRow >= 0 && payments::owesSomething(m_list.record(menuRow)) && m_list.status(menuRow) != QLatin1String("cancelled");

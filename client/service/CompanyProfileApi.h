@@ -6,7 +6,8 @@
 // The business's own profile: "/api/company-profile".
 namespace qv::companyProfile {
 
-// The fields of a profile, in the order they are sent; upiQrOnPdf is the one true/false field.
+// The fields of a profile, in the order they are sent; upiQrOnPdf and turnoverAboveFiveCrore are
+// the true/false fields.
 extern const QStringList kFieldOrder;
 
 // GET /api/company-profile → { profile }

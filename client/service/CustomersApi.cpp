@@ -12,7 +12,7 @@ const QStringList& bodyFields()
 {
     static const QStringList fields{
         QStringLiteral("fullName"),         QStringLiteral("partyType"),        QStringLiteral("phoneCountryCode"),
-        QStringLiteral("phone"),            QStringLiteral("email"),            QStringLiteral("gstin"),
+        QStringLiteral("phone"),            QStringLiteral("email"),            QStringLiteral("gstin"),            QStringLiteral("stateCode"),
         QStringLiteral("billingAddress"),   QStringLiteral("shippingAddress"),  QStringLiteral("openingBalanceType"),
         QStringLiteral("openingBalanceAmount"), QStringLiteral("tdsEnabled"),   QStringLiteral("notes"),
         QStringLiteral("tags"),             QStringLiteral("discount"),         QStringLiteral("ccEmails"),

@@ -50,4 +50,9 @@ QFuture<QJsonObject> emailInvoice(const QString& number)
     return api::call(documentPath(number) + QStringLiteral("/email"), api::JsonBody().request(QStringLiteral("POST")));
 }
 
+QFuture<QJsonObject> countPrint(const QString& number)
+{
+    return api::call(documentPath(number) + QStringLiteral("/printed"), api::JsonBody().request(QStringLiteral("POST")));
+}
+
 } // namespace qv::invoices

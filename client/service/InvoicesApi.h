@@ -23,5 +23,7 @@ QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& pay
 QFuture<QJsonObject> listInvoiceSummaries(const QString& type = QStringLiteral("invoice"));
 // POST /api/invoices/{number}/email {} → { message }
 QFuture<QJsonObject> emailInvoice(const QString& number);
+// POST /api/invoices/{number}/printed {} → { printCount }: one more print, this one included.
+QFuture<QJsonObject> countPrint(const QString& number);
 
 } // namespace qv::invoices

@@ -2,6 +2,7 @@
 
 #include "common/ButtonText.h"
 #include "common/Card.h"
+#include "common/StateChoice.h"
 #include "common/FormLayout.h"
 #include "common/ImageChooser.h"
 #include "common/TextArea.h"
@@ -9,6 +10,9 @@
 #include "service/ApiError.h"
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
+
+#include "gst/Gstin.h"
+#include "gst/States.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,7 +111,15 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
 
     QLineEdit* email = addText(QStringLiteral("email"), QStringLiteral("Company Email :"), QStringLiteral("Company Email"), FieldMark::None);
     email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
+    QLineEdit* gstin = addText(QStringLiteral("gstin"), QStringLiteral("GSTIN :"), QStringLiteral("GSTIN"), FieldMark::None);
+    // The business's State decides whether a bill is intra- or inter-State; a GSTIN names it.
+    m_state = stateChoice(details);
+    grid->addRow(rowLabel(QStringLiteral("State :"), FieldMark::None, m_state, details), m_state);
+    connect(gstin, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int index = m_state->findData(gst::gstinStateCode(text));
+        if (index > 0)
+            m_state->setCurrentIndex(index);
+    });
     addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), FieldMark::None);
     m_registration = new QComboBox(details);
     m_registration->setObjectName(QStringLiteral("registrationType"));
@@ -139,6 +151,13 @@ void CompanyDetailsPage::buildAddressAndActions(QWidget* page)
     upiHint->setProperty("role", "muted");
     upiHint->setWordWrap(true);
     documentsCard->body()->addWidget(upiHint);
+    m_turnover = new QCheckBox(QStringLiteral("Turnover above ₹5 crore last year"), documentsCard);
+    m_turnover->setObjectName(QStringLiteral("turnoverAboveFiveCrore"));
+    documentsCard->body()->addWidget(m_turnover);
+    auto* turnoverHint = new QLabel(QStringLiteral("GST returns then ask for HSN codes of 6 digits on every line instead of 4."), documentsCard);
+    turnoverHint->setProperty("role", "muted");
+    turnoverHint->setWordWrap(true);
+    documentsCard->body()->addWidget(turnoverHint);
     column()->addWidget(documentsCard);
 
     // Save and Cancel side by side; the form's message under them, starting below Save.
@@ -187,6 +206,7 @@ QJsonObject CompanyDetailsPage::readProfile(const QJsonObject& profile)
     out.insert(QStringLiteral("upiQrOnPdf"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
     if (!gst::registrationTypes().contains(out.value(QLatin1String("registrationType")).toString()))
         out.insert(QStringLiteral("registrationType"), gst::registrationTypes().first());
+    out.insert(QStringLiteral("turnoverAboveFiveCrore"), profile.value(QLatin1String("turnoverAboveFiveCrore")).toBool());
     if (out.value(QLatin1String("phoneCountryCode")).toString().isEmpty())
         out.insert(QStringLiteral("phoneCountryCode"), QStringLiteral("+91"));
     return out;
@@ -199,11 +219,12 @@ QJsonObject CompanyDetailsPage::form() const
     for (const char* name : {"tradeBrandName", "companyName", "phone", "email", "gstin", "panNumber"})
         out.insert(QLatin1String(name), m_fields.value(QLatin1String(name))->text());
     out.insert(QStringLiteral("phoneCountryCode"), m_phoneCode->currentText());
+    out.insert(QStringLiteral("stateCode"), m_state->currentData().toString());
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
     out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
     out.insert(QStringLiteral("registrationType"), m_registration->currentText());
-    out.insert(QStringLiteral("stateCode"), m_stateCode);
+    out.insert(QStringLiteral("turnoverAboveFiveCrore"), m_turnover->isChecked());
     return out;
 }
 
@@ -223,7 +244,11 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     m_shippingAddress = p.value(QLatin1String("shippingAddress")).toString();
     m_upiQr->setChecked(p.value(QLatin1String("upiQrOnPdf")).toBool());
     m_registration->setCurrentText(p.value(QLatin1String("registrationType")).toString());
-    m_stateCode = p.value(QLatin1String("stateCode")).toString();
+    QString state = gst::normalizeStateCode(p.value(QLatin1String("stateCode")).toString());
+    if (state.isEmpty())
+        state = gst::gstinStateCode(p.value(QLatin1String("gstin")).toString());
+    m_state->setCurrentIndex(std::max(0, m_state->findData(state)));
+    m_turnover->setChecked(p.value(QLatin1String("turnoverAboveFiveCrore")).toBool());
 }
 
 void CompanyDetailsPage::updateHeader()

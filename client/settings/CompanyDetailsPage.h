@@ -29,7 +29,7 @@ public:
     bool isLoading() const { return m_loading; }
     bool isSaving() const { return m_saving; }
 
-    // Reads a service profile: absent or empty fields are "" (false for upiQrOnPdf), the phone
+    // Reads a service profile: absent or empty fields are "" (false for the true/false ones), the phone
     // prefix then "+91".
     static QJsonObject readProfile(const QJsonObject& profile);
 
@@ -44,6 +44,7 @@ public:
     QCheckBox* upiQrBox() const { return m_upiQr; }
     // "Regular", "Composition" or "Unregistered": the last two bill without tax.
     QComboBox* registrationType() const { return m_registration; }
+    QComboBox* stateBox() const { return m_state; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
 
@@ -63,7 +64,6 @@ private:
     bool m_saving = false;
     QString m_logoUrl;
     QString m_shippingAddress;
-    QString m_stateCode; // not edited here: sent back as loaded
     QLabel* m_headerLine = nullptr;
     ImageChooser* m_logo = nullptr;
     QComboBox* m_phoneCode = nullptr;
@@ -71,6 +71,8 @@ private:
     TextArea* m_address = nullptr;
     QCheckBox* m_upiQr = nullptr;
     QComboBox* m_registration = nullptr;
+    QComboBox* m_state = nullptr;
+    QCheckBox* m_turnover = nullptr;
     FormController* m_form = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;

@@ -54,6 +54,7 @@ ProfileSettingsShell::ProfileSettingsShell(QWidget* parent)
     bar->addWidget(addLink(m_compactBar, QStringLiteral("company"), QStringLiteral("Company")));
     bar->addWidget(addLink(m_compactBar, QStringLiteral("banks"), QStringLiteral("Banks")));
     bar->addWidget(addLink(m_compactBar, QStringLiteral("signatures"), QStringLiteral("Signatures")));
+    bar->addWidget(addLink(m_compactBar, QStringLiteral("printing"), QStringLiteral("Printing")));
     if (LocalService::running())
         bar->addWidget(addLink(m_compactBar, QStringLiteral("backup"), QStringLiteral("Backup")));
     bar->addStretch(1);
@@ -87,16 +88,19 @@ QFrame* ProfileSettingsShell::buildSidebar()
         const char* label;
     } groups[] = {{"Profile", "company", "Company Details"},
                   {"General Settings", "signatures", "Signatures"},
+                  {nullptr, "printing", "Printing"}, // a second link of the group above
                   {"Banks", "banks", "Banks"},
                   {"Data", "backup", "Backup"}};
     // Backups are of the data on this computer; a shared service is backed up by its administrator.
-    const int shown = LocalService::running() ? 4 : 3;
+    const int shown = LocalService::running() ? 5 : 4;
     for (int i = 0; i < shown; ++i) {
         const auto& g = groups[i];
-        auto* title = new QLabel(QString::fromLatin1(g.title), m_sidebar);
-        title->setProperty("role", "eyebrow");
-        title->setContentsMargins(12, 10, 0, 2);
-        side->addWidget(title);
+        if (g.title) {
+            auto* title = new QLabel(QString::fromLatin1(g.title), m_sidebar);
+            title->setProperty("role", "eyebrow");
+            title->setContentsMargins(12, 10, 0, 2);
+            side->addWidget(title);
+        }
         side->addWidget(addLink(m_sidebar, QString::fromLatin1(g.key), QString::fromLatin1(g.label)));
     }
     side->addStretch(1);

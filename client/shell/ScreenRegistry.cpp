@@ -12,9 +12,11 @@
 #include "payments/PaymentsDashboard.h"
 #include "purchases/PurchasesDashboard.h"
 #include "reports/ReportsDashboard.h"
+#include "returns/GstReturnsDashboard.h"
 #include "rules/MenuKeys.h"
 #include "sales/SalesDashboard.h"
 #include "settings/BackupPage.h"
+#include "settings/PrintingPage.h"
 #include "settings/BanksPage.h"
 #include "settings/CompanyDetailsPage.h"
 #include "settings/SignaturesPage.h"
@@ -63,11 +65,13 @@ QList<Screen> table()
         {"customers", "user", "", &make<CustomerDashboard>},
         {"vendors", "user", "", &make<CustomerDashboard>},
         {"reports", "report", "", &make<ReportsDashboard>},
+        {"gst-returns", "", "", &make<GstReturnsDashboard>},
         {"analytics", "report", "", &make<BarcodeAnalytics>},
         {"company", "", "", &make<CompanyDetailsPage>},
         {"banks", "", "", &make<BanksPage>},
         {"signatures", "", "", &make<SignaturesPage>},
         {"backup", "", "", &make<BackupPage>},
+        {"printing", "", "", &make<PrintingPage>},
     };
     QList<Screen> out;
     for (const menus::Screen& shared : menus::screens()) {
@@ -97,6 +101,13 @@ bool isKnown(const QString& key)
         if (s.key == key)
             return true;
     return false;
+}
+
+bool takesTargetDocument(const QString& key)
+{
+    if (key == QLatin1String("eway-bills"))
+        return true;
+    return isKnown(key) && route(key).factory == &make<SalesDashboard>;
 }
 
 const Screen& route(const QString& key)

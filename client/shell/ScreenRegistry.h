@@ -38,6 +38,9 @@ const QList<Screen>& all();
 const Screen& route(const QString& key);
 // Whether the key has a row.
 bool isKnown(const QString& key);
+// Whether the key's view opens on a document another screen names (`targetInvoiceNumber`): the
+// e-way bills and the billing document registers.
+bool takesTargetDocument(const QString& key);
 
 // A new view for the key with its inputs set.
 ScreenView* createView(const QString& key, const QString& targetInvoiceNumber, const ViewContext& context,

@@ -115,6 +115,19 @@ QString toText(const QJsonValue& value)
 QString formatRupees(double value) { return withRupee(groupIndian(value, 2)); }
 QString formatRupeesWhole(double value) { return withRupee(groupIndian(value, 0)); }
 QString formatAmount(double value) { return groupIndian(value, 2); }
+QString formatQuantity(double value)
+{
+    if (!std::isfinite(value) || std::abs(value - std::round(value)) < 1e-9)
+        return formatWholeNumber(value);
+    const double whole = std::trunc(value);
+    QString fraction = QString::number(std::abs(value - whole), 'f', 3).mid(1); // ".500"
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (fraction == QLatin1String("."))
+        return formatWholeNumber(std::round(value));
+    return (value < 0 && whole == 0 ? QStringLiteral("-") : QString()) + groupIndian(whole, 0) + fraction;
+}
+
 QString formatWholeNumber(double value) { return groupIndian(value, 0); }
 QString formatRupees(const QJsonValue& value) { return formatRupees(toNumber(value)); }
 QString formatRupeesWhole(const QJsonValue& value) { return formatRupeesWhole(toNumber(value)); }

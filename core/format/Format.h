@@ -11,6 +11,9 @@ QString formatRupees(double value);      // ₹12,34,567.89
 QString formatRupeesWhole(double value); // ₹12,34,568
 QString formatAmount(double value);      // 12,34,567.50
 QString formatWholeNumber(double value); // 12,34,568
+// Quantities as weighed or counted: whole numbers as formatWholeNumber, fractions to three decimals
+// at most (1.5, 0.125), never rounded to a whole one.
+QString formatQuantity(double value);
 QString formatRupees(const QJsonValue& value);
 QString formatRupeesWhole(const QJsonValue& value);
 QString formatAmount(const QJsonValue& value);

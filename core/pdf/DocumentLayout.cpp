@@ -193,6 +193,7 @@ PreparedDocument prepareDocument(const QJsonObject& payload)
             line.taxRate = f.taxRate;
             line.taxableValue = rupees(f.taxable);
             line.taxAmount = rupees(f.tax);
+            line.gross = rupees(f.gross);
             // Untaxed layouts print quantity × rate and take the discount in the totals.
             line.amount = figures.head == gst::Head::None || figures.billOfSupply ? rupees(f.gross) : rupees(f.amount);
         }

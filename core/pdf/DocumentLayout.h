@@ -40,6 +40,7 @@ struct PreparedLine {
     double taxRate = 0;
     double taxAmount = 0;
     double amount = 0;
+    double gross = 0; // quantity × rate, before the document discount
     QString title;
     QStringList detailLines;
     QList<CustomValue> custom; // in the order in which each label was first set

@@ -89,7 +89,9 @@ void applyRegistration(DrawnDocument& d, const QJsonObject& payload)
     }
 }
 
-DrawnDocument prepare(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
+} // namespace
+
+DrawnDocument pdf::prepareDrawnDocument(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
 {
     DrawnDocument d;
     const QJsonObject payload = record.value(QLatin1String("payload")).toObject();
@@ -140,6 +142,7 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
     const bool settled = kind == QLatin1String("receipt") || kind == QLatin1String("kacha") || kind == QLatin1String("quotation")
         || field(d.invoice, "status").trimmed().compare(QLatin1String("Paid"), Qt::CaseInsensitive) == 0;
     d.copies = copyCaptions(record, d.texts);
+    d.reprint = record.value(QLatin1String("reprint")).toBool();
     // A bill of a few lines that would push its totals or bank band to a second page gets the tighter
     // rows when they keep it on one.
     if (d.lines.size() <= 12 && countPages(d) > 1) {
@@ -153,6 +156,8 @@ DrawnDocument prepare(const QJsonObject& record, const QString& companyName, con
         d.upiUri = upiPaymentUri(bank.upiId, firstNonEmpty({d.signatoryCompanyName, d.bandCompanyName}), d.totals.total, d.number); // the printed total, for this bill
     return d;
 }
+
+namespace {
 
 // The company band with the number and dates beside it; returns its height.
 double drawCompanyBand(Canvas& c, const DrawnDocument& d)
@@ -259,11 +264,17 @@ double drawHeader(Canvas& c, const DrawnDocument& d)
 {
     drawFrame(c);
     c.rect(8, 8, 194, 10);
-    if (d.titleNote.isEmpty()) {
-        c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
+    QStringList under; // what the title bar says under the title
+    if (d.reprint)
+        under << QStringLiteral("DUPLICATE");
+    if (!d.titleNote.isEmpty())
+        under << d.titleNote;
+    if (!under.isEmpty()) {
+        // A reprint names itself, and a composition dealer declares itself, under the title in the same bar.
+        c.text(105, 13.4, d.texts.title, {true, 12}, Align::Centre);
+        c.text(105, 17.1, under.join(QStringLiteral(" - ")), {d.titleNote.isEmpty(), under.size() > 1 ? 6.5 : 7.0}, Align::Centre);
     } else {
-        c.text(105, 13.2, d.texts.title, {true, 11.5}, Align::Centre);
-        c.text(105, 16.9, d.titleNote, {false, 7}, Align::Centre);
+        c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
     }
     c.text(200, 15, d.texts.caption, {true, 9}, Align::Right);
     return drawCustomerBand(c, d, 18 + drawCompanyBand(c, d));
@@ -304,7 +315,9 @@ void drawPageMarks(Canvas& canvas, const DrawnDocument& doc, int page, int pages
     }
 }
 
-void paintPrepared(QPagedPaintDevice& device, QPainter& painter, DrawnDocument doc)
+} // namespace
+
+void pdf::paintPrepared(QPagedPaintDevice& device, QPainter& painter, DrawnDocument doc)
 {
     Canvas canvas(device, painter);
     const QStringList captions = doc.copies.isEmpty() ? QStringList{doc.texts.caption} : doc.copies;
@@ -321,8 +334,6 @@ void paintPrepared(QPagedPaintDevice& device, QPainter& painter, DrawnDocument d
     }
 }
 
-} // namespace
-
 BankDetails documentBankDetails(const QJsonObject& record)
 {
     const QJsonObject payment = record.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
@@ -332,12 +343,12 @@ BankDetails documentBankDetails(const QJsonObject& record)
 void paintDocument(QPagedPaintDevice& device, QPainter& painter, const QJsonObject& record, const QString& companyName,
                    const BankDetails& bank)
 {
-    paintPrepared(device, painter, prepare(record, companyName, bank));
+    paintPrepared(device, painter, prepareDrawnDocument(record, companyName, bank));
 }
 
 QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
 {
-    const DrawnDocument doc = prepare(record, companyName, bank);
+    const DrawnDocument doc = prepareDrawnDocument(record, companyName, bank);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -92,7 +92,7 @@ void drawItemRow(Canvas& canvas, const DrawnDocument& doc, const PreparedLine& l
             canvas.text(col.x + col.width / 2, base, discountText(line), cell, Align::Centre);
             break;
         case ColumnKind::Quantity:
-            canvas.text(right, base, formatWholeNumber(line.quantity) + QLatin1Char(' ') + line.unit, cell, Align::Right);
+            canvas.text(right, base, formatQuantity(line.quantity) + QLatin1Char(' ') + line.unit, cell, Align::Right);
             break;
         case ColumnKind::TaxableValue:
             canvas.text(right, base, formatAmount(line.taxableValue), cell, Align::Right);
@@ -143,15 +143,6 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor)
     return cursor;
 }
 
-namespace {
-
-struct TotalsRow {
-    QString label;
-    double value;
-};
-
-// The rows of the totals box above "Total": taxable amount (with the discount before it when there
-// is one), the tax heads, the round off.
 QList<TotalsRow> totalsRows(const DrawnDocument& doc)
 {
     const auto& t = doc.totals;
@@ -178,6 +169,8 @@ QList<TotalsRow> totalsRows(const DrawnDocument& doc)
     rows << TotalsRow{QStringLiteral("Round Off"), t.roundOff};
     return rows;
 }
+
+namespace {
 
 // Rows 6 mm apart, 5 mm when a discount or reverse charge adds rows (or the page is tight), so the
 // box grows little.
@@ -213,7 +206,7 @@ double drawTotalsBox(Canvas& canvas, const DrawnDocument& doc, double y)
     const double tb = totalsBoxHeight(doc);
     canvas.rect(8, y, 194, 8);
     canvas.text(12, y + 5.5,
-        QStringLiteral("Total Items / Qty : %1 / %2").arg(doc.lines.size()).arg(formatWholeNumber(t.totalQuantity)), {false, 9});
+        QStringLiteral("Total Items / Qty : %1 / %2").arg(doc.lines.size()).arg(formatQuantity(t.totalQuantity)), {false, 9});
     if (t.savings > 0)
         canvas.text(198, y + 5.5, QStringLiteral("You saved INR ") + formatAmount(t.savings), {true, 9}, Align::Right);
     y += 8;

@@ -27,6 +27,7 @@ struct DrawnDocument {
     // lines keeps its totals, bank details and signature on the first page.
     bool compact = false;
     QStringList copies; // the caption of each copy, in order; one copy when empty
+    bool reprint = false; // "DUPLICATE" under the title: the document was printed before
     bool notesBesideTotals = false; // the tighter layout prints short notes left of the totals
     QList<PreparedLine> lines;
     QList<CustomColumn> custom;
@@ -36,6 +37,12 @@ struct DrawnDocument {
     BankDetails bank;
     QString upiUri; // printed as a QR code beside the bank details when not empty
 };
+
+// The document as drawn, from the stored record ("copies", "upiQr" and "reprint" are the caller's
+// choices carried on the record).
+DrawnDocument prepareDrawnDocument(const QJsonObject& record, const QString& companyName, const BankDetails& bank);
+// Every copy's A4 pages on a started painter.
+void paintPrepared(QPagedPaintDevice& device, QPainter& painter, DrawnDocument doc);
 
 QString field(const QJsonObject& o, const char* key);
 
@@ -48,6 +55,15 @@ double drawItemRows(Canvas& canvas, const DrawnDocument& doc, double cursor);
 double drawSummary(Canvas& canvas, const DrawnDocument& doc, double cursor);
 // Bank and signature band and notes.
 void drawClosing(Canvas& canvas, const DrawnDocument& doc, double y);
+
+// A row of the totals box above "Total".
+struct TotalsRow {
+    QString label;
+    double value;
+};
+// Taxable amount (with the discount before it when there is one), the tax heads and the round off;
+// the untaxed layouts have a subtotal instead.
+QList<TotalsRow> totalsRows(const DrawnDocument& doc);
 
 // New page with its frame.
 void breakPage(Canvas& canvas);

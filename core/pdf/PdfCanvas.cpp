@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPagedPaintDevice>
 #include <QPainterPath>
+#include <QPageSize>
 
 #include <cmath>
 #include <list>
@@ -91,6 +92,13 @@ QImage decodeDataUrlImage(const QString& dataUrl)
     if (!image.loadFromData(bytes, format))
         return {};
     return image;
+}
+
+QPageLayout pageLayoutMm(double widthMm, double heightMm, const QString& name)
+{
+    // Exact: a fuzzy match would round a custom length to the nearest standard sheet.
+    const QPageSize size(QSizeF(widthMm, heightMm), QPageSize::Millimeter, name, QPageSize::ExactMatch);
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 Canvas::Canvas(QPagedPaintDevice& device, QPainter& painter)

@@ -2,6 +2,7 @@
 #include "pdf/TextMetrics.h"
 
 #include <QColor>
+#include <QPageLayout>
 #include <QList>
 #include <QPen>
 #include <QRectF>
@@ -12,7 +13,7 @@
 class QPainter;
 class QPagedPaintDevice;
 
-// Drawing on an A4 PDF page in millimetres: origin at the top left, text y on the baseline,
+// Drawing on a PDF or printer page in millimetres: origin at the top left, text y on the baseline,
 // text in black and rectangles and lines stroked in grey unless told otherwise.
 namespace qv::pdf {
 
@@ -20,7 +21,7 @@ enum class Align { Left, Right, Centre };
 
 class Canvas {
 public:
-    // A PDF writer or a printer set to A4 with the full page as its paint area.
+    // A PDF writer or a printer with the full page as its paint area (see pageLayoutMm).
     Canvas(QPagedPaintDevice& device, QPainter& painter);
     // A canvas that draws nothing and only counts pages: a layout run on it tells how many pages the
     // real run will take.
@@ -58,6 +59,10 @@ private:
     QPen m_strokePen;
     QPen m_textPen;
 };
+
+// A portrait page of any size in millimetres without margins, for a device whose whole sheet is the
+// paint area: a roll cut to the length of its content. The name is what print dialogs show.
+QPageLayout pageLayoutMm(double widthMm, double heightMm, const QString& name);
 
 // The image of a data URL ("data:image/png;base64,..."), by the media type's kind (png, jpg/jpeg,
 // webp; anything else is tried as PNG). Null when it cannot be decoded.

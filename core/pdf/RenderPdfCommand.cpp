@@ -1,5 +1,6 @@
 #include "pdf/RenderPdfCommand.h"
 
+#include "pdf/DocumentPaper.h"
 #include "pdf/DocumentPdf.h"
 
 #include <QFile>
@@ -14,8 +15,10 @@ namespace qv {
 
 namespace {
 
-constexpr auto kUsage = "Usage: quorvix render-pdf RECORD.json OUT.pdf [--company-name NAME]\n"
-                        "Renders a stored billing document record (payload, billNumber, date, customer, phone) as a PDF.\n";
+constexpr auto kUsage = "Usage: quorvix render-pdf RECORD.json OUT.pdf [--paper a4|a5|80mm|58mm] [--company-name NAME]\n"
+                        "Renders a stored billing document record (payload, billNumber, date, customer, phone) as a PDF:\n"
+                        "A4 (the default), A5, or an 80 mm or 58 mm receipt roll. \"reprint\": true in the record\n"
+                        "prints \"DUPLICATE\" under the title.\n";
 
 // Qt reports each fallback to a font of another script as "OpenType support missing"; the text is
 // still shaped by the fallback font, so these notices are only noise on a command line.
@@ -40,6 +43,13 @@ int runRenderPdfCommand(int argc, char** argv)
 {
     QStringList positional;
     QString companyName;
+    Paper paper = Paper::A4;
+    const auto takePaper = [&paper](const QString& value) {
+        const std::optional<Paper> chosen = paperFromKey(value);
+        if (chosen)
+            paper = *chosen;
+        return chosen.has_value();
+    };
     for (int i = 2; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -52,6 +62,17 @@ int runRenderPdfCommand(int argc, char** argv)
             companyName = QString::fromLocal8Bit(argv[i]);
         } else if (arg.startsWith(QLatin1String("--company-name="))) {
             companyName = arg.mid(int(qstrlen("--company-name=")));
+        } else if (arg == QLatin1String("--paper") || arg.startsWith(QLatin1String("--paper="))) {
+            QString value;
+            if (arg == QLatin1String("--paper")) {
+                if (++i >= argc)
+                    return fail(QStringLiteral("--paper needs a value: a4, a5, 80mm or 58mm."), 2);
+                value = QString::fromLocal8Bit(argv[i]);
+            } else {
+                value = arg.mid(int(qstrlen("--paper=")));
+            }
+            if (!takePaper(value))
+                return fail(QStringLiteral("unknown paper \"%1\": use a4, a5, 80mm or 58mm.").arg(value), 2);
         } else if (arg.startsWith(QLatin1String("--"))) {
             std::fputs(kUsage, stderr);
             return fail(QStringLiteral("unknown option %1").arg(arg), 2);
@@ -87,7 +108,7 @@ int runRenderPdfCommand(int argc, char** argv)
         return fail(QStringLiteral("%1: \"payload\" is not an object.").arg(positional[0]));
 
     try {
-        writeDocumentPdf(positional[1], record, companyName, documentBankDetails(record));
+        writeDocumentPdf(positional[1], record, companyName, documentBankDetails(record), paper);
     } catch (const PdfRenderError& e) {
         return fail(QString::fromStdString(e.what()));
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-// `quorvix render-pdf RECORD.json OUT.pdf [--company-name NAME]`: renders a stored document record to
-// a PDF without a display or a service (bank details as the document holds them).
+// `quorvix render-pdf RECORD.json OUT.pdf [--paper a4|a5|80mm|58mm] [--company-name NAME]`: renders a
+// stored document record to a PDF on a paper without a display or a service (bank details as the
+// document holds them).
 namespace qv {
 
 inline constexpr const char* kRenderPdfCommand = "render-pdf";

@@ -76,12 +76,14 @@ QList<Screen> screenTable()
            res("/api/receivables", W), res("/api/customers", R), res("/api/reports/ledger", R)}),
         s("customers", "Customers", "", "customers", parties),
         s("vendors", "Vendors", "", "vendors", parties),
-        s("reports", "Reports", "", "reports", {res("/api/reports", R), res("/api/customers", R)}),
+        s("reports", "Financial Reports", "Reports", "reports", {res("/api/reports", R), res("/api/customers", R)}),
+        s("gst-returns", "GST Returns", "Reports", "reports", {res("/api/returns", R)}),
         s("analytics", "Analytics", "", "analytics", {res("/api/analytics", R)}),
         s("company", "", "", "", {res("/api/company-profile", W)}),
         s("banks", "", "", "", {res("/api/bank-accounts", W)}),
         s("signatures", "", "", "", {res("/api/signatures", W)}),
         s("backup", "", "", "", {}),
+        s("printing", "", "", "", {}),
     };
 }
 

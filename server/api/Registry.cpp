@@ -23,6 +23,7 @@ void registerRoutes(http::Router& router)
     registerPurchases(router);
     registerEwayBills(router);
     registerPayments(router);
+    registerReturns(router);
 }
 
 } // namespace qv::server::api

@@ -14,6 +14,7 @@ void registerAuth(http::Router& router);
 void registerSalesTeam(http::Router& router);
 void registerInvoices(http::Router& router);
 void registerInvoiceEmail(http::Router& router); // called by registerInvoices
+void registerInvoicePrints(http::Router& router); // called by registerInvoices
 void registerCompanyProfile(http::Router& router);
 void registerBankAccounts(http::Router& router);
 void registerSignatures(http::Router& router);
@@ -30,5 +31,6 @@ void registerReports(http::Router& router);
 void registerPurchases(http::Router& router);
 void registerEwayBills(http::Router& router);
 void registerPayments(http::Router& router);
+void registerReturns(http::Router& router);
 
 } // namespace qv::server::api

@@ -6,6 +6,7 @@
 #include "db/Database.h"
 #include "format/Money.h"
 #include "http/Http.h"
+#include "ledger/Figures.h"
 #include "ledger/Paise.h"
 #include "rules/MenuKeys.h"
 
@@ -55,6 +56,7 @@ void summary(Context& ctx)
                              {QStringLiteral("activeUsers"), active},
                              {QStringLiteral("inactiveUsers"), users - active},
                              {QStringLiteral("totalRevenue"), qv::rupeesFromPaise(revenue.value())},
+                             {QStringLiteral("totalGstCollected"), qv::rupeesFromPaise(ledger::gstCollected(sql))},
                              {QStringLiteral("totalRewardsPaid"), qv::rupeesFromPaise(rewards)},
                              {QStringLiteral("totalInvoices"), count(sql, kInvoiceCount)},
                              {QStringLiteral("totalCustomers"), count(sql, QStringLiteral("SELECT COUNT(*) AS n FROM customers"))}};

@@ -23,8 +23,9 @@ using http::Context;
 using http::HttpError;
 
 // The fields, in the order clients send and show them.
-constexpr std::array<Field, 13> kFields{{
-    {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo", .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
+constexpr std::array<Field, 14> kFields{{
+    {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
+     .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
     {.json = "companyName", .column = "company_name", .label = "Company name", .maxChars = kNameChars},
     {.json = "phoneCountryCode", .column = "phone_country_code", .label = "Phone country code", .fallback = "+91"},
@@ -39,6 +40,8 @@ constexpr std::array<Field, 13> kFields{{
     {.json = "upiQrOnPdf", .column = "upi_qr_on_pdf", .type = FieldType::Bool},
     // "Regular", "Composition" or "Unregistered": the last two bill without tax (gst/Engine.h).
     {.json = "registrationType", .column = "registration_type", .label = "Registration type", .fallback = "Regular"},
+    // GST returns ask for HSN codes of six digits instead of four above ₹5 crore of turnover.
+    {.json = "turnoverAboveFiveCrore", .column = "turnover_above_5cr", .type = FieldType::Bool},
 }};
 
 const QString kUnreadableLogo = QStringLiteral("The logo could not be read. Please upload a PNG, JPEG or WebP image.");

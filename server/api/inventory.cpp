@@ -90,6 +90,7 @@ void dashboard(Context& ctx)
                        {QStringLiteral("outOfStock"), out},
                        {QStringLiteral("todaySales"), rupees(sales.revenuePaise)},
                        {QStringLiteral("todayProfit"), rupees(sales.profitPaise())},
+                       {QStringLiteral("todayGst"), rupees(sales.gstPaise)},
                        {QStringLiteral("todayPurchases"), rupees(f.purchases(today).totalPaise)},
                        {QStringLiteral("topSelling"), top},
                        {QStringLiteral("deadStock"), nameStockList(f.deadStock(month), kListLength)},
@@ -239,6 +240,7 @@ void reports(Context& ctx)
     answer.insert(QStringLiteral("purchases"), purchasesJson(f.purchases(period)));
     answer.insert(QStringLiteral("sales"), QJsonObject{{QStringLiteral("invoices"), sales.bills},
                                                        {QStringLiteral("revenue"), rupees(sales.revenuePaise)},
+                                                       {QStringLiteral("gst"), rupees(sales.gstPaise)},
                                                        {QStringLiteral("itemsSold"), sales.itemsSold},
                                                        {QStringLiteral("cost"), rupees(sales.costPaise)}});
     answer.insert(QStringLiteral("profit"), QJsonObject{{QStringLiteral("revenue"), rupees(sales.revenuePaise)},
@@ -259,6 +261,7 @@ QJsonObject analyticsSummary(Figures& f, const ledger::Period& period)
     const qint64 avg = sales.bills ? static_cast<qint64>(std::llround(double(sales.revenuePaise) / double(sales.bills))) : 0;
     return {{QStringLiteral("invoices"), sales.bills},
             {QStringLiteral("revenue"), rupees(sales.revenuePaise)},
+            {QStringLiteral("gst"), rupees(sales.gstPaise)},
             {QStringLiteral("itemsSold"), sales.itemsSold},
             {QStringLiteral("avgBill"), rupees(avg)},
             {QStringLiteral("busiestDay"), busiest ? QJsonValue(QJsonObject{{QStringLiteral("date"), busiest->toString(Qt::ISODate)}}) : QJsonValue()}};

@@ -354,6 +354,7 @@ void registerInvoices(http::Router& r)
     r.get(QStringLiteral("/api/invoices/(.+)"), Access::User, fetchInvoice);
     r.put(QStringLiteral("/api/invoices/(.+)"), Access::User, saveInvoice);
     registerInvoiceEmail(r);
+    registerInvoicePrints(r);
 }
 
 } // namespace qv::server::api

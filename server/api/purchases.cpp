@@ -5,6 +5,7 @@
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/payments.h"
+#include "api/purchases_gst.h"
 #include "db/Database.h"
 #include "format/Decimal.h"
 #include "format/Format.h"
@@ -258,6 +259,18 @@ PurchaseBody readPurchase(const http::JsonBody& body)
     return out;
 }
 
+// The body's tax details (supplier, bill, per line rates) on a read purchase: its payload carries
+// them and its total follows them.
+purchases::TaxDetails withTax(db::Sql& sql, qint64 accountId, const http::JsonBody& body, PurchaseBody& in)
+{
+    QJsonArray stored;
+    for (const Line& line : in.lines)
+        stored.append(storedLine(line));
+    purchases::TaxDetails tax = purchases::readTaxDetails(sql, accountId, body, in.supplierId, stored, totalPaise(in.lines));
+    in.payload = QString::fromUtf8(QJsonDocument(tax.payload).toJson(QJsonDocument::Compact));
+    return tax;
+}
+
 QVariant supplierValue(const std::optional<qint64>& id) { return id ? QVariant(*id) : QVariant(QMetaType::fromType<qlonglong>()); }
 
 // As an object, which an error answer replaces should the commit that follows fail.
@@ -305,10 +318,11 @@ void lockPurchase(db::Sql& sql, qint64 accountId, qint64 id)
 
 void createPurchase(Context& ctx)
 {
-    const PurchaseBody in = readPurchase(ctx.body());
-    const qint64 total = totalPaise(in.lines);
-    refuseOverpaid(in.fields.value("amountPaid").toLongLong(), total);
+    PurchaseBody in = readPurchase(ctx.body());
     db::Sql sql(ctx.db());
+    const purchases::TaxDetails tax = withTax(sql, ctx.accountId(), ctx.body(), in);
+    const qint64 total = tax.totalPaise;
+    refuseOverpaid(in.fields.value("amountPaid").toLongLong(), total);
     db::Transaction tx(sql);
     checkSupplier(sql, ctx.accountId(), in.supplierId);
     const qint64 now = db::nowMs();
@@ -318,6 +332,7 @@ void createPurchase(Context& ctx)
                                                 "VALUES (?, ?%2, ?, ?, ?, ?) RETURNING id")
                                      .arg(columnList(kFields), placeholders(kFields)),
                                  params);
+    purchases::storeBillDate(sql, ctx.accountId(), id, tax.billDate);
     applyStock(sql, ctx.accountId(), id, in.lines, stockReference(id, in.fields.text("supplierName")));
     payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), in.fields.value("amountPaid").toLongLong(),
                                     total, ledger::BusinessClock(ctx.config().timeZone).today());
@@ -333,11 +348,12 @@ void createPurchase(Context& ctx)
 void updatePurchase(Context& ctx)
 {
     const qint64 id = ctx.idParam(0);
-    const PurchaseBody in = readPurchase(ctx.body());
-    const qint64 total = totalPaise(in.lines);
+    PurchaseBody in = readPurchase(ctx.body());
+    db::Sql sql(ctx.db());
+    const purchases::TaxDetails tax = withTax(sql, ctx.accountId(), ctx.body(), in);
+    const qint64 total = tax.totalPaise;
     const qint64 paid = in.fields.value("amountPaid").toLongLong();
     refuseOverpaid(paid, total);
-    db::Sql sql(ctx.db());
     db::Transaction tx(sql);
     lockPurchase(sql, ctx.accountId(), id);
     checkSupplier(sql, ctx.accountId(), in.supplierId);
@@ -351,6 +367,7 @@ void updatePurchase(Context& ctx)
     sql.change(QStringLiteral("UPDATE purchases SET supplier_id = ?, %1, total_paise = ?, payload = ?, updated_at = ? WHERE account_id = ? AND id = ?")
                    .arg(assignmentList(kFields)),
                params);
+    purchases::storeBillDate(sql, ctx.accountId(), id, tax.billDate);
     applyStock(sql, ctx.accountId(), id, in.lines, stockReference(id, in.fields.text("supplierName")));
     payments::recordPurchasePayment(sql, ctx.accountId(), id, in.supplierId, in.fields.text("supplierName"), paid - others, total - others,
                                     ledger::BusinessClock(ctx.config().timeZone).today());

@@ -89,10 +89,12 @@ void financial(Context& ctx)
     db::Sql sql(ctx.db());
     ledger::Figures f(sql, ctx.accountId(), clock);
     const std::vector<QByteArray> sales = f.saleRecords(period);
-    const qint64 salesPaise = f.sales(period).revenuePaise;
+    const ledger::SalesTotals totals = f.sales(period);
+    const qint64 salesPaise = totals.revenuePaise;
     const ExpenseList expenses = expensesIn(sql, ctx.accountId(), period);
     const QJsonObject rest{
         {QStringLiteral("summary"), QJsonObject{{QStringLiteral("salesTotal"), rupees(salesPaise)},
+                                                {QStringLiteral("gstCollected"), rupees(totals.gstPaise)},
                                                 {QStringLiteral("expenseTotal"), rupees(expenses.totalPaise)},
                                                 {QStringLiteral("netAmount"), rupees(ledger::subtractPaise(salesPaise, expenses.totalPaise))},
                                                 {QStringLiteral("invoiceCount"), qint64(sales.size())},

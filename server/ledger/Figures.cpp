@@ -34,9 +34,11 @@ Dated dated(qint64 account, const Period& p, const QString& table, const QString
 }
 
 const QString kSales = QStringLiteral(" AND is_sale = TRUE");
-// Bills are the sales that add; a credit note takes its total off the sales it counts with.
+// Bills are the sales that add; a credit note takes its figures off the sales it counts with.
 const QString kBills = QStringLiteral(" AND is_sale = TRUE AND sale_sign > 0");
 const QString kBillCount = QStringLiteral("COUNT(CASE WHEN sale_sign > 0 THEN 1 END)");
+const QString kSignedTaxable = QStringLiteral("taxable_paise * sale_sign");
+const QString kSignedTax = QStringLiteral("tax_paise * sale_sign");
 const QString kSignedTotal = QStringLiteral("total_paise * sale_sign");
 
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
@@ -141,11 +143,14 @@ qint64 Figures::groupCost(const LineGroup& g)
 SalesTotals Figures::sales(const Period& p)
 {
     SalesTotals out;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("total_paise, sale_sign"), kSales);
-    const db::Row totals =
-        *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue").arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)) + d.from, d.params);
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("taxable_paise, tax_paise, sale_sign"), kSales);
+    const db::Row totals = *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue, %3 AS gst")
+                                          .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTaxable), sumSql(m_sql.dialect(), kSignedTax))
+                                          + d.from,
+                                      d.params);
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
+    out.gstPaise = sumPaise(totals.value(QStringLiteral("gst")));
     for (const LineGroup& g : lineGroups(p)) {
         out.itemsSold += g.quantity;
         out.costPaise = addPaise(out.costPaise, groupCost(g));
@@ -229,22 +234,21 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
     std::map<QDate, Day> days;
     const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, %1 AS n, %2 AS total FROM invoices "
                                                 "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
-                                     .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTotal)),
+                                     .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTaxable)),
                                  {m_accountId, p.firstText(), p.lastText()});
     for (const db::Row& row : dated) {
         Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated =
-        m_sql.all(QStringLiteral("SELECT created_at, total_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
-                                 "AND created_at >= ? AND created_at < ?"),
-                  {m_accountId, p.fromMs, p.toMs});
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                                  "AND created_at >= ? AND created_at < ?"),
+                                   {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
         const int sign = row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1;
         d.bills += sign > 0 ? 1 : 0;
-        d.revenue = addPaise(d.revenue, sign * row.value(QStringLiteral("total_paise")).toLongLong());
+        d.revenue = addPaise(d.revenue, sign * row.value(QStringLiteral("taxable_paise")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -275,16 +279,17 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
     const bool party = !partyKey.isNull();
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"),
-                          QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, sale_sign, is_paid, settled_paise"),
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, taxable_paise, sale_sign, is_paid, settled_paise"),
                           kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
         const QString issue = row.value(QStringLiteral("issue_date")).toString();
         const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
         out.push_back({row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("invoice_number")).toString(),
-                       row.value(QStringLiteral("document_type")).toString(), issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate),
-                       created, row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("is_paid")).toBool(),
+                       row.value(QStringLiteral("document_type")).toString(),
+                       issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
+                       row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("taxable_paise")).toLongLong(),
+                       row.value(QStringLiteral("is_paid")).toBool(),
                        row.value(QStringLiteral("settled_paise")).toLongLong() > 0, row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
@@ -333,13 +338,12 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
     const QString key = ledger::partyKey(party.fullName);
     PartyLedger out;
     const db::Dialect dialect = m_sql.dialect();
-    const db::Row before =
-        *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
-                                  "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
-                                  "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
-                       .arg(sumSql(dialect, kSignedTotal),
-                            sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
-                   {m_accountId, key, p.firstText(), p.fromMs});
+    const db::Row before = *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
+                                                     "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
+                                                     "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
+                                          .arg(sumSql(dialect, kSignedTotal),
+                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
+                                      {m_accountId, key, p.firstText(), p.fromMs});
     PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
     out.openingPaise = addPaise(subtractPaise(addPaise(party.openingPaise, sumPaise(before.value(QStringLiteral("debit")))),
                                               sumPaise(before.value(QStringLiteral("credit")))),
@@ -379,10 +383,16 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
     for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
-    for (const db::Row& row : sql.all(
-             QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id").arg(sumSql(sql.dialect(), kSignedTotal))))
+    for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
+                                          .arg(sumSql(sql.dialect(), kSignedTaxable))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
+}
+
+qint64 gstCollected(db::Sql& sql)
+{
+    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), kSignedTax)))
+                        ->value(QStringLiteral("gst")));
 }
 
 } // namespace qv::server::ledger

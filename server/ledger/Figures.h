@@ -15,8 +15,9 @@
 // movements. Money is whole paise; quantities are rounded to six decimals.
 //
 // A sale is a stored billing document that is not a quotation and not cancelled (drafts count),
-// dated by its issue day, else by its creation day in the business time zone; its amount is its
-// stored total, taken off the figures for a credit note. Revenue is the sum of sales; cost of goods sold is, per line, quantity × the line's
+// dated by its issue day, else by its creation day in the business time zone. Revenue is the sum of
+// the sales' taxable values (the GST they collect is a figure of its own, not income), a credit note's
+// taken off; cost of goods sold is, per line, quantity × the line's
 // own cost, else × the matched item's current purchase price (unmatched lines without a cost cost
 // nothing); profit is revenue less cost. Stock is the item's quantity; services hold no stock.
 namespace qv::server::ledger {
@@ -47,7 +48,8 @@ struct ItemSales {
 
 struct SalesTotals {
     qint64 bills = 0;
-    qint64 revenuePaise = 0;
+    qint64 revenuePaise = 0; // taxable value
+    qint64 gstPaise = 0;     // GST collected with the bills: not income
     double itemsSold = 0; // Σ quantity over the counting lines, matched or not
     qint64 costPaise = 0;
     qint64 profitPaise() const; // saturating
@@ -71,10 +73,11 @@ struct Sale {
     QString kind;
     QDate day;
     qint64 createdAt = 0;
-    qint64 totalPaise = 0;
+    qint64 totalPaise = 0;   // what the buyer owes
+    qint64 taxablePaise = 0; // the revenue of it
     bool paid = false;
     bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
-    int sign = 1;             // -1: a credit note, which takes its total off the sales
+    int sign = 1;             // -1: a credit note, which takes its figures off the sales
 };
 
 struct LedgerEntry {
@@ -163,6 +166,8 @@ private:
 // Σ sales per account over all time (the administrator's summary reads it); accounts without sales
 // are left out.
 std::map<qint64, qint64> revenueByAccount(db::Sql& sql);
+// Σ GST collected over all accounts' sales (after revenueByAccount has filled in older documents).
+qint64 gstCollected(db::Sql& sql);
 
 // Quantities free of binary float noise (six decimals).
 double roundQuantity(double q);

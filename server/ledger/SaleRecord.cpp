@@ -1,18 +1,20 @@
 #include "ledger/SaleRecord.h"
 
 #include "format/Format.h"
-#include "gst/Engine.h"
 #include "ledger/DocumentStock.h"
+#include "http/LogWriter.h"
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Notes.h"
+#include "gst/Engine.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -69,33 +71,13 @@ struct ItemPart {
     double uncostedQuantity = 0;
 };
 
-// Each counting line's share of the document total, weighted by its own total (amount and tax) and
-// rounded so that the shares add up to the total exactly.
-std::vector<qint64> revenueShares(const QJsonObject& payload, qint64 totalPaise)
-{
-    const gst::DocumentFigures figures = gst::compute(payload);
-    std::vector<qint64> out;
-    double weightSum = 0;
-    for (const gst::LineFigures& line : figures.lines)
-        weightSum += double(std::max<qint64>(0, line.amount));
-    double running = 0;
-    qint64 given = 0;
-    for (const gst::LineFigures& line : figures.lines) {
-        running += double(std::max<qint64>(0, line.amount));
-        const qint64 upTo = weightSum > 0 ? paiseOf(static_cast<double>(totalPaise) * (running / weightSum)) : 0;
-        out.push_back(upTo - given);
-        given = upTo;
-    }
-    return out;
-}
-
-// A credit note's parts count against the sales: its revenue with the kind's sign, and the goods only
+// Revenue is the taxable value: each line's, as the GST engine prints it (the tax is not income). A
+// credit note's parts count against the sales: its revenue with the kind's sign, and the goods only
 // when they come back (a sales return); a note for a discount or a price moves money alone.
-std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QString& kind, const QJsonObject& payload, qint64 totalPaise)
+std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QString& kind, const QJsonObject& payload, const gst::DocumentFigures& figures)
 {
     const int sign = billing::documentKind(kind).saleSign;
     const int goods = -billing::stockDirection(kind, payload);
-    const std::vector<qint64> shares = revenueShares(payload, totalPaise);
     std::map<qint64, ItemPart> out;
     size_t index = 0;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
@@ -106,7 +88,7 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QString& kind, co
         const ItemRef* item = items.get().match(line);
         ItemPart& part = out[item ? item->id : 0];
         part.quantity += quantity;
-        part.revenuePaise = addPaise(part.revenuePaise, sign * (index < shares.size() ? shares[index] : 0));
+        part.revenuePaise = addPaise(part.revenuePaise, sign * (index < size_t(figures.lines.size()) ? figures.lines[qsizetype(index)].taxable : 0));
         if (const std::optional<double> cost = lineCost(line))
             part.costPaise = addPaise(part.costPaise, paiseOf(quantity * *cost * 100));
         else
@@ -123,16 +105,20 @@ struct DocumentFigures {
     bool paid = false;
     QString day;
     QString clientKey;
+    qint64 taxablePaise = 0; // the engine's taxable value
+    qint64 taxPaise = 0;     // GST charged with the bill (none under reverse charge)
     std::map<qint64, ItemPart> parts; // empty unless a sale
 };
 
 DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1,
-                      isPaid(doc.status),        issueDay(payload),
-                      partyKey(doc.clientName),  {}};
+    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1, isPaid(doc.status), issueDay(payload),
+                      partyKey(doc.clientName), 0, 0, {}};
+    const gst::DocumentFigures figures = gst::compute(payload);
+    f.taxablePaise = figures.taxable;
+    f.taxPaise = figures.taxCharged();
     if (f.sale)
-        f.parts = itemParts(items, doc.kind, payload, doc.totalPaise);
+        f.parts = itemParts(items, doc.kind, payload, figures);
     return f;
 }
 
@@ -141,8 +127,9 @@ QVariant itemIdValue(qint64 id) { return id ? QVariant(id) : QVariant(QMetaType:
 void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
     const DocumentFigures f = figuresOf(items, doc, payload);
-    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, sale_sign = ?, is_paid = ?, issue_date = ?, client_key = ?, figures_saved = ? WHERE id = ?"),
-               {f.sale, f.sign, f.paid, f.day, f.clientKey, true, doc.id});
+    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, sale_sign = ?, is_paid = ?, issue_date = ?, client_key = ?, taxable_paise = ?, "
+                              "tax_paise = ?, figures_saved = ? WHERE id = ?"),
+               {f.sale, f.sign, f.paid, f.day, f.clientKey, f.taxablePaise, f.taxPaise, true, doc.id});
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
     for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
@@ -162,7 +149,7 @@ public:
 
     void add(const StoredDocument& doc, const DocumentFigures& f)
     {
-        m_documents << doc.id << f.sale << f.sign << f.paid << f.day << f.clientKey;
+        m_documents << doc.id << f.sale << f.sign << f.paid << f.day << f.clientKey << f.taxablePaise << f.taxPaise;
         for (const auto& [id, part] : f.parts)
             m_items << m_accountId << doc.id << f.day << doc.createdAt << itemIdValue(id) << part.quantity << part.revenuePaise
                     << part.costPaise << part.uncostedQuantity;
@@ -174,12 +161,13 @@ public:
     {
         if (!m_documents.isEmpty()) {
             // The typed first row fixes the column types of the VALUES list for PostgreSQL.
-            const QString typed =
-                QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS BOOLEAN), CAST(? AS TEXT), CAST(? AS TEXT))");
-            m_sql.change(QStringLiteral("WITH v(id, is_sale, sale_sign, is_paid, issue_date, client_key) AS (VALUES %1) "
+            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS BOOLEAN), CAST(? AS TEXT), "
+                                                 "CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT))");
+            m_sql.change(QStringLiteral("WITH v(id, is_sale, sale_sign, is_paid, issue_date, client_key, taxable_paise, tax_paise) AS (VALUES %1) "
                                         "UPDATE invoices SET is_sale = v.is_sale, sale_sign = v.sale_sign, is_paid = v.is_paid, issue_date = v.issue_date, "
-                                        "client_key = v.client_key, figures_saved = ? FROM v WHERE invoices.id = v.id")
-                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
+                                        "client_key = v.client_key, taxable_paise = v.taxable_paise, tax_paise = v.tax_paise, "
+                                        "figures_saved = ? FROM v WHERE invoices.id = v.id")
+                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
                          m_documents + QVariantList{true});
             m_documents.clear();
         }
@@ -195,7 +183,7 @@ public:
 
 private:
     static constexpr qsizetype kRows = 500;
-    static constexpr qsizetype kDocumentParams = 6;
+    static constexpr qsizetype kDocumentParams = 8;
     static constexpr qsizetype kItemParams = 9;
 
     static QString rows(const QString& first, const QString& rest, qsizetype count)
@@ -257,12 +245,26 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id IN (SELECT id FROM invoices WHERE account_id = ? AND %1)").arg(pending),
                {accountId});
     FiguresBatch batch(sql, accountId);
+    // A large fill (the first figures request after an upgrade) says how far it has come.
+    constexpr size_t kReportEvery = 50000;
+    const bool report = documents.size() >= kReportEvery / 10;
+    const auto started = std::chrono::steady_clock::now();
+    const auto say = [&](size_t done) {
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        http::log::write(QStringLiteral("figures of account %1: %2 of %3 documents filled in (%4 s)\n")
+                             .arg(accountId).arg(done).arg(documents.size()).arg(s, 0, 'f', 1).toStdString());
+    };
+    size_t done = 0;
     for (const db::Row& row : documents) {
         const StoredDocument doc = storedDocument(row);
         batch.add(doc, figuresOf(items, doc, QJsonDocument::fromJson(row.value(QStringLiteral("payload")).toString().toUtf8()).object()));
+        if (report && ++done % kReportEvery == 0)
+            say(done);
     }
     batch.flush();
     tx.commit();
+    if (report)
+        say(documents.size());
 }
 
 } // namespace qv::server::ledger

@@ -182,10 +182,16 @@ void TestAppRouting::ewayTargetNumber()
     QCOMPARE(target(), QString());
 
     m_app->navigate(QStringLiteral("eway-bills"), QJsonObject{{QStringLiteral("invoiceNumber"), QStringLiteral("INV-9")}});
-    m_app->navigate(QStringLiteral("sales"), QJsonObject{{QStringLiteral("invoiceNumber"), QStringLiteral("INV-9")}});
+    m_app->navigate(QStringLiteral("products"), QJsonObject{{QStringLiteral("invoiceNumber"), QStringLiteral("INV-9")}});
     QCOMPARE(m_app->targetInvoiceNumber(), QString());
     m_app->navigate(QStringLiteral("eway-bills"));
     QCOMPARE(target(), QString());
+
+    // A register opens on a document another screen names (the GST returns' checks).
+    m_app->navigate(QStringLiteral("sales"), QJsonObject{{QStringLiteral("invoiceNumber"), QStringLiteral("INV-9")}});
+    QCOMPARE(m_app->targetInvoiceNumber(), QStringLiteral("INV-9"));
+    m_app->navigate(QStringLiteral("receipts"));
+    QCOMPARE(m_app->targetInvoiceNumber(), QString());
 }
 
 void TestAppRouting::viewKeptOrReplaced()

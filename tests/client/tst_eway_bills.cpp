@@ -173,6 +173,16 @@ void TestEwayBills::rowRules()
     QCOMPARE(eway::statusTone("expired"), int(Pill::Tone::Danger));
     QCOMPARE(eway::transportModeName("3"), QStringLiteral("Air"));
     QCOMPARE(eway::transportModeName("9"), QStringLiteral("9"));
+
+    // The transaction type follows the addresses until the user chooses one.
+    const auto typeFor = [](const QJsonObject& client, const QJsonObject& ewayBill) {
+        const QJsonObject payload{{"company", QJsonObject{{"address", "12 MG Road, Pune"}}}, {"client", client}, {"ewayBill", ewayBill}};
+        return eway::formForRow(QJsonObject{{"payload", payload}}, "2027-01-02").value("transactionType").toString();
+    };
+    QCOMPARE(typeFor(QJsonObject{{"address", "Chickpet, Bengaluru"}}, {}), QStringLiteral("Regular"));
+    QCOMPARE(typeFor(QJsonObject{{"address", "Chickpet, Bengaluru"}, {"shippingAddress", "Peenya, Bengaluru"}}, {}), QStringLiteral("Bill To - Ship To"));
+    QCOMPARE(typeFor(QJsonObject{{"address", "Chickpet, Bengaluru"}}, QJsonObject{{"dispatchFrom", "Godown, Hadapsar"}}), QStringLiteral("Bill From - Dispatch From"));
+    QCOMPARE(typeFor(QJsonObject{{"address", "Chickpet"}}, QJsonObject{{"transactionType", "Combination of 2 and 3"}}), QStringLiteral("Combination of 2 and 3"));
     QCOMPARE(eway::transportModeName(""), QStringLiteral("Road"));
 
     QJsonObject generated = bare;

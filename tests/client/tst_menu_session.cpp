@@ -142,7 +142,7 @@ void TestMenuSession::menusFollowTheAdministrator()
     // The held list still allows products; the service refuses its list and names the new keys.
     m_app->navigate(QStringLiteral("products"));
     QTRY_COMPARE(m_app->activeScreen(), QStringLiteral("reports"));
-    QTRY_COMPARE(sidebarLabels(*m_app), QStringList{QStringLiteral("Reports")});
+    QTRY_COMPARE(sidebarLabels(*m_app), (QStringList{QStringLiteral("Reports"), QStringLiteral("Financial Reports"), QStringLiteral("GST Returns")}));
     QVERIFY(m_session->auth()->isAuthenticated());
     grabToPng(m_app.get(), QStringLiteral("menus-after-removal"));
 
@@ -151,7 +151,8 @@ void TestMenuSession::menusFollowTheAdministrator()
     QTRY_COMPARE(m_app->allowedScreens(), (QStringList{QStringLiteral("reports"), QStringLiteral("expenses")}));
     m_app->navigate(QStringLiteral("expenses"));
     QCOMPARE(m_app->activeScreen(), QStringLiteral("expenses"));
-    QTRY_COMPARE(sidebarLabels(*m_app), (QStringList{QStringLiteral("Expenses"), QStringLiteral("Reports")}));
+    QTRY_COMPARE(sidebarLabels(*m_app),
+                 (QStringList{QStringLiteral("Expenses"), QStringLiteral("Reports"), QStringLiteral("Financial Reports"), QStringLiteral("GST Returns")}));
 }
 
 void TestMenuSession::endedByAdministrator_data()

@@ -290,6 +290,10 @@ void TestParties::createAndEdit()
     QCOMPARE(form->field("openingBalanceAmount")->text(), QStringLiteral("250.75"));
     QVERIFY(form->creditChoice()->isChecked());
     form->field("phone")->setText(QStringLiteral("99000 11111"));
+    // A typed GSTIN names the party's State, which is stored for the place of supply.
+    QCOMPARE(form->stateBox()->currentData().toString(), QString());
+    QTest::keyClicks(form->field("gstin"), QStringLiteral("24AAACA1234B1ZO"));
+    QCOMPARE(form->stateBox()->currentText(), QStringLiteral("24-Gujarat"));
     screen->drawer()->footSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QVERIFY(!screen->editingId());
@@ -297,6 +301,7 @@ void TestParties::createAndEdit()
                  QStringLiteral("+91 99000 11111"));
     stored = listed("vendor").at(0).toObject();
     QCOMPARE(stored.value("openingBalanceAmount").toDouble(), 250.75);
+    QCOMPARE(stored.value("stateCode").toString(), QStringLiteral("24"));
     QCOMPARE(listed("vendor").size(), 1);
 }
 

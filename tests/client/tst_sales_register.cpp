@@ -2,6 +2,7 @@
 // and cancel; the preview with its PDF, the download and the WhatsApp link path. Saves pictures at
 // 1280x800 and 1024x640, the editor opened again after a saved bill among them.
 #include "RegisterFixture.h"
+#include "billing/DocumentPrintSettings.h"
 #include "billing/EditorTaxSummary.h"
 
 #include <QComboBox>
@@ -204,6 +205,20 @@ void TestSalesRegister::previewAndDownload()
     QFile file(m_dir.filePath("chosen.pdf"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("%PDF"));
+    file.close();
+
+    // With three copies chosen for printing, the download holds the original, duplicate and triplicate.
+    printing::PrintSettings settings = printing::PrintSettings::load();
+    settings.taxInvoiceCopies = 3;
+    settings.save();
+    preview->downloadButton()->click();
+    QTRY_VERIFY(preview->downloadButton()->isEnabled());
+    QPdfDocument copies;
+    QCOMPARE(copies.load(m_dir.filePath("chosen.pdf")), QPdfDocument::Error::None);
+    QCOMPARE(copies.pageCount(), 3);
+    QVERIFY(copies.getAllText(2).text().contains(QStringLiteral("TRIPLICATE FOR SUPPLIER")));
+    settings.taxInvoiceCopies = 1;
+    settings.save();
 
     // "Print" from the preview and from the row menu hands the whole stored document to the print preview.
     QStringList printed;

@@ -177,8 +177,7 @@ void TestSettings::companyDetails()
                         {{QStringLiteral("companyName"), QStringLiteral("Old Name")},
                          {QStringLiteral("phoneCountryCode"), QStringLiteral("+971")},
                          {QStringLiteral("billingAddress"), QStringLiteral("Old billing")},
-                         {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")},
-                         {QStringLiteral("stateCode"), QStringLiteral("27")}},
+                         {QStringLiteral("shippingAddress"), QStringLiteral("Separate shipping")}},
                         m_account.token).status, 200);
     CompanyDetailsPage page(m_session->auth());
     page.resize(1280, 900);
@@ -191,7 +190,9 @@ void TestSettings::companyDetails()
 
     page.field(QStringLiteral("companyName"))->setText(QStringLiteral("Sharma Foods Pvt Ltd"));
     page.field(QStringLiteral("tradeBrandName"))->setText(QStringLiteral("Sharma Sweets"));
-    page.field(QStringLiteral("gstin"))->setText(QStringLiteral("27abcde1234f1z0"));
+    page.field(QStringLiteral("gstin"))->clear();
+    QTest::keyClicks(page.field(QStringLiteral("gstin")), QStringLiteral("27abcde1234f1z0"));
+    QCOMPARE(page.stateBox()->currentText(), QStringLiteral("27-Maharashtra")); // named by the GSTIN
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
     QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
     page.upiQrBox()->setChecked(true);
@@ -212,7 +213,7 @@ void TestSettings::companyDetails()
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
     QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
     QCOMPARE(stored.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Composition"));
-    QCOMPARE(stored.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27")); // not on the page: kept
+    QCOMPARE(stored.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27"));
     grabToPng(&page, QStringLiteral("settings-company"));
 
     // A refused save keeps the form; Cancel leaves for the register.
@@ -466,7 +467,7 @@ void TestSettings::workspaceFrameFromRootView()
     QStringList shown;
     for (shell::NavButton* b : frame->sidebar()->buttons())
         shown << b->label();
-    QCOMPARE(shown, QStringList({QStringLiteral("Reports")}));
+    QCOMPARE(shown, QStringList({QStringLiteral("Reports"), QStringLiteral("Financial Reports"), QStringLiteral("GST Returns")}));
     grabToPng(&app, QStringLiteral("root-frame-wide-reports-only"));
 
     frame->profileButton()->click();

@@ -94,8 +94,8 @@ void TestWorkspaceShell::shownEntries_data()
     QTest::addColumn<QString>("firstTarget"); // where the first entry leads
     const QString defaults = QStringLiteral(
         "Sales[Invoices,Receipts,Credit Notes,Debit Notes,E-way Bills]|Quotations|Expenses|Products & Services|"
-        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Payments|Customers|Vendors|Reports");
-    QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})" << "Reports" << "reports";
+        "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Payments|Customers|Vendors|Reports[Financial Reports,GST Returns]");
+    QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})" << "Reports[Financial Reports,GST Returns]" << "reports";
     QTest::newRow("no permissions") << R"({"role":"user"})" << defaults << "sales";
     QTest::newRow("empty permissions") << R"({"role":"user","menuPermissions":[]})" << defaults << "sales";
     QTest::newRow("admin ignores list") << R"({"role":"admin","menuPermissions":["reports"]})" << defaults << "sales";
@@ -169,8 +169,8 @@ void TestWorkspaceShell::wideSidebar()
     QCOMPARE(shell.sidebar()->width(), 320);
 
     const QList<shell::NavButton*> buttons = shell.sidebar()->buttons();
-    QCOMPARE(visibleLabels(buttons), (QStringList{"Sales", "Kachaa Bill", "Purchases", "Reports"}));
-    QVERIFY(findNav(buttons, QStringLiteral("Reports"))->isActive());
+    QCOMPARE(visibleLabels(buttons), (QStringList{"Sales", "Kachaa Bill", "Purchases", "Reports", "Financial Reports", "GST Returns"}));
+    QVERIFY(findNav(buttons, QStringLiteral("Financial Reports"))->isActive());
     QVERIFY(!findNav(buttons, QStringLiteral("Kachaa Bill"))->isActive());
     QCOMPARE(findNav(buttons, QStringLiteral("Sales"))->text(), QStringLiteral("Sales"));
     QVERIFY(!findNav(buttons, QStringLiteral("Sales"))->caret()->isTurned());

@@ -70,6 +70,11 @@ void TestFormat::jsonValues()
     QCOMPARE(formatRupees(QJsonValue(QStringLiteral("1500.5"))), r + "1,500.50");
     QCOMPARE(formatAmount(QJsonValue(1000)), QStringLiteral("1,000.00"));
     QCOMPARE(formatWholeNumber(QJsonValue(2.5)), QStringLiteral("3"));
+    // Quantities keep their fraction: 2.5 kg is not 3 kg.
+    const std::pair<double, const char*> quantities[] = {{2.5, "2.5"}, {125000, "1,25,000"}, {1234567.125, "12,34,567.125"},
+        {0.0004, "0"}, {-0.25, "-0.25"}, {3, "3"}};
+    for (const auto& [q, text] : quantities)
+        QCOMPARE(formatQuantity(q), QString::fromLatin1(text));
 }
 
 void TestFormat::dates()

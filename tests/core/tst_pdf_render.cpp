@@ -206,7 +206,7 @@ void TestPdfRender::kachaBillInHindi()
     QVERIFY(!back.pageText(1).contains("State Bank")); // demonstration details never print
     WORD(billType, "Kachaa");
     NEAR(billType->left, 105.0);
-    QVERIFY(back.hasLine("3 kg 300.00")); // no tax on a kacha bill's line amount
+    QVERIFY(back.hasLine("2.5 kg 300.00")); // the quantity as weighed; no tax on a kacha bill's line amount
     QVERIFY(!back.pageText(1).contains("354.00"));
     QVERIFY(back.hasLine("Subtotal 295.00"));
     WORD(received, "Received:");

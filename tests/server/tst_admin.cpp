@@ -178,7 +178,7 @@ void AdminTest::summaryFigures()
     const QJsonObject s = r.object()[QStringLiteral("summary")].toObject();
     // As the lists count: the users list holds the administrator too, the directory holds vendors.
     QCOMPARE(s, (QJsonObject{{QStringLiteral("totalUsers"), 4}, {QStringLiteral("activeUsers"), 3}, {QStringLiteral("inactiveUsers"), 1},
-                             {QStringLiteral("totalRevenue"), 1251}, {QStringLiteral("totalRewardsPaid"), 150.25},
+                             {QStringLiteral("totalRevenue"), 1250.5}, {QStringLiteral("totalGstCollected"), 0}, {QStringLiteral("totalRewardsPaid"), 150.25},
                              {QStringLiteral("totalInvoices"), 3}, {QStringLiteral("totalCustomers"), 2}}));
     const QJsonArray revenue = r.object()[QStringLiteral("revenueTrend")].toArray();
     const QJsonArray users = r.object()[QStringLiteral("userTrend")].toArray();
@@ -187,7 +187,7 @@ void AdminTest::summaryFigures()
     const QDate today = QDate::fromString(todayIso(), Qt::ISODate);
     QCOMPARE(revenue[6][QStringLiteral("label")].toString(), QLocale::c().toString(today, QStringLiteral("dd MMM")));
     QCOMPARE(revenue[0][QStringLiteral("label")].toString(), QLocale::c().toString(today.addDays(-6), QStringLiteral("dd MMM")));
-    QCOMPARE(revenue[6][QStringLiteral("total")].toDouble(), 1251.0);
+    QCOMPARE(revenue[6][QStringLiteral("total")].toDouble(), 1250.5); // taxable values
     QCOMPARE(revenue[5][QStringLiteral("total")].toDouble(), 0.0);
     QCOMPARE(users[6][QStringLiteral("total")].toInt(), 3); // administrators are not counted
     QCOMPARE(users[6][QStringLiteral("label")], revenue[6][QStringLiteral("label")]);

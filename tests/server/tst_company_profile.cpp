@@ -44,6 +44,7 @@ QJsonObject fullProfile()
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("upiQrOnPdf"), true},
+            {QStringLiteral("turnoverAboveFiveCrore"), true},
             {QStringLiteral("registrationType"), QStringLiteral("Composition")}};
 }
 
@@ -81,9 +82,10 @@ void CompanyProfileTest::saveAndRead()
     const Reply fresh = m_api->get(kPath, me.token);
     QCOMPARE(fresh.status, 200);
     const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
-    QCOMPARE(empty.size(), 13);
+    QCOMPARE(empty.size(), 14);
     QCOMPARE(empty.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Regular"));
     QCOMPARE(empty.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false)); // off until the business turns it on
+    QCOMPARE(empty.value(QStringLiteral("turnoverAboveFiveCrore")), QJsonValue(false));
     QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
     QCOMPARE(empty.value(QStringLiteral("logoUrl")).toString(), QString());
 

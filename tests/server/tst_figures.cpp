@@ -269,19 +269,19 @@ void FiguresTest::buildShop()
 
 void FiguresTest::dashboard()
 {
-    // Today: INV-1 595 (594.50 rounded to the rupee) and KB-1 240 (dated by its creation); cost 2×200 + 3×20 + 200.
+    // Today: INV-1 590 taxable (4.50 GST apart) and KB-1 240 (dated by its creation); cost 2×200 + 3×20 + 200.
     QV_COMPARE_JSON(answer(QStringLiteral("/api/inventory/dashboard")), R"({
         "totalProducts": 4, "stockValue": 12440, "lowStockItems": 1, "outOfStock": 1,
-        "todaySales": 835, "todayProfit": 175, "todayPurchases": 2450,
+        "todaySales": 830, "todayProfit": 170, "todayGst": 4.5, "todayPurchases": 2450,
         "topSelling": [{"name": "Rice 5kg", "quantity": 6}, {"name": "Soap", "quantity": 5}, {"name": "Pen", "quantity": 2}],
         "deadStock": [{"name": "Notebook", "stock": 40}], "deadStockDays": 30})");
 }
 
 void FiguresTest::inventoryReports()
 {
-    // The last 7 days hold INV-1, RCP-1, INV-3 and KB-1. Line revenue is each line's share of its
-    // document's total: INV-1 Rice 500 + Soap 94.50 (with tax); RCP-1 Soap 56 + Gift wrap 14 (after
-    // the discount); INV-3 Rice 780 + Pen 20. RCP-1's soap has no cost: the item's price (20) counts.
+    // The last 7 days hold INV-1, RCP-1, INV-3 and KB-1. Line revenue is each line's taxable value:
+    // INV-1 Rice 500 + Soap 90 (its 4.50 of GST apart); RCP-1 Soap 56 + Gift wrap 14 (after the
+    // discount); INV-3 Rice 780 + Pen 20. RCP-1's soap has no cost: the item's price (20) counts.
     QV_COMPARE_JSON(answer(QStringLiteral("/api/inventory/reports?days=7")), R"({
         "days": 7,
         "valuation": {"rows": [
@@ -293,12 +293,12 @@ void FiguresTest::inventoryReports()
         "lowStock": [{"name": "Soap", "stock": 2, "reorderLevel": 10}],
         "outOfStock": [{"name": "Pen", "stock": -2}],
         "purchases": {"count": 2, "total": 2450, "bySupplier": [{"name": "Agro Traders", "total": 2000}, {"name": "Stationery Hub", "total": 450}]},
-        "sales": {"invoices": 4, "revenue": 1705, "itemsSold": 14, "cost": 1315},
-        "profit": {"revenue": 1705, "cost": 1315, "profit": 390, "byProduct": [
-            {"name": "Rice 5kg", "revenue": 1520.42, "cost": 1200, "profit": 320.42},
-            {"name": "Soap", "revenue": 150.58, "cost": 100, "profit": 50.58},
+        "sales": {"invoices": 4, "revenue": 1700, "gst": 4.5, "itemsSold": 14, "cost": 1315},
+        "profit": {"revenue": 1700, "cost": 1315, "profit": 385, "byProduct": [
+            {"name": "Rice 5kg", "revenue": 1520, "cost": 1200, "profit": 320},
+            {"name": "Soap", "revenue": 146, "cost": 100, "profit": 46},
             {"name": "Pen", "revenue": 20, "cost": 10, "profit": 10}]},
-        "fastMoving": [{"name": "Rice 5kg", "quantity": 6, "revenue": 1520.42}, {"name": "Soap", "quantity": 5, "revenue": 150.58},
+        "fastMoving": [{"name": "Rice 5kg", "quantity": 6, "revenue": 1520}, {"name": "Soap", "quantity": 5, "revenue": 146},
                        {"name": "Pen", "quantity": 2, "revenue": 20}],
         "slowMoving": [{"name": "Notebook", "sold": 0, "stock": 40}, {"name": "Pen", "sold": 2, "stock": -2},
                        {"name": "Soap", "sold": 5, "stock": 2}, {"name": "Rice 5kg", "sold": 6, "stock": 54}],
@@ -320,9 +320,9 @@ void FiguresTest::barcodeAnalytics()
     rest.remove(QStringLiteral("peakHours"));
     QV_COMPARE_JSON(rest, R"({
         "days": 90,
-        "summary": {"invoices": 5, "revenue": 1735, "itemsSold": 15, "avgBill": 347, "busiestDay": {"date": "{T}"}},
-        "mostSold": [{"barcode": "8901", "name": "Rice 5kg", "quantity": 6, "revenue": 1520.42},
-                     {"barcode": "8902", "name": "Soap", "quantity": 6, "revenue": 180.58},
+        "summary": {"invoices": 5, "revenue": 1730, "gst": 4.5, "itemsSold": 15, "avgBill": 346, "busiestDay": {"date": "{T}"}},
+        "mostSold": [{"barcode": "8901", "name": "Rice 5kg", "quantity": 6, "revenue": 1520},
+                     {"barcode": "8902", "name": "Soap", "quantity": 6, "revenue": 176},
                      {"barcode": "", "name": "Pen", "quantity": 2, "revenue": 20}],
         "topByOrders": [{"barcode": "8901", "name": "Rice 5kg", "orders": 3, "quantity": 6},
                         {"barcode": "8902", "name": "Soap", "orders": 3, "quantity": 6},
@@ -355,7 +355,7 @@ void FiguresTest::financialReport()
     rest.remove(QStringLiteral("invoices"));
     rest.remove(QStringLiteral("expenses"));
     QV_COMPARE_JSON(rest, R"({
-        "summary": {"salesTotal": 1705, "expenseTotal": 1050.25, "netAmount": 654.75, "invoiceCount": 4, "expenseCount": 2},
+        "summary": {"salesTotal": 1700, "gstCollected": 4.5, "expenseTotal": 1050.25, "netAmount": 649.75, "invoiceCount": 4, "expenseCount": 2},
         "range": {"startDate": "{T-6}", "endDate": "{T}"},
         "company": {"name": "Sharma General Store", "email": "accounts@sharma.example", "phone": "+91 9876543210"}})");
 }
@@ -494,7 +494,7 @@ void FiguresTest::refusals()
 void FiguresTest::anotherAccountSeesNothing()
 {
     const QJsonObject d = m_api->get(QStringLiteral("/api/inventory/dashboard"), m_stranger.token).object();
-    QV_COMPARE_JSON(d, R"({"totalProducts": 0, "stockValue": 0, "lowStockItems": 0, "outOfStock": 0, "todaySales": 0, "todayProfit": 0,
+    QV_COMPARE_JSON(d, R"({"totalProducts": 0, "stockValue": 0, "lowStockItems": 0, "outOfStock": 0, "todaySales": 0, "todayProfit": 0, "todayGst": 0,
                            "todayPurchases": 0, "topSelling": [], "deadStock": [], "deadStockDays": 30})");
     QCOMPARE(m_api->get(QStringLiteral("/api/stock/movements"), m_stranger.token).object().value(QStringLiteral("movements")).toArray().size(), 0);
 }
@@ -512,7 +512,7 @@ void FiguresTest::documentsSavedBeforeFiguresWereKept()
         QVERIFY(database);
         qv::server::db::Sql sql(*database);
         sql.exec(QStringLiteral("DELETE FROM sale_items"));
-        sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = ''"));
+        sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = '', taxable_paise = 0, tax_paise = 0"));
     }
     for (qsizetype i = 0; i < paths.size(); ++i)
         QCOMPARE(canonical(answer(paths[i])), before[i]);

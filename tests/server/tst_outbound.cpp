@@ -14,6 +14,7 @@
 
 #include <QHostInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <httplib.h>
@@ -212,6 +213,12 @@ void OutboundTest::refusalShowsOnlyTheMessageField()
     });
     const int port = provider.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { provider.listen_after_bind(); });
+    // Stopped and joined on every way out, a skip or a failed check included.
+    const auto stop = qScopeGuard([&] {
+        provider.stop();
+        if (thread.joinable())
+            thread.join();
+    });
     TestService svc;
     QV_START_SERVICE(svc);
     ApiClient api(svc.baseUrl());
@@ -226,8 +233,6 @@ void OutboundTest::refusalShowsOnlyTheMessageField()
         QVERIFY2(!r.body.contains("secret-123"), r.body.constData());
         seen << r.message();
     }
-    provider.stop();
-    thread.join();
     QCOMPARE(seen, (QStringList{QStringLiteral("The GSP refused the e-way bill: no reason given (HTTP 400)"),
                                 QStringLiteral("The GSP refused the e-way bill: no reason given (HTTP 400)"),
                                 QStringLiteral("The GSP refused the e-way bill: Invalid vehicle number")}));
