@@ -256,30 +256,29 @@ void SalesDashboard::buildOverlays()
 
 void SalesDashboard::applyInputs()
 {
-    // Another screen asked for one document (the GST returns' checks): its editor opens.
-    if (const QString target = targetInvoiceNumber().trimmed(); !target.isEmpty() && target != m_openedTarget) {
-        m_openedTarget = target;
-        QMetaObject::invokeMethod(this, [this, target] { editDocument(target); }, Qt::QueuedConnection);
-    }
     const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
-    // A note register asked to adjust an invoice opens its editor once the list (and so the number
-    // after the newest note) is known.
+    // Another screen asked for one document (the GST returns' checks): its editor opens. A note
+    // register may be asked for an invoice instead ("Return / Credit note"): a new note adjusting it
+    // opens, once the list (and so the number after the newest note) is known.
     const QString target = targetInvoiceNumber().trimmed();
-    if (type == m_type && billing::documentKind(type).refersToOriginal && !target.isEmpty() && target != m_noteTarget) {
-        m_noteTarget = target;
-        if (m_loading)
-            m_pendingOriginal = target;
-        else
-            startNote(target);
+    if (target.isEmpty())
+        m_openedTarget.clear();
+    const bool switching = type != m_type;
+    if (!target.isEmpty() && target != m_openedTarget) {
+        m_openedTarget = target;
+        if (billing::documentKind(type).refersToOriginal) {
+            if (m_loading || switching)
+                m_pendingOriginal = target;
+            else
+                startNote(target);
+        } else {
+            QMetaObject::invokeMethod(this, [this, target] { editDocument(target); }, Qt::QueuedConnection);
+        }
     }
-    if (type == m_type)
+    if (!switching)
         return;
-    m_noteTarget.clear();
-    m_pendingOriginal.clear();
-    if (billing::documentKind(type).refersToOriginal && !target.isEmpty()) {
-        m_noteTarget = target;
-        m_pendingOriginal = target;
-    }
+    if (!billing::documentKind(type).refersToOriginal)
+        m_pendingOriginal.clear();
     const bool switched = !m_type.isEmpty();
     m_type = type;
     m_texts = registers::textsFor(type);

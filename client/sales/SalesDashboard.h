@@ -102,7 +102,8 @@ public Q_SLOTS:
     void recordPayment(const QString& billNumber);
     // "Return / Credit note": the credit notes register, its editor opened on a sales return of the bill.
     void returnDocument(const QString& billNumber);
-    // A note register: the editor opened on a new note adjusting the stored invoice `number`.
+    // A note register: the editor opened on a new note adjusting the stored invoice `number`, or on the
+    // stored note of that number.
     void startNote(const QString& originalNumber);
 
 protected:
@@ -157,8 +158,7 @@ private:
     QString m_emailing;
     QString m_sharing;
     QString m_cancelling;
-    QString m_noteTarget;      // the invoice a navigation asked a note register to adjust
-    QString m_pendingOriginal; // ... waiting for the register's list (the new note is numbered after it)
+    QString m_pendingOriginal; // the document a note register was asked for, waiting for its list
     api::LatestAnswer m_latest;
     SaveChooser m_chooseSave;
     PrintPreview m_printPreview;

@@ -24,6 +24,10 @@ void SalesDashboard::startNote(const QString& originalNumber)
               [this, originalNumber](const QJsonObject& answer) {
                   const QJsonObject record = answer.value(QLatin1String("invoice")).toObject();
                   const QString type = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
+                  if (billing::documentKind(type).refersToOriginal) {
+                      editDocument(originalNumber); // a note itself: another screen asked to see it
+                      return;
+                  }
                   if (!billing::documentKind(type).takesNotes) {
                       setErrorText(QStringLiteral("%1 is a %2: a %3 adjusts an invoice.")
                                        .arg(originalNumber, billing::documentKind(type).label.toLower(), m_texts.label.toLower()));
