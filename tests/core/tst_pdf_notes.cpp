@@ -1,5 +1,6 @@
 // Credit notes name the invoice they adjust, their reason and the buyer's registration; bills of
 // supply print no tax at all. Read back with poppler's pdftotext; pictures go to build/screens/.
+#include "pdf/DocumentPaper.h"
 #include "pdf/DocumentPdf.h"
 #include "support/PdfReadBack.h"
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void creditNote();
     void billOfSupply_data();
     void billOfSupply();
+    void billOfSupplyOnARoll();
 };
 
 void TestPdfNotes::creditNote()
@@ -107,6 +109,22 @@ void TestPdfNotes::billOfSupply()
     QCOMPARE(back.hasLine(QStringLiteral("GSTIN: 27AAPFU0939F1ZV")), sellerGstin);
     QVERIFY(back.hasLine(QStringLiteral("GSTIN: 29AAGCB7383J1Z4"))); // the buyer's, when registered
     QVERIFY(back.hasLine(QStringLiteral("Amount Payable:")));
+}
+
+// A counter's barcode bill on an 80 mm roll: the same title, declaration and GSTIN, no tax lines.
+void TestPdfNotes::billOfSupplyOnARoll()
+{
+    QJsonObject composition = json(kPune);
+    composition.insert("registrationType", "Composition");
+    const QJsonObject payload = saleTo(composition, "barcode", json(R"({"number":"BINV-2026-004","issueDate":"2026-04-12"})"));
+    const test::PdfReadBack back =
+        test::readPdf(renderDocumentPdf(record(payload), QString(), BankDetails{}, Paper::Roll80), QStringLiteral("pdf-bill-of-supply-roll"), 150);
+    const QString text = allText(back);
+    QVERIFY2(back.hasLine(QStringLiteral("BILL OF SUPPLY")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("composition taxable person")));
+    QVERIFY(back.hasLine(QStringLiteral("GSTIN: 27AAPFU0939F1ZV")));
+    for (const char* absent : {"TAX INVOICE", "CGST", "SGST", "IGST"})
+        QVERIFY2(!text.contains(QLatin1String(absent)), absent);
 }
 
 QTEST_MAIN(TestPdfNotes)
