@@ -172,16 +172,16 @@ QJsonObject prepareNote(db::Sql& sql, qint64 accountId, const ledger::BusinessCl
     const billing::DocumentKind& originalKind = billing::documentKind(row->value(QStringLiteral("document_type")).toString());
     if (!originalKind.takesNotes)
         throw HttpError(422, QStringLiteral("%1 is a %2: a %3 adjusts an invoice.").arg(originalNumber, lower(originalKind.label), lower(noteKind.label)));
-    if (isCancelled(row->value(QStringLiteral("status")).toString()))
+    // A cancelled note adjusts nothing: it may be saved whatever became of the invoice.
+    const bool cancelledNote = isCancelled(payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("status")).toString());
+    if (!cancelledNote && isCancelled(row->value(QStringLiteral("status")).toString()))
         throw HttpError(422, QStringLiteral("Invoice %1 is cancelled: there is nothing left to adjust.").arg(originalNumber));
 
     const QJsonObject original = payloadOf(*row);
     const QString createdDay = clock.dayOf(row->value(QStringLiteral("created_at")).toLongLong()).toString(Qt::ISODate);
     payload = billing::withOriginal(payload, original, originalNumber, createdDay);
-
-    const QString status = payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("status")).toString();
-    if (isCancelled(status))
-        return payload; // a cancelled note adjusts nothing
+    if (cancelledNote)
+        return payload;
     const std::vector<Note> others = liveNotes(sql, accountId, originalNumber, number);
     if (billing::isSalesReturn(kind, payload))
         checkReturn(ledger::ItemMatcher(sql, accountId), originalNumber, original, payload, others);
