@@ -294,6 +294,14 @@ std::optional<Row> Sql::one(const QString& statement, const QVariantList& params
     return row;
 }
 
+void Sql::eachValue(const QString& statement, const QVariantList& params, const std::function<void(const QVariant&)>& each)
+{
+    QSqlQuery q = checkOut(statement, params);
+    while (q.next())
+        each(q.value(0));
+    checkIn(statement, std::move(q));
+}
+
 std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)
 {
     QSqlQuery q = checkOut(statement, params);

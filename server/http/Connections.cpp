@@ -177,6 +177,7 @@ void GuardedServer::serve(std::shared_ptr<Connection> c)
             m_reactor.close(std::move(c));
             return;
         case Next::Drop:
+            c->release(); // at once: a copy of c may live on a moment in the pool's job
             return; // closed here: the client has gone, or failed
         case Next::Request:
             break;
