@@ -25,6 +25,7 @@ struct Serving {
     bool large = false;
     bool mixedFraming = false; // Content-Length and Transfer-Encoding both given
     bool closeAfter = false;
+    bool parsed = false; // the request got past the library's own checks of its line and headers
 };
 thread_local Serving t_serving;
 
@@ -52,6 +53,7 @@ const std::string& tooManyAnswer()
 // Called by the library once a request's headers are parsed, before anything else reads them.
 void takeRequest(httplib::Request& req)
 {
+    t_serving.parsed = true;
     // Answers are JSON built for the request: Range is ignored, as it may be, and a list of
     // overlapping ranges cannot make a copy of the answer per range.
     req.ranges.clear();
@@ -199,7 +201,9 @@ void GuardedServer::serve(std::shared_ptr<Connection> c)
         bool ok = process_request(stream, last, closed, takeRequest);
         const Serving served = t_serving;
         t_serving = Serving{};
-        const bool ending = !ok || stream.readFailed() || closed || last || served.closeAfter;
+        // A request refused before it was parsed (a bad line or header, 414, 416) may have left a
+        // body unread, which must not be taken for the next request.
+        const bool ending = !ok || stream.readFailed() || closed || last || served.closeAfter || !served.parsed;
         // The end of the answer is still to be sent: a client that reconnects once it has read it
         // must not find this connection still counted against its address.
         if (ending)

@@ -45,6 +45,7 @@ int msUntil(Clock::time_point deadline, int maxMs)
 
 Connection::Connection(int fd, ssl_ctx_st* tls)
     : m_fd(fd)
+    , m_tls(tls != nullptr)
 {
     ::fcntl(m_fd, F_SETFL, O_NONBLOCK); // an accepted socket has no other status flags
     sockaddr_storage addr{};
@@ -58,8 +59,7 @@ Connection::Connection(int fd, ssl_ctx_st* tls)
         m_ssl = SSL_new(tls);
         if (m_ssl)
             SSL_set_fd(m_ssl, m_fd);
-        else
-            m_broken = true;
+        m_broken = !m_ssl; // every step then fails: the connection is dropped, never served in the clear
     }
 }
 
@@ -127,7 +127,7 @@ ssize_t Connection::fill()
     if (room == 0)
         return kAgain; // callers take from a full buffer before they fill it
     ssize_t n;
-    if (m_ssl) {
+    if (m_tls) {
         if (m_broken || !m_handshaken)
             return -1;
         ERR_clear_error();
@@ -162,7 +162,7 @@ size_t Connection::take(char* out, size_t n)
 
 ssize_t Connection::writeSome(const char* data, size_t n)
 {
-    if (m_ssl) {
+    if (m_tls) {
         if (m_broken || !m_handshaken)
             return -1;
         ERR_clear_error();

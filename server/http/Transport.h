@@ -28,7 +28,7 @@ public:
     Connection& operator=(const Connection&) = delete;
 
     int fd() const { return m_fd; }
-    bool tls() const { return m_ssl != nullptr; }
+    bool tls() const { return m_tls; }
     bool handshaken() const { return m_handshaken; }
     const std::string& remoteIp() const { return m_remoteIp; }
     int remotePort() const { return m_remotePort; }
@@ -67,6 +67,7 @@ private:
     ssize_t failed(int sslResult);
 
     int m_fd;
+    bool m_tls;
     ssl_st* m_ssl = nullptr;
     bool m_handshaken = false;
     bool m_broken = false; // a TLS failure: no close_notify may follow

@@ -35,7 +35,16 @@ using namespace qv::test;
 
 namespace {
 std::atomic<bool> g_countReads{false};
+std::atomic<int> g_clientPort{0}; // reads from the connection of this client port are counted
 std::atomic<int> g_workerReads{0};
+
+bool fromClient(int fd)
+{
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET
+        && ntohs(peer.sin_port) == g_clientPort;
+}
 
 bool onWorkerThread()
 {
@@ -50,8 +59,8 @@ extern "C" ssize_t recv(int fd, void* buf, size_t n, int flags)
 {
     using Recv = ssize_t (*)(int, void*, size_t, int);
     static const Recv real = reinterpret_cast<Recv>(dlsym(RTLD_NEXT, "recv"));
-    if (g_countReads.load(std::memory_order_relaxed) && onWorkerThread())
-        ++g_workerReads;
+    if (g_countReads.load(std::memory_order_relaxed) && onWorkerThread() && fromClient(fd))
+        ++g_workerReads; // not the database's socket
     return real(fd, buf, n, flags);
 }
 
@@ -175,6 +184,13 @@ public:
     }
     bool closedByPeer() const { return m_closed; }
     int error() const { return m_error; } // errno of a failed send or receive (ECONNRESET …)
+    int localPort() const
+    {
+        sockaddr_in addr{};
+        socklen_t len = sizeof addr;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        return ntohs(addr.sin_port);
+    }
 
 private:
     bool fill(int ms)
@@ -243,6 +259,7 @@ private slots:
     void rangeIgnored_data();
     void rangeIgnored();
     void overCapAnswered429();
+    void lengthWithChunkedRefused_data();
     void lengthWithChunkedRefused();
     void tlsPolicy_data();
     void tlsPolicy();
@@ -320,6 +337,7 @@ void ConnectionsTest::headersArriveInFewReads()
         request += "X-Header-" + QByteArray::number(i) + ": some value of a header line\r\n";
     request += "\r\n";
     g_workerReads = 0;
+    g_clientPort = w.localPort();
     g_countReads = true;
     QVERIFY(w.send(request));
     const int status = statusOf(w.readAnswer(3000));
@@ -380,23 +398,35 @@ void ConnectionsTest::overCapAnswered429()
     }
 }
 
-// A request framed both by Content-Length and by chunks is refused with 400 and the connection
-// closed: what follows it cannot be told apart from its body.
+void ConnectionsTest::lengthWithChunkedRefused_data()
+{
+    QTest::addColumn<QByteArray>("extra");
+    QTest::addColumn<int>("status");
+    QTest::newRow("both lengths") << QByteArray() << 400;
+    QTest::newRow("and a Range the parser refuses") << QByteArray("Range: lines=1-2\r\n") << 416;
+}
+
+// A request framed both by Content-Length and by chunks is refused and the connection closed: what
+// follows it cannot be told apart from its body. So is any request the parser refuses before its
+// body is read.
 void ConnectionsTest::lengthWithChunkedRefused()
 {
+    QFETCH(QByteArray, extra);
+    QFETCH(int, status);
     TestService svc;
     QV_START_SERVICE(svc);
     Wire w(portOf(svc));
     QVERIFY(w.send("POST /api/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: 5\r\n"
-                   "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                   "Transfer-Encoding: chunked\r\n" + extra + "\r\n0\r\n\r\n"
                    + kMe));
     const QByteArray answer = w.readAnswer(3000);
-    QCOMPARE(statusOf(answer), 400);
-    QVERIFY2(answer.toLower().contains("connection: close"), answer.constData());
+    QCOMPARE(statusOf(answer), status);
     QVERIFY(answer.contains("application/json"));
     const QByteArray rest = w.read(2000);
     QVERIFY2(rest.isEmpty(), rest.constData());
     QVERIFY(w.closedByPeer());
+    if (status == 400)
+        QVERIFY2(answer.toLower().contains("connection: close"), answer.constData());
 }
 
 void ConnectionsTest::tlsPolicy_data()
