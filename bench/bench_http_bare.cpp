@@ -132,6 +132,7 @@ struct Run {
     double p99Ms = 0;
     double cpuUs = 0; // this process's CPU per request (the server under load; the other is idle)
     long long bad = 0; // socket errors and answers other than 2xx
+    std::string why; // wrk's lines about them
 };
 
 // wrk's latency figure ("812.00us", "1.21ms", "2.00s") in milliseconds.
@@ -173,8 +174,10 @@ Run runWrk(int port, const std::string& path, const std::string& token, int conn
         } else if (std::sscanf(line, " %lld requests in", &requests) == 1) {
         } else if (std::sscanf(line, " Socket errors: connect %lld, read %lld, write %lld, timeout %lld", &a, &b, &c, &d) == 4) {
             r.bad += a + b + c + d;
+            r.why += text;
         } else if (std::sscanf(line, " Non-2xx or 3xx responses: %lld", &a) == 1) {
             r.bad += a;
+            r.why += text;
         }
     }
     pclose(p);
@@ -261,6 +264,7 @@ int main(int argc, char** argv)
             runWrk(bare.port(), e.path, token, c, o.threads, 1);
             std::vector<double> bareRps, svcRps, ratio, bareP99, svcP99, bareCpu, svcCpu;
             long long bad = 0;
+            std::string why;
             for (int r = 0; r < o.repeats; ++r) {
                 Run b, s;
                 if (r % 2 == 0) {
@@ -278,6 +282,7 @@ int main(int argc, char** argv)
                 bareCpu.push_back(b.cpuUs);
                 svcCpu.push_back(s.cpuUs);
                 bad += b.bad + s.bad;
+                why += (b.why.empty() ? "" : "  bare: " + b.why) + (s.why.empty() ? "" : "  service: " + s.why);
             }
             const double m = median(ratio);
             const double p99 = median(svcP99);
@@ -287,7 +292,9 @@ int main(int argc, char** argv)
             std::printf("%-18s %5d %9.0f %-16s %9.0f %-16s %6.2f× %-14s %5.2f %-8s %5.2f %-8s %9s%s\n", e.name, c, median(bareRps),
                         spread(bareRps, "[%.0f–%.0f]").c_str(), median(svcRps), spread(svcRps, "[%.0f–%.0f]").c_str(), m,
                         spread(ratio, "[%.2f–%.2f]").c_str(), median(bareP99), spread(bareP99, "[%.1f–%.1f]").c_str(), p99,
-                        spread(svcP99, "[%.1f–%.1f]").c_str(), cpu, bad ? "  (failed requests!)" : "");
+                        spread(svcP99, "[%.1f–%.1f]").c_str(), cpu, bad ? "  (failed requests below)" : "");
+            if (bad)
+                std::printf("%s", why.c_str());
         }
     }
     std::printf("CPU us/r: this process's CPU per request, bare/service. Targets: service >= 0.5x the bare server and p99 <= 10 ms "

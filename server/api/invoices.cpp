@@ -132,27 +132,27 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
 
 // "?view=summary": the records as the saves wrote them, joined; each holds the record fields and a
 // payload of only what a register row reads, so its size does not grow with lines or images. The
-// stored bytes are read one column at a time and copied into the answer as they are (SQLite hands
-// a BLOB over untouched; as TEXT it would go through UTF-16 and back); only a record with a
+// stored bytes go into the answer as they are, read in place on SQLite; only a record with a
 // generated e-way bill is parsed, to mark it expired.
 void listSummaries(Context& ctx)
 {
     db::Sql sql(ctx.db());
-    const QString column = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB)") : QStringLiteral("summary");
     const qint64 now = db::nowMs();
     QByteArray out;
     out.reserve(64 * 1024);
     out += "{\"invoices\":[";
     const qsizetype opening = out.size();
-    sql.eachValue(QStringLiteral("SELECT %1 FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC").arg(column),
-                  {ctx.accountId(), typeParam(ctx)}, [&](const QVariant& v) {
-                      const QByteArray stored = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-                      if (stored.isEmpty())
-                          return; // every save writes one; never emit a broken list
-                      if (out.size() > opening)
-                          out += ',';
-                      out += invoices::withExpiredEway(stored, true, now);
-                  });
+    sql.eachText(QStringLiteral("SELECT summary FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC"),
+                 {ctx.accountId(), typeParam(ctx)}, [&](QByteArrayView stored) {
+                     if (stored.isEmpty())
+                         return; // every save writes one; never emit a broken list
+                     if (out.size() > opening)
+                         out += ',';
+                     if (invoices::mayHaveGeneratedEway(stored))
+                         out += invoices::withExpiredEway(stored.toByteArray(), true, now);
+                     else
+                         out += stored;
+                 });
     out += "]}";
     ctx.replyJsonText(200, out);
 }

@@ -136,27 +136,23 @@ QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs)
     return payload;
 }
 
-namespace {
-// Whether the text holds the JSON string "generated": most records have no generated bill, and a
-// scan for its rare first letter settles them quickly (lists run this on every record).
-bool mentionsGenerated(const QByteArray& json)
+bool mayHaveGeneratedEway(QByteArrayView json)
 {
+    // A scan for the rare first letter of "generated": most records have no bill, and lists run
+    // this on every record.
     static constexpr std::string_view kTail = "enerated\"";
-    const char* p = json.constData();
-    const char* const end = p + json.size();
-    while ((p = static_cast<const char*>(std::memchr(p, 'g', static_cast<size_t>(end - p))))) {
-        if (p > json.constData() && p[-1] == '"' && static_cast<size_t>(end - p - 1) >= kTail.size()
-            && std::memcmp(p + 1, kTail.data(), kTail.size()) == 0)
+    const char* const begin = json.data();
+    const char* const end = begin + json.size();
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, 'g', static_cast<size_t>(end - p)))); ++p) {
+        if (p > begin && p[-1] == '"' && static_cast<size_t>(end - p - 1) >= kTail.size() && std::memcmp(p + 1, kTail.data(), kTail.size()) == 0)
             return true;
-        ++p;
     }
     return false;
 }
-} // namespace
 
 QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs)
 {
-    if (!mentionsGenerated(json))
+    if (!mayHaveGeneratedEway(json))
         return json;
     QJsonObject object = QJsonDocument::fromJson(json).object();
     const QJsonObject payload = isRecord ? object.value(QLatin1String("payload")).toObject() : object;

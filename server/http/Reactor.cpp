@@ -258,7 +258,8 @@ void Reactor::run()
     epoll_event events[64];
     auto nextScan = Clock::now() + kScanEvery;
     for (;;) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextScan - Clock::now()).count();
+        // Rounded up: a wait cut to 0 ms would spin through the last fraction of a millisecond.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(nextScan - Clock::now()).count();
         const int n = ::epoll_wait(m_epoll, events, 64, static_cast<int>(std::max<long long>(0, wait)));
         bool stopping = false;
         for (int i = 0; i < n; ++i) {

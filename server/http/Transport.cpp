@@ -6,6 +6,7 @@
 #include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,27 @@ ssize_t Connection::writeSome(const char* data, size_t n)
     return w;
 }
 
+ssize_t Connection::writeSome(const char* first, size_t firstBytes, const char* second, size_t secondBytes)
+{
+    if (m_tls)
+        return writeSome(first, firstBytes);
+    iovec parts[2] = {{const_cast<char*>(first), firstBytes}, {const_cast<char*>(second), secondBytes}};
+    msghdr msg{};
+    msg.msg_iov = parts;
+    msg.msg_iovlen = 2;
+    ssize_t w;
+    do {
+        w = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
+    } while (w < 0 && errno == EINTR);
+    if (w < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        m_events = POLLOUT;
+        return kAgain;
+    }
+    return w;
+}
+
 bool Connection::wait(Clock::time_point deadline, int maxMs) const
 {
     pollfd p{m_fd, m_events, 0};
@@ -259,10 +281,10 @@ ssize_t DeadlineStream::write(const char* ptr, size_t size)
     if (m_failed)
         return -1;
     if (m_out.size() + size > kOutBytes) {
+        if (size >= kOutBytes) // a large body: out with the headers gathered before it
+            return writeAfterGathered(ptr, size) ? static_cast<ssize_t>(size) : -1;
         if (!flush())
             return -1;
-        if (size >= kOutBytes)
-            return writeAll(ptr, size) ? static_cast<ssize_t>(size) : -1;
     }
     m_out.append(ptr, size);
     return static_cast<ssize_t>(size);
@@ -289,6 +311,22 @@ bool DeadlineStream::writeAll(const char* data, size_t n)
         }
     }
     return !m_failed;
+}
+
+bool DeadlineStream::writeAfterGathered(const char* data, size_t n)
+{
+    size_t sent = 0; // of the gathered bytes
+    while (sent < m_out.size() && !m_failed) {
+        const ssize_t w = m_c.writeSome(m_out.data() + sent, m_out.size() - sent, data, n);
+        if (w > 0) {
+            sent += static_cast<size_t>(w);
+        } else if (w != kAgain || !m_c.wait(Clock::time_point::max(), m_writeMs)) {
+            m_failed = true;
+        }
+    }
+    const size_t ofData = sent - std::min(sent, m_out.size());
+    m_out.clear();
+    return !m_failed && writeAll(data + ofData, n - ofData);
 }
 
 void DeadlineStream::get_remote_ip_and_port(std::string& ip, int& port) const

@@ -46,6 +46,8 @@ public:
     size_t take(char* out, size_t n);
     // Writes without waiting: the count written, -1 on failure, kAgain when the socket is full.
     ssize_t writeSome(const char* data, size_t n);
+    // The same for two pieces sent as one (a plain socket takes both in one call; TLS the first).
+    ssize_t writeSome(const char* first, size_t firstBytes, const char* second, size_t secondBytes);
     // POLLIN or POLLOUT: what the last kAgain (or handshake step 0) waits for.
     short events() const { return m_events; }
     // Waits until events() are ready, at most until `deadline` and `maxMs`; true when ready.
@@ -106,6 +108,8 @@ public:
 
 private:
     bool writeAll(const char* data, size_t n);
+    // The gathered bytes and then `data`, in as few sends as the socket takes.
+    bool writeAfterGathered(const char* data, size_t n);
     int readWaitMs() const;
 
     Connection& m_c;
