@@ -186,12 +186,12 @@ void GuardedServer::serve(std::shared_ptr<Connection> c)
         }
         if (c->tls() && !c->handshaken()) {
             int r;
-            while ((r = c->handshakeStep()) == 0) {
-                if (!c->wait(c->idleUntil, 1000) && Clock::now() >= c->idleUntil)
-                    return;
+            while ((r = c->handshakeStep()) == 0 && (c->wait(c->idleUntil, 1000) || Clock::now() < c->idleUntil)) {
             }
-            if (r < 0)
-                return;
+            if (r <= 0) {
+                c->release();
+                return; // no TLS session within the header time
+            }
             continue;
         }
         const bool last = c->requestsLeft <= 1 || stopping();
@@ -233,7 +233,9 @@ GuardedServer::Next GuardedServer::nextRequest(Connection& c)
     const auto holdUntil = Clock::now() + kHold;
     for (;;) {
         const auto now = Clock::now();
-        if (stopping() || now >= c.idleUntil)
+        if (stopping()) // one last look: a request already sent is answered (and told the end)
+            return (!c.tls() || c.handshaken()) && c.fill() > 0 ? Next::Request : Next::Close;
+        if (now >= c.idleUntil)
             return Next::Close;
         if (now >= holdUntil)
             return Next::Park;
