@@ -236,11 +236,12 @@ function response(status, headers, body)
   if status == 401 then want = want + 1 else other[status] = (other[status] or 0) + 1 end
 end
 function done(summary, latency, requests)
-  local a, o, text = 0, 0, ""
+  local a, o, by, text = 0, 0, {}, ""
   for _, t in ipairs(threads) do
     a = a + t:get("want")
-    for status, n in pairs(t:get("other")) do o = o + n; text = text .. " " .. status .. ":" .. n end
+    for status, n in pairs(t:get("other")) do o = o + n; by[status] = (by[status] or 0) + n end
   end
+  for status, n in pairs(by) do text = text .. " " .. status .. ":" .. n end
   io.write(string.format("answers 401: %d, other: %d%s\\n", a, o, text))
 end
 """
