@@ -7,7 +7,6 @@
 #include "http/Http.h"
 #include "http/Idempotency.h"
 #include "http/LogWriter.h"
-#include "http/WorkerPool.h"
 #include "mail/Mailer.h"
 
 #include <QJsonArray>
@@ -87,29 +86,23 @@ struct Service::Impl {
     int port = 0;
     bool tls = false;
 
-    // Plain HTTP gets the guarded server (deadlines, per-address cap, 503 when busy); the built-in
-    // TLS server is the library's own, with per-read timeouts only.
-    bool createServer()
+    // Plain HTTP and the built-in HTTPS get the same guarded server (deadlines, per-address cap,
+    // 503 when busy).
+    bool createServer(QString* error)
     {
-        const size_t workers = static_cast<size_t>(std::max(4, config.maxWorkers));
-        if (tls) {
-            using TlsServer = http::Listening<httplib::SSLServer>;
-            auto ssl = std::make_unique<TlsServer>(config.tlsCert.toLocal8Bit().constData(), config.tlsKey.toLocal8Bit().constData());
-            if (!ssl->is_valid())
-                return false;
-            ssl->new_task_queue = [workers] { return new http::WorkerPool(std::min<size_t>(8, workers), workers); };
-            raiseBacklog = [s = ssl.get()](int n) { s->raiseBacklog(n); };
-            http = std::move(ssl);
-            return true;
-        }
         http::ConnectionLimits limits;
         limits.perAddress = config.trustProxy ? 0 : config.maxConnectionsPerClient;
         limits.headerSeconds = std::max(1, std::min(config.headerTimeoutSec, config.requestTimeoutSec));
         limits.requestSeconds = std::max(1, config.requestTimeoutSec);
-        limits.workers = workers;
-        auto plain = std::make_unique<http::GuardedServer>(limits);
-        raiseBacklog = [s = plain.get()](int n) { s->raiseBacklog(n); };
-        http = std::move(plain);
+        limits.workers = static_cast<size_t>(std::max(4, config.maxWorkers));
+        auto server = std::make_unique<http::GuardedServer>(limits);
+        std::string why;
+        if (tls && !server->useTls(config.tlsCert.toStdString(), config.tlsKey.toStdString(), &why)) {
+            *error = QStringLiteral("cannot use the TLS certificate \"%1\" and key \"%2\": %3").arg(config.tlsCert, config.tlsKey, QString::fromStdString(why));
+            return false;
+        }
+        raiseBacklog = [s = server.get()](int n) { s->raiseBacklog(n); };
+        http = std::move(server);
         return true;
     }
 
@@ -201,20 +194,20 @@ bool Service::start(QString* error)
     d->db->releaseThreadConnection();
 
     d->tls = !d->config.tlsCert.isEmpty() || !d->config.tlsKey.isEmpty();
-    if (!d->createServer())
-        return fail(QStringLiteral("cannot use the TLS certificate \"%1\" and key \"%2\"").arg(d->config.tlsCert, d->config.tlsKey));
+    QString serverError;
+    if (!d->createServer(&serverError))
+        return fail(serverError);
     httplib::Server& srv = *d->http;
     srv.set_tcp_nodelay(true);
-    // A kept-alive connection holds a worker: idle ones are let go after a few seconds.
+    // Idle kept-alive connections (held by the reactor, not a worker) are closed after a few seconds.
     srv.set_keep_alive_timeout(5);
     srv.set_keep_alive_max_count(10000);
     srv.set_read_timeout(30);
     srv.set_write_timeout(30);
     srv.set_payload_max_length(kDrainBodyBytes);
-    srv.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    srv.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
         t_requestStart = std::chrono::steady_clock::now();
-        http::GuardedServer::headersRead();
-        return httplib::Server::HandlerResponse::Unhandled;
+        return http::GuardedServer::headersRead(res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
     });
     const auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->dispatch(req, res); };
     for (const char* pattern : {".*"}) {

@@ -139,27 +139,28 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
 }
 
 // "?view=summary": the records as the saves wrote them, joined; each holds the record fields and a
-// payload of only what a register row reads, so its size does not grow with lines or images.
+// payload of only what a register row reads, so its size does not grow with lines or images. The
+// stored bytes go into the answer as they are, read in place on SQLite; only a record with a
+// generated e-way bill is parsed, to mark it expired.
 void listSummaries(Context& ctx)
 {
     db::Sql sql(ctx.db());
-    const QString column = QStringLiteral("summary");
-    const std::vector<db::Row> rows = documentRows(sql, ctx, column, column);
     const qint64 now = db::nowMs();
-    qsizetype size = 32;
-    for (const db::Row& row : rows)
-        size += row.value(column).toByteArray().size() + 1;
     QByteArray out;
-    out.reserve(size);
+    out.reserve(64 * 1024);
     out += "{\"invoices\":[";
-    for (const db::Row& row : rows) {
-        const QByteArray record = invoices::withExpiredEway(storedText(row, column), true, now);
-        if (record.isEmpty())
-            continue; // every save writes one; never emit a broken list
-        if (out.size() > 13)
-            out += ',';
-        out += record;
-    }
+    const qsizetype opening = out.size();
+    sql.eachText(QStringLiteral("SELECT summary FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC"),
+                 {ctx.accountId(), typeParam(ctx)}, [&](QByteArrayView stored) {
+                     if (stored.isEmpty())
+                         return; // every save writes one; never emit a broken list
+                     if (out.size() > opening)
+                         out += ',';
+                     if (invoices::mayHaveGeneratedEway(stored))
+                         out += invoices::withExpiredEway(stored.toByteArray(), true, now);
+                     else
+                         out += stored;
+                 });
     out += "]}";
     ctx.replyJsonText(200, out);
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstring>
+#include <string_view>
 
 namespace qv::server::api::invoices {
 
@@ -134,9 +136,23 @@ QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs)
     return payload;
 }
 
+bool mayHaveGeneratedEway(QByteArrayView json)
+{
+    // A scan for the rare first letter of "generated": most records have no bill, and lists run
+    // this on every record.
+    static constexpr std::string_view kTail = "enerated\"";
+    const char* const begin = json.data();
+    const char* const end = begin + json.size();
+    for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, 'g', static_cast<size_t>(end - p)))); ++p) {
+        if (p > begin && p[-1] == '"' && static_cast<size_t>(end - p - 1) >= kTail.size() && std::memcmp(p + 1, kTail.data(), kTail.size()) == 0)
+            return true;
+    }
+    return false;
+}
+
 QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs)
 {
-    if (!json.contains("\"generated\""))
+    if (!mayHaveGeneratedEway(json))
         return json;
     QJsonObject object = QJsonDocument::fromJson(json).object();
     const QJsonObject payload = isRecord ? object.value(QLatin1String("payload")).toObject() : object;

@@ -42,6 +42,8 @@ void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const Q
 // they are, without being parsed.
 QJsonObject withExpiredEway(QJsonObject payload, qint64 nowMs);
 QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs);
+// False when the JSON text surely holds no generated bill (a quick scan, without parsing).
+bool mayHaveGeneratedEway(QByteArrayView json);
 
 // Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
 // of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at, with document_type

@@ -12,8 +12,11 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace qv::server::db {
@@ -89,6 +92,10 @@ std::unique_ptr<Database> Database::open(const Location& where, QString* error)
             return nullptr;
         }
         db->m_dialect = Dialect::Sqlite;
+        // Before the library's first use: its allocation statistics take one process-wide lock on
+        // every allocation, which the worker threads then queue on. (Refused, harmlessly, when the
+        // library is in use already.)
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     }
     try {
         migrate(*db);
@@ -292,6 +299,71 @@ std::optional<Row> Sql::one(const QString& statement, const QVariantList& params
     finishWrite(statement, q);
     checkIn(statement, std::move(q));
     return row;
+}
+
+namespace {
+
+// The connection's own SQLite handle (the Qt driver is built on the system library), or null.
+sqlite3* sqliteHandle(const QSqlDatabase& conn)
+{
+    const QVariant v = conn.driver()->handle();
+    return v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(v.constData()) : nullptr;
+}
+
+bool bindSqlite(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(st, i) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(st, i, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, i, v.toDouble()) == SQLITE_OK;
+    case QMetaType::QString: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text(st, i, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void Sql::eachText(const QString& statement, const QVariantList& params, const std::function<void(QByteArrayView)>& each)
+{
+    if (sqlite3* h = m_db.dialect() == Dialect::Sqlite ? sqliteHandle(m_conn) : nullptr) {
+        // Straight from the library: the driver would copy every value into a QVariant first.
+        const QByteArray sql = statement.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql.constData(), static_cast<int>(sql.size()), &st, nullptr) == SQLITE_OK) {
+            const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalize(st, sqlite3_finalize);
+            bool bound = true;
+            for (int i = 0; i < params.size() && bound; ++i)
+                bound = bindSqlite(st, i + 1, params.at(i));
+            if (bound) {
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    const void* bytes = sqlite3_column_blob(st, 0);
+                    each(QByteArrayView(static_cast<const char*>(bytes), sqlite3_column_bytes(st, 0)));
+                }
+                if (rc != SQLITE_DONE)
+                    throw DbError(QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(" [") + statement.simplified().left(200) + QLatin1Char(']'),
+                                  QString::number(sqlite3_extended_errcode(h)));
+                return;
+            }
+        }
+        // A statement or parameter the library path does not take: the driver's path below.
+    }
+    QSqlQuery q = checkOut(statement, params);
+    while (q.next()) {
+        const QVariant v = q.value(0);
+        each(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8());
+    }
+    checkIn(statement, std::move(q));
 }
 
 std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)

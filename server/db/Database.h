@@ -75,6 +75,10 @@ public:
     QSqlQuery exec(const QString& statement, const QVariantList& params = {});
     std::optional<Row> one(const QString& statement, const QVariantList& params = {});
     std::vector<Row> all(const QString& statement, const QVariantList& params = {});
+    // Hands each row's first column, a stored text, to `each` as UTF-8 bytes, without building a
+    // Row per record: for long lists. On SQLite the bytes are the stored ones, read in place; they
+    // are valid during the call only.
+    void eachText(const QString& statement, const QVariantList& params, const std::function<void(QByteArrayView)>& each);
     // Runs an INSERT … RETURNING id and gives the new id.
     qint64 insert(const QString& statement, const QVariantList& params = {});
     // Rows changed by an UPDATE or DELETE.

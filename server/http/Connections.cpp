@@ -1,151 +1,117 @@
 #include "http/Connections.h"
 
-#include <arpa/inet.h>
-#include <malloc.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "http/Http.h"
 
-#include <cerrno>
-#include <chrono>
+#include <malloc.h>
+#include <poll.h>
+
+#include <QJsonObject>
+
+#include <map>
+#include <mutex>
 
 namespace qv::server::http {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Waits for the socket to become readable or writable; > 0 when it did.
-int waitFor(socket_t sock, short events, int timeoutMs)
-{
-    pollfd p{sock, events, 0};
-    int rc;
-    do {
-        rc = ::poll(&p, 1, std::max(0, timeoutMs));
-    } while (rc < 0 && errno == EINTR);
-    return rc;
-}
-
-void addressOf(const sockaddr_storage& addr, socklen_t len, std::string& ip, int& port)
-{
-    char host[NI_MAXHOST];
-    char serv[NI_MAXSERV];
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&addr), len, host, sizeof host, serv, sizeof serv,
-                    NI_NUMERICHOST | NI_NUMERICSERV)
-        == 0) {
-        ip = host;
-        port = std::atoi(serv);
-    }
-}
-
-// The connection's socket as cpp-httplib reads and writes it. Reads end at the deadline.
-class DeadlineStream : public httplib::Stream {
-public:
-    DeadlineStream(socket_t sock, int readTimeoutMs, int writeTimeoutMs)
-        : m_sock(sock)
-        , m_readMs(readTimeoutMs)
-        , m_writeMs(writeTimeoutMs)
-    {
-    }
-    void setDeadline(Clock::time_point at) { m_deadline = at; }
-    void clearDeadline() { m_deadline = Clock::time_point::max(); }
-    Clock::time_point deadline() const { return m_deadline; }
-
-    bool is_readable() const override { return waitFor(m_sock, POLLIN, readWait()) > 0; }
-    bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeMs) > 0; }
-    ssize_t read(char* ptr, size_t size) override
-    {
-        if (!is_readable())
-            return -1;
-        ssize_t n;
-        do {
-            n = ::recv(m_sock, ptr, size, 0);
-        } while (n < 0 && errno == EINTR);
-        return n;
-    }
-    ssize_t write(const char* ptr, size_t size) override
-    {
-        if (!is_writable())
-            return -1;
-        ssize_t n;
-        do {
-            n = ::send(m_sock, ptr, size, MSG_NOSIGNAL);
-        } while (n < 0 && errno == EINTR);
-        return n;
-    }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override
-    {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        if (::getpeername(m_sock, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            addressOf(addr, len, ip, port);
-    }
-    void get_local_ip_and_port(std::string& ip, int& port) const override
-    {
-        sockaddr_storage addr{};
-        socklen_t len = sizeof addr;
-        if (::getsockname(m_sock, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-            addressOf(addr, len, ip, port);
-    }
-    socket_t socket() const override { return m_sock; }
-
-private:
-    int readWait() const
-    {
-        if (m_deadline == Clock::time_point::max())
-            return m_readMs;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_deadline - Clock::now()).count();
-        return static_cast<int>(std::clamp<long long>(left, 0, m_readMs));
-    }
-
-    socket_t m_sock;
-    int m_readMs;
-    int m_writeMs;
-    Clock::time_point m_deadline = Clock::time_point::max();
-};
+// A worker waits this long for a kept-alive connection's next request before it hands the
+// connection to the reactor and takes other work.
+constexpr auto kHold = std::chrono::milliseconds(25);
 
 struct Serving {
     DeadlineStream* stream = nullptr;
     Clock::time_point started;
     int requestSeconds = 0;
     bool large = false;
+    bool mixedFraming = false; // Content-Length and Transfer-Encoding both given
+    bool closeAfter = false;
+    bool parsed = false; // the request got past the library's own checks of its line and headers
 };
 thread_local Serving t_serving;
 
-// A fixed answer for a connection that is not served, written without reading the request.
-void refuse(socket_t sock, int status, const char* reason, const char* message)
+// A fixed answer for a connection that is not served.
+std::string refusal(int status, const char* reason, const char* message)
 {
     const std::string body = std::string("{\"message\":\"") + message + "\"}";
-    const std::string text = "HTTP/1.1 " + std::to_string(status) + ' ' + reason
+    return "HTTP/1.1 " + std::to_string(status) + ' ' + reason
         + "\r\nContent-Type: application/json\r\nRetry-After: 1\r\nConnection: close\r\nContent-Length: "
         + std::to_string(body.size()) + "\r\n\r\n" + body;
-    (void)::send(sock, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    ::shutdown(sock, SHUT_WR);
-    // What the client has sent already is read away, so that closing does not reset the
-    // connection before it reads the answer.
-    char sink[16384];
-    for (int i = 0; i < 8 && ::recv(sock, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+}
+
+const std::string& busyAnswer()
+{
+    static const std::string text = refusal(503, "Service Unavailable", "The server is busy. Please try again in a moment.");
+    return text;
+}
+
+const std::string& tooManyAnswer()
+{
+    static const std::string text = refusal(429, "Too Many Requests", "Too many connections from your address. Please try again in a moment.");
+    return text;
+}
+
+// Called by the library once a request's headers are parsed, before anything else reads them.
+void takeRequest(httplib::Request& req)
+{
+    t_serving.parsed = true;
+    // Answers are JSON built for the request: Range is ignored, as it may be, and a list of
+    // overlapping ranges cannot make a copy of the answer per range.
+    req.ranges.clear();
+    // With both, the body's end depends on which header a reader believes: whatever follows it on
+    // this connection cannot be trusted to be the next request.
+    if (req.has_header("Content-Length") && req.has_header("Transfer-Encoding")) {
+        t_serving.mixedFraming = true;
+        t_serving.closeAfter = true;
+        req.headers.erase("Connection");
+        req.headers.emplace("Connection", "close"); // the answer says so
     }
-    ::close(sock);
 }
 
 } // namespace
 
+struct GuardedServer::AddressCounts {
+    std::mutex mutex;
+    std::map<std::string, int> open;
+};
+
 GuardedServer::GuardedServer(ConnectionLimits limits)
     : m_limits(limits)
+    , m_reactor([this](std::shared_ptr<Connection> c) {
+        if (WorkerPool* pool = m_pool)
+            pool->enqueue([this, c = std::move(c)] { serve(c); });
+    })
+    , m_counts(std::make_shared<AddressCounts>())
 {
     new_task_queue = [this] {
         auto* pool = new WorkerPool(std::min<size_t>(8, m_limits.workers), m_limits.workers, m_limits.refuseAfter);
+        // Before the pool stops taking jobs: the reactor hands it connections until then.
+        pool->onShutdown([this] {
+            m_reactor.stop();
+            m_pool = nullptr;
+        });
         m_pool = pool;
+        m_reactor.start();
         return pool;
     };
 }
 
-void GuardedServer::headersRead()
+GuardedServer::~GuardedServer() { m_reactor.stop(); }
+
+bool GuardedServer::useTls(const std::string& certChainFile, const std::string& keyFile, std::string* error)
 {
+    m_tls = serverContext(certChainFile, keyFile, error);
+    return m_tls != nullptr;
+}
+
+bool GuardedServer::headersRead(httplib::Response& res)
+{
+    if (t_serving.mixedFraming) {
+        setJson(res, 400, messageObject(QStringLiteral("A request may not give both Content-Length and Transfer-Encoding.")));
+        return false;
+    }
     if (t_serving.stream)
         t_serving.stream->setDeadline(t_serving.started + std::chrono::seconds(t_serving.requestSeconds));
+    return true;
 }
 
 void GuardedServer::requestRead()
@@ -156,87 +122,137 @@ void GuardedServer::requestRead()
 
 void GuardedServer::largeExchange() { t_serving.large = true; }
 
-bool GuardedServer::admit(const std::string& address)
+bool GuardedServer::admit(Connection& c)
 {
     if (m_limits.perAddress <= 0)
         return true;
-    std::lock_guard lock(m_mutex);
-    int& open = m_perAddress[address];
-    if (open >= m_limits.perAddress)
-        return false;
-    ++open;
+    {
+        std::lock_guard lock(m_counts->mutex);
+        int& open = m_counts->open[c.remoteIp()];
+        if (open >= m_limits.perAddress)
+            return false;
+        ++open;
+    }
+    c.setRelease([counts = m_counts, address = c.remoteIp()] {
+        std::lock_guard lock(counts->mutex);
+        if (auto it = counts->open.find(address); it != counts->open.end() && --it->second <= 0)
+            counts->open.erase(it);
+    });
     return true;
 }
 
-void GuardedServer::leave(const std::string& address)
-{
-    if (m_limits.perAddress <= 0)
-        return;
-    std::lock_guard lock(m_mutex);
-    if (auto it = m_perAddress.find(address); it != m_perAddress.end() && --it->second <= 0)
-        m_perAddress.erase(it);
-}
-
+// A new connection, on a worker (or, with WorkerPool::refusing(), on the thread that refuses).
 bool GuardedServer::process_and_close_socket(socket_t sock)
 {
+    auto c = std::make_shared<Connection>(sock, m_tls.get());
     if (WorkerPool::refusing()) {
-        refuse(sock, 503, "Service Unavailable", "The server is busy. Please try again in a moment.");
+        m_reactor.refuse(std::move(c), busyAnswer());
         return false;
     }
-    std::string address;
-    int port = 0;
-    DeadlineStream(sock, 0, 0).get_remote_ip_and_port(address, port);
-    if (!admit(address)) {
-        refuse(sock, 429, "Too Many Requests", "Too many connections from your address. Please try again in a moment.");
+    if (!admit(*c)) {
+        m_reactor.refuse(std::move(c), tooManyAnswer());
         return false;
     }
-    const bool ok = serve(sock);
-    leave(address);
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ok;
+    // The handshake and the first request's first byte come within the header time.
+    c->idleUntil = Clock::now() + std::chrono::seconds(m_limits.headerSeconds);
+    c->requestsLeft = keep_alive_max_count_;
+    serve(std::move(c));
+    return true;
 }
 
-// Kept-alive requests on one connection, each read under its deadline.
-bool GuardedServer::serve(socket_t sock)
+// Serves the requests the connection has, one after another, until it goes idle (then the reactor
+// holds it), closes, or fails.
+void GuardedServer::serve(std::shared_ptr<Connection> c)
 {
+    if (WorkerPool::refusing()) {
+        m_reactor.refuse(std::move(c), busyAnswer());
+        return;
+    }
     const auto ms = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
-    DeadlineStream stream(sock, ms(read_timeout_sec_, read_timeout_usec_), ms(write_timeout_sec_, write_timeout_usec_));
-    bool ok = false;
-    for (size_t left = keep_alive_max_count_; left > 0 && waitForRequest(sock, left == keep_alive_max_count_); --left) {
-        t_serving = Serving{&stream, Clock::now(), m_limits.requestSeconds, false};
+    DeadlineStream stream(*c, ms(read_timeout_sec_, read_timeout_usec_), ms(write_timeout_sec_, write_timeout_usec_));
+    for (;;) {
+        switch (nextRequest(*c)) {
+        case Next::Park:
+            m_reactor.park(std::move(c));
+            return;
+        case Next::Close:
+            m_reactor.close(std::move(c));
+            return;
+        case Next::Drop:
+            c->release(); // at once: a copy of c may live on a moment in the pool's job
+            return; // closed here: the client has gone, or failed
+        case Next::Request:
+            break;
+        }
+        if (c->tls() && !c->handshaken()) {
+            int r;
+            while ((r = c->handshakeStep()) == 0 && (c->wait(c->idleUntil, 1000) || Clock::now() < c->idleUntil)) {
+            }
+            if (r <= 0) {
+                c->release();
+                return; // no TLS session within the header time
+            }
+            continue;
+        }
+        const bool last = c->requestsLeft <= 1 || stopping();
+        t_serving = Serving{&stream, Clock::now(), m_limits.requestSeconds};
         stream.setDeadline(t_serving.started + std::chrono::seconds(m_limits.headerSeconds));
         bool closed = false;
-        ok = process_request(stream, left == 1, closed, nullptr);
-        const bool large = t_serving.large;
+        bool ok = process_request(stream, last, closed, takeRequest);
+        const Serving served = t_serving;
         t_serving = Serving{};
-        if (large)
+        // A request refused before it was parsed (a bad line or header, 414, 416) may have left a
+        // body unread, which must not be taken for the next request.
+        const bool ending = !ok || stream.readFailed() || closed || last || served.closeAfter || !served.parsed;
+        // The end of the answer is still to be sent: a client that reconnects once it has read it
+        // must not find this connection still counted against its address.
+        if (ending)
+            c->release();
+        ok = stream.flush() && ok;
+        if (served.large)
             malloc_trim(0); // the request and answer are freed now; glibc would keep their pages
-        if (!ok || closed)
-            break;
+        if (!ok || stream.readFailed())
+            return; // nothing more can be read or written, or the request was cut off
+        if (ending) {
+            m_reactor.close(std::move(c));
+            return;
+        }
+        stream.clearDeadline();
+        --c->requestsLeft;
+        c->idleUntil = Clock::now() + std::chrono::seconds(m_limits.keepAliveSeconds);
     }
-    return ok;
 }
 
-// Waits for the next request's first byte. An idle kept-alive connection lets its worker go as
-// soon as other connections wait for one, and every connection ends when the server stops.
-bool GuardedServer::waitForRequest(socket_t sock, bool first)
+// Whether the connection has a request to serve now. A request that has arrived is served, also
+// when other connections wait for a worker or the server stops; without one, the worker waits a
+// moment and then parks the connection.
+GuardedServer::Next GuardedServer::nextRequest(Connection& c)
 {
-    const auto until = Clock::now() + std::chrono::seconds(first ? m_limits.headerSeconds : m_limits.keepAliveSeconds);
+    if (c.buffered())
+        return Next::Request;
+    const auto holdUntil = Clock::now() + kHold;
     for (;;) {
-        if (svr_sock_ == INVALID_SOCKET)
-            return false;
-        if (!first) {
-            WorkerPool* pool = m_pool;
-            if (pool && pool->congested())
-                return false;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
-            return false;
-        const int rc = waitFor(sock, POLLIN, static_cast<int>(std::min<long long>(left, 50)));
-        if (rc != 0)
-            return rc > 0;
+        const auto now = Clock::now();
+        if (stopping()) // one last look: a request already sent is answered (and told the end)
+            return (!c.tls() || c.handshaken()) && c.fill() > 0 ? Next::Request : Next::Close;
+        if (now >= c.idleUntil)
+            return Next::Close;
+        if (now >= holdUntil)
+            return Next::Park;
+        pollfd p{c.fd(), POLLIN, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::min(holdUntil, c.idleUntil) - now).count()) + 1);
+        if (rc < 0 && errno != EINTR)
+            return Next::Drop;
+        if (rc <= 0)
+            continue;
+        if (c.tls() && !c.handshaken())
+            return Next::Request; // its handshake
+        const ssize_t n = c.fill();
+        if (n > 0)
+            return Next::Request;
+        if (n != kAgain)
+            return Next::Drop;
+        // TLS records without request bytes (a session ticket's acknowledgement and the like)
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <csignal>
+
 namespace qv::server::http {
 
 namespace {
@@ -16,24 +18,32 @@ WorkerPool::WorkerPool(size_t initial, size_t ceiling, std::chrono::milliseconds
     for (size_t i = 0; i < std::min(initial, m_ceiling); ++i)
         spawn();
     if (m_refuseAfter.count() > 0)
-        m_refuser = std::thread([this] { refuseOverdue(); });
+        m_refuser = std::thread([this] {
+            startThread("qv-refuser");
+            refuseOverdue();
+        });
 }
 
 WorkerPool::~WorkerPool() { stop(); }
 
 bool WorkerPool::refusing() { return t_refusing; }
 
-bool WorkerPool::congested()
+// Names the thread (tells the service's threads apart in profiles) and blocks SIGPIPE on it: TLS
+// writes go through write(2), which raises it when the client has gone.
+void WorkerPool::startThread(const char* name)
 {
-    std::lock_guard lock(m_mutex);
-    return !m_jobs.empty() && m_idle == 0;
+    pthread_setname_np(pthread_self(), name);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 void WorkerPool::spawn()
 {
     ++m_idle;
     m_threads.emplace_back([this] {
-        pthread_setname_np(pthread_self(), "qv-worker"); // tells the service's threads apart in profiles
+        startThread("qv-worker");
         run();
     });
 }
@@ -59,6 +69,10 @@ void WorkerPool::shutdown() { stop(); }
 
 void WorkerPool::stop()
 {
+    if (auto hook = std::move(m_onShutdown)) {
+        m_onShutdown = nullptr;
+        hook();
+    }
     {
         std::lock_guard lock(m_mutex);
         if (m_stopping && m_threads.empty() && !m_refuser.joinable())

@@ -24,8 +24,8 @@ public:
     void enqueue(std::function<void()> job) override;
     void shutdown() override;
 
-    // Connections wait for a thread: idle kept-alive connections should let theirs go.
-    bool congested();
+    // Runs first in shutdown(), while jobs are still taken.
+    void onShutdown(std::function<void()> hook) { m_onShutdown = std::move(hook); }
     // True on the thread that runs jobs which are to be refused.
     static bool refusing();
 
@@ -40,6 +40,7 @@ private:
     void spawn();
     void run();
     void refuseOverdue();
+    static void startThread(const char* name);
 
     std::mutex m_mutex;
     std::condition_variable m_cv;
@@ -51,6 +52,7 @@ private:
     size_t m_ceiling;
     std::chrono::milliseconds m_refuseAfter;
     bool m_stopping = false;
+    std::function<void()> m_onShutdown;
 };
 
 } // namespace qv::server::http

@@ -239,7 +239,8 @@ void LimitsTest::connectionsPerAddress()
     QCOMPARE(api.get(QStringLiteral("/api/auth/me")).status, 401);
 }
 
-// Every worker held by a silent connection: a new request is refused at once, not queued.
+// Every worker held by a request whose headers never end: a new request is refused at once, not
+// queued. Connections that send nothing hold no worker.
 void LimitsTest::busyWorkersAnswer503()
 {
     TestService svc;
@@ -247,9 +248,17 @@ void LimitsTest::busyWorkersAnswer503()
     svc.config().maxConnectionsPerClient = 0;
     svc.config().headerTimeoutSec = 4;
     QV_START_SERVICE(svc);
+    std::vector<std::unique_ptr<RawClient>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(std::make_unique<RawClient>(portOf(svc)));
+    QTest::qWait(300);
+    QCOMPARE(ApiClient(svc.baseUrl()).get(QStringLiteral("/api/auth/me")).status, 401);
+
     std::vector<std::unique_ptr<RawClient>> held;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>(portOf(svc)));
+        QVERIFY(held.back()->send("GET /api/auth/me HTTP/1.1\r\nHost: x\r\n"));
+    }
     QTest::qWait(300);
     QElapsedTimer t;
     t.start();
