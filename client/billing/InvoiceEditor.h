@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -114,8 +115,8 @@ private:
     QWidget* buildBottomBar();
     // A barcode bill's print buttons: "Save & Print" in the head, "Print" and "Save & Print" in the
     // bottom bar.
-    void addHeadPrintButton(class QHBoxLayout* row, QWidget* head);
-    void addPrintButtons(class QHBoxLayout* row, QWidget* bar);
+    void addHeadPrintButton(QHBoxLayout* row, QWidget* head);
+    void addPrintButtons(QHBoxLayout* row, QWidget* bar);
     void connectFields();
     void clearTaxes();
     void refresh();
