@@ -42,7 +42,7 @@ QJsonObject bought(const QString& supplier, const QJsonValue& total, const QJson
 QString duesText(const QJsonArray& purchases)
 {
     QStringList out;
-    for (const purchases::SupplierDue& d : purchases::supplierDues(purchases))
+    for (const purchases::SupplierDue& d : purchases::supplierDues(api::readRecords<purchases::Purchase>(purchases)))
         out << QStringLiteral("%1=%2").arg(d.name).arg(d.amount);
     return out.join(QStringLiteral(", "));
 }
@@ -166,7 +166,7 @@ void TestPurchases::formRules()
 {
     using namespace purchases;
     const auto line = [](const QString& name, const QJsonValue& qty, const QJsonValue& cost) {
-        return QJsonObject{{"productId", QJsonValue()}, {"productName", name}, {"quantity", qty}, {"purchasePrice", cost}};
+        return PurchaseLine::fromJson({{"productId", QJsonValue()}, {"productName", name}, {"quantity", qty}, {"purchasePrice", cost}});
     };
     QCOMPARE(formTotal({line("Rice", 10, 25.5)}), 255.0);
     QCOMPARE(formTotal({line("Rice", 10, 25.5), line("Oil", "", 40), line("", 2, "")}), 255.0);
