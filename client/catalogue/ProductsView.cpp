@@ -79,17 +79,17 @@ void ProductsDashboard::setColumns()
                              }
                          }};
         TableColumn quantity{QStringLiteral("Qty"), QString(),
-                             [](const QJsonObject& r, int role) { return quantityCell(Item::fromJson(r), role, true); }};
-        list->setColumns({name, quantity,
-                          priceColumn(QStringLiteral("Selling Price (Disc %)"),
-                                      [](const Item& i) {
-                                          return std::pair(i.sellingPrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.sellingPriceTaxMode)));
-                                      }),
-                          priceColumn(QStringLiteral("Purchase Price"),
-                                      [](const Item& i) {
-                                          return std::pair(i.purchasePrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.purchasePriceTaxMode)));
-                                      }),
-                          TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 212}});
+                             [](const QJsonObject& r, int role) { return quantityCell(Item::fromJson(r), role, true); },
+                             Qt::AlignLeft | Qt::AlignVCenter, 110};
+        TableColumn selling = priceColumn(QStringLiteral("Selling Price (Disc %)"), [](const Item& i) {
+            return std::pair(i.sellingPrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.sellingPriceTaxMode)));
+        });
+        TableColumn purchase = priceColumn(QStringLiteral("Purchase Price"), [](const Item& i) {
+            return std::pair(i.purchasePrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.purchasePriceTaxMode)));
+        });
+        selling.width = 190;
+        purchase.width = 150;
+        list->setColumns({name, quantity, selling, purchase, TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 212}});
         list->setColumnDelegate(ItemColumn, new LinesDelegate(LinesDelegate::MainLine::Wrap));
         for (int c : {QuantityColumn, SellingColumn, PurchaseColumn})
             list->setColumnDelegate(c, new LinesDelegate);
@@ -116,7 +116,7 @@ void ProductsDashboard::setColumns()
                          }
                      }};
     TableColumn quantity{QStringLiteral("Qty"), QString(), [](const QJsonObject& r, int role) { return quantityCell(Item::fromJson(r), role, false); },
-                         Qt::AlignLeft | Qt::AlignVCenter, 64};
+                         Qt::AlignLeft | Qt::AlignVCenter, 52};
     TableColumn status{QStringLiteral("Status"), QString(), [](const QJsonObject& r, int role) -> QVariant {
                            const Item item = Item::fromJson(r);
                            if (role != Qt::DisplayRole)
@@ -125,19 +125,19 @@ void ProductsDashboard::setColumns()
                                return QStringLiteral("Service");
                            return item.stock() <= 0 ? QStringLiteral("Low Stock") : QStringLiteral("In Stock");
                        },
-                       Qt::AlignLeft | Qt::AlignVCenter, 124};
+                       Qt::AlignLeft | Qt::AlignVCenter, 120};
     TableColumn updated{QStringLiteral("Last Updated"), QString(), [](const QJsonObject& r, int role) -> QVariant {
                             return role == Qt::DisplayRole ? QVariant(catalogue::lastUpdatedText(Item::fromJson(r))) : QVariant();
                         },
-                        Qt::AlignLeft | Qt::AlignVCenter, 112};
+                        Qt::AlignLeft | Qt::AlignVCenter, 120};
     TableColumn actions{QStringLiteral("Action"), QString(), [](const QJsonObject& r, int role) -> QVariant {
                             return role == Qt::ToolTipRole && Item::fromJson(r).isService() ? QVariant(kServiceNote) : QVariant();
                         },
-                        Qt::AlignRight | Qt::AlignVCenter, 184};
+                        Qt::AlignRight | Qt::AlignVCenter, 176};
     TableColumn purchase = priceColumn(QStringLiteral("Purchase Price"), [](const Item& i) { return std::pair(i.purchasePrice, catalogue::taxCaption(i.taxRate, true)); });
     TableColumn selling = priceColumn(QStringLiteral("Sale Price"), [](const Item& i) { return std::pair(i.sellingPrice, catalogue::taxCaption(i.taxRate, false)); });
-    purchase.width = 118;
-    selling.width = 118;
+    purchase.width = 124;
+    selling.width = 100;
     list->setColumns({name, quantity, status, purchase, selling, updated, actions});
     list->setColumnDelegate(StockItemColumn, new LinesDelegate(LinesDelegate::MainLine::Wrap));
     for (int c : {StockQuantityColumn, StockPurchaseColumn, StockSellingColumn})

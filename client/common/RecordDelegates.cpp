@@ -442,7 +442,9 @@ QList<ActionsDelegate::Button> ActionsDelegate::buttons(const QRect& cell, const
         const bool busy = m_busy && !a.busyText.isEmpty() && m_busy(record, a.key);
         const QString text = busy ? a.busyText : own;
         const bool isMenu = a.variant == QLatin1String("menu");
-        const int w = isMenu ? std::max(kMenuWidth, fm.horizontalAdvance(text) + 20) : fm.horizontalAdvance(text) + 30;
+        // Row buttons of the "secondary" kind are the compact ones of a list row.
+        const int padding = a.variant == QLatin1String("secondary") ? 20 : 30;
+        const int w = isMenu ? std::max(kMenuWidth, fm.horizontalAdvance(text) + 20) : fm.horizontalAdvance(text) + padding;
         const Button b{&a, text, busy || (m_disabled && m_disabled(record, a.key)), QRect(0, top, w, h)};
         if (isMenu)
             menu = b;

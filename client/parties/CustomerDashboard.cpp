@@ -114,14 +114,16 @@ void CustomerDashboard::buildColumns()
                             if (role == LinesDelegate::MarkRole)
                                 return QVariant::fromValue(kWhatsApp);
                             return {};
-                        }};
+                        },
+                        Qt::AlignLeft | Qt::AlignVCenter, 240};
     TableColumn balance{QStringLiteral("Closing Balance"), QString(), [party](const QJsonObject& r, int role) -> QVariant {
                             if (role == Qt::DisplayRole)
                                 return parties::balanceText(party(r));
                             if (role == LinesDelegate::LinesRole)
                                 return QStringList{QStringLiteral("You Collect ↓")};
                             return {};
-                        }};
+                        },
+                        Qt::AlignLeft | Qt::AlignVCenter, 200};
     TableColumn actions{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 170};
     table()->setColumns({name, contact, balance, actions});
     for (int c : {NameColumn, ContactColumn, BalanceColumn})
