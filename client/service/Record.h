@@ -89,13 +89,17 @@ R readRecord(const QJsonObject& json)
     return record;
 }
 
+// A record read goes back with what it read and what has changed since; a new one (nothing read)
+// with every field it names, so that a create body is whole.
 template <typename R>
 QJsonObject writeRecord(const R& record)
 {
     QJsonObject out = record.asRead;
+    const bool wasRead = !record.asRead.isEmpty();
     for (const Field<R>& f : R::fields()) {
         const auto found = out.constFind(f.key);
-        if (found != out.constEnd() && f.unchanged(record, found.value()))
+        const QJsonValue came = found != out.constEnd() ? found.value() : QJsonValue(QJsonValue::Undefined);
+        if ((found != out.constEnd() || wasRead) && f.unchanged(record, came))
             continue; // as it came, to the letter
         out.insert(f.key, f.write(record));
     }

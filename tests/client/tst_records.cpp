@@ -38,7 +38,10 @@ const char* const kItem = R"({"id": 3, "itemType": "Product", "productName": "Le
 const char* const kPurchase = R"({"id": 9, "createdAt": "2026-04-03T08:00:00Z", "supplierId": null, "supplierName": "Gupta",
     "total": 255, "amountPaid": "100.50", "notes": "Bill 7781", "status": "received",
     "payload": {"items": [{"productId": 3, "productName": "Lens", "barcode": "890", "quantity": 10, "purchasePrice": 25.5,
-                           "batch": "B-12"}], "source": "scanner"}})";
+                           "taxRate": 18, "taxInclusive": true, "batch": "B-12"},
+                          {"productId": null, "productName": "Cloth", "quantity": 2, "purchasePrice": 5}],
+                "supplierGstin": "27AAACM2222B1Z8", "supplierState": "27", "billNumber": "MP-79", "billDate": "2025-05-09",
+                "reverseCharge": false, "igst": 45.9, "source": "scanner"}})";
 
 const char* const kExpense = R"({"id": 4, "expenseDate": "2026-04-05", "category": "Fuel", "vendorName": "", "paymentMode": "upi",
     "amount": 2450, "taxAmount": 441, "referenceNo": "UPI/402188331", "notes": "", "receiptUrl": "",
@@ -104,15 +107,28 @@ void TestRecords::changesGoBackTyped()
     purchases::Purchase purchase = purchases::Purchase::fromJson(json(kPurchase));
     QCOMPARE(purchase.amountPaid, 100.5);
     QVERIFY(!purchase.supplierId);
-    QCOMPARE(purchase.lines.size(), 1);
+    QCOMPARE(purchase.lines.size(), 2);
+    QCOMPARE(purchase.lines[0].taxRate, 18.0);
+    QCOMPARE(purchase.billNumber, QStringLiteral("MP-79"));
     purchase.lines[0].quantity = 4;
+    purchase.lines[1].taxRate = 5;
+    purchase.billNumber.clear();
     const QJsonObject body = purchase.body();
-    const QJsonObject line = body.value("items").toArray().at(0).toObject();
-    QCOMPARE(line.value("quantity").toDouble(), 4.0);
-    QCOMPARE(line.value("barcode").toString(), QStringLiteral("890"));
-    QCOMPARE(line.value("batch").toString(), QStringLiteral("B-12"));
+    const QJsonArray lines = body.value("items").toArray();
+    QCOMPARE(lines.at(0).toObject().value("quantity").toDouble(), 4.0);
+    QCOMPARE(lines.at(0).toObject().value("barcode").toString(), QStringLiteral("890"));
+    QCOMPARE(lines.at(0).toObject().value("batch").toString(), QStringLiteral("B-12"));
+    QCOMPARE(lines.at(1).toObject().value("taxRate").toDouble(), 5.0);
+    QCOMPARE(lines.at(1).toObject().value("taxInclusive"), QJsonValue(false));
     QCOMPARE(body.value("amountPaid"), QJsonValue("100.50")); // unchanged: as it came
-    QCOMPARE(purchase.toJson().value("payload").toObject().value("source").toString(), QStringLiteral("scanner"));
+    // The tax details go at the top of the body, the empty ones not at all; the payload keeps the rest.
+    QCOMPARE(body.value("supplierGstin").toString(), QStringLiteral("27AAACM2222B1Z8"));
+    QVERIFY(!body.contains("billNumber") && !body.contains("reverseCharge"));
+    const QJsonObject payload = purchase.toJson().value("payload").toObject();
+    QCOMPARE(payload.value("source").toString(), QStringLiteral("scanner"));
+    QCOMPARE(payload.value("billNumber").toString(), QString());
+    // A line without a rate carries none.
+    QVERIFY(!purchases::PurchaseLine{}.toJson().contains("taxRate"));
 
     // A new record writes every field it names, so that a create body is whole.
     const QJsonObject fresh = expenses::Expense{}.toJson();
@@ -132,7 +148,8 @@ void TestRecords::bodiesKeepTheirFieldsAndOrder()
                           "openingPurchasePrice", "openingStockValue", "cess", "showOnlineDiscount", "inventoryTracking",
                           "lowStockAlert", "discount", "discountType", "brand", "wholesalePrice", "reorderLevel", "maximumStock",
                           "imageUrl", "status", "customFields"}));
-    QCOMPARE(purchases::bodyFields(), (QStringList{"supplierId", "supplierName", "amountPaid", "notes", "status", "items"}));
+    QCOMPARE(purchases::bodyFields(), (QStringList{"supplierId", "supplierName", "amountPaid", "notes", "status", "items", "supplierGstin",
+                                                   "supplierState", "billNumber", "billDate", "reverseCharge"}));
     QCOMPARE(expenses::bodyFields(), (QStringList{"expenseDate", "category", "vendorName", "paymentMode", "amount", "taxAmount",
                                                   "referenceNo", "notes", "receiptUrl"}));
     QCOMPARE(api::bodyOrder<bankAccounts::BankAccount>(),
