@@ -166,7 +166,7 @@ void ProductsDashboard::runAction(const QString& key, int row)
 {
     if (row < 0 || row >= table()->model()->rowCount())
         return;
-    const qint64 id = table()->model()->record(row).value(QLatin1String("id")).toInteger();
+    const qint64 id = Item::fromJson(table()->model()->record(row)).id;
     if (key == QLatin1String("edit"))
         openEdit(id);
     else if (key == QLatin1String("clone"))

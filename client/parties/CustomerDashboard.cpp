@@ -133,7 +133,7 @@ void CustomerDashboard::buildColumns()
                         RowAction{QStringLiteral("menu"), QStringLiteral("•••"), QStringLiteral("menu"), {}}});
     buttons->setAlignment(Qt::AlignRight);
     buttons->setTextOf([](const QJsonObject& r, const RowAction& a) {
-        if (a.key == QLatin1String("ledger") && r.value(QLatin1String("id")).toInteger() != 1)
+        if (a.key == QLatin1String("ledger") && Party::fromJson(r).id != 1)
             return QString();
         return a.text;
     });
