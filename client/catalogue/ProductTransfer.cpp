@@ -36,27 +36,8 @@ void ProductsDashboard::fetchAllItems(const QString& search, std::function<void(
     records()->fetchAll(search, kExportPageSize, std::move(done), [this](const ApiError& error) { failTransfer(error.message()); });
 }
 
-void ProductsDashboard::importFile()
+void ProductsDashboard::importFrom(const QString& path, bool skipImported)
 {
-    if (isWorking())
-        return;
-    const QString path = chooseOpenPath();
-    if (!path.isEmpty())
-        startImport(path, false);
-}
-
-void ProductsDashboard::resumeImport()
-{
-    if (!isWorking() && !resumePath().isEmpty())
-        startImport(resumePath(), true);
-}
-
-void ProductsDashboard::startImport(QString path, bool skipImported)
-{
-    setResumePath(QString());
-    setWorking(true);
-    setErrorText(QString());
-    setInfoText(QString());
     const catalogue::ImportRows read = catalogue::readImportRows(path);
     if (!read.error.isEmpty()) {
         failTransfer(read.error);

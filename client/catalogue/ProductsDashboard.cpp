@@ -187,7 +187,6 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
         setCategoryFilter(m_categoryBox->itemData(index).toString());
     });
     makeFileButtons(tools, QStringLiteral("Import Excel/CSV"), QStringLiteral("Export CSV"));
-    connect(importButton(), &QPushButton::clicked, this, &ProductsDashboard::importFile);
     connect(exportButton(), &QPushButton::clicked, this, &ProductsDashboard::exportCsv);
     m_create = new QPushButton(QStringLiteral("+ New Item"), tools);
     m_create->setProperty("variant", "primary");

@@ -85,8 +85,6 @@ public Q_SLOTS:
     void bulkStock(bool stockIn);
     void setCategoryFilter(const QString& category);
     void exportCsv();
-    void importFile();
-    void resumeImport() override;
 
 protected:
     void setSaving(bool saving) override;
@@ -94,6 +92,7 @@ protected:
     void showRows() override;
     void showCounts() override;
     void runAction(const QString& key, int row) override;
+    void importFrom(const QString& path, bool skipImported) override;
 
 private:
     // Layout (ProductsDashboard.cpp)
@@ -135,7 +134,6 @@ private:
         int skipped = 0; // rows already imported, left out before the run
         QElapsedTimer shown; // since the progress was last shown
     };
-    void startImport(QString path, bool skipImported); // by value: it may be the resume path, cleared here
     void beginImport(std::shared_ptr<ImportRun> run);
     void importNext(std::shared_ptr<ImportRun> run);
     void importAnswered(std::shared_ptr<ImportRun> run);

@@ -59,7 +59,6 @@ QWidget* CustomerDashboard::buildPage()
     h->setSpacing(10);
     h->addWidget(makeSearch(tools, QStringLiteral("partySearch")), 1);
     makeFileButtons(tools, QStringLiteral("Import CSV"), QStringLiteral("Export CSV"));
-    connect(importButton(), &QPushButton::clicked, this, &CustomerDashboard::importCsv);
     connect(exportButton(), &QPushButton::clicked, this, &CustomerDashboard::exportCsv);
     h->addWidget(importButton());
     h->addWidget(exportButton());

@@ -52,13 +52,12 @@ public Q_SLOTS:
     void save();
     void askDelete(int row);
     void exportCsv();
-    void importCsv();
-    void resumeImport() override;
 
 protected:
     void setSaving(bool saving) override;
     void showCounts() override;
     void runAction(const QString& key, int row) override;
+    void importFrom(const QString& path, bool skipImported) override;
     void menuShowing(const QJsonObject& party) override;
 
 private:
@@ -79,7 +78,6 @@ private:
         importing::Tally tally;
     };
     void fetchAllParties(const QString& search, std::function<void(const QJsonArray&)> done);
-    void startImport(QString path, bool skipImported); // by value: it may be the resume path, cleared here
     void importNext(std::shared_ptr<ImportRun> run, int next);
 
     parties::Labels m_labels;

@@ -41,27 +41,8 @@ void CustomerDashboard::fetchAllParties(const QString& search, std::function<voi
         [type](const PagedRecords::Query& q) { return customers::listCustomers({q.page, q.pageSize, q.search, type}); });
 }
 
-void CustomerDashboard::importCsv()
+void CustomerDashboard::importFrom(const QString& path, bool skipImported)
 {
-    if (isWorking())
-        return;
-    const QString path = chooseOpenPath();
-    if (!path.isEmpty())
-        startImport(path, false);
-}
-
-void CustomerDashboard::resumeImport()
-{
-    if (!isWorking() && !resumePath().isEmpty())
-        startImport(resumePath(), true);
-}
-
-void CustomerDashboard::startImport(QString path, bool skipImported)
-{
-    setResumePath(QString());
-    setWorking(true);
-    setErrorText(QString());
-    setInfoText(QString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         failTransfer(QStringLiteral("Could not read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());

@@ -231,8 +231,13 @@ void PurchasesDashboard::openNew()
 {
     m_form->reset();
     setEditing(std::nullopt);
-    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("New Purchase"));
-    m_form->setSaveText(QStringLiteral("Save & Receive Stock"));
+    openDrawer(QStringLiteral("New Purchase"), QStringLiteral("Save & Receive Stock"));
+}
+
+void PurchasesDashboard::openDrawer(const QString& title, const QString& saveText)
+{
+    m_drawer->setTexts(QStringLiteral("Purchase"), title);
+    m_form->setSaveText(saveText);
     m_errorText.clear();
     m_errorFromForm = false;
     m_successText.clear();
@@ -248,14 +253,7 @@ void PurchasesDashboard::openEdit(int row)
     const Purchase purchase = Purchase::fromJson(recordAt(row));
     m_form->fill(purchase);
     setEditing(purchase.id);
-    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("Edit Purchase"));
-    m_form->setSaveText(QStringLiteral("Save Changes"));
-    m_errorText.clear();
-    m_errorFromForm = false;
-    m_successText.clear();
-    m_drawer->open();
-    showMessages();
-    m_form->supplierPicker()->field()->setFocus();
+    openDrawer(QStringLiteral("Edit Purchase"), QStringLiteral("Save Changes"));
 }
 
 void PurchasesDashboard::askDelete(int row)

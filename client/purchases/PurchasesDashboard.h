@@ -59,6 +59,7 @@ private:
     QWidget* buildRecent(QWidget* page);
     QWidget* buildDues(QWidget* page);
     void buildDrawer();
+    void openDrawer(const QString& title, const QString& saveText);
     void showMessages();
     void formEdited();
 

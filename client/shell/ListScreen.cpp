@@ -190,7 +190,8 @@ void ListScreen::makeFileButtons(QWidget* parent, const QString& importText, con
     m_skipImported = new QPushButton(importing::kSkipImportedText, parent);
     m_skipImported->setObjectName(QStringLiteral("skipImported"));
     m_skipImported->hide();
-    connect(m_skipImported, &QPushButton::clicked, this, [this] { resumeImport(); });
+    connect(m_import, &QPushButton::clicked, this, &ListScreen::importFile);
+    connect(m_skipImported, &QPushButton::clicked, this, &ListScreen::resumeImport);
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -380,6 +381,31 @@ QString ListScreen::chooseSavePath(const QString& proposedName)
 }
 
 QString ListScreen::chooseOpenPath() { return m_chooseOpen ? m_chooseOpen(this) : QString(); }
+
+void ListScreen::importFile()
+{
+    if (m_working)
+        return;
+    const QString path = chooseOpenPath();
+    if (!path.isEmpty())
+        startImport(path, false);
+}
+
+void ListScreen::resumeImport()
+{
+    if (!m_working && !m_resumePath.isEmpty())
+        startImport(m_resumePath, true);
+}
+
+void ListScreen::startImport(const QString& chosen, bool skipImported)
+{
+    const QString path = chosen; // it may be the resume path, cleared here
+    setResumePath(QString());
+    setWorking(true);
+    setErrorText(QString());
+    setInfoText(QString());
+    importFrom(path, skipImported);
+}
 
 void ListScreen::setWorking(bool working)
 {

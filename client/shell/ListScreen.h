@@ -64,6 +64,10 @@ public:
 public Q_SLOTS:
     void load();
     void goToPage(int page);
+    // Asks for a file and imports it; the file of the import that stopped, again, skipping the
+    // records already stored.
+    void importFile();
+    void resumeImport();
     // Opens the row's menu under its "•••", or closes it when it is open there.
     void toggleMenu(int row);
     void closeMenu();
@@ -96,6 +100,9 @@ protected:
     // The import and export buttons and the offer to import the stopped file again; placed by the
     // screen. They show "Working..." and turn off while a transfer runs.
     void makeFileButtons(QWidget* parent, const QString& importText, const QString& exportText);
+    // The file's records created one after the other (after the messages are cleared and the file
+    // buttons show the work), the records already stored left out when `skipImported`.
+    virtual void importFrom(const QString& path, bool skipImported) { Q_UNUSED(path) Q_UNUSED(skipImported) }
 
     // ---- Behaviour -----------------------------------------------------------------------------
     int rowOf(qint64 id) const;
@@ -142,11 +149,10 @@ protected:
     virtual void rowActivated(int row) { Q_UNUSED(row) }
     // The menu is about to open or was changed for the record: entries shown for it.
     virtual void menuShowing(const QJsonObject& record) { Q_UNUSED(record) }
-    // The file of the import that stopped, again, skipping the records already stored.
-    virtual void resumeImport() {}
 
 private:
     void placeMenu();
+    void startImport(const QString& path, bool skipImported);
     void answered();
     void failed(const ApiError& error);
 
