@@ -26,8 +26,11 @@ const char* const kDefaultCustomLabels[] = {"SPH", "CYL", "Axis", "Lens Type"};
 QList<items::CustomField> defaultCustomFields()
 {
     QList<items::CustomField> fields;
-    for (const char* label : kDefaultCustomLabels)
-        fields.append(items::CustomField{QLatin1String(label), QString(), {}});
+    for (const char* label : kDefaultCustomLabels) {
+        items::CustomField field;
+        field.label = QLatin1String(label);
+        fields.append(field);
+    }
     return fields;
 }
 

@@ -8,7 +8,7 @@
 namespace qv::bankAccounts {
 
 // One bank account of the business.
-struct BankAccount {
+struct BankAccount : api::Record<BankAccount> {
     qint64 id = 0; // 0 for one not stored yet
     QString accountHolderName;
     QString accountNumber;
@@ -22,11 +22,8 @@ struct BankAccount {
     bool isDefault = false;
     QString createdAt;
     QString updatedAt;
-    QJsonObject asRead; // the record as the service gave it
 
     static const QList<api::Field<BankAccount>>& fields();
-    static BankAccount fromJson(const QJsonObject& json) { return api::readRecord<BankAccount>(json); }
-    QJsonObject toJson() const { return api::writeRecord(*this); }
     bool operator==(const BankAccount&) const = default;
 };
 // The accounts of a list answer ({ banks }).

@@ -10,7 +10,7 @@
 namespace qv::customers {
 
 // One party as the service stores it.
-struct Party {
+struct Party : api::Record<Party> {
     qint64 id = 0; // 0 for one not stored yet
     QString fullName;
     QString partyType; // "customer" or "vendor"
@@ -32,11 +32,8 @@ struct Party {
     QString creditLimit;
     QString createdAt;
     QString updatedAt;
-    QJsonObject asRead; // the record as the service gave it
 
     static const QList<api::Field<Party>>& fields();
-    static Party fromJson(const QJsonObject& json) { return api::readRecord<Party>(json); }
-    QJsonObject toJson() const { return api::writeRecord(*this); }
     bool operator==(const Party&) const = default;
 };
 using Page = api::Page<Party>;

@@ -10,7 +10,7 @@
 namespace qv::expenses {
 
 // One expense entry.
-struct Expense {
+struct Expense : api::Record<Expense> {
     qint64 id = 0; // 0 for one not stored yet
     QString expenseDate; // ISO day
     QString category;
@@ -23,11 +23,8 @@ struct Expense {
     QString receiptUrl;
     QString createdAt;
     QString updatedAt;
-    QJsonObject asRead; // the record as the service gave it
 
     static const QList<api::Field<Expense>>& fields();
-    static Expense fromJson(const QJsonObject& json) { return api::readRecord<Expense>(json); }
-    QJsonObject toJson() const { return api::writeRecord(*this); }
     bool operator==(const Expense&) const = default;
 };
 

@@ -11,19 +11,16 @@
 namespace qv::items {
 
 // A custom field of an item ("SPH": "-1.25").
-struct CustomField {
+struct CustomField : api::Record<CustomField> {
     QString label;
     QString value;
-    QJsonObject asRead;
 
     static const QList<api::Field<CustomField>>& fields();
-    static CustomField fromJson(const QJsonObject& json) { return api::readRecord<CustomField>(json); }
-    QJsonObject toJson() const { return api::writeRecord(*this); }
     bool operator==(const CustomField&) const = default;
 };
 
 // One product or service. Prices are rupees; none where the service holds none.
-struct Item {
+struct Item : api::Record<Item> {
     qint64 id = 0; // 0 for one not stored yet
     QString itemType; // "Product" or "Service"
     QString productName;
@@ -57,11 +54,8 @@ struct Item {
     bool hasImage = false;
     QString createdAt;
     QString updatedAt;
-    QJsonObject asRead; // the record as the service gave it
 
     static const QList<api::Field<Item>>& fields();
-    static Item fromJson(const QJsonObject& json) { return api::readRecord<Item>(json); }
-    QJsonObject toJson() const { return api::writeRecord(*this); }
     bool operator==(const Item&) const = default;
 
     double stock() const { return openingQuantity.value_or(0); }

@@ -11,7 +11,7 @@ namespace qv::purchases {
 // One line of a purchase: the item (by id when picked from the list, else matched by barcode or
 // name), how many and at what cost each, and its GST rate (none: the line carries no tax data)
 // with whether the cost includes it.
-struct PurchaseLine {
+struct PurchaseLine : api::Record<PurchaseLine> {
     std::optional<qint64> productId;
     QString productName;
     QString barcode;
@@ -19,7 +19,6 @@ struct PurchaseLine {
     double purchasePrice = 0;
     std::optional<double> taxRate;
     bool taxInclusive = false;
-    QJsonObject asRead;
 
     static const QList<api::Field<PurchaseLine>>& fields();
     static PurchaseLine fromJson(const QJsonObject& json);
@@ -30,7 +29,7 @@ struct PurchaseLine {
 
 // One purchase as the service stores it. Its lines and what it carries for input tax credit sit in
 // its `payload`; a body sends them at the top (the details only when they hold something).
-struct Purchase {
+struct Purchase : api::Record<Purchase> {
     qint64 id = 0; // 0 for one not stored yet
     std::optional<qint64> supplierId;
     QString supplierName;
@@ -45,7 +44,6 @@ struct Purchase {
     QString billNumber;
     QString billDate; // YYYY-MM-DD
     bool reverseCharge = false;
-    QJsonObject asRead;
 
     static const QList<api::Field<Purchase>>& fields();
     static Purchase fromJson(const QJsonObject& json);

@@ -78,7 +78,7 @@ Field<R> field(const char* key, M R::*member, Sent sent = Sent::Yes)
                     [member](const R& r) { return writeValue(r.*member); }};
 }
 
-// R holds `QJsonObject asRead` and lists its fields in `static const QList<Field<R>>& fields()`.
+// R derives from Record<R> (below) and lists its fields in `static const QList<Field<R>>& fields()`.
 template <typename R>
 R readRecord(const QJsonObject& json)
 {
@@ -135,6 +135,16 @@ QJsonArray writeRecords(const QList<R>& records)
         out.append(r.toJson());
     return out;
 }
+
+// The base of a record type R: the object as read, and fromJson/toJson through R's fields().
+template <typename R>
+struct Record {
+    QJsonObject asRead; // the record as the service gave it
+
+    static R fromJson(const QJsonObject& json) { return readRecord<R>(json); }
+    QJsonObject toJson() const { return writeRecord(static_cast<const R&>(*this)); }
+    bool operator==(const Record&) const = default;
+};
 
 // The paging of a list answer: `pagination: { page, pageSize, total, totalPages }`; at least one page.
 struct Paging {
