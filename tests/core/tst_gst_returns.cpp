@@ -237,6 +237,9 @@ void GstReturnsTest::checks()
     // A business without a GSTIN hears of it before anything else.
     books.seller.gstin.clear();
     QVERIFY(problemTexts(gstr1(books)).first().contains(QLatin1String("no GSTIN")));
+    // So does a composition dealer, who files other returns.
+    books.seller.registration = qv::gst::Registration::Composition;
+    QVERIFY(problemTexts(gstr1(books)).first().contains(QLatin1String("CMP-08")));
 }
 
 void GstReturnsTest::periods_data()
