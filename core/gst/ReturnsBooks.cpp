@@ -182,6 +182,8 @@ Target targetOf(const Books& books, const Entry& e)
 {
     if (e.cancelled)
         return Target::None;
+    if (e.exportSupply != Export::None)
+        return e.note ? Target::Cdnur : Target::Exp;
     if (!e.note) {
         if (e.registered())
             return Target::B2b;
@@ -223,6 +225,7 @@ QList<Entry> readEntries(const Books& books)
         e.pos = f.placeOfSupply;
         e.inter = f.interState();
         e.reverseCharge = f.reverseCharge;
+        e.exportSupply = f.exportSupply;
         e.valuePaise = valueOf(f);
         qsizetype figure = 0;
         int index = 0;
