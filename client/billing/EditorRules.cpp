@@ -62,77 +62,82 @@ double discountedRate(const QJsonObject& product)
     return std::max(0.0, rate);
 }
 
-QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)
+invoices::Line productLine(const QJsonObject& product, const QString& kind, double documentRate)
 {
     const bool taxed = !billing::isUntaxedKind(kind);
     // The product's own rate, 0% included; the document's only when the product names none.
     double tax = 0;
     if (taxed) {
         const QJsonValue own = product.value(QLatin1String("taxRate"));
-        tax = hasValue(own) ? toNumber(own) : toNumber(documentRate);
+        tax = hasValue(own) ? toNumber(own) : documentRate;
     }
-    // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
-    const bool inclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
-    QJsonArray fields;
+    invoices::Line line;
     for (const QJsonValue& v : product.value(QLatin1String("customFields")).toArray()) {
         const QJsonObject f = v.toObject();
-        if (hasValue(f.value(QLatin1String("label"))) || hasValue(f.value(QLatin1String("value"))))
-            fields.append(QJsonObject{{QStringLiteral("label"), text(f, "label")}, {QStringLiteral("value"), text(f, "value")}});
+        if (hasValue(f.value(QLatin1String("label"))) || hasValue(f.value(QLatin1String("value")))) {
+            invoices::CustomField field;
+            field.label = text(f, "label");
+            field.value = text(f, "value");
+            line.customFields.append(field);
+        }
     }
     const QString unit = text(product, "primaryUnit").trimmed();
     const QString discountType = text(product, "discountType");
-    return QJsonObject{
-        {QStringLiteral("id"), billing::newLineId()},
-        {QStringLiteral("productName"), text(product, "productName")},
-        {QStringLiteral("description"), text(product, "description")},
-        {QStringLiteral("hsnSac"), taxed ? text(product, "hsnSac") : QString()},
-        {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("PCS") : unit},
-        {QStringLiteral("taxRate"), tax},
-        {QStringLiteral("taxInclusive"), inclusive},
-        {QStringLiteral("quantity"), 1},
-        {QStringLiteral("rate"), discountedRate(product)},
-        {QStringLiteral("mrp"), toNumber(product.value(QLatin1String("sellingPrice")))},
-        {QStringLiteral("cost"), toNumber(product.value(QLatin1String("purchasePrice")))},
-        {QStringLiteral("discount"), toNumber(product.value(QLatin1String("discount")))},
-        {QStringLiteral("discountType"), discountType.isEmpty() ? QStringLiteral("percent") : discountType},
-        {QStringLiteral("barcode"), text(product, "barcode")},
-        {QStringLiteral("customFields"), fields},
-    };
+    line.id = billing::newLineId();
+    line.productName = text(product, "productName");
+    line.description = text(product, "description");
+    line.hsnSac = taxed ? text(product, "hsnSac") : QString();
+    line.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
+    line.taxRate = tax;
+    // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
+    line.taxInclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
+    line.quantity = 1;
+    line.rate = discountedRate(product);
+    line.mrp = toNumber(product.value(QLatin1String("sellingPrice")));
+    line.cost = toNumber(product.value(QLatin1String("purchasePrice")));
+    line.discount = toNumber(product.value(QLatin1String("discount")));
+    line.discountType = discountType.isEmpty() ? QStringLiteral("percent") : discountType;
+    line.barcode = text(product, "barcode");
+    return line;
 }
 
-QJsonValue documentRateAfter(const QJsonObject& product, const QString& kind, const QJsonValue& current)
+double documentRateAfter(const QJsonObject& product, const QString& kind, double current)
 {
     if (billing::isUntaxedKind(kind))
         return 0;
     const double rate = toNumber(product.value(QLatin1String("taxRate")));
-    return rate != 0 ? QJsonValue(rate) : current;
+    return rate != 0 ? rate : current;
 }
 
-qsizetype lineWithBarcode(const QJsonArray& items, const QJsonObject& product)
+qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject& product)
 {
     const QString code = text(product, "barcode").trimmed();
     if (code.isEmpty())
         return -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (text(items[i].toObject(), "barcode").trimmed() == code)
+        if (items[i].barcode.trimmed() == code)
             return i;
     }
     return -1;
 }
 
-QJsonObject kachaLine()
+invoices::CustomField emptyCustomField() { return invoices::CustomField::fromJson({{QStringLiteral("label"), QString()}, {QStringLiteral("value"), QString()}}); }
+
+invoices::Line kachaLine()
 {
-    QJsonArray fields;
-    for (const QString& label : kDefaultKachaFields)
-        fields.append(QJsonObject{{QStringLiteral("label"), label}, {QStringLiteral("value"), QString()}});
-    return QJsonObject{{QStringLiteral("id"), billing::newLineId()}, {QStringLiteral("productName"), QString()},
-                       {QStringLiteral("description"), QString()},      {QStringLiteral("hsnSac"), QString()},
-                       {QStringLiteral("unit"), QStringLiteral("PCS")}, {QStringLiteral("taxRate"), 0},
-                       {QStringLiteral("quantity"), 1},                 {QStringLiteral("rate"), 0},
-                       {QStringLiteral("customFields"), fields}};
+    invoices::Line line = invoices::Line::fromJson({{QStringLiteral("id"), billing::newLineId()}, {QStringLiteral("productName"), QString()},
+                                                    {QStringLiteral("description"), QString()}, {QStringLiteral("hsnSac"), QString()},
+                                                    {QStringLiteral("unit"), QStringLiteral("PCS")}, {QStringLiteral("taxRate"), 0},
+                                                    {QStringLiteral("quantity"), 1},                 {QStringLiteral("rate"), 0}});
+    for (const QString& label : kDefaultKachaFields) {
+        invoices::CustomField field = emptyCustomField();
+        field.label = label;
+        line.customFields.append(field);
+    }
+    return line;
 }
 
-QJsonObject clientFromCustomer(const QJsonObject& c)
+invoices::Client clientFromCustomer(const QJsonObject& c)
 {
     QString address = text(c, "billingAddress");
     if (address.isEmpty())
@@ -142,56 +147,59 @@ QJsonObject clientFromCustomer(const QJsonObject& c)
     QString state = gst::normalizeStateCode(text(c, "stateCode"));
     if (state.isEmpty())
         state = gst::gstinStateCode(gstin);
-    return QJsonObject{{QStringLiteral("name"), text(c, "fullName")},
-                       {QStringLiteral("email"), text(c, "email")},
-                       {QStringLiteral("phone"), joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address},
-                       {QStringLiteral("gstin"), gstin},
-                       {QStringLiteral("stateCode"), state},
-                       {QStringLiteral("shippingAddress"), text(c, "shippingAddress")}};
+    invoices::Client client;
+    client.name = text(c, "fullName");
+    client.email = text(c, "email");
+    client.phone = joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")));
+    client.address = address;
+    client.gstin = gstin;
+    client.stateCode = state;
+    client.shippingAddress = text(c, "shippingAddress");
+    return client;
 }
 
-QJsonObject companyFromProfile(const QJsonObject& p)
+invoices::Company companyFromProfile(const QJsonObject& p)
 {
-    QString name = text(p, "companyName");
-    if (name.isEmpty())
-        name = text(p, "tradeBrandName");
-    QString address = text(p, "billingAddress");
-    if (address.isEmpty())
-        address = text(p, "shippingAddress");
-    return QJsonObject{{QStringLiteral("name"), name},
-                       {QStringLiteral("email"), text(p, "email")},
-                       {QStringLiteral("phone"), joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address},
-                       {QStringLiteral("gstin"), text(p, "gstin")},
-                       {QStringLiteral("stateCode"), text(p, "stateCode")},
-                       {QStringLiteral("registrationType"), text(p, "registrationType")},
-                       {QStringLiteral("logoUrl"), text(p, "logoUrl")}};
+    invoices::Company company;
+    company.name = text(p, "companyName");
+    if (company.name.isEmpty())
+        company.name = text(p, "tradeBrandName");
+    company.address = text(p, "billingAddress");
+    if (company.address.isEmpty())
+        company.address = text(p, "shippingAddress");
+    company.email = text(p, "email");
+    company.phone = joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")));
+    company.gstin = text(p, "gstin");
+    company.stateCode = text(p, "stateCode");
+    company.registrationType = text(p, "registrationType");
+    company.logoUrl = text(p, "logoUrl");
+    return company;
 }
 
-bool businessDetailsReady(const QJsonObject& company)
+bool businessDetailsReady(const invoices::Company& company)
 {
-    return !text(company, "name").trimmed().isEmpty()
-        && (!text(company, "email").trimmed().isEmpty() || !text(company, "phone").trimmed().isEmpty());
+    return !company.name.trimmed().isEmpty() && (!company.email.trimmed().isEmpty() || !company.phone.trimmed().isEmpty());
 }
 
-QJsonObject paymentWithAccount(QJsonObject payment, const QJsonObject& a)
+invoices::Payment paymentWithAccount(invoices::Payment payment, const QJsonObject& a)
 {
-    payment.insert(QLatin1String("bankAccountId"), a.value(QLatin1String("id")));
-    payment.insert(QLatin1String("bankName"), text(a, "bankName"));
-    payment.insert(QLatin1String("accountName"), text(a, "accountHolderName"));
-    payment.insert(QLatin1String("accountNumber"), text(a, "accountNumber"));
-    payment.insert(QLatin1String("ifscCode"), text(a, "ifscCode"));
-    payment.insert(QLatin1String("branchName"), text(a, "branchName"));
-    payment.insert(QLatin1String("upiId"), text(a, "upiId"));
+    api::readValue(a.value(QLatin1String("id")), payment.bankAccountId);
+    payment.bankName = text(a, "bankName");
+    payment.accountName = text(a, "accountHolderName");
+    payment.accountNumber = text(a, "accountNumber");
+    payment.ifscCode = text(a, "ifscCode");
+    payment.branchName = text(a, "branchName");
+    payment.upiId = text(a, "upiId");
     return payment;
 }
 
-QJsonObject signatureGroup(const QJsonObject& s)
+invoices::Signature signatureGroup(const QJsonObject& s)
 {
-    return QJsonObject{{QStringLiteral("id"), s.value(QLatin1String("id"))},
-                       {QStringLiteral("name"), text(s, "name")},
-                       {QStringLiteral("imageData"), text(s, "imageData")}};
+    invoices::Signature signature;
+    api::readValue(s.value(QLatin1String("id")), signature.id);
+    signature.name = text(s, "name");
+    signature.imageData = text(s, "imageData");
+    return signature;
 }
 
 QJsonObject defaultRecord(const QJsonArray& records)

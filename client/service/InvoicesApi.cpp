@@ -149,6 +149,7 @@ const QList<api::Field<Stored>>& Stored::fields()
     static const QList<api::Field<Stored>> list{
         field("id", &Stored::id, Sent::No),
         field("invoiceNumber", &Stored::invoiceNumber),
+        field("clientName", &Stored::clientName),
         field("createdAt", &Stored::createdAt, Sent::No),
         field("payload", &Stored::payload),
     };

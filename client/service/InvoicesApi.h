@@ -135,6 +135,7 @@ struct Document : api::Record<Document> {
 struct Stored : api::Record<Stored> {
     qint64 id = 0;
     QString invoiceNumber;
+    QString clientName;
     QString createdAt;
     Document payload;
 

@@ -158,6 +158,14 @@ struct Record {
 
     static R fromJson(const QJsonObject& json) { return readRecord<R>(json); }
     QJsonObject toJson() const { return writeRecord(static_cast<const R&>(*this)); }
+    // The field `key` as if it had never come: it reads as absent and goes back only once set.
+    void forget(const QString& key)
+    {
+        asRead.remove(key);
+        for (const Field<R>& f : R::fields())
+            if (f.key == key)
+                f.read(static_cast<R&>(*this), QJsonValue(QJsonValue::Undefined));
+    }
     bool operator==(const Record&) const = default;
 };
 

@@ -143,15 +143,15 @@ void TestInvoiceEditorLines::kachaBill()
 void TestInvoiceEditorLines::receiptClearsTaxes()
 {
     m_store->prepareNewInvoice(QString(), QStringLiteral("receipt"));
-    m_store->setItems(QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18},
-                                             {"quantity", 1}, {"rate", 500}}});
-    m_store->setField("payment", "taxRate", 18);
+    m_store->setItems(api::readRecords<invoices::Line>(QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18},
+                                             {"quantity", 1}, {"rate", 500}}}));
+    m_store->edit([&](invoices::Document& d) { d.payment.taxRate = 18; });
     auto host = open(QStringLiteral("receipt"), true);
     QVERIFY(host);
     InvoiceEditor* editor = host->editor;
     QCOMPARE(lineAt(*m_store, 0).value("taxRate").toDouble(), 0.0);
     QCOMPARE(lineAt(*m_store, 0).value("hsnSac").toString(), QString());
-    QCOMPARE(m_store->payment().value("taxRate").toDouble(), 0.0);
+    QCOMPARE(m_store->payment().taxRate, 0.0);
     const QJsonObject draft = QJsonDocument::fromJson(QSettings().value(InvoiceStore::kDraftKey).toString().toUtf8()).object();
     QCOMPARE(draft.value("items").toArray().at(0).toObject().value("hsnSac").toString(), QString());
     QVERIFY(!editor->lines()->rows().at(0)->hsnSac());
@@ -167,11 +167,11 @@ void TestInvoiceEditorLines::longDocumentRows()
     m_store->prepareNewInvoice(QString(), QStringLiteral("kacha"));
     QJsonArray lines;
     for (int i = 1; i <= 10; ++i) {
-        QJsonObject line = editor::kachaLine();
+        QJsonObject line = editor::kachaLine().toJson();
         line.insert("productName", QStringLiteral("Lens %1").arg(i));
         lines.append(line);
     }
-    m_store->setItems(lines);
+    m_store->setItems(api::readRecords<invoices::Line>(lines));
     auto host = open(QStringLiteral("kacha"), false);
     QVERIFY(host);
     LinesSection* section = host->editor->lines();
