@@ -7,6 +7,7 @@
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
+#include "service/ItemsApi.h"
 
 #include <cmath>
 
@@ -64,40 +65,34 @@ double discountedRate(const QJsonObject& product)
 
 invoices::Line productLine(const QJsonObject& product, const QString& kind, double documentRate)
 {
+    const items::Item item = items::Item::fromJson(product);
     const bool taxed = !billing::isUntaxedKind(kind);
-    // The product's own rate, 0% included; the document's only when the product names none.
-    double tax = 0;
-    if (taxed) {
-        const QJsonValue own = product.value(QLatin1String("taxRate"));
-        tax = hasValue(own) ? toNumber(own) : documentRate;
-    }
     invoices::Line line;
-    for (const QJsonValue& v : product.value(QLatin1String("customFields")).toArray()) {
-        const QJsonObject f = v.toObject();
-        if (hasValue(f.value(QLatin1String("label"))) || hasValue(f.value(QLatin1String("value")))) {
-            invoices::CustomField field;
-            field.label = text(f, "label");
-            field.value = text(f, "value");
-            line.customFields.append(field);
-        }
-    }
-    const QString unit = text(product, "primaryUnit").trimmed();
-    const QString discountType = text(product, "discountType");
     line.id = billing::newLineId();
-    line.productName = text(product, "productName");
-    line.description = text(product, "description");
-    line.hsnSac = taxed ? text(product, "hsnSac") : QString();
+    line.productName = item.productName;
+    line.description = item.description;
+    line.hsnSac = taxed ? item.hsnSac : QString();
+    const QString unit = item.primaryUnit.trimmed();
     line.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
-    line.taxRate = tax;
+    // The product's own rate, 0% included; the document's only when the product names none.
+    line.taxRate = taxed ? item.taxRate.value_or(documentRate) : 0.0;
     // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
-    line.taxInclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
+    line.taxInclusive = taxed && item.sellingPriceTaxMode == QLatin1String("with_tax");
     line.quantity = 1;
     line.rate = discountedRate(product);
-    line.mrp = toNumber(product.value(QLatin1String("sellingPrice")));
-    line.cost = toNumber(product.value(QLatin1String("purchasePrice")));
-    line.discount = toNumber(product.value(QLatin1String("discount")));
-    line.discountType = discountType.isEmpty() ? QStringLiteral("percent") : discountType;
-    line.barcode = text(product, "barcode");
+    line.mrp = item.sellingPrice.value_or(0);
+    line.cost = item.purchasePrice.value_or(0);
+    line.discount = item.discount.value_or(0);
+    line.discountType = item.discountType.isEmpty() ? QStringLiteral("percent") : item.discountType;
+    line.barcode = item.barcode;
+    for (const items::CustomField& f : item.customFields) {
+        if (f.label.trimmed().isEmpty() && f.value.trimmed().isEmpty())
+            continue;
+        invoices::CustomField field;
+        field.label = f.label;
+        field.value = f.value;
+        line.customFields.append(field);
+    }
     return line;
 }
 
@@ -105,13 +100,13 @@ double documentRateAfter(const QJsonObject& product, const QString& kind, double
 {
     if (billing::isUntaxedKind(kind))
         return 0;
-    const double rate = toNumber(product.value(QLatin1String("taxRate")));
+    const double rate = items::Item::fromJson(product).taxRate.value_or(0);
     return rate != 0 ? rate : current;
 }
 
 qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject& product)
 {
-    const QString code = text(product, "barcode").trimmed();
+    const QString code = items::Item::fromJson(product).barcode.trimmed();
     if (code.isEmpty())
         return -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
