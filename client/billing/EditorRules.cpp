@@ -7,6 +7,8 @@
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
+#include "service/BankAccountsApi.h"
+#include "service/CustomersApi.h"
 #include "service/ItemsApi.h"
 
 #include <cmath>
@@ -132,24 +134,20 @@ invoices::Line kachaLine()
     return line;
 }
 
-invoices::Client clientFromCustomer(const QJsonObject& c)
+invoices::Client clientFromCustomer(const QJsonObject& customer)
 {
-    QString address = text(c, "billingAddress");
-    if (address.isEmpty())
-        address = text(c, "shippingAddress");
-    // The buyer's GSTIN and State decide the place of supply, and so the tax head.
-    const QString gstin = gst::cleanGstin(text(c, "gstin"));
-    QString state = gst::normalizeStateCode(text(c, "stateCode"));
-    if (state.isEmpty())
-        state = gst::gstinStateCode(gstin);
+    const customers::Party party = customers::Party::fromJson(customer);
     invoices::Client client;
-    client.name = text(c, "fullName");
-    client.email = text(c, "email");
-    client.phone = joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")));
-    client.address = address;
-    client.gstin = gstin;
-    client.stateCode = state;
-    client.shippingAddress = text(c, "shippingAddress");
+    client.name = party.fullName;
+    client.email = party.email;
+    client.phone = joinPhone(party.phoneCountryCode, party.phone);
+    client.address = party.billingAddress.isEmpty() ? party.shippingAddress : party.billingAddress;
+    // The buyer's GSTIN and State decide the place of supply, and so the tax head.
+    client.gstin = gst::cleanGstin(party.gstin);
+    client.stateCode = gst::normalizeStateCode(party.stateCode);
+    if (client.stateCode.isEmpty())
+        client.stateCode = gst::gstinStateCode(client.gstin);
+    client.shippingAddress = party.shippingAddress;
     return client;
 }
 
@@ -176,15 +174,16 @@ bool businessDetailsReady(const invoices::Company& company)
     return !company.name.trimmed().isEmpty() && (!company.email.trimmed().isEmpty() || !company.phone.trimmed().isEmpty());
 }
 
-invoices::Payment paymentWithAccount(invoices::Payment payment, const QJsonObject& a)
+invoices::Payment paymentWithAccount(invoices::Payment payment, const QJsonObject& account)
 {
-    api::readValue(a.value(QLatin1String("id")), payment.bankAccountId);
-    payment.bankName = text(a, "bankName");
-    payment.accountName = text(a, "accountHolderName");
-    payment.accountNumber = text(a, "accountNumber");
-    payment.ifscCode = text(a, "ifscCode");
-    payment.branchName = text(a, "branchName");
-    payment.upiId = text(a, "upiId");
+    const bankAccounts::BankAccount a = bankAccounts::BankAccount::fromJson(account);
+    payment.bankAccountId = a.id != 0 ? std::optional(a.id) : std::nullopt;
+    payment.bankName = a.bankName;
+    payment.accountName = a.accountHolderName;
+    payment.accountNumber = a.accountNumber;
+    payment.ifscCode = a.ifscCode;
+    payment.branchName = a.branchName;
+    payment.upiId = a.upiId;
     return payment;
 }
 

@@ -165,13 +165,13 @@ void TestInvoiceEditorLines::receiptClearsTaxes()
 void TestInvoiceEditorLines::longDocumentRows()
 {
     m_store->prepareNewInvoice(QString(), QStringLiteral("kacha"));
-    QJsonArray lines;
+    QList<invoices::Line> lines;
     for (int i = 1; i <= 10; ++i) {
-        QJsonObject line = editor::kachaLine().toJson();
-        line.insert("productName", QStringLiteral("Lens %1").arg(i));
+        invoices::Line line = editor::kachaLine();
+        line.productName = QStringLiteral("Lens %1").arg(i);
         lines.append(line);
     }
-    m_store->setItems(api::readRecords<invoices::Line>(lines));
+    m_store->setItems(lines);
     auto host = open(QStringLiteral("kacha"), false);
     QVERIFY(host);
     LinesSection* section = host->editor->lines();

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void duplicateInvoice();
     void lines();
     void draftSurvivesRestart();
+    void editsKeepWhatTheEditorDoesNotShow();
     void corruptDraftIsRemoved();
     void reset();
 
@@ -69,7 +70,7 @@ void TestInvoiceStore::applySnapshotMerges()
     QCOMPARE(payment.value("discount").toInt(), 50);
     // Items replaced whole; the e-way bill travels with the document, so that saving it keeps it.
     QCOMPARE(store.items().size(), 2);
-    QCOMPARE(store.items()[0].toJson().value("id").toString(), QStringLiteral("aaaaaaaa"));
+    QCOMPARE(store.items()[0].id, QStringLiteral("aaaaaaaa"));
     QCOMPARE(store.snapshot().value("ewayBill").toObject().value("vehicleNumber").toString(), QStringLiteral("WB01AB1234"));
     QCOMPARE(store.snapshot().keys().size(), 9);
     // 200 + 100 − 50 = 250; shares 33.33 and 16.67: CGST and SGST 10.00 each on 166.67 at 12% and
@@ -217,7 +218,7 @@ void TestInvoiceStore::lines()
     store.setItems(api::readRecords<invoices::Line>(withTwin));
     store.removeItem(a);
     QCOMPARE(store.items().size(), 1);
-    QCOMPARE(store.items()[0].toJson().value("id").toString(), b);
+    QCOMPARE(store.items()[0].id, b);
     store.removeItem(QStringLiteral("missing"));
     QCOMPARE(store.items().size(), 1);
 }
@@ -239,6 +240,45 @@ void TestInvoiceStore::draftSurvivesRestart()
     restarted.loadLocal();
     QCOMPARE(restarted.snapshot(), persisted);
     QCOMPARE(restarted.syncStatus(), QStringLiteral("idle"));
+}
+
+// A draft written earlier, with fields this editor does not show: edits change only what they touch.
+void TestInvoiceStore::editsKeepWhatTheEditorDoesNotShow()
+{
+    writeDraft(QStringLiteral(R"({"documentType": "kacha",
+        "client": {"name": "Asha", "phone": "98300 11111", "tier": 3},
+        "invoice": {"number": "KB-2026-004", "issueDate": "2026-01-05", "status": "Draft"},
+        "payment": {"currency": "INR", "taxRate": "0", "discount": 0},
+        "items": [{"id": "aaaaaaaa", "productName": "Lens", "quantity": "2", "rate": 450, "batch": "B-12",
+                   "customFields": [{"label": "SPH", "value": "-1.25", "eye": "left"}]}]})"));
+    InvoiceStore store;
+    store.loadLocal();
+    QCOMPARE(store.documentType(), QStringLiteral("kacha"));
+    QCOMPARE(store.items().size(), 1);
+    QCOMPARE(store.items()[0].quantity, 2.0);
+    QCOMPARE(store.items()[0].customFields.value(0).label, QStringLiteral("SPH"));
+
+    store.editLine(QStringLiteral("aaaaaaaa"), [](invoices::Line& l) {
+        l.rate = 500;
+        l.customFields[0].value = QStringLiteral("-1.50");
+    });
+    store.edit([](invoices::Document& d) { d.client.phone = QStringLiteral("98300 22222"); });
+    store.persist();
+
+    const QJsonObject saved = draft().toObject();
+    QCOMPARE(saved.value("payment").toObject().value("taxRate"), QJsonValue("0"));
+    const QJsonObject client = saved.value("client").toObject();
+    QCOMPARE(client.value("tier").toInt(), 3);
+    QCOMPARE(client.value("phone").toString(), QStringLiteral("98300 22222"));
+    const QJsonObject line = saved.value("items").toArray().at(0).toObject();
+    QCOMPARE(line.value("batch").toString(), QStringLiteral("B-12"));
+    QCOMPARE(line.value("quantity"), QJsonValue("2"));
+    QCOMPARE(line.value("rate").toDouble(), 500.0);
+    const QJsonObject field = line.value("customFields").toArray().at(0).toObject();
+    QCOMPARE(field.value("eye").toString(), QStringLiteral("left"));
+    QCOMPARE(field.value("value").toString(), QStringLiteral("-1.50"));
+    // Fields the draft did not have stay out of it.
+    QVERIFY(!line.contains("taxInclusive") && !line.contains("barcode"));
 }
 
 void TestInvoiceStore::corruptDraftIsRemoved()
