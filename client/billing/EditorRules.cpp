@@ -55,11 +55,12 @@ QString joinPhone(const QJsonValue& code, const QJsonValue& phone)
 
 double discountedRate(const QJsonObject& product)
 {
-    const double price = toNumber(product.value(QLatin1String("sellingPrice")));
-    const double discount = toNumber(product.value(QLatin1String("discount")));
+    const items::Item item = items::Item::fromJson(product);
+    const double price = item.sellingPrice.value_or(0);
+    const double discount = item.discount.value_or(0);
     if (discount == 0)
         return price;
-    const double rate = product.value(QLatin1String("discountType")).toString() == QLatin1String("amount")
+    const double rate = item.discountType == QLatin1String("amount")
         ? roundRupees(price - discount)
         : lessPercent(price, discount);
     return std::max(0.0, rate);
