@@ -196,8 +196,7 @@ void BarcodeBlock::found(const QJsonObject& item, const QString& code)
     editor::addOrIncrement(m_store, item, m_kind);
     m_last = item;
     showDetails();
-    m_status->showSuccess(items::Item::fromJson(item).productName + QStringLiteral(" added (barcode ") + code
-                          + QStringLiteral(")."));
+    m_status->showSuccess(items::Item::fromJson(item).productName + QStringLiteral(" added (barcode ") + code + QStringLiteral(")."));
     m_field->clear();
 }
 

@@ -69,7 +69,9 @@ void showSlab(QComboBox* slab, const std::optional<double>& rate)
 // --- one line ----------------------------------------------------------------------------------------
 
 LineRow::LineRow(InvoiceStore* store, const invoices::Line& line, int position, bool taxed, bool kacha, QWidget* parent)
-    : QFrame(parent), m_store(store), m_id(line.id)
+    : QFrame(parent)
+    , m_store(store)
+    , m_id(line.id)
 {
     // Flat layouts without container widgets: a document may have many lines.
     setProperty("role", "notice");
@@ -103,8 +105,7 @@ LineRow::LineRow(InvoiceStore* store, const invoices::Line& line, int position, 
     display(line);
     using invoices::Line;
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { write([&](Line& l) { l.productName = t; }); });
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-            [this] { write([text = m_description->toPlainText()](Line& l) { l.description = text; }); });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] { write([text = m_description->toPlainText()](Line& l) { l.description = text; }); });
     if (m_hsn)
         connect(m_hsn, &QLineEdit::textEdited, this, [this](const QString& t) { write([&](Line& l) { l.hsnSac = t; }); });
     if (m_slab)

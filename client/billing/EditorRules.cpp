@@ -60,9 +60,7 @@ double discountedRate(const QJsonObject& product)
     const double discount = item.discount.value_or(0);
     if (discount == 0)
         return price;
-    const double rate = item.discountType == QLatin1String("amount")
-        ? roundRupees(price - discount)
-        : lessPercent(price, discount);
+    const double rate = item.discountType == QLatin1String("amount") ? roundRupees(price - discount) : lessPercent(price, discount);
     return std::max(0.0, rate);
 }
 
@@ -119,14 +117,21 @@ qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject&
     return -1;
 }
 
-invoices::CustomField emptyCustomField() { return invoices::CustomField::fromJson({{QStringLiteral("label"), QString()}, {QStringLiteral("value"), QString()}}); }
+invoices::CustomField emptyCustomField()
+{
+    return invoices::CustomField::fromJson({{QStringLiteral("label"), QString()}, {QStringLiteral("value"), QString()}});
+}
 
 invoices::Line kachaLine()
 {
-    invoices::Line line = invoices::Line::fromJson({{QStringLiteral("id"), billing::newLineId()}, {QStringLiteral("productName"), QString()},
-                                                    {QStringLiteral("description"), QString()}, {QStringLiteral("hsnSac"), QString()},
-                                                    {QStringLiteral("unit"), QStringLiteral("PCS")}, {QStringLiteral("taxRate"), 0},
-                                                    {QStringLiteral("quantity"), 1},                 {QStringLiteral("rate"), 0}});
+    invoices::Line line = invoices::Line::fromJson({{QStringLiteral("id"), billing::newLineId()},
+                                                    {QStringLiteral("productName"), QString()},
+                                                    {QStringLiteral("description"), QString()},
+                                                    {QStringLiteral("hsnSac"), QString()},
+                                                    {QStringLiteral("unit"), QStringLiteral("PCS")},
+                                                    {QStringLiteral("taxRate"), 0},
+                                                    {QStringLiteral("quantity"), 1},
+                                                    {QStringLiteral("rate"), 0}});
     for (const QString& label : kDefaultKachaFields) {
         invoices::CustomField field = emptyCustomField();
         field.label = label;

@@ -107,9 +107,8 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
         m_supplyNote->setWordWrap(true);
         column->addWidget(m_supplyNote);
 
-        connect(m_place, &QComboBox::activated, this, [this](int i) {
-            m_store->edit([state = m_place->itemData(i).toString()](invoices::Document& d) { d.invoice.placeOfSupply = state; });
-        });
+        connect(m_place, &QComboBox::activated, this,
+                [this](int i) { m_store->edit([state = m_place->itemData(i).toString()](invoices::Document& d) { d.invoice.placeOfSupply = state; }); });
         connect(m_useProposal, &QPushButton::clicked, this, [this] {
             if (!m_proposedState.isEmpty())
                 m_store->edit([this](invoices::Document& d) { d.invoice.placeOfSupply = m_proposedState; });

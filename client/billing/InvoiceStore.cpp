@@ -44,15 +44,9 @@ R overlaid(const R& base, const R& over)
 }
 
 // Whether the document came with the group `name` (an object, if an empty one).
-bool cameWith(const invoices::Document& document, const char* name)
-{
-    return document.asRead.value(QLatin1String(name)).isObject();
-}
+bool cameWith(const invoices::Document& document, const char* name) { return document.asRead.value(QLatin1String(name)).isObject(); }
 
-invoices::Payment scrubbed(const invoices::Payment& payment)
-{
-    return invoices::Payment::fromJson(billing::scrubSampleBankDetails(payment.toJson()));
-}
+invoices::Payment scrubbed(const invoices::Payment& payment) { return invoices::Payment::fromJson(billing::scrubSampleBankDetails(payment.toJson())); }
 
 template<typename T>
 QFuture<T> failed(const ApiError& error)
@@ -74,7 +68,9 @@ QJsonValue storedPayload(const QJsonObject& answer)
 } // namespace
 
 InvoiceStore::InvoiceStore(InvoiceGateway* gateway, QObject* parent)
-    : QObject(parent), m_gateway(gateway), m_doc(invoices::Document::fromJson(billing::sampleDocument()))
+    : QObject(parent)
+    , m_gateway(gateway)
+    , m_doc(invoices::Document::fromJson(billing::sampleDocument()))
 {
 }
 

@@ -95,16 +95,11 @@ const QList<api::Field<Head>>& Head::fields()
 const QList<api::Field<Payment>>& Payment::fields()
 {
     static const QList<api::Field<Payment>> list{
-        field("currency", &Payment::currency),
-        field("taxRate", &Payment::taxRate),
-        field("discount", &Payment::discount),
-        field("bankAccountId", &Payment::bankAccountId),
-        field("accountName", &Payment::accountName),
-        field("accountNumber", &Payment::accountNumber),
-        field("bankName", &Payment::bankName),
-        field("ifscCode", &Payment::ifscCode),
-        field("branchName", &Payment::branchName),
-        field("upiId", &Payment::upiId),
+        field("currency", &Payment::currency),       field("taxRate", &Payment::taxRate),
+        field("discount", &Payment::discount),       field("bankAccountId", &Payment::bankAccountId),
+        field("accountName", &Payment::accountName), field("accountNumber", &Payment::accountNumber),
+        field("bankName", &Payment::bankName),       field("ifscCode", &Payment::ifscCode),
+        field("branchName", &Payment::branchName),   field("upiId", &Payment::upiId),
     };
     return list;
 }
@@ -147,10 +142,8 @@ const QList<api::Field<Stored>>& Stored::fields()
 {
     using api::Sent;
     static const QList<api::Field<Stored>> list{
-        field("id", &Stored::id, Sent::No),
-        field("invoiceNumber", &Stored::invoiceNumber),
-        field("clientName", &Stored::clientName),
-        field("createdAt", &Stored::createdAt, Sent::No),
+        field("id", &Stored::id, Sent::No),       field("invoiceNumber", &Stored::invoiceNumber),
+        field("clientName", &Stored::clientName), field("createdAt", &Stored::createdAt, Sent::No),
         field("payload", &Stored::payload),
     };
     return list;

@@ -74,7 +74,7 @@ struct Head : api::Record<Head> {
     QString number;
     QString issueDate; // YYYY-MM-DD
     QString dueDate;
-    QString status; // "Draft", "Sent", "Paid", "Overdue"
+    QString status;        // "Draft", "Sent", "Paid", "Overdue"
     QString placeOfSupply; // a State code; empty: from the buyer
     bool reverseCharge = false;
     bool billOfSupply = false;

@@ -143,8 +143,8 @@ void TestInvoiceEditorLines::kachaBill()
 void TestInvoiceEditorLines::receiptClearsTaxes()
 {
     m_store->prepareNewInvoice(QString(), QStringLiteral("receipt"));
-    m_store->setItems(api::readRecords<invoices::Line>(QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18},
-                                             {"quantity", 1}, {"rate", 500}}}));
+    m_store->setItems(api::readRecords<invoices::Line>(
+        QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18}, {"quantity", 1}, {"rate", 500}}}));
     m_store->edit([&](invoices::Document& d) { d.payment.taxRate = 18; });
     auto host = open(QStringLiteral("receipt"), true);
     QVERIFY(host);

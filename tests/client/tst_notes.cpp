@@ -178,7 +178,8 @@ void TestNotes::compositionDealerBillsWithoutTax()
     InvoiceEditor* editor = screen->editor();
     QTRY_VERIFY(editor->businessDetailsReady());
     QCOMPARE(m_store->company().registrationType, QStringLiteral("Composition"));
-    m_store->setItems(api::readRecords<invoices::Line>(QJsonArray{QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"quantity", 2}, {"rate", 100}, {"taxRate", 18}}}));
+    m_store->setItems(api::readRecords<invoices::Line>(
+        QJsonArray{QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"quantity", 2}, {"rate", 100}, {"taxRate", 18}}}));
     TaxSummary* taxes = editor->taxSummary();
     QCOMPARE(taxes->figureLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Round Off"), QStringLiteral("Total")}));
     QCOMPARE(taxes->figure(QStringLiteral("Total")), QStringLiteral("₹200.00"));

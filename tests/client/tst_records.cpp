@@ -99,8 +99,7 @@ void TestRecords::readAndWrittenBackWhole_data()
     QTest::newRow("expense") << json(kExpense) << std::function(&roundTrip<expenses::Expense>);
     QTest::newRow("bank account") << json(kBank) << std::function(&roundTrip<bankAccounts::BankAccount>);
     QTest::newRow("stored billing document") << json(kStoredDocument) << std::function(&roundTrip<invoices::Stored>);
-    QTest::newRow("billing document") << json(kStoredDocument).value("payload").toObject()
-                                      << std::function(&roundTrip<invoices::Document>);
+    QTest::newRow("billing document") << json(kStoredDocument).value("payload").toObject() << std::function(&roundTrip<invoices::Document>);
     QTest::newRow("item, numbers as text") << json(R"({"id": "12", "productName": "Tea", "sellingPrice": "99.50", "taxRate": "5"})")
                                            << std::function(&roundTrip<items::Item>);
 }
