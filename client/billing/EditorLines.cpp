@@ -300,7 +300,7 @@ void LinesSection::discard(LineRow* row)
 // (and answers typing) before all its rows are made.
 void LinesSection::refresh()
 {
-    const QList<invoices::Line>& items = m_store->items();
+    const QList<invoices::Line> items = m_store->items(); // a copy: showing a row may change the store
     const QString key = structureKey(items);
     if (key == m_key) {
         for (int i = 0; i < m_rows.size() && i < items.size(); ++i)

@@ -119,7 +119,7 @@ void NoteSection::loadOriginal()
 void NoteSection::refresh()
 {
     m_showing = true;
-    const invoices::Head& head = m_store->invoice();
+    const invoices::Head head = m_store->invoice();
     const QString number = head.originalNumber.trimmed();
     if (!m_number->hasFocus() && m_number->text() != number)
         m_number->setText(number);

@@ -150,7 +150,7 @@ void ProfileSection::applyLists(const QJsonObject& profile)
     invoices::Company company = editor::companyFromProfile(profile);
     // A note keeps the seller's registration the invoice it adjusts was issued under.
     if (!m_store->invoice().originalNumber.trimmed().isEmpty()) {
-        const invoices::Company& issued = m_store->company();
+        const invoices::Company issued = m_store->company();
         company.gstin = issued.gstin;
         company.stateCode = issued.stateCode;
         company.registrationType = issued.registrationType;
@@ -160,7 +160,7 @@ void ProfileSection::applyLists(const QJsonObject& profile)
     fillSelects();
 
     if (!m_banks.isEmpty()) {
-        const invoices::Payment& payment = m_store->payment();
+        const invoices::Payment payment = m_store->payment();
         const std::optional<qint64> chosen = payment.bankAccountId;
         const QJsonObject named = editor::recordWithId(m_banks, chosen ? QJsonValue(*chosen) : QJsonValue());
         bool incomplete = false;
@@ -171,7 +171,7 @@ void ProfileSection::applyLists(const QJsonObject& profile)
         else if (!chosen)
             applyBank(editor::defaultRecord(m_banks));
     }
-    const invoices::Signature& signature = m_store->signature();
+    const invoices::Signature signature = m_store->signature();
     if ((!signature.id || signature.imageData.isEmpty()) && !m_signatures.isEmpty())
         applySignature(editor::defaultRecord(m_signatures));
 
@@ -223,7 +223,7 @@ void ProfileSection::fillSelects()
 
 void ProfileSection::refresh()
 {
-    const invoices::Payment& payment = m_store->payment();
+    const invoices::Payment payment = m_store->payment();
     m_bankSelect->setCurrentIndex(entryFor(m_bankSelect, payment.bankAccountId));
     QStringList summary;
     if (!payment.bankName.isEmpty()) {
@@ -234,7 +234,7 @@ void ProfileSection::refresh()
     m_summary->setText(summary.join(QLatin1Char('\n')));
     m_summary->setVisible(!summary.isEmpty());
 
-    const invoices::Signature& signature = m_store->signature();
+    const invoices::Signature signature = m_store->signature();
     m_signatureSelect->setCurrentIndex(entryFor(m_signatureSelect, signature.id));
     const QString image = signature.imageData;
     if (image != m_shownImage) {

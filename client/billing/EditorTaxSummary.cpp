@@ -137,7 +137,7 @@ void TaxSummary::refresh()
 {
     m_showing = true;
     const QJsonObject doc = m_store->snapshot();
-    const invoices::Head& invoice = m_store->invoice();
+    const invoices::Head invoice = m_store->invoice();
     const double discount = m_store->payment().discount;
     if (!m_discount->hasFocus() && m_discount->value() != discount)
         m_discount->setValue(discount);

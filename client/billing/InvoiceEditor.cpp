@@ -210,7 +210,7 @@ QWidget* InvoiceEditor::firstField() const
 void InvoiceEditor::refresh()
 {
     m_showing = true;
-    const invoices::Client& client = m_store->client();
+    const invoices::Client client = m_store->client();
     if (m_texts.kacha) {
         showText(m_clientName, client.name);
         showText(m_clientPhone, client.phone);
@@ -225,7 +225,7 @@ void InvoiceEditor::refresh()
         m_selected->setText(selected);
         m_selected->setVisible(!selected.isEmpty());
     }
-    const invoices::Head& invoice = m_store->invoice();
+    const invoices::Head invoice = m_store->invoice();
     showText(m_number, invoice.number);
     const int status = m_status->findText(invoice.status);
     if (m_status->currentIndex() != status)
