@@ -237,7 +237,7 @@ void LineRow::changeCustomFields(int removeAt)
 {
     m_store->editLine(m_id, [&](invoices::Line& l) {
         if (removeAt < 0)
-            l.customFields.append(editor::emptyCustomField());
+            l.customFields.append(invoices::CustomField{}); // label and value, both empty
         else if (removeAt < l.customFields.size())
             l.customFields.removeAt(removeAt);
     });

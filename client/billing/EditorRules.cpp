@@ -117,24 +117,14 @@ qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject&
     return -1;
 }
 
-invoices::CustomField emptyCustomField()
-{
-    return invoices::CustomField::fromJson({{QStringLiteral("label"), QString()}, {QStringLiteral("value"), QString()}});
-}
-
 invoices::Line kachaLine()
 {
-    invoices::Line line = invoices::Line::fromJson({{QStringLiteral("id"), billing::newLineId()},
-                                                    {QStringLiteral("productName"), QString()},
-                                                    {QStringLiteral("description"), QString()},
-                                                    {QStringLiteral("hsnSac"), QString()},
-                                                    {QStringLiteral("unit"), QStringLiteral("PCS")},
-                                                    {QStringLiteral("taxRate"), 0},
-                                                    {QStringLiteral("quantity"), 1},
-                                                    {QStringLiteral("rate"), 0}});
+    invoices::Line line = invoices::Line::fromJson(billing::blankLineItem());
+    line.taxRate = 0;
+    line.rate = 0;
     for (const QString& label : kDefaultKachaFields) {
-        invoices::CustomField field = emptyCustomField();
-        field.label = label;
+        invoices::CustomField field;
+        field.label = label; // a new record: written with its empty value
         line.customFields.append(field);
     }
     return line;

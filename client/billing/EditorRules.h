@@ -47,8 +47,6 @@ qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject&
 
 // A kacha line: unit PCS, no tax, quantity 1, rate 0 and the four empty optician fields.
 invoices::Line kachaLine();
-// A custom field with neither label nor value.
-invoices::CustomField emptyCustomField();
 
 // The client group from a saved customer.
 invoices::Client clientFromCustomer(const QJsonObject& customer);

@@ -145,6 +145,7 @@ void TestNotes::returnByTypedNumber()
     editor->bottomSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QCOMPARE(stock(rice), 8.0);
+    QTRY_COMPARE(screen->list().size(), 1); // the register has the note, and so the number to follow
 
     screen->openCreate();
     editor = screen->editor();
