@@ -27,7 +27,7 @@ public:
     // `gateway` is not owned and must outlive the requests it serves.
     explicit InvoiceStore(InvoiceGateway* gateway = nullptr, QObject* parent = nullptr);
 
-    // The document and its groups.
+    // The document and its groups; a reference holds until the document next changes.
     const invoices::Document& document() const { return m_doc; }
     QString documentType() const { return m_doc.documentType; }
     const invoices::Company& company() const { return m_doc.company; }
@@ -46,7 +46,7 @@ public:
 
     // Editing in place. None of these writes the local draft; call persist() where that is wanted.
     void setDocumentType(const QString& type);
-    void edit(const std::function<void(invoices::Document&)>& change);
+    void edit(const std::function<void(invoices::Document&)>& change); // then signals changed()
     void setNotes(const QString& notes);
     void setItems(const QList<invoices::Line>& items);
     // Changes the line with this id, if there is one.
