@@ -23,16 +23,74 @@ RequestOptions method(const QString& name)
     return options;
 }
 
+namespace {
+
+// Appends `text` as a JSON string, escaped as QJsonDocument writes it; false (and nothing appended)
+// for text with UTF-16 surrogates, which the caller leaves to QJsonDocument.
+bool appendJsonString(QByteArray& out, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate())
+            return false;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (uchar(c) < 0x20) {
+                out += "\\u00";
+                out += kHex[uchar(c) >> 4];
+                out += kHex[uchar(c) & 0xf];
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+    return true;
+}
+
+// Appends any value as QJsonDocument writes it: a one-element array is the shortest way to have it
+// write a value of any kind.
+void appendJsonValue(QByteArray& out, const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        out += "null";
+        return;
+    case QJsonValue::Bool:
+        out += value.toBool() ? "true" : "false";
+        return;
+    case QJsonValue::String:
+        if (appendJsonString(out, value.toString()))
+            return;
+        break;
+    default:
+        break;
+    }
+    const QByteArray a = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out.append(a.constData() + 1, a.size() - 2);
+}
+
+} // namespace
+
 JsonBody& JsonBody::add(const QString& key, const QJsonValue& value)
 {
-    // A one-element array is the shortest way to have QJsonDocument write any value.
-    auto json = [](const QJsonValue& v) {
-        const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-        return a.mid(1, a.size() - 2);
-    };
     if (!m_fields.isEmpty())
         m_fields += ',';
-    m_fields += json(key) + ':' + json(value);
+    appendJsonValue(m_fields, QJsonValue(key));
+    m_fields += ':';
+    appendJsonValue(m_fields, value);
     return *this;
 }
 
