@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace qv;
@@ -26,6 +27,79 @@ using test::OddServer;
 using test::freePort;
 using test::outcome;
 using test::statusOf;
+
+namespace {
+
+// A raw HTTP server that hands each whole request, with the number of its connection (from 0), to
+// `serve`, which writes what it likes on the socket or closes it.
+class ScriptedServer : public QObject {
+public:
+    struct Request {
+        int connection = 0;
+        QByteArray body;
+        QByteArray key; // Idempotency-Key
+    };
+    std::function<void(QTcpSocket*, const Request&)> serve;
+    QList<Request> received;
+    int connections = 0;
+
+    ScriptedServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                const int number = connections++;
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer] {
+                    *buffer += socket->readAll();
+                    for (;;) {
+                        const qsizetype end = buffer->indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        Request r;
+                        r.connection = number;
+                        qsizetype length = 0;
+                        for (const QByteArray& line : buffer->left(end).split('\n')) {
+                            const qsizetype colon = line.indexOf(':');
+                            const QByteArray name = line.left(colon).trimmed().toLower();
+                            if (name == "idempotency-key")
+                                r.key = line.mid(colon + 1).trimmed();
+                            if (name == "content-length")
+                                length = line.mid(colon + 1).trimmed().toLongLong();
+                        }
+                        if (buffer->size() < end + 4 + length)
+                            return;
+                        r.body = buffer->mid(end + 4, length);
+                        buffer->remove(0, end + 4 + length);
+                        received << r;
+                        serve(socket, r);
+                        if (socket->state() != QAbstractSocket::ConnectedState)
+                            return;
+                    }
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+};
+
+QByteArray jsonAnswer(const QByteArray& body)
+{
+    return "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+RequestOptions pipelinedPost(int n)
+{
+    RequestOptions options = api::JsonBody().add(QStringLiteral("n"), n).request(QStringLiteral("POST"));
+    options.pipelined = true;
+    return options;
+}
+
+} // namespace
 
 class TestServiceClient : public QObject {
     Q_OBJECT
@@ -41,7 +115,10 @@ private Q_SLOTS:
     void unreachableService();
     void silentServiceTimesOut();
     void postsCarryOneKeyEach();
+    void pipelinedRequestsFollowEachOtherInOrder();
+    void pipelinedRequestsGoAgainOnANewConnection();
     void bodyKeepsFieldOrder();
+    void bodyValuesAreWrittenAsJson();
     void onlyTheLatestAnswerApplies();
     void answersForAClosedScreenAreDropped();
     void serviceAddressCheck_data();
@@ -187,6 +264,7 @@ void TestServiceClient::unreachableService()
     m_tokens->storeToken(QStringLiteral("keep"));
     // Refused, and accepted then closed without an answer: one sentence for both, not the socket's text.
     QCOMPARE(outcome(dead.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(outcome(dead.request(QStringLiteral("/api/items"), pipelinedPost(1))), QStringLiteral("ERR:") + kUnreachableMessage);
     QTcpServer closing;
     QVERIFY(closing.listen(QHostAddress::LocalHost));
     connect(&closing, &QTcpServer::newConnection, &closing, [&closing] {
@@ -195,6 +273,7 @@ void TestServiceClient::unreachableService()
     });
     ServiceClient hangsUp(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closing.serverPort())), *m_tokens);
     QCOMPARE(outcome(hangsUp.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(outcome(hangsUp.request(QStringLiteral("/api/items"), pipelinedPost(1))), QStringLiteral("ERR:") + kUnreachableMessage);
     QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
 }
 
@@ -210,7 +289,9 @@ void TestServiceClient::silentServiceTimesOut()
     upload.method = QStringLiteral("POST");
     upload.body = QByteArray(ServiceClient::kUploadBytes, 'x');
     QFuture<QJsonValue> big = client.request(QStringLiteral("/api/signatures"), upload);
+    QFuture<QJsonValue> queued = client.request(QStringLiteral("/api/items"), pipelinedPost(1));
     QCOMPARE(outcome(plain), QStringLiteral("ERR:") + kTimeoutMessage);
+    QCOMPARE(outcome(queued), QStringLiteral("ERR:") + kTimeoutMessage);
     QVERIFY2(!big.isFinished(), "an upload has the longer time-out");
     QCOMPARE(outcome(big), QStringLiteral("ERR:") + kTimeoutMessage);
     QCOMPARE(statusOf(plain), 0);
@@ -269,6 +350,92 @@ void TestServiceClient::postsCarryOneKeyEach()
     QVERIFY(keys.at(3) != keys.at(1)); // the next action
 }
 
+// Pipelined requests go out on one connection without waiting for answers (this server answers
+// only once all three are in), in the order they were made, and take their answers in that order
+// whatever the framing.
+void TestServiceClient::pipelinedRequestsFollowEachOtherInOrder()
+{
+    ScriptedServer server;
+    server.serve = [&](QTcpSocket* socket, const ScriptedServer::Request&) {
+        if (server.received.size() < 3)
+            return;
+        socket->write(jsonAnswer("{\"n\":1}")
+                      + "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "3;x=y\r\n{\"n\r\n4\r\n\":2}\r\n0\r\n\r\n"
+                      + "HTTP/1.1 409 Conflict\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 19\r\n\r\n"
+                        "{\"message\":\"Taken\"}");
+    };
+    ServiceClient client(server.url(), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    QJsonValue answer;
+    QCOMPARE(outcome(futures[0], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 1);
+    QCOMPARE(outcome(futures[1], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 2);
+    QCOMPARE(outcome(futures[2]), QStringLiteral("ERR:Taken"));
+    QCOMPARE(statusOf(futures[2]), 409);
+    QCOMPARE(server.connections, 1);
+    QCOMPARE(server.received.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(server.received[i].body, QByteArray("{\"n\":") + QByteArray::number(i + 1) + '}');
+        QVERIFY(server.received[i].key.size() >= 32);
+    }
+    QVERIFY(server.received[0].key != server.received[1].key);
+
+    // The same framing the service's HTTP library reads: target, headers and body as sent.
+    m_tokens->storeToken(QStringLiteral("abc123"));
+    RequestOptions echo = pipelinedPost(7);
+    echo.headers.insert("content-type", "application/json; charset=utf-8");
+    QCOMPARE(outcome(m_client->request(QStringLiteral("/api/echo/a%2Fb?q=x+y"), echo), &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("target")].toString(), QStringLiteral("/api/echo/a%2Fb?q=x+y"));
+    QCOMPARE(answer[QLatin1String("authorization")].toString(), QStringLiteral("Bearer abc123"));
+    QCOMPARE(answer[QLatin1String("contentType")].toString(), QStringLiteral("application/json; charset=utf-8"));
+    QCOMPARE(answer[QLatin1String("body")].toString(), QStringLiteral(R"({"n":7})"));
+}
+
+// A connection that closes goes on: requests not yet answered go again, once, on a new connection
+// with the same Idempotency-Key; one whose answer was cut off fails.
+void TestServiceClient::pipelinedRequestsGoAgainOnANewConnection()
+{
+    ScriptedServer server;
+    server.serve = [&](QTcpSocket* socket, const ScriptedServer::Request& r) {
+        const int n = r.body.mid(5, 1).toInt(); // {"n":N}
+        if (r.connection == 0 && n == 2) {
+            socket->flush();
+            socket->abort(); // before its answer
+        } else if (r.connection == 1 && n == 3) {
+            socket->write("HTTP/1.1 201 Created\r\nContent-Le");
+            socket->flush();
+            socket->abort(); // in the middle of its answer
+        } else {
+            socket->write(jsonAnswer("{\"n\":" + QByteArray::number(n) + '}'));
+        }
+    };
+    ServiceClient client(server.url(), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    QJsonValue answer;
+    QCOMPARE(outcome(futures[0], &answer), QStringLiteral("OK"));
+    QCOMPARE(outcome(futures[1], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 2);
+    QCOMPARE(outcome(futures[2]), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(server.connections, 2);
+    QHash<QByteArray, QList<int>> connectionsOfKey;
+    for (const ScriptedServer::Request& r : std::as_const(server.received))
+        connectionsOfKey[r.key] << r.connection;
+    QCOMPARE(connectionsOfKey.value(server.received[0].key), QList<int>{0});
+    for (int i : {1, 2}) // both on the first connection, again on the second
+        QCOMPARE(connectionsOfKey.value(server.received[i].key).last(), 1);
+    QCOMPARE(connectionsOfKey.size(), 3);
+
+    // Next time a new connection opens for the new request.
+    QCOMPARE(outcome(client.request(QStringLiteral("/api/items"), pipelinedPost(4))), QStringLiteral("OK"));
+    QCOMPARE(server.connections, 3);
+}
+
 void TestServiceClient::bodyKeepsFieldOrder()
 {
     const QByteArray ordered = api::JsonBody().add(QStringLiteral("z"), 1).add(QStringLiteral("a"), QStringLiteral("\"₹")).text();
@@ -282,6 +449,20 @@ void TestServiceClient::bodyKeepsFieldOrder()
     QFuture<QJsonValue> missing = serviceRequest(QStringLiteral("/api/json404"));
     QCOMPARE(outcome(missing), QStringLiteral("ERR:Invoice not found"));
     QCOMPARE(statusOf(missing), 404);
+}
+
+// Each value as QJsonDocument would write it in an object.
+void TestServiceClient::bodyValuesAreWrittenAsJson()
+{
+    const QList<QJsonValue> values{
+        QStringLiteral("plain"), QString(), QStringLiteral("quote \" back \\ slash /"), QStringLiteral("tab\tnew\nline\r\b\f"),
+        QString(QChar(1)) + QChar(0x1f) + QChar(0x7f), QStringLiteral("₹ 99 · ग्राहक"), QStringLiteral("emoji 🙂"),
+        QString(QChar(0xd800)) + QStringLiteral("lone"), 0, -12, 99.5, 1e21, 0.1, 9007199254740993.0, true, false, QJsonValue::Null,
+        QJsonArray{1, QStringLiteral("a")}, QJsonObject{{QStringLiteral("k"), QStringLiteral("v\n")}}};
+    for (const QJsonValue& v : values) {
+        const QByteArray want = QJsonDocument(QJsonObject{{QStringLiteral("k\"é"), v}}).toJson(QJsonDocument::Compact);
+        QCOMPARE(api::JsonBody().add(QStringLiteral("k\"é"), v).text(), want);
+    }
 }
 
 void TestServiceClient::onlyTheLatestAnswerApplies()
