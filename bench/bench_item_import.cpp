@@ -29,12 +29,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr double kTarget = 1.3; // the import's cost per row, at most this many times the wire's
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -193,31 +202,34 @@ int main(int argc, char** argv)
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
 
+    std::vector<double> cpuMs; // of the program's (GUI) thread during each import
     // The screen's import of a new workbook; its time in ms, or a negative number when it failed.
-    auto viaScreen = [&](int workbook) -> double {
+    auto viaScreen = [&](int workbook, int count) -> double {
         QFile::remove(file);
-        if (!writeWorkbook(file, rows, workbook)) {
+        if (!writeWorkbook(file, count, workbook)) {
             std::fprintf(stderr, "could not write the workbook\n");
             return -1;
         }
         screen.load(); // the list as it stands, creates sent directly included
         waitFor([&] { return !screen.isLoading(); }, 10000);
         const int before = screen.total();
+        const double cpuBefore = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         screen.importButton()->click();
         const bool done = waitFor([&] { return !screen.isWorking() && !screen.isLoading(); }, 600000);
         const double elapsed = timer.nsecsElapsed() / 1e6;
-        if (!done || !screen.errorText().isEmpty() || screen.total() != before + rows) {
+        cpuMs.push_back(threadCpuMs() - cpuBefore);
+        if (!done || !screen.errorText().isEmpty() || screen.total() != before + count) {
             std::fprintf(stderr, "import failed: %s (%d items)\n", qPrintable(screen.errorText()), screen.total());
             return -1;
         }
         return elapsed;
     };
     // The bodies the screen sends for a new workbook, sent one after another on one kept-alive connection.
-    auto viaWire = [&](int workbook) -> double {
+    auto viaWire = [&](int workbook, int count) -> double {
         QFile::remove(file);
-        if (!writeWorkbook(file, rows, workbook)) {
+        if (!writeWorkbook(file, count, workbook)) {
             std::fprintf(stderr, "could not write the workbook\n");
             return -1;
         }
@@ -240,6 +252,12 @@ int main(int argc, char** argv)
         return timer.nsecsElapsed() / 1e6;
     };
 
+    // Both ways once, untimed, so that neither pays alone for what the first requests set up.
+    const int warmUp = std::min(rows, 500);
+    if (viaScreen(1000, warmUp) < 0 || (direct && viaWire(1001, warmUp) < 0))
+        return 1;
+    cpuMs.clear();
+
     std::vector<double> screenMs;
     std::vector<double> directMs;
     std::vector<double> ratios;
@@ -247,14 +265,15 @@ int main(int argc, char** argv)
         double viaMs = 0;
         double wireMs = 0;
         const bool directFirst = direct && run % 2 == 1;
-        if (directFirst && (wireMs = viaWire(2 * run + 1)) < 0)
+        if (directFirst && (wireMs = viaWire(2 * run + 1, rows)) < 0)
             return 1;
-        if ((viaMs = viaScreen(2 * run)) < 0)
+        if ((viaMs = viaScreen(2 * run, rows)) < 0)
             return 1;
-        if (direct && !directFirst && (wireMs = viaWire(2 * run + 1)) < 0)
+        if (direct && !directFirst && (wireMs = viaWire(2 * run + 1, rows)) < 0)
             return 1;
         screenMs.push_back(viaMs);
-        std::printf("run %d: %s %.0f ms (%.3f ms/row)", run + 1, qPrintable(screen.infoText()), viaMs, viaMs / rows);
+        std::printf("run %d: %s %.0f ms (%.3f ms/row, GUI thread CPU %.3f ms/row)", run + 1, qPrintable(screen.infoText()), viaMs,
+                    viaMs / rows, cpuMs.back() / rows);
         if (direct) {
             directMs.push_back(wireMs);
             ratios.push_back(viaMs / wireMs);
@@ -274,9 +293,9 @@ int main(int argc, char** argv)
 
     const char* db = database.isEmpty() ? "sqlite" : "postgres";
     std::printf("import of a %d-row XLSX (%lld bytes) [%s], %d runs: median %.0f ms %s, %.3f ms/row"
-                " (reading the workbook %.0f ms, planning %.0f ms of it)\n",
+                " (reading the workbook %.0f ms, planning %.0f ms of it; GUI thread CPU %.3f ms/row)\n",
                 rows, static_cast<long long>(QFile(file).size()), db, runs, median(screenMs), spread(screenMs, "[%.0f-%.0f]").c_str(),
-                median(screenMs) / rows, readMs, planMs);
+                median(screenMs) / rows, readMs, planMs, median(cpuMs) / rows);
     if (direct) {
         const double ratio = median(ratios);
         std::printf("the same %lld creates sent directly: median %.0f ms %s, %.3f ms/row\n"

@@ -71,6 +71,9 @@ Pipeline::Pipeline(QUrl base, QObject* parent)
     , m_base(std::move(base))
     , m_deadlineTimer(new QTimer(this))
 {
+    QUrl origin = m_base;
+    origin.setUserInfo(QString());
+    m_host = origin.authority(QUrl::FullyEncoded).toLatin1();
     m_deadlineTimer->setSingleShot(true);
     connect(m_deadlineTimer, &QTimer::timeout, this, &Pipeline::checkDeadline);
 }
@@ -80,10 +83,7 @@ Pipeline::~Pipeline() = default;
 void Pipeline::send(const QByteArray& method, const QByteArray& target, const QList<QPair<QByteArray, QByteArray>>& headers,
                     const QByteArray& body, std::chrono::milliseconds timeout, Done done)
 {
-    QUrl origin = m_base;
-    origin.setUserInfo(QString());
-    QByteArray wire = method + ' ' + (target.isEmpty() ? QByteArrayLiteral("/") : target) + " HTTP/1.1\r\nHost: "
-                      + origin.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    QByteArray wire = method + ' ' + (target.isEmpty() ? QByteArrayLiteral("/") : target) + " HTTP/1.1\r\nHost: " + m_host + "\r\n";
     for (const auto& [name, value] : headers)
         wire += name + ": " + value + "\r\n";
     wire += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;

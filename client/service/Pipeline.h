@@ -67,6 +67,7 @@ private:
     void dropSocket();
 
     QUrl m_base;
+    QByteArray m_host; // the Host header's value
     QTcpSocket* m_socket = nullptr;
     bool m_connected = false;
     bool m_answerBegun = false; // bytes of the front request's answer have arrived

@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
+#include <QVariant>
 
 namespace qv::api {
 
@@ -60,8 +62,8 @@ bool appendJsonString(QByteArray& out, const QString& text)
     return true;
 }
 
-// Appends any value as QJsonDocument writes it: a one-element array is the shortest way to have it
-// write a value of any kind.
+// Appends any value as QJsonDocument writes it; for arrays, objects and odd strings through
+// QJsonDocument itself (a one-element array is the shortest way to have it write a value of any kind).
 void appendJsonValue(QByteArray& out, const QJsonValue& value)
 {
     switch (value.type()) {
@@ -75,6 +77,17 @@ void appendJsonValue(QByteArray& out, const QJsonValue& value)
         if (appendJsonString(out, value.toString()))
             return;
         break;
+    case QJsonValue::Double: {
+        // Integers as integers, other numbers in their shortest form, non-finite ones as null.
+        const QVariant number = value.toVariant();
+        if (number.typeId() == QMetaType::LongLong) {
+            out += QByteArray::number(number.toLongLong());
+        } else {
+            const double d = number.toDouble();
+            out += qIsFinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : QByteArrayLiteral("null");
+        }
+        return;
+    }
     default:
         break;
     }
@@ -98,8 +111,8 @@ JsonBody JsonBody::pick(const QJsonObject& object, const QStringList& order)
 {
     JsonBody body;
     for (const QString& key : order) {
-        if (object.contains(key))
-            body.add(key, object.value(key));
+        if (const auto it = object.constFind(key); it != object.constEnd())
+            body.add(key, it.value());
     }
     return body;
 }

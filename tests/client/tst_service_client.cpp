@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace qv;
@@ -457,7 +459,8 @@ void TestServiceClient::bodyValuesAreWrittenAsJson()
     const QList<QJsonValue> values{
         QStringLiteral("plain"), QString(), QStringLiteral("quote \" back \\ slash /"), QStringLiteral("tab\tnew\nline\r\b\f"),
         QString(QChar(1)) + QChar(0x1f) + QChar(0x7f), QStringLiteral("₹ 99 · ग्राहक"), QStringLiteral("emoji 🙂"),
-        QString(QChar(0xd800)) + QStringLiteral("lone"), 0, -12, 99.5, 1e21, 0.1, 9007199254740993.0, true, false, QJsonValue::Null,
+        QString(QChar(0xd800)) + QStringLiteral("lone"), 0, -12, 99.5, 1e21, -2.5e-7, 0.1, 9007199254740993.0, qint64(1) << 60, std::numeric_limits<double>::infinity(),
+        std::nan(""), true, false, QJsonValue::Null,
         QJsonArray{1, QStringLiteral("a")}, QJsonObject{{QStringLiteral("k"), QStringLiteral("v\n")}}};
     for (const QJsonValue& v : values) {
         const QByteArray want = QJsonDocument(QJsonObject{{QStringLiteral("k\"é"), v}}).toJson(QJsonDocument::Compact);
