@@ -8,6 +8,7 @@
 #include "session/AuthStore.h"
 #include "support/OddServer.h"
 #include "support/Outcome.h"
+#include "support/TestService.h"
 
 #include <QFile>
 #include <QPromise>
@@ -16,8 +17,13 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <cmath>
 #include <functional>
@@ -94,6 +100,40 @@ QByteArray jsonAnswer(const QByteArray& body)
     return "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// A self-signed certificate for 127.0.0.1 (as its IP address) and its key, as PEM files.
+bool writeLoopbackCertificate(const QString& certPath, const QString& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+        ok = san && X509_add_ext(cert, san, -1) && X509_sign(cert, key, EVP_sha256()) > 0;
+        X509_EXTENSION_free(san);
+    }
+    FILE* c = ok ? std::fopen(qPrintable(certPath), "w") : nullptr;
+    FILE* k = ok ? std::fopen(qPrintable(keyPath), "w") : nullptr;
+    ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c)
+        std::fclose(c);
+    if (k)
+        std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
 RequestOptions pipelinedPost(int n)
 {
     RequestOptions options = api::JsonBody().add(QStringLiteral("n"), n).request(QStringLiteral("POST"));
@@ -119,6 +159,7 @@ private Q_SLOTS:
     void postsCarryOneKeyEach();
     void pipelinedRequestsFollowEachOtherInOrder();
     void pipelinedRequestsGoAgainOnANewConnection();
+    void pipelinedOverTls();
     void bodyKeepsFieldOrder();
     void bodyValuesAreWrittenAsJson();
     void onlyTheLatestAnswerApplies();
@@ -436,6 +477,41 @@ void TestServiceClient::pipelinedRequestsGoAgainOnANewConnection()
     // Next time a new connection opens for the new request.
     QCOMPARE(outcome(client.request(QStringLiteral("/api/items"), pipelinedPost(4))), QStringLiteral("OK"));
     QCOMPARE(server.connections, 3);
+}
+
+// Over HTTPS the pipelined connection checks the service's certificate as Qt's transport does: a
+// service the system does not trust is refused with the TLS failure's own words; a trusted one
+// answers every request.
+void TestServiceClient::pipelinedOverTls()
+{
+    test::TestService svc;
+    const QString cert = svc.dataDir() + QStringLiteral("/cert.pem");
+    QVERIFY(writeLoopbackCertificate(cert, svc.dataDir() + QStringLiteral("/key.pem")));
+    svc.config().tlsCert = cert;
+    svc.config().tlsKey = svc.dataDir() + QStringLiteral("/key.pem");
+    QV_START_SERVICE(svc);
+    QVERIFY(svc.baseUrl().startsWith(QLatin1String("https://")));
+
+    ServiceClient untrusting(QUrl(svc.baseUrl()), *m_tokens);
+    QFuture<QJsonValue> refused = untrusting.request(QStringLiteral("/api/items"), pipelinedPost(1));
+    const QString why = outcome(refused);
+    QVERIFY2(why.startsWith(QLatin1String("ERR:")) && why != QStringLiteral("ERR:") + kUnreachableMessage, qPrintable(why));
+    QCOMPARE(statusOf(refused), 0);
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ServiceClient client(QUrl(svc.baseUrl()), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    futures << client.request(QStringLiteral("/api/items")); // and Qt's own transport beside it
+    for (const QFuture<QJsonValue>& f : std::as_const(futures)) {
+        QVERIFY(outcome(f).startsWith(QLatin1String("ERR:")));
+        QCOMPARE(statusOf(f), 401); // no session: answered, over TLS
+    }
+    QSslConfiguration::setDefaultConfiguration(before);
 }
 
 void TestServiceClient::bodyKeepsFieldOrder()
