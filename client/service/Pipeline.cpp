@@ -205,6 +205,8 @@ void Pipeline::readAnswers()
 {
     if (m_socket)
         m_in += m_socket->readAll();
+    if (m_pending.empty())
+        m_in.clear(); // nothing was asked: not an answer
     QPointer<Pipeline> self(this);
     while (!m_in.isEmpty() && !m_pending.empty()) {
         m_answerBegun = true;
