@@ -110,8 +110,6 @@ void clientWork(const QJsonArray& whole, int count)
         parsing.push_back(t.nsecsElapsed() / 1e6);
         qv::registers::RegisterList list;
         list.setRecords(records, QStringLiteral("Sharma Textiles"));
-        const QList<int> shown = list.filter(QStringLiteral("all"), QString());
-        list.sum(shown);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     char extra[96];
