@@ -355,10 +355,9 @@ void SalesDashboard::fetchMore()
             const invoices::RegisterPage page = invoices::readRegisterPage(answer);
             ++m_nextPage;
             m_table->appendRecords(m_list.appendRows(page.rows));
-            // Past the end (documents deleted meanwhile): nothing more to ask for.
-            showPage(page);
-            if (page.rows.isEmpty())
-                m_matching = m_list.size();
+            // The figures came with the first page; past the end (documents deleted meanwhile)
+            // there is nothing more to ask for.
+            m_matching = page.rows.isEmpty() ? m_list.size() : page.paging.total;
         },
         [this](const ApiError& error) {
             m_fetching = false;

@@ -42,6 +42,7 @@ struct RegisterSums {
     double balanceDue = 0;
 };
 
+// The first page also carries the counts, the sums and the newest number; a further one only its rows.
 struct RegisterPage {
     QList<RegisterRow> rows;
     api::Paging paging; // total: the documents the tab and search select
@@ -50,7 +51,7 @@ struct RegisterPage {
     QString newestNumber; // the newest document of the type, whatever the tab and search
 };
 
-// → { invoices, pagination, counts, sums, newestNumber }
+// → { invoices, pagination[, counts, sums, newestNumber] }
 QFuture<QJsonObject> listRegisterPage(const RegisterQuery& query);
 RegisterPage readRegisterPage(const QJsonObject& answer);
 

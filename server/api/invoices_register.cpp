@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace qv::server::api::invoices {
 
@@ -67,24 +68,6 @@ qint64 boundedQuery(const Context& ctx, const char* key, qint64 fallback, qint64
     return n;
 }
 
-// What each document has paid and still owes, as ledger::documentBalance reads a row: sums of these
-// over a selection are the register's "Paid" and "Pending".
-struct BalanceSql {
-    QString paid;
-    QString due;
-};
-
-BalanceSql balanceSql(const QString& kind)
-{
-    if (billing::documentKind(kind).saleSign <= 0)
-        return {QStringLiteral("settled_paise"), QStringLiteral("0")};
-    const QString cancelled = QStringLiteral("LOWER(TRIM(status)) = 'cancelled'");
-    const QString paidWithoutPayments = QStringLiteral("(settled_paise = 0 AND LOWER(TRIM(status)) = 'paid')");
-    const QString owed = QStringLiteral("total_paise - settled_paise - credited_paise");
-    return {QStringLiteral("CASE WHEN %1 THEN settled_paise WHEN %2 THEN total_paise ELSE settled_paise END").arg(cancelled, paidWithoutPayments),
-            QStringLiteral("CASE WHEN %1 OR %2 THEN 0 WHEN %3 > 0 THEN %3 ELSE 0 END").arg(cancelled, paidWithoutPayments, owed)};
-}
-
 struct Figures {
     QJsonObject counts;
     qint64 matching = 0;
@@ -92,30 +75,46 @@ struct Figures {
 };
 
 // Counts per tab, and the sums of the rows of `tab`, over the account's documents of `kind` that
-// `where` (with `params`) selects.
+// `where` (with `params`) selects. What a document has paid and owes is ledger::documentBalance:
+// grouped by status, the status's part of that rule is applied per group, so that each row costs
+// only sums.
 Figures figures(db::Sql& sql, const QString& kind, const QString& where, const QVariantList& params, const QString& tab)
 {
-    const BalanceSql balance = balanceSql(kind);
     const db::Dialect d = sql.dialect();
+    const QString owed = QStringLiteral("CASE WHEN total_paise - settled_paise - credited_paise > 0 THEN total_paise - settled_paise - credited_paise ELSE 0 END");
+    const QString statement =
+        QStringLiteral("SELECT status, COUNT(*) AS n, %1 AS total, %2 AS settled, %3 AS paid_in_full, %4 AS owed_after_payments, %5 AS owed FROM invoices "
+                       "WHERE %6 GROUP BY status")
+            .arg(ledger::sumSql(d, QStringLiteral("total_paise")), ledger::sumSql(d, QStringLiteral("settled_paise")),
+                 ledger::sumSql(d, QStringLiteral("CASE WHEN settled_paise = 0 THEN total_paise ELSE settled_paise END")),
+                 ledger::sumSql(d, QStringLiteral("CASE WHEN settled_paise = 0 THEN 0 ELSE %1 END").arg(owed)), ledger::sumSql(d, owed), where);
+    const bool sale = billing::documentKind(kind).saleSign > 0;
     Figures f;
     for (const char* t : kTabs)
         f.counts.insert(QLatin1String(t), 0);
     qint64 all = 0;
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT status, COUNT(*) AS n, %1 AS t, %2 AS p, %3 AS d FROM invoices WHERE %4 GROUP BY status")
-                                          .arg(ledger::sumSql(d, QStringLiteral("total_paise")), ledger::sumSql(d, balance.paid),
-                                               ledger::sumSql(d, balance.due), where),
-                                      params)) {
+    for (const db::Row& row : sql.all(statement, params)) {
+        const QString status = row.value(QStringLiteral("status")).toString();
         const qint64 n = row.value(QStringLiteral("n")).toLongLong();
-        const QString rowTab = tabOf(row.value(QStringLiteral("status")).toString());
+        const QString rowTab = tabOf(status);
         all += n;
         if (f.counts.contains(rowTab))
             f.counts.insert(rowTab, f.counts.value(rowTab).toInteger() + n);
         if (tab != QLatin1String("all") && rowTab != tab)
             continue;
+        const QString key = status.trimmed().toLower();
+        const auto sum = [&row](const char* column) { return ledger::sumPaise(row.value(QLatin1String(column))); };
         f.matching += n;
-        f.total += ledger::sumPaise(row.value(QStringLiteral("t")));
-        f.paid += ledger::sumPaise(row.value(QStringLiteral("p")));
-        f.due += ledger::sumPaise(row.value(QStringLiteral("d")));
+        f.total += sum("total");
+        if (!sale || key == QLatin1String("cancelled")) {
+            f.paid += sum("settled");
+        } else if (key == QLatin1String("paid")) {
+            f.paid += sum("paid_in_full");
+            f.due += sum("owed_after_payments");
+        } else {
+            f.paid += sum("settled");
+            f.due += sum("owed");
+        }
     }
     f.counts.insert(QStringLiteral("all"), all);
     return f;
@@ -152,15 +151,26 @@ void listRegisterPage(Context& ctx, const QString& kind, qint64 nowMs)
         searched += sql.dialect() == db::Dialect::Sqlite ? QStringLiteral(" AND instr(search_text, ?) > 0") : QStringLiteral(" AND strpos(search_text, ?) > 0");
         searchedParams << search;
     }
-    // The tabs count the whole register; the sums follow the search.
-    const Figures all = figures(sql, kind, owned, ownedParams, selected);
-    const Figures shown = search.isEmpty() ? all : figures(sql, kind, searched, searchedParams, selected);
+    // The first page carries the figures: the tabs count the whole register, the sums follow the
+    // search. A further page (the table scrolling) only counts what it pages through.
+    const bool first = page == 1;
+    std::optional<Figures> all, shown;
+    qint64 matching = 0;
+    if (first) {
+        all = figures(sql, kind, owned, ownedParams, selected);
+        shown = search.isEmpty() ? all : figures(sql, kind, searched, searchedParams, selected);
+        matching = shown->matching;
+    } else {
+        matching = sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE %1%2").arg(searched, tabCondition(selected)), searchedParams)
+                       ->value(QStringLiteral("n"))
+                       .toLongLong();
+    }
 
     QByteArray out;
     out.reserve(static_cast<qsizetype>(pageSize) * 600 + 512);
     out += "{\"invoices\":[";
     const qint64 offset = (page - 1) * pageSize;
-    if (offset < shown.matching) {
+    if (offset < matching) {
         QVariantList params = searchedParams;
         params << pageSize << offset;
         const qsizetype opening = out.size();
@@ -179,18 +189,19 @@ void listRegisterPage(Context& ctx, const QString& kind, qint64 nowMs)
                      });
     }
     out += "],";
-    const auto newest = sql.one(QStringLiteral("SELECT invoice_number FROM invoices WHERE %1 ORDER BY created_at DESC, id DESC LIMIT 1").arg(owned), ownedParams);
-    const QJsonObject rest{
-        {QStringLiteral("pagination"), QJsonObject{{QStringLiteral("page"), page},
-                                                   {QStringLiteral("pageSize"), pageSize},
-                                                   {QStringLiteral("total"), shown.matching},
-                                                   {QStringLiteral("totalPages"), std::max<qint64>(1, (shown.matching + pageSize - 1) / pageSize)}}},
-        {QStringLiteral("counts"), all.counts},
-        {QStringLiteral("sums"), QJsonObject{{QStringLiteral("total"), qv::rupeesFromPaise(billing::documentKind(kind).saleSign < 0 ? -shown.total.value() : shown.total.value())},
-                                             {QStringLiteral("amountPaid"), qv::rupeesFromPaise(shown.paid.value())},
-                                             {QStringLiteral("balanceDue"), qv::rupeesFromPaise(shown.due.value())}}},
-        {QStringLiteral("newestNumber"), newest ? newest->value(QStringLiteral("invoice_number")).toString() : QString()},
-    };
+    QJsonObject rest{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("page"), page},
+                                                                {QStringLiteral("pageSize"), pageSize},
+                                                                {QStringLiteral("total"), matching},
+                                                                {QStringLiteral("totalPages"), std::max<qint64>(1, (matching + pageSize - 1) / pageSize)}}}};
+    if (first) {
+        const auto newest = sql.one(QStringLiteral("SELECT invoice_number FROM invoices WHERE %1 ORDER BY created_at DESC, id DESC LIMIT 1").arg(owned), ownedParams);
+        const qint64 total = billing::documentKind(kind).saleSign < 0 ? -shown->total.value() : shown->total.value();
+        rest.insert(QStringLiteral("counts"), all->counts);
+        rest.insert(QStringLiteral("sums"), QJsonObject{{QStringLiteral("total"), qv::rupeesFromPaise(total)},
+                                                        {QStringLiteral("amountPaid"), qv::rupeesFromPaise(shown->paid.value())},
+                                                        {QStringLiteral("balanceDue"), qv::rupeesFromPaise(shown->due.value())}});
+        rest.insert(QStringLiteral("newestNumber"), newest ? newest->value(QStringLiteral("invoice_number")).toString() : QString());
+    }
     // The fixed fields after the page, written by QJsonDocument: "{…}" without its opening brace.
     out += QJsonDocument(rest).toJson(QJsonDocument::Compact).mid(1);
     ctx.replyJsonText(200, out);

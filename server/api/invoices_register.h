@@ -13,9 +13,10 @@ namespace qv::server::api::invoices {
 bool wantsRegisterPage(const http::Context& ctx);
 
 // { invoices: the page's summary records, newest first; pagination {page, pageSize, total,
-// totalPages}; counts {all, pending, paid, cancelled, draft} of the whole register; sums {total,
-// amountPaid, balanceDue} over every document the tab ("status") and the search ("q": number,
-// client name or phone) select; newestNumber }. Hostile page, pageSize, status or q are 400.
+// totalPages} of what the tab ("status") and the search ("q": number, client name or phone) select }.
+// The first page also carries counts {all, pending, paid, cancelled, draft} of the whole register,
+// sums {total, amountPaid, balanceDue} over every selected document, and newestNumber. Hostile page,
+// pageSize, status or q are 400.
 void listRegisterPage(http::Context& ctx, const QString& kind, qint64 nowMs);
 
 } // namespace qv::server::api::invoices

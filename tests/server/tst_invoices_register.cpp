@@ -111,7 +111,10 @@ void InvoiceRegisterTest::pagesAddUpToTheList()
         const QJsonArray records = r.object()[QStringLiteral("invoices")].toArray();
         QCOMPARE(records.size(), page < 3 ? 50 : page == 3 ? kBulk + 4 - 100 : 0);
         QCOMPARE(r.object()[QStringLiteral("pagination")][QStringLiteral("totalPages")].toInt(), 3);
-        QCOMPARE(r.object()[QStringLiteral("newestNumber")].toString(), whole.first());
+        // The first page carries the figures; a further one only its rows and paging.
+        QCOMPARE(r.object()[QStringLiteral("newestNumber")].toString(), page == 1 ? whole.first() : QString());
+        QCOMPARE(r.object().contains(QStringLiteral("sums")), page == 1);
+        QCOMPARE(r.object()[QStringLiteral("pagination")][QStringLiteral("total")].toInt(), kBulk + 4);
         paged << numbers(records);
     }
     QCOMPARE(paged, whole);
@@ -151,6 +154,8 @@ void InvoiceRegisterTest::tabsSearchesAndSums()
     QCOMPARE(figures(r.object()), expected);
     if (!firstNumbers.isEmpty())
         QCOMPARE(numbers(r.object()[QStringLiteral("invoices")].toArray()), firstNumbers);
+    const Reply further = m_api->get(register_(QStringLiteral("page=2&pageSize=2&") + query), m_two.a.token);
+    QCOMPARE(further.object()[QStringLiteral("pagination")][QStringLiteral("total")].toInt(), expected.section(QLatin1Char(' '), 3).toInt());
     const QJsonObject counts = r.object()[QStringLiteral("counts")].toObject();
     QCOMPARE(counts, (QJsonObject{{"all", kBulk + 4}, {"pending", kBulk + 1}, {"paid", 1}, {"cancelled", 1}, {"draft", 1}}));
 }
