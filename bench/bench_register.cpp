@@ -13,21 +13,21 @@
 #include "billing/InvoiceGateway.h"
 #include "billing/InvoiceStore.h"
 #include "common/Branding.h"
+#include "common/RecordTable.h"
 #include "sales/RegisterOverlays.h"
 #include "sales/SalesDashboard.h"
-#include "common/RecordTable.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
 #include "session/AuthStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <QTableView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -96,7 +96,10 @@ void seed(db::Database& database, qint64 account, int count)
     for (int n = 1; n <= count; ++n) {
         const QString number = QStringLiteral("S-%1").arg(n, 7, 10, QLatin1Char('0'));
         const QString client = QStringLiteral("Gupta Stores %1").arg(n);
-        const QString status = n % 20 == 0 ? QStringLiteral("Cancelled") : n % 3 == 0 ? QStringLiteral("Paid") : n % 2 ? QStringLiteral("Sent") : QStringLiteral("Draft");
+        const QString status = n % 20 == 0 ? QStringLiteral("Cancelled")
+            : n % 3 == 0                   ? QStringLiteral("Paid")
+            : n % 2                        ? QStringLiteral("Sent")
+                                           : QStringLiteral("Draft");
         QJsonArray lines;
         for (int l = 0; l < 3; ++l)
             lines.append(QJsonObject{{"productName", QStringLiteral("Cotton kurta, size %1").arg(36 + l)}, {"quantity", 1 + l}, {"rate", 500}, {"taxRate", 0}});
@@ -108,9 +111,9 @@ void seed(db::Database& database, qint64 account, int count)
                                   {"payment", QJsonObject{{"taxRate", 0}, {"upiId", "sharma@hdfcbank"}}},
                                   {"items", lines}};
         const qint64 created = start + qint64(n) * 60'000;
-        const db::Row row{{"invoice_number", number}, {"status", status},   {"total_paise", totalPaise}, {"client_name", client},
-                          {"created_at", created},    {"updated_at", created}, {"document_type", "invoice"}, {"settled_paise", settled},
-                          {"credited_paise", 0}};
+        const db::Row row{{"invoice_number", number},   {"status", status},         {"total_paise", totalPaise},
+                          {"client_name", client},      {"created_at", created},    {"updated_at", created},
+                          {"document_type", "invoice"}, {"settled_paise", settled}, {"credited_paise", 0}};
         QByteArray summary;
         qv::server::api::invoices::appendRecordText(summary, row,
                                                     QJsonDocument(qv::server::api::invoices::summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
@@ -228,8 +231,8 @@ int main(int argc, char** argv)
 
     const std::vector<double> opened = timed(screen, runs, load, loaded);
     if (opened.empty() || screen.list().size() != 100 || screen.matchingCount() != total) {
-        std::fprintf(stderr, "the register holds %d of %lld rows, not 100 of %d: %s\n", screen.list().size(),
-                     static_cast<long long>(screen.matchingCount()), total, qPrintable(screen.errorText()));
+        std::fprintf(stderr, "the register holds %d of %lld rows, not 100 of %d: %s\n", screen.list().size(), static_cast<long long>(screen.matchingCount()),
+                     total, qPrintable(screen.errorText()));
         return 1;
     }
     report("register: request to first page painted", opened);
@@ -250,7 +253,9 @@ int main(int argc, char** argv)
     report("scroll to the end: next page painted", scrolled);
 
     bool paid = false;
-    report("tab (Paid, All in turn) to painted", timed(screen, runs, [&] { screen.setFilter((paid = !paid) ? "paid" : "all"); }, loaded));
+    report("tab (Paid, All in turn) to painted",
+           timed(
+               screen, runs, [&] { screen.setFilter((paid = !paid) ? "paid" : "all"); }, loaded));
     screen.setFilter(QStringLiteral("all"));
     waitFor(loaded);
     const std::pair<const char*, QString> searches[] = {{"search finding one (a number)", QStringLiteral("s-0123457")},
@@ -258,10 +263,13 @@ int main(int argc, char** argv)
                                                         {"search finding none", QStringLiteral("zzzq")}};
     for (const auto& [what, needle] : searches) {
         // From the request (the 250 ms quiet period after the last key aside) to the painted page.
-        const std::vector<double> ms = timed(screen, runs, [&] {
-            screen.searchField()->setText(needle);
-            screen.load();
-        }, loaded);
+        const std::vector<double> ms = timed(
+            screen, runs,
+            [&] {
+                screen.searchField()->setText(needle);
+                screen.load();
+            },
+            loaded);
         char extra[64];
         std::snprintf(extra, sizeof extra, "  (%lld found)", static_cast<long long>(screen.matchingCount()));
         report(what, ms, extra);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-
 namespace qv::registers {
 
 namespace {
@@ -140,10 +139,7 @@ QString rowTime(const QJsonObject& row)
 
 QString pageText(qint64 count) { return count <= 0 ? QStringLiteral("0 / 0") : QStringLiteral("1 / %1").arg(count); }
 
-void RegisterList::setRecords(const QJsonArray& records, const QString& business)
-{
-    setRows(api::readRecords<invoices::RegisterRow>(records), business);
-}
+void RegisterList::setRecords(const QJsonArray& records, const QString& business) { setRows(api::readRecords<invoices::RegisterRow>(records), business); }
 
 void RegisterList::setRows(const QList<invoices::RegisterRow>& rows, const QString& business)
 {

@@ -236,8 +236,9 @@ void SalesDashboard::setupColumns()
         return value(record, role);
     };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
-                         column(QStringLiteral("Status"), 134, qOverload<const QJsonObject&>(&registers::rowStatus), &rowAge), column(QStringLiteral("Mode"), 66, &rowMode), numberColumn,
-                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone), column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
+                         column(QStringLiteral("Status"), 134, qOverload<const QJsonObject&>(&registers::rowStatus), &rowAge),
+                         column(QStringLiteral("Mode"), 66, &rowMode), numberColumn, column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
+                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);
@@ -338,10 +339,7 @@ void SalesDashboard::load()
         });
 }
 
-bool SalesDashboard::canFetchMore() const
-{
-    return !m_loading && !m_fetching && !m_moreFailed && m_list.size() < m_matching;
-}
+bool SalesDashboard::canFetchMore() const { return !m_loading && !m_fetching && !m_moreFailed && m_list.size() < m_matching; }
 
 void SalesDashboard::fetchMore()
 {
@@ -396,10 +394,7 @@ void SalesDashboard::showFigures()
 
 QString SalesDashboard::newestNumber() const { return m_newest; }
 
-QString SalesDashboard::shownBill(int shownRow) const
-{
-    return shownRow >= 0 && shownRow < m_list.size() ? m_list.at(shownRow).invoiceNumber : QString();
-}
+QString SalesDashboard::shownBill(int shownRow) const { return shownRow >= 0 && shownRow < m_list.size() ? m_list.at(shownRow).invoiceNumber : QString(); }
 
 QString SalesDashboard::errorText() const { return m_message->errorText(); }
 QString SalesDashboard::successText() const { return m_message->successText(); }

@@ -30,9 +30,9 @@ struct RegisterRow : api::Record<RegisterRow> {
 struct RegisterQuery {
     QString type = QStringLiteral("invoice");
     int page = 1;
-    int pageSize = 50; // at most 100
+    int pageSize = 50;                      // at most 100
     QString status = QStringLiteral("all"); // "all", "pending", "paid", "cancelled", "draft"
-    QString search; // within the number, client name and phone
+    QString search;                         // within the number, client name and phone
 };
 
 // Over every document the tab and search select.
@@ -45,7 +45,7 @@ struct RegisterSums {
 // The first page also carries the counts, the sums and the newest number; a further one only its rows.
 struct RegisterPage {
     QList<RegisterRow> rows;
-    api::Paging paging; // total: the documents the tab and search select
+    api::Paging paging;            // total: the documents the tab and search select
     QHash<QString, qint64> counts; // per tab, the search ignored
     RegisterSums sums;
     QString newestNumber; // the newest document of the type, whatever the tab and search

@@ -81,7 +81,8 @@ struct Figures {
 Figures figures(db::Sql& sql, const QString& kind, const QString& where, const QVariantList& params, const QString& tab)
 {
     const db::Dialect d = sql.dialect();
-    const QString owed = QStringLiteral("CASE WHEN total_paise - settled_paise - credited_paise > 0 THEN total_paise - settled_paise - credited_paise ELSE 0 END");
+    const QString owed =
+        QStringLiteral("CASE WHEN total_paise - settled_paise - credited_paise > 0 THEN total_paise - settled_paise - credited_paise ELSE 0 END");
     const QString statement =
         QStringLiteral("SELECT status, COUNT(*) AS n, %1 AS total, %2 AS settled, %3 AS paid_in_full, %4 AS owed_after_payments, %5 AS owed FROM invoices "
                        "WHERE %6 GROUP BY status")
@@ -174,8 +175,9 @@ void listRegisterPage(Context& ctx, const QString& kind, qint64 nowMs)
         QVariantList params = searchedParams;
         params << pageSize << offset;
         const qsizetype opening = out.size();
-        sql.eachText(QStringLiteral("SELECT i.summary FROM (SELECT id, created_at FROM invoices WHERE %1%2 ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?) p "
-                                    "JOIN invoices i ON i.id = p.id ORDER BY p.created_at DESC, p.id DESC")
+        sql.eachText(QStringLiteral(
+                         "SELECT i.summary FROM (SELECT id, created_at FROM invoices WHERE %1%2 ORDER BY created_at DESC, id DESC LIMIT ? OFFSET ?) p "
+                         "JOIN invoices i ON i.id = p.id ORDER BY p.created_at DESC, p.id DESC")
                          .arg(searched, tabCondition(selected)),
                      params, [&](QByteArrayView stored) {
                          if (stored.isEmpty())
@@ -189,17 +191,20 @@ void listRegisterPage(Context& ctx, const QString& kind, qint64 nowMs)
                      });
     }
     out += "],";
-    QJsonObject rest{{QStringLiteral("pagination"), QJsonObject{{QStringLiteral("page"), page},
-                                                                {QStringLiteral("pageSize"), pageSize},
-                                                                {QStringLiteral("total"), matching},
-                                                                {QStringLiteral("totalPages"), std::max<qint64>(1, (matching + pageSize - 1) / pageSize)}}}};
+    QJsonObject rest{{QStringLiteral("pagination"),
+                      QJsonObject{{QStringLiteral("page"), page},
+                                  {QStringLiteral("pageSize"), pageSize},
+                                  {QStringLiteral("total"), matching},
+                                  {QStringLiteral("totalPages"), std::max<qint64>(1, (matching + pageSize - 1) / pageSize)}}}};
     if (first) {
-        const auto newest = sql.one(QStringLiteral("SELECT invoice_number FROM invoices WHERE %1 ORDER BY created_at DESC, id DESC LIMIT 1").arg(owned), ownedParams);
+        const auto newest =
+            sql.one(QStringLiteral("SELECT invoice_number FROM invoices WHERE %1 ORDER BY created_at DESC, id DESC LIMIT 1").arg(owned), ownedParams);
         const qint64 total = billing::documentKind(kind).saleSign < 0 ? -shown->total.value() : shown->total.value();
         rest.insert(QStringLiteral("counts"), all->counts);
-        rest.insert(QStringLiteral("sums"), QJsonObject{{QStringLiteral("total"), qv::rupeesFromPaise(total)},
-                                                        {QStringLiteral("amountPaid"), qv::rupeesFromPaise(shown->paid.value())},
-                                                        {QStringLiteral("balanceDue"), qv::rupeesFromPaise(shown->due.value())}});
+        rest.insert(QStringLiteral("sums"),
+                    QJsonObject{{QStringLiteral("total"), qv::rupeesFromPaise(total)},
+                                {QStringLiteral("amountPaid"), qv::rupeesFromPaise(shown->paid.value())},
+                                {QStringLiteral("balanceDue"), qv::rupeesFromPaise(shown->due.value())}});
         rest.insert(QStringLiteral("newestNumber"), newest ? newest->value(QStringLiteral("invoice_number")).toString() : QString());
     }
     // The fixed fields after the page, written by QJsonDocument: "{…}" without its opening brace.

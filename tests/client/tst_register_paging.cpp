@@ -37,7 +37,9 @@ void TestRegisterPaging::scrollingFetchesMore()
     for (int i = 1; i < kDocuments; ++i)
         save(document(QStringLiteral("INV-%1").arg(i, 4, 10, QLatin1Char('0')), "Paid", "Ravi Kumar", 5));
     const Reply paid = m_api->post(QStringLiteral("/api/payments"),
-                                   {{"direction", "in"}, {"date", "2026-04-05"}, {"amount", 500},
+                                   {{"direction", "in"},
+                                    {"date", "2026-04-05"},
+                                    {"amount", 500},
                                     {"allocations", QJsonArray{QJsonObject{{"documentNumber", "INV-0000"}, {"amount", 500}}}}},
                                    m_account.token);
     QCOMPARE(paid.status, 201);

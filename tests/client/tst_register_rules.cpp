@@ -150,8 +150,7 @@ void TestRegisterRules::loadedRows()
     QCOMPARE(list.at(0).total, 1180.0);
     QCOMPARE(list.row(list.indexOf("QT-9")).value("customer").toString(), QStringLiteral("Ravi"));
     QCOMPARE(list.indexOf("missing"), -1);
-    const QJsonArray added = list.appendRows(api::readRecords<invoices::RegisterRow>(
-        QJsonArray{record("INV-004", "Draft", 20), record("INV-005", "Paid", 9)}));
+    const QJsonArray added = list.appendRows(api::readRecords<invoices::RegisterRow>(QJsonArray{record("INV-004", "Draft", 20), record("INV-005", "Paid", 9)}));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added[0]["invoiceNumber"].toString(), QStringLiteral("INV-005"));
     QCOMPARE(list.size(), 6);

@@ -16,16 +16,16 @@ namespace {
 
 QJsonObject document(const QString& number, const QString& client, const QString& phone, double rate, const QString& status)
 {
-    return {{QStringLiteral("payload"),
-             QJsonObject{{QStringLiteral("documentType"), QStringLiteral("invoice")},
-                         {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), client}, {QStringLiteral("phone"), phone}}},
-                         {QStringLiteral("invoice"), QJsonObject{{QStringLiteral("number"), number},
-                                                                 {QStringLiteral("issueDate"), QStringLiteral("2026-04-20")},
-                                                                 {QStringLiteral("status"), status}}},
-                         {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 0}}},
-                         {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("productName"), QStringLiteral("Rice")},
-                                                                          {QStringLiteral("quantity"), 1},
-                                                                          {QStringLiteral("rate"), rate}}}}}}};
+    return {
+        {QStringLiteral("payload"),
+         QJsonObject{
+             {QStringLiteral("documentType"), QStringLiteral("invoice")},
+             {QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), client}, {QStringLiteral("phone"), phone}}},
+             {QStringLiteral("invoice"),
+              QJsonObject{{QStringLiteral("number"), number}, {QStringLiteral("issueDate"), QStringLiteral("2026-04-20")}, {QStringLiteral("status"), status}}},
+             {QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 0}}},
+             {QStringLiteral("items"),
+              QJsonArray{QJsonObject{{QStringLiteral("productName"), QStringLiteral("Rice")}, {QStringLiteral("quantity"), 1}, {QStringLiteral("rate"), rate}}}}}}};
 }
 
 QString register_(const QString& query) { return QStringLiteral("/api/invoices?type=invoice&view=summary&") + query; }
@@ -89,11 +89,13 @@ void InvoiceRegisterTest::initTestCase()
     for (int i = 0; i < kBulk; ++i)
         QCOMPARE(save(QStringLiteral("B-%1").arg(i), QStringLiteral("Walk-in %1").arg(i), QString(), 10, "Pending"), 200);
     const Reply paid = m_api->post(QStringLiteral("/api/payments"),
-                                   {{QStringLiteral("direction"), QStringLiteral("in")}, {QStringLiteral("date"), QStringLiteral("2026-05-01")},
-                                    {QStringLiteral("amount"), 400}, {QStringLiteral("mode"), QStringLiteral("UPI")},
+                                   {{QStringLiteral("direction"), QStringLiteral("in")},
+                                    {QStringLiteral("date"), QStringLiteral("2026-05-01")},
+                                    {QStringLiteral("amount"), 400},
+                                    {QStringLiteral("mode"), QStringLiteral("UPI")},
                                     {QStringLiteral("partyName"), QStringLiteral("Gupta Stores")},
-                                    {QStringLiteral("allocations"), QJsonArray{QJsonObject{{QStringLiteral("documentNumber"), QStringLiteral("INV-1")},
-                                                                                           {QStringLiteral("amount"), 400}}}}},
+                                    {QStringLiteral("allocations"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("documentNumber"), QStringLiteral("INV-1")}, {QStringLiteral("amount"), 400}}}}},
                                    token);
     QVERIFY2(paid.status == 200 || paid.status == 201, paid.body.constData());
 }
@@ -130,17 +132,28 @@ void InvoiceRegisterTest::tabsSearchesAndSums_data()
     QTest::addColumn<QStringList>("firstNumbers");
     // Paid: 400 of the part-paid bill and the 500 marked paid; pending: what the part-paid bill, the
     // draft and the bulk still owe. The cancelled bill owes nothing.
-    QTest::newRow("all") << "" << "3050 900 1850 109" << QStringList{};
-    QTest::newRow("pending tab") << "status=pending" << "2050 400 1650 106" << QStringList{};
-    QTest::newRow("paid tab") << "status=paid" << "500 500 0 1" << QStringList{"INV-2"};
-    QTest::newRow("cancelled tab") << "status=cancelled" << "300 0 0 1" << QStringList{"INV-3"};
-    QTest::newRow("draft tab") << "status=Draft" << "200 0 200 1" << QStringList{"INV-4"};
-    QTest::newRow("client name, any case") << "q=gUPTA" << "1300 400 600 2" << QStringList{"INV-3", "INV-1"};
-    QTest::newRow("phone digits") << "q=22222" << "500 500 0 1" << QStringList{"INV-2"};
-    QTest::newRow("number") << "q=b-10" << "60 0 60 6" << QStringList{"B-104", "B-103"};
-    QTest::newRow("search within a tab") << "status=cancelled&q=gupta" << "300 0 0 1" << QStringList{"INV-3"};
-    QTest::newRow("wildcards are plain text") << "q=%25" << "200 0 200 1" << QStringList{"INV-4"};
-    QTest::newRow("underscore matches nothing") << "q=_" << "0 0 0 0" << QStringList{};
+    QTest::newRow("all") << ""
+                         << "3050 900 1850 109" << QStringList{};
+    QTest::newRow("pending tab") << "status=pending"
+                                 << "2050 400 1650 106" << QStringList{};
+    QTest::newRow("paid tab") << "status=paid"
+                              << "500 500 0 1" << QStringList{"INV-2"};
+    QTest::newRow("cancelled tab") << "status=cancelled"
+                                   << "300 0 0 1" << QStringList{"INV-3"};
+    QTest::newRow("draft tab") << "status=Draft"
+                               << "200 0 200 1" << QStringList{"INV-4"};
+    QTest::newRow("client name, any case") << "q=gUPTA"
+                                           << "1300 400 600 2" << QStringList{"INV-3", "INV-1"};
+    QTest::newRow("phone digits") << "q=22222"
+                                  << "500 500 0 1" << QStringList{"INV-2"};
+    QTest::newRow("number") << "q=b-10"
+                            << "60 0 60 6" << QStringList{"B-104", "B-103"};
+    QTest::newRow("search within a tab") << "status=cancelled&q=gupta"
+                                         << "300 0 0 1" << QStringList{"INV-3"};
+    QTest::newRow("wildcards are plain text") << "q=%25"
+                                              << "200 0 200 1" << QStringList{"INV-4"};
+    QTest::newRow("underscore matches nothing") << "q=_"
+                                                << "0 0 0 0" << QStringList{};
 }
 
 // Sums and counts cover every selected document, whatever the page; the tabs count the whole register.
@@ -164,8 +177,8 @@ void InvoiceRegisterTest::otherAccountsAndBounds_data()
 {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("status");
-    for (const char* bad : {"page=0", "page=-1", "page=abc", "page=1.5", "page=99999999999999999999", "page=1000001", "pageSize=0",
-                            "pageSize=101", "pageSize=1000000000", "pageSize=%20", "status=overdue", "status=paid'%20OR%20'1'='1"})
+    for (const char* bad : {"page=0", "page=-1", "page=abc", "page=1.5", "page=99999999999999999999", "page=1000001", "pageSize=0", "pageSize=101",
+                            "pageSize=1000000000", "pageSize=%20", "status=overdue", "status=paid'%20OR%20'1'='1"})
         QTest::newRow(bad) << QString::fromLatin1(bad) << 400;
     QTest::newRow("search too long") << QStringLiteral("q=") + QString(201, QLatin1Char('x')) << 400;
     QTest::newRow("largest page size") << "pageSize=100" << 200;
