@@ -3,8 +3,9 @@
 // request to the first page painted, one more page as the table scrolls to its end, a tab, and
 // searches finding one document, all of them or none; then from "View" to the painted preview of a
 // saved one-page document of 20 lines. SQLite (default) or PostgreSQL (--database URL, an empty
-// database). --logo-kb and --signature-kb give the saved documents a logo and a signature.
-//   bench_register [--documents 500000] [--runs 10] [--logo-kb 0] [--signature-kb 0] [--database URL]
+// database). --logo-kb and --signature-kb give the saved documents a logo and a signature; --data-dir
+// keeps the SQLite store (an empty folder) for a look afterwards.
+//   bench_register [--documents 500000] [--runs 10] [--logo-kb 0] [--signature-kb 0] [--database URL] [--data-dir DIR]
 #include "BenchSupport.h"
 #include "Service.h"
 #include "api/invoices_store.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qv::applyInterfaceResources(app);
     int documents = 500000, runs = 10, logoKb = 0, signatureKb = 0;
-    QString database;
+    QString database, dataDir;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -168,14 +169,16 @@ int main(int argc, char** argv)
             signatureKb = next().toInt();
         else if (args[i] == QLatin1String("--database"))
             database = next();
+        else if (args[i] == QLatin1String("--data-dir"))
+            dataDir = next();
         else {
-            std::fprintf(stderr, "usage: bench_register [--documents N] [--runs N] [--logo-kb N] [--signature-kb N] [--database URL]\n");
+            std::fprintf(stderr, "usage: bench_register [--documents N] [--runs N] [--logo-kb N] [--signature-kb N] [--database URL] [--data-dir DIR]\n");
             return 2;
         }
     }
 
     QTemporaryDir dir;
-    qv::server::Service service(qv::bench::serviceConfig(dir.path(), database));
+    qv::server::Service service(qv::bench::serviceConfig(dataDir.isEmpty() ? dir.path() : dataDir, database));
     db::Database* store = nullptr;
     service.addRoutes([&store](qv::server::http::Router&, db::Database& d) { store = &d; });
     if (!qv::bench::start(service))
