@@ -54,17 +54,19 @@ void TestSalesRegister::rowsTabsAndSearch()
     QCOMPARE(screen->table()->model()->headerData(SalesDashboard::Number, Qt::Horizontal).toString(), QStringLiteral("Bill #"));
 
     screen->tabs().at(1)->click(); // Pending: the "Sent" one
-    QCOMPARE(screen->shownRows().size(), 1);
+    QTRY_COMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->list().size(), 1);
     QCOMPARE(screen->shownBill(0), QStringLiteral("INV-002"));
-    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
     QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹236.00"));
     screen->tabs().at(0)->click();
+    QTRY_VERIFY(!screen->isLoading());
     QTest::keyClicks(screen->searchField(), "KIRAN");
-    QCOMPARE(screen->table()->model()->rowCount(), 1);
+    QTRY_COMPARE(screen->table()->model()->rowCount(), 1);
     QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total ₹118.00"));
     QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 3")); // the count ignores the search
     screen->searchField()->setText("nobody");
-    QCOMPARE(screen->table()->placeholderText(), QStringLiteral("No invoices found yet."));
+    QTRY_COMPARE(screen->table()->placeholderText(), QStringLiteral("No invoices found yet."));
 }
 
 void TestSalesRegister::emptyListAndTypeSwitch()
@@ -184,7 +186,8 @@ void TestSalesRegister::cancelAfterConfirmation()
     after.insert("invoice", invoice);
     QCOMPARE(after, before);
     screen->tabs().at(3)->click();
-    QCOMPARE(screen->shownRows().size(), 1);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->list().size(), 1);
 }
 
 void TestSalesRegister::previewAndDownload()
