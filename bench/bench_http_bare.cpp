@@ -6,7 +6,7 @@
 // spread), and the targets: at least 0.5× the bare server, p99 at most 10 ms. SQLite by default,
 // PostgreSQL with --database URL (an existing database; a fresh account is made in it).
 //   bench_http_bare [--documents 500] [--seconds 5] [--repeats 3] [--connections 8,32] [--threads 4]
-//                   [--database postgresql://…]
+//                   [--only me|summary] [--database postgresql://…]
 #include "BenchSupport.h"
 #include "Service.h"
 
@@ -35,6 +35,7 @@ struct Options {
     std::vector<int> connections{8, 32};
     int threads = 4;
     QString database;
+    QString only; // "me" or "summary": that endpoint alone
 };
 
 bool parse(const QStringList& args, Options& o)
@@ -54,6 +55,8 @@ bool parse(const QStringList& args, Options& o)
             o.threads = std::max(1, v.toInt());
         else if (a == QLatin1String("--database"))
             o.database = v;
+        else if (a == QLatin1String("--only") && (v == QLatin1String("me") || v == QLatin1String("summary")))
+            o.only = v;
         else if (a == QLatin1String("--connections")) {
             o.connections.clear();
             for (const QString& n : v.split(QLatin1Char(',')))
@@ -208,7 +211,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Options o;
     if (!parse(app.arguments(), o)) {
-        std::fprintf(stderr, "usage: bench_http_bare [--documents 500] [--seconds 5] [--repeats 3] [--connections 8,32] [--threads 4] [--database URL]\n");
+        std::fprintf(stderr, "usage: bench_http_bare [--documents 500] [--seconds 5] [--repeats 3] [--connections 8,32] [--threads 4] [--only me|summary] [--database URL]\n");
         return 2;
     }
     if (std::system("wrk --version > /dev/null 2>&1") > 256) {
@@ -260,6 +263,8 @@ int main(int argc, char** argv)
                 "ratio median [range]", "p99 bare ms", "p99 service ms", "CPU us/r");
     bool met = true;
     for (const Endpoint& e : endpoints) {
+        if (!o.only.isEmpty() && (o.only == QLatin1String("me")) != (&e == &endpoints[0]))
+            continue;
         for (int c : o.connections) {
             // Warm-up: the service's worker threads open their database connections.
             runWrk(service.port(), e.path, token, c, o.threads, 1);

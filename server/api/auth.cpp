@@ -264,11 +264,8 @@ void logout(Context& ctx)
 
 void me(Context& ctx)
 {
-    db::Sql sql(ctx.db());
-    const auto user = auth::findUserById(sql, ctx.accountId());
-    if (!user)
-        throw HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
-    ctx.reply(200, QJsonObject{{QStringLiteral("user"), auth::userJson(*user, ctx.config().everyMenuByDefault)}});
+    // Read with the session by the router.
+    ctx.reply(200, QJsonObject{{QStringLiteral("user"), auth::userJson(ctx.principal().account, ctx.config().everyMenuByDefault)}});
 }
 
 // Rate limits for requests that send e-mail; every request counts.

@@ -123,21 +123,25 @@ http::Principal authenticate(db::Database& database, const QString& token, bool 
         throw http::HttpError(401, QStringLiteral("Please sign in to continue."));
     db::Sql sql(database);
     const QString hash = tokenHash(token);
-    const auto row = sql.one(QStringLiteral("SELECT s.expires_at, u.id, u.role, u.is_active, u.menu_permissions FROM sessions s "
-                                            "JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?"),
-                             {hash});
+    // The whole account record comes with the session (one round trip), so that a handler showing
+    // it needs no second read. The password hash stays out of it.
+    static const QString lookup = QStringLiteral("SELECT s.expires_at, %1 FROM sessions s JOIN users u ON u.id = s.user_id WHERE s.token_hash = ?")
+                                      .arg(userColumns().remove(QStringLiteral(", u.password_hash")));
+    auto row = sql.one(lookup, {hash});
     const qint64 now = db::nowMs();
     if (!row) {
         if (sql.one(QStringLiteral("SELECT 1 AS n FROM ended_sessions WHERE token_hash = ? AND expires_at > ?"), {hash, now}))
             throw http::HttpError(401, kDeactivatedMessage);
         throw http::HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
     }
-    if (row->value(QStringLiteral("expires_at")).toLongLong() <= now)
+    if (row->take(QStringLiteral("expires_at")).toLongLong() <= now)
         throw http::HttpError(401, QStringLiteral("Your session has expired. Please sign in again."));
     if (!row->value(QStringLiteral("is_active")).toBool())
         throw http::HttpError(401, kDeactivatedMessage);
-    return http::Principal{row->value(QStringLiteral("id")).toLongLong(), row->value(QStringLiteral("role")).toString(),
-                           heldMenus(*row, everyMenuByDefault)};
+    http::Principal principal{row->value(QStringLiteral("id")).toLongLong(), row->value(QStringLiteral("role")).toString(),
+                              heldMenus(*row, everyMenuByDefault), {}};
+    principal.account = std::move(*row);
+    return principal;
 }
 
 void requireMenuAccess(const http::Principal& principal, const std::string& method, const QString& path)

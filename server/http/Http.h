@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,7 @@ struct Principal {
     qint64 userId = 0;
     QString role;
     QStringList menus; // the menu keys the account holds
+    QVariantMap account; // the users row read with the session (auth::userColumns() but the password hash)
     bool isAdmin() const { return role == QLatin1String("admin"); }
 };
 
