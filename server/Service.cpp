@@ -68,8 +68,26 @@ void announceMenus(const http::Principal& principal, httplib::Response& res)
 {
     if (principal.isAdmin())
         return;
-    const QByteArray list = QJsonDocument(QJsonArray::fromStringList(principal.menus)).toJson(QJsonDocument::Compact);
-    res.set_header("X-Menu-Permissions", list.toStdString());
+    // Keys of printable ASCII without quotes or backslashes (every known key) are written as they
+    // are; anything else goes through the JSON writer.
+    const bool plain = std::all_of(principal.menus.begin(), principal.menus.end(), [](const QString& key) {
+        return std::all_of(key.begin(), key.end(), [](QChar c) {
+            return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') && c != QLatin1Char('\\');
+        });
+    });
+    std::string list;
+    if (plain) {
+        list = "[";
+        for (const QString& key : principal.menus) {
+            if (list.size() > 1)
+                list += ',';
+            list += '"' + key.toStdString() + '"';
+        }
+        list += ']';
+    } else {
+        list = QJsonDocument(QJsonArray::fromStringList(principal.menus)).toJson(QJsonDocument::Compact).toStdString();
+    }
+    res.set_header("X-Menu-Permissions", list);
 }
 
 } // namespace

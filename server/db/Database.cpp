@@ -26,8 +26,15 @@ namespace {
 std::atomic<quint64> g_databaseSerial{0};
 std::atomic<quint64> g_threadSerial{0};
 
+// A statement kept prepared, with the names of its result columns once a run has given them (they
+// stay the same for the statement's life: the schema does not change while the service runs, and
+// PostgreSQL refuses a kept statement whose result columns would change).
+struct Kept {
+    QSqlQuery query;
+    QStringList columns;
+};
 // Prepared statements of one connection by their text, reused while the connection stays open.
-using StatementCache = std::unordered_map<QString, QSqlQuery>;
+using StatementCache = std::unordered_map<QString, Kept>;
 
 // The connections this thread opened, closed when the thread ends.
 struct ThreadConnections {
@@ -213,7 +220,7 @@ Sql::Sql(Database& db)
 {
 }
 
-QSqlQuery Sql::checkOut(const QString& statement, const QVariantList& params)
+QSqlQuery Sql::checkOut(const QString& statement, const QVariantList& params, QStringList* columns)
 {
     if (params.isEmpty())
         return exec(statement, params);
@@ -222,7 +229,9 @@ QSqlQuery Sql::checkOut(const QString& statement, const QVariantList& params)
         // Taken out while in use, so the same statement run again before this one is consumed
         // prepares a copy of its own.
         if (auto it = cache.find(statement); it != cache.end()) {
-            QSqlQuery cached = std::move(it->second);
+            QSqlQuery cached = std::move(it->second.query);
+            if (columns)
+                *columns = std::move(it->second.columns);
             cache.erase(it);
             return cached;
         }
@@ -240,14 +249,14 @@ QSqlQuery Sql::checkOut(const QString& statement, const QVariantList& params)
     return q;
 }
 
-void Sql::checkIn(const QString& statement, QSqlQuery&& q)
+void Sql::checkIn(const QString& statement, QSqlQuery&& q, QStringList columns)
 {
     q.finish();
     // Only on this thread's own open connection (it may have been released meanwhile).
     auto& conns = threadConnections();
     if (!conns.names.contains(m_db.serial()))
         return;
-    conns.statements[m_db.serial()].try_emplace(statement, std::move(q));
+    conns.statements[m_db.serial()].try_emplace(statement, Kept{std::move(q), std::move(columns)});
 }
 
 QSqlQuery Sql::exec(const QString& statement, const QVariantList& params)
@@ -280,24 +289,37 @@ void finishWrite(const QString& statement, QSqlQuery& q)
     }
 }
 
-Row rowOf(const QSqlQuery& q)
+// The result's column names, taken from the driver when not known yet (building the record is
+// the dearest part of reading a short row).
+const QStringList& columnNames(const QSqlQuery& q, QStringList& columns)
+{
+    if (columns.isEmpty()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            columns << rec.fieldName(i);
+    }
+    return columns;
+}
+
+Row rowOf(const QSqlQuery& q, QStringList& columns)
 {
     Row row;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        row.insert(rec.fieldName(i), q.value(i));
+    const QStringList& names = columnNames(q, columns);
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i], q.value(i));
     return row;
 }
 } // namespace
 
 std::optional<Row> Sql::one(const QString& statement, const QVariantList& params)
 {
-    QSqlQuery q = checkOut(statement, params);
+    QStringList columns;
+    QSqlQuery q = checkOut(statement, params, &columns);
     std::optional<Row> row;
     if (q.next())
-        row = rowOf(q);
+        row = rowOf(q, columns);
     finishWrite(statement, q);
-    checkIn(statement, std::move(q));
+    checkIn(statement, std::move(q), std::move(columns));
     return row;
 }
 
@@ -368,21 +390,12 @@ void Sql::eachText(const QString& statement, const QVariantList& params, const s
 
 std::vector<Row> Sql::all(const QString& statement, const QVariantList& params)
 {
-    QSqlQuery q = checkOut(statement, params);
+    QStringList columns;
+    QSqlQuery q = checkOut(statement, params, &columns);
     std::vector<Row> rows;
-    QStringList names; // taken once: record() builds the field list anew on every call
-    while (q.next()) {
-        if (names.isEmpty()) {
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                names << rec.fieldName(i);
-        }
-        Row row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names[i], q.value(i));
-        rows.push_back(std::move(row));
-    }
-    checkIn(statement, std::move(q));
+    while (q.next())
+        rows.push_back(rowOf(q, columns));
+    checkIn(statement, std::move(q), std::move(columns));
     return rows;
 }
 
@@ -484,7 +497,47 @@ QVariant isoTime(const QVariant& ms)
 {
     if (ms.isNull() || !ms.isValid())
         return {};
-    return QDateTime::fromMSecsSinceEpoch(ms.toLongLong(), Qt::UTC).toString(Qt::ISODateWithMs);
+    const qint64 t = ms.toLongLong();
+    // Years 1970–9999 are written here (QDateTime's formatting is slow for how often records carry
+    // instants); others as QDateTime writes them.
+    constexpr qint64 kYear10000 = 253402300800000;
+    if (t < 0 || t >= kYear10000)
+        return QDateTime::fromMSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODateWithMs);
+    const qint64 dayMs = 86400000;
+    const qint64 days = t / dayMs;
+    qint64 rest = t % dayMs;
+    // The civil date of a day count (H. Hinnant's days_from_civil, inverted).
+    const qint64 z = days + 719468;
+    const qint64 era = z / 146097;
+    const qint64 doe = z - era * 146097;
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const qint64 mp = (5 * doy + 2) / 153;
+    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    const int milli = static_cast<int>(rest % 1000);
+    rest /= 1000;
+    char text[25];
+    auto put = [&text](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, year, 4);
+    text[4] = '-';
+    put(5, month, 2);
+    text[7] = '-';
+    put(8, day, 2);
+    text[10] = 'T';
+    put(11, static_cast<int>(rest / 3600), 2);
+    text[13] = ':';
+    put(14, static_cast<int>(rest / 60 % 60), 2);
+    text[16] = ':';
+    put(17, static_cast<int>(rest % 60), 2);
+    text[19] = '.';
+    put(20, milli, 3);
+    text[23] = 'Z';
+    return QString::fromLatin1(text, 24);
 }
 
 } // namespace qv::server::db

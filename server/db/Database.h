@@ -85,8 +85,9 @@ public:
     int change(const QString& statement, const QVariantList& params = {});
 
 private:
-    QSqlQuery checkOut(const QString& statement, const QVariantList& params);
-    void checkIn(const QString& statement, QSqlQuery&& q);
+    // `columns` receives the result's column names when the kept statement knows them already.
+    QSqlQuery checkOut(const QString& statement, const QVariantList& params, QStringList* columns = nullptr);
+    void checkIn(const QString& statement, QSqlQuery&& q, QStringList columns = {});
 
     Database& m_db;
     QSqlDatabase m_conn;

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 #include "db/Migrations.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,6 +120,24 @@ private Q_SLOTS:
         }
         QCOMPARE(setting(), flushed);
         QCOMPARE(sql.one(QStringLiteral("SELECT MAX(v) AS m FROM t"))->value(QStringLiteral("m")).toInt(), 1);
+    }
+
+    // Instants are written as QDateTime writes them, at the ends of the range and across leap days.
+    void isoTimeMatchesQDateTime()
+    {
+        QCOMPARE(db::isoTime(QVariant(1776680130123LL)).toString(), QStringLiteral("2026-04-20T10:15:30.123Z"));
+        QVERIFY(db::isoTime(QVariant()).isNull());
+        QList<qint64> instants{0, 1, 999, 86399999, 86400000, 951782400000 /* 2000-02-29 */, 4107542399999 /* 2100-02-28 end */,
+                               4107542400000, 253402300799999 /* 9999-12-31 end */, 253402300800000, -1, -86400001};
+        quint64 x = 88172645463325252ULL; // a fixed xorshift sequence over 1970–9999
+        for (int i = 0; i < 2000; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            instants << static_cast<qint64>(x % 253402300800000ULL);
+        }
+        for (const qint64 ms : instants)
+            QCOMPARE(db::isoTime(ms).toString(), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
     }
 
     // Numbered scripts run first, stamped ones by their stamp; anything else is refused.
