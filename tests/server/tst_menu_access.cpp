@@ -1,7 +1,8 @@
 // Menu permissions held by the service on both databases: what a user granted some menus may read
 // and write, administrators and owners without a saved list, the desktop's own service where the
 // one business holds every menu, the keys named on every answer, sessions ended by an
-// administrator, and every route of the service belonging to a menu.
+// administrator, changes seen at once by a second service process, and every route of the service
+// belonging to a menu.
 #include "api/Registry.h"
 #include "db/Database.h"
 #include "db/Migrations.h"
@@ -65,6 +66,7 @@ private slots:
     void vendorsKey();
     void everyMenuOnTheDesktop();
     void endedByAdministrator();
+    void changesHoldOnAnotherProcess();
     void everyRouteBelongsToAMenu();
     void savedListsKeepPurchases();
 
@@ -236,6 +238,45 @@ void MenuAccessTest::endedByAdministrator()
     QCOMPARE(m_api->patch(QStringLiteral("/api/admin/users/%1/status").arg(paused.id), {{QStringLiteral("isActive"), true}}, m_admin.token).status, 200);
     QCOMPARE(m_api->get(QStringLiteral("/api/items"), paused.token).status, 401);
     QCOMPARE(m_api->post(QStringLiteral("/api/auth/login"), {{QStringLiteral("identifier"), paused.email}, {QStringLiteral("password"), paused.password}}).status, 200);
+}
+
+// Several service processes on one database (behind one proxy): a change made through one holds on
+// the other at its very next request, for sessions it has already answered.
+void MenuAccessTest::changesHoldOnAnotherProcess()
+{
+    ServiceProcess other;
+    QStringList database = m_svc.backend() == QLatin1String("postgres")
+        ? QStringList{QStringLiteral("--database"), m_svc.databaseUrl()}
+        : QStringList{QStringLiteral("--data-dir"), m_svc.dataDir()};
+    QString error;
+    QVERIFY2(other.start(database << QStringLiteral("--quiet"), &error), qPrintable(error));
+    ApiClient there(other.baseUrl());
+    QV_ACCOUNT(shop, *m_api, "menu-elsewhere");
+    QV_ACCOUNT(leaving, *m_api, "menu-elsewhere-leaving");
+    const auto menusThere = [&] {
+        return texts(there.get(QStringLiteral("/api/auth/me"), shop.token).object()[QStringLiteral("user")][QStringLiteral("menuPermissions")]);
+    };
+    QCOMPARE(there.get(QStringLiteral("/api/items"), shop.token).status, 200);
+    QCOMPARE(there.get(QStringLiteral("/api/auth/me"), leaving.token).status, 200);
+
+    const auto grant = [&](const QJsonArray& keys) {
+        return m_api->patch(QStringLiteral("/api/admin/users/%1/menu-permissions").arg(shop.id), {{QStringLiteral("menuPermissions"), keys}},
+                            m_admin.token).status;
+    };
+    QCOMPARE(grant({"reports"}), 200);
+    QCOMPARE(there.get(QStringLiteral("/api/items"), shop.token).status, 403);
+    QCOMPARE(menusThere(), QStringList{"reports"});
+    QCOMPARE(grant({"sales"}), 200);
+    QCOMPARE(there.get(QStringLiteral("/api/items"), shop.token).status, 200);
+    QCOMPARE(menusThere(), QStringList{"sales"});
+
+    QCOMPARE(m_api->post(QStringLiteral("/api/auth/logout"), {}, leaving.token).status, 200);
+    QCOMPARE(there.get(QStringLiteral("/api/auth/me"), leaving.token).status, 401);
+
+    QCOMPARE(m_api->patch(QStringLiteral("/api/admin/users/%1/status").arg(shop.id), {{QStringLiteral("isActive"), false}}, m_admin.token).status, 200);
+    const Reply paused = there.get(QStringLiteral("/api/auth/me"), shop.token);
+    QCOMPARE(paused.status, 401);
+    QCOMPARE(paused.message(), QStringLiteral("This account was deactivated by the administrator."));
 }
 
 // A route that no screen's resources name would be refused to every ordinary user: each route of
