@@ -123,19 +123,26 @@ bool isKey(const QString& key)
 
 QStringList allKeys()
 {
-    QStringList out;
-    for (const MenuKey& k : keys())
-        out << k.key;
-    return out;
+    // Built once: the service asks for a list on every request.
+    static const QStringList list = [] {
+        QStringList out;
+        for (const MenuKey& k : keys())
+            out << k.key;
+        return out;
+    }();
+    return list;
 }
 
 QStringList defaultKeys()
 {
-    QStringList out;
-    for (const MenuKey& k : keys())
-        if (k.byDefault)
-            out << k.key;
-    return out;
+    static const QStringList list = [] {
+        QStringList out;
+        for (const MenuKey& k : keys())
+            if (k.byDefault)
+                out << k.key;
+        return out;
+    }();
+    return list;
 }
 
 const QList<Screen>& screens()
