@@ -1,16 +1,20 @@
 // The service beside a bare cpp-httplib server that answers the same bytes, both under wrk (Debian's
 // package): GET /api/auth/me and the register's summary list of --documents documents
 // (GET /api/invoices?view=summary) and the page of 100 the register asks for (with its tab counts and
-// sums), at each --connections count, --repeats times, the two servers
-// taking turns. Prints req/s and p99 of each, CPU per request, the ratio service/bare (median and
-// spread), and the targets: at least 0.5× the bare server, p99 at most 10 ms. SQLite by default,
-// PostgreSQL with --database URL (an existing database; a fresh account is made in it).
+// sums), at each --connections count, --repeats times, the two servers taking turns. Prints req/s
+// and p99 of each, CPU per request (with the PostgreSQL backends' when the cluster runs on this
+// machine), the ratio service/bare (median and spread), and the targets: at least 0.5× the bare
+// server, p99 at most 10 ms. SQLite by default, PostgreSQL with --database URL (an existing
+// database; a fresh account is made in it); --only me times /api/auth/me alone, --only summary the
+// document lists alone.
 //   bench_http_bare [--documents 500] [--seconds 5] [--repeats 3] [--connections 8,32] [--threads 4]
 //                   [--only me|summary] [--database postgresql://…]
 #include "BenchSupport.h"
 #include "Service.h"
+#include "db/Database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +22,7 @@
 
 #include <httplib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,7 +40,7 @@ struct Options {
     std::vector<int> connections{8, 32};
     int threads = 4;
     QString database;
-    QString only; // "me" or "summary": that endpoint alone
+    QString only; // "me": /api/auth/me alone; "summary": the document lists alone
 };
 
 bool parse(const QStringList& args, Options& o)
@@ -135,6 +140,7 @@ struct Run {
     double rps = 0;
     double p99Ms = 0;
     double cpuUs = 0; // this process's CPU per request (the server under load; the other is idle)
+    double dbCpuUs = 0; // the database backends' CPU per request (PostgreSQL on this machine)
     long long bad = 0; // socket errors and answers other than 2xx
     std::string why; // wrk's lines about them
 };
@@ -157,11 +163,30 @@ double millis(const char* text)
     return v;
 }
 
-Run runWrk(int port, const std::string& path, const std::string& token, int connections, int threads, int seconds)
+// CPU seconds of the given processes so far (those still running).
+double processCpuSeconds(const std::vector<int>& pids)
+{
+    double total = 0;
+    for (int pid : pids) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // Fields after the command name, which may hold spaces: utime and stime are the 12th and 13th.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            total += static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+    return total;
+}
+
+Run runWrk(int port, const std::string& path, const std::string& token, int connections, int threads, int seconds,
+           const std::vector<int>& dbBackends = {})
 {
     const std::string cmd = "wrk --latency -t" + std::to_string(std::min(threads, connections)) + " -c" + std::to_string(connections) + " -d"
         + std::to_string(seconds) + "s -H 'Authorization: Bearer " + token + "' 'http://127.0.0.1:" + std::to_string(port) + path + "' 2>&1";
     const double cpu0 = cpuSeconds();
+    const double db0 = processCpuSeconds(dbBackends);
     FILE* p = popen(cmd.c_str(), "r");
     Run r;
     if (!p)
@@ -185,8 +210,10 @@ Run runWrk(int port, const std::string& path, const std::string& token, int conn
         }
     }
     pclose(p);
-    if (requests > 0)
+    if (requests > 0) {
         r.cpuUs = (cpuSeconds() - cpu0) * 1e6 / static_cast<double>(requests);
+        r.dbCpuUs = (processCpuSeconds(dbBackends) - db0) * 1e6 / static_cast<double>(requests);
+    }
     return r;
 }
 
@@ -259,6 +286,23 @@ int main(int argc, char** argv)
     std::printf("backend %s, %d documents (summary list %.1f KB), wrk %d s per run, %d repeats, servers taking turns\n",
                 o.database.isEmpty() ? "SQLite" : "PostgreSQL", o.documents, static_cast<double>(endpoints[1].body.size()) / 1024, o.seconds,
                 o.repeats);
+    // PostgreSQL's backends serving the service, when the cluster runs on this machine: their CPU
+    // is part of each request's cost.
+    std::unique_ptr<qv::server::db::Database> watch;
+    if (!o.database.isEmpty()) {
+        QString error;
+        watch = qv::server::db::Database::open({{}, o.database}, &error);
+    }
+    const auto backends = [&] {
+        std::vector<int> pids;
+        if (watch) {
+            qv::server::db::Sql sql(*watch);
+            for (const auto& row : sql.all(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()")))
+                if (QFile::exists(QStringLiteral("/proc/%1/stat").arg(row.value(QStringLiteral("pid")).toInt())))
+                    pids.push_back(row.value(QStringLiteral("pid")).toInt());
+        }
+        return pids;
+    };
     std::printf("%-18s %5s %26s %26s %22s %14s %14s %9s\n", "endpoint", "conns", "bare req/s median [range]", "service req/s median [range]",
                 "ratio median [range]", "p99 bare ms", "p99 service ms", "CPU us/r");
     bool met = true;
@@ -269,16 +313,17 @@ int main(int argc, char** argv)
             // Warm-up: the service's worker threads open their database connections.
             runWrk(service.port(), e.path, token, c, o.threads, 1);
             runWrk(bare.port(), e.path, token, c, o.threads, 1);
-            std::vector<double> bareRps, svcRps, ratio, bareP99, svcP99, bareCpu, svcCpu;
+            const std::vector<int> db = backends();
+            std::vector<double> bareRps, svcRps, ratio, bareP99, svcP99, bareCpu, svcCpu, dbCpu;
             long long bad = 0;
             std::string why;
             for (int r = 0; r < o.repeats; ++r) {
                 Run b, s;
                 if (r % 2 == 0) {
                     b = runWrk(bare.port(), e.path, token, c, o.threads, o.seconds);
-                    s = runWrk(service.port(), e.path, token, c, o.threads, o.seconds);
+                    s = runWrk(service.port(), e.path, token, c, o.threads, o.seconds, db);
                 } else {
-                    s = runWrk(service.port(), e.path, token, c, o.threads, o.seconds);
+                    s = runWrk(service.port(), e.path, token, c, o.threads, o.seconds, db);
                     b = runWrk(bare.port(), e.path, token, c, o.threads, o.seconds);
                 }
                 bareRps.push_back(b.rps);
@@ -288,6 +333,7 @@ int main(int argc, char** argv)
                 svcP99.push_back(s.p99Ms);
                 bareCpu.push_back(b.cpuUs);
                 svcCpu.push_back(s.cpuUs);
+                dbCpu.push_back(s.dbCpuUs);
                 bad += b.bad + s.bad;
                 why += (b.why.empty() ? "" : "  bare: " + b.why) + (s.why.empty() ? "" : "  service: " + s.why);
             }
@@ -295,7 +341,10 @@ int main(int argc, char** argv)
             const double p99 = median(svcP99);
             met = met && m >= 0.5 && p99 <= 10 && bad == 0;
             char cpu[32];
-            std::snprintf(cpu, sizeof cpu, "%.0f/%.0f", median(bareCpu), median(svcCpu));
+            if (db.empty())
+                std::snprintf(cpu, sizeof cpu, "%.0f/%.0f", median(bareCpu), median(svcCpu));
+            else
+                std::snprintf(cpu, sizeof cpu, "%.0f/%.0f+%.0f", median(bareCpu), median(svcCpu), median(dbCpu));
             std::printf("%-18s %5d %9.0f %-16s %9.0f %-16s %6.2f× %-14s %5.2f %-8s %5.2f %-8s %9s%s\n", e.name, c, median(bareRps),
                         spread(bareRps, "[%.0f–%.0f]").c_str(), median(svcRps), spread(svcRps, "[%.0f–%.0f]").c_str(), m,
                         spread(ratio, "[%.2f–%.2f]").c_str(), median(bareP99), spread(bareP99, "[%.1f–%.1f]").c_str(), p99,
@@ -304,7 +353,7 @@ int main(int argc, char** argv)
                 std::printf("%s", why.c_str());
         }
     }
-    std::printf("CPU us/r: this process's CPU per request, bare/service. Targets: service >= 0.5x the bare server and p99 <= 10 ms "
+    std::printf("CPU us/r: this process's CPU per request, bare/service (+ the PostgreSQL backends' when they run here). Targets: service >= 0.5x the bare server and p99 <= 10 ms "
                 "at every row, no failed request: %s\n",
                 met ? "met" : "NOT met");
     service.stop();
