@@ -62,6 +62,7 @@ public:
     ReportPanel* invoicesPanel() const { return m_invoices; }
     ReportPanel* expensesPanel() const { return m_expenses; }
     ReportPanel* ledgerPanel() const { return m_ledgerPanel; }
+    QPushButton* moreInvoicesButton() const { return m_moreInvoices; }
 
 public Q_SLOTS:
     void setKind(Kind kind);
@@ -86,6 +87,10 @@ private:
     void chooseCustomer(int index);
     void runFinancial();
     void runLedger();
+    // Appends the next page of the period's invoices to the report held; `done(ok)` after.
+    void loadMoreInvoices(std::function<void(bool ok)> done = {});
+    // Pages until the report holds every invoice (the PDF lists them all).
+    void loadAllInvoices(std::function<void(bool ok)> done);
     bool datesMissing();
     void setLoading(bool loading);
     void settleDownload();
@@ -135,6 +140,7 @@ private:
     DuesCards* m_dues = nullptr;
     QList<MetricCard*> m_ledgerCards;
     ReportPanel* m_invoices = nullptr;
+    QPushButton* m_moreInvoices = nullptr;
     ReportPanel* m_expenses = nullptr;
     ReportPanel* m_ledgerPanel = nullptr;
 };

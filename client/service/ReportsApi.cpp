@@ -4,9 +4,12 @@
 
 namespace qv::reports {
 
-QFuture<QJsonObject> financialReport(const QString& startDate, const QString& endDate)
+QFuture<QJsonObject> financialReport(const QString& startDate, const QString& endDate, qint64 offset)
 {
-    const QString q = formQuery({{QStringLiteral("startDate"), startDate}, {QStringLiteral("endDate"), endDate}});
+    QList<QPair<QString, QString>> fields{{QStringLiteral("startDate"), startDate}, {QStringLiteral("endDate"), endDate}};
+    if (offset > 0)
+        fields.append({QStringLiteral("offset"), QString::number(offset)});
+    const QString q = formQuery(fields);
     return api::call(QStringLiteral("/api/reports/financial?") + q);
 }
 

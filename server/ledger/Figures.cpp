@@ -134,7 +134,7 @@ qint64 Figures::groupCost(const LineGroup& g)
     return addPaise(g.knownCostPaise, price == m_pricesOfAll.end() ? 0 : paiseOf(g.quantityWithoutCost, price->second));
 }
 
-SalesTotals Figures::sales(const Period& p)
+SalesTotals Figures::billTotals(const Period& p)
 {
     SalesTotals out;
     const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("taxable_paise, tax_paise"), kSales);
@@ -145,6 +145,12 @@ SalesTotals Figures::sales(const Period& p)
     out.bills = totals.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
     out.gstPaise = sumPaise(totals.value(QStringLiteral("gst")));
+    return out;
+}
+
+SalesTotals Figures::sales(const Period& p)
+{
+    SalesTotals out = billTotals(p);
     for (const LineGroup& g : lineGroups(p)) {
         out.itemsSold += g.quantity;
         out.costPaise = addPaise(out.costPaise, groupCost(g));
@@ -291,35 +297,50 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
     return out;
 }
 
-std::vector<QByteArray> Figures::saleRecords(const Period& p)
+// The period's keys are read and ordered first; only the page's summaries are read.
+Figures::RecordPage Figures::saleRecords(const Period& p, qint64 offset, qint64 limit)
 {
-    struct Record {
+    struct Key {
         QDate day;
         qint64 createdAt;
         qint64 id;
-        QByteArray text;
     };
-    // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
-    const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
-    std::vector<Record> records;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at, ") + column, kSales);
+    std::vector<Key> keys;
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at"), kSales);
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
         const QString issue = row.value(QStringLiteral("issue_date")).toString();
         const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
-        const QVariant v = row.value(QStringLiteral("summary"));
-        QByteArray text = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-        if (text.isEmpty())
-            continue; // every save writes one
-        records.push_back({issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
-                           row.value(QStringLiteral("id")).toLongLong(), std::move(text)});
+        keys.push_back({issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created, row.value(QStringLiteral("id")).toLongLong()});
     }
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
-    });
-    std::vector<QByteArray> out;
-    out.reserve(records.size());
-    for (Record& r : records)
-        out.push_back(std::move(r.text));
+    RecordPage out;
+    out.total = qint64(keys.size());
+    if (offset >= out.total || limit <= 0)
+        return out;
+    const auto first = keys.begin() + offset;
+    const auto last = keys.begin() + std::min(out.total, offset + limit);
+    const auto earlier = [](const Key& a, const Key& b) { return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id); };
+    std::nth_element(keys.begin(), first, keys.end(), earlier);
+    std::partial_sort(first, last, keys.end(), earlier);
+
+    std::unordered_map<qint64, size_t> position;
+    QStringList marks;
+    QVariantList params{m_accountId};
+    for (auto k = first; k != last; ++k) {
+        position[k->id] = size_t(k - first);
+        marks << QStringLiteral("?");
+        params << k->id;
+    }
+    // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
+    const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
+    std::vector<QByteArray> page(position.size());
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, %1 FROM invoices WHERE account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))),
+                                        params)) {
+        const QVariant v = row.value(QStringLiteral("summary"));
+        page[position.at(row.value(QStringLiteral("id")).toLongLong())] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    }
+    for (QByteArray& text : page)
+        if (!text.isEmpty()) // every save writes one
+            out.records.push_back(std::move(text));
     return out;
 }
 

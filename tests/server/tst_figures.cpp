@@ -356,8 +356,31 @@ void FiguresTest::financialReport()
     rest.remove(QStringLiteral("expenses"));
     QV_COMPARE_JSON(rest, R"({
         "summary": {"salesTotal": 1700, "gstCollected": 4.5, "expenseTotal": 1050.25, "netAmount": 649.75, "invoiceCount": 4, "expenseCount": 2},
+        "invoicePage": {"offset": 0, "limit": 1000, "total": 4, "hasMore": false},
         "range": {"startDate": "{T-6}", "endDate": "{T}"},
         "company": {"name": "Sharma General Store", "email": "accounts@sharma.example", "phone": "+91 9876543210"}})");
+
+    // Pages of it: the same invoices in the same order, the totals over the whole period on each.
+    const QString paged = QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2&limit=%3&offset=%4").arg(day(-6), day(0));
+    struct Page {
+        int limit, offset;
+        QList<int> invoices; // positions in the whole list
+        bool hasMore;
+    };
+    const Page pages[] = {{3, 0, {0, 1, 2}, true}, {3, 3, {3}, false}, {1, 2, {2}, true}, {2, 4, {}, false}, {5, 9, {}, false}};
+    const QJsonArray all = r.value(QStringLiteral("invoices")).toArray();
+    for (const Page& p : pages) {
+        const QJsonObject page = answer(paged.arg(p.limit).arg(p.offset));
+        QJsonArray want;
+        for (int i : p.invoices)
+            want.append(all.at(i));
+        QCOMPARE(canonical(page.value(QStringLiteral("invoices"))), canonical(want));
+        QCOMPARE(canonical(page.value(QStringLiteral("summary"))), canonical(r.value(QStringLiteral("summary"))));
+        const QJsonObject info = page.value(QStringLiteral("invoicePage")).toObject();
+        QCOMPARE(info.value(QStringLiteral("hasMore")).toBool(), p.hasMore);
+        QCOMPARE(info.value(QStringLiteral("total")).toInt(), 4);
+        QCOMPARE(info.value(QStringLiteral("offset")).toInt(), p.offset);
+    }
 }
 
 void FiguresTest::partyLedgers()
@@ -475,6 +498,10 @@ void FiguresTest::refusals_data()
     QTest::newRow("not a date") << fin.arg(QStringLiteral("05/01/2025"), t) << 422;
     QTest::newRow("no end") << QStringLiteral("/api/reports/financial?startDate=") + t << 422;
     QTest::newRow("one day") << fin.arg(t, t) << 200;
+    QTest::newRow("page of 0") << fin.arg(t, t) + QStringLiteral("&limit=0") << 422;
+    QTest::newRow("page over 1000") << fin.arg(t, t) + QStringLiteral("&limit=1001") << 422;
+    QTest::newRow("page offset negative") << fin.arg(t, t) + QStringLiteral("&offset=-1") << 422;
+    QTest::newRow("page offset in words") << fin.arg(t, t) + QStringLiteral("&offset=next") << 422;
     QTest::newRow("ledger without customer") << QStringLiteral("/api/reports/ledger?startDate=%1&endDate=%1").arg(t) << 422;
     QTest::newRow("ledger of no customer") << QStringLiteral("/api/reports/ledger?customerId=x&startDate=%1&endDate=%1").arg(t) << 404;
     QTest::newRow("ledger start after end") << QStringLiteral("/api/reports/ledger?customerId=1&startDate=%1&endDate=2020-01-01").arg(t) << 422;
