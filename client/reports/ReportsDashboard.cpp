@@ -114,7 +114,7 @@ void ReportsDashboard::loadMoreInvoices(std::function<void(bool ok)> done)
     const QJsonObject range = m_financial.value(QLatin1String("range")).toObject();
     setLoading(true);
     m_reportRound.run(
-        this, reports::financialReport(text(range, "startDate"), text(range, "endDate"), held.size()),
+        this, reports::financialReport(text(range, "startDate"), text(range, "endDate"), held.size(), m_invoicePage),
         [this, held, done](const QJsonObject& answer) {
             QJsonArray invoices = held;
             for (const QJsonValue& v : answer.value(QLatin1String("invoices")).toArray())
@@ -172,7 +172,7 @@ void ReportsDashboard::runFinancial()
     m_invoices->showLoading();
     m_expenses->showLoading();
     m_reportRound.run(
-        this, reports::financialReport(m_start, m_end),
+        this, reports::financialReport(m_start, m_end, 0, m_invoicePage),
         [this](const QJsonObject& answer) {
             m_financial = answer;
             m_financialStale = false;

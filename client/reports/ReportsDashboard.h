@@ -33,6 +33,8 @@ public:
 
     // The save dialog of "Download PDF"; an empty answer cancels.
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // How many invoices a request brings (the service's largest page unless set); the next report uses it.
+    void setInvoicePageSize(int size) { m_invoicePage = size; }
 
     Kind kind() const { return m_kind; }
     QString period() const { return m_period; }
@@ -113,6 +115,7 @@ private:
     QJsonArray m_customers;
     QJsonObject m_financial;
     QJsonObject m_ledger;
+    int m_invoicePage = 0;
     bool m_loading = false;
     bool m_preparing = false;
     bool m_showingDates = false;
