@@ -4,6 +4,7 @@
 #include "ledger/Paise.h"
 #include "ledger/PartyMoves.h"
 #include "ledger/SaleRecord.h"
+#include "ledger/SaleSums.h"
 #include "rules/DocumentKinds.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ Figures::Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock)
     , m_clock(clock)
 {
     recordMissingSales(sql, accountId);
+    ensureSums(sql, accountId);
 }
 
 const std::vector<StockItem>& Figures::stockItems()
@@ -106,24 +108,43 @@ const Figures::Named* Figures::named(qint64 id)
     return it == m_named.end() ? nullptr : &it->second;
 }
 
+// Dated sales from the sums, the others from their own rows.
 const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
 {
     const std::pair<qint64, qint64> key{p.fromMs, p.toMs};
     if (const auto it = m_lineGroups.find(key); it != m_lineGroups.end())
         return it->second;
-    const Dated d = dated(m_accountId, p, QStringLiteral("sale_items"),
-                          QStringLiteral("COALESCE(item_id, 0) AS item, quantity, revenue_paise, cost_paise, uncosted_quantity"));
     const db::Dialect dialect = m_sql.dialect();
-    const auto rows = m_sql.all(QStringLiteral("SELECT item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
-                                               "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills")
-                                        .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")))
-                                    + d.from + QStringLiteral(" GROUP BY item"),
-                                d.params);
+    QVariantList params{m_accountId};
+    const QString ranges = sumRangesSql(sumRanges(p), params);
+    const QString sums = QStringLiteral("SELECT item_id AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, SUM(uncosted_quantity) AS uncosted, "
+                                        "SUM(bills) AS bills FROM sale_item_sums WHERE account_id = ? AND %3 GROUP BY item_id HAVING SUM(bills) <> 0")
+                             .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")), ranges);
+    const QString undated = QStringLiteral("SELECT COALESCE(s.item_id, 0) AS item, SUM(i.sale_sign * s.quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
+                                           "SUM(i.sale_sign * s.uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items s JOIN invoices i ON i.id = s.invoice_id "
+                                           "WHERE s.account_id = ? AND s.issue_date = '' AND s.created_at >= ? AND s.created_at < ? GROUP BY COALESCE(s.item_id, 0)")
+                                .arg(sumSql(dialect, QStringLiteral("i.sale_sign * s.revenue_paise")), sumSql(dialect, QStringLiteral("i.sale_sign * s.cost_paise")));
+    std::map<qint64, LineGroup> groups;
+    const auto add = [&](const std::vector<db::Row>& rows) {
+        for (const db::Row& row : rows) {
+            const qint64 item = row.value(QStringLiteral("item")).toLongLong();
+            LineGroup& g = groups[item];
+            g.itemId = item;
+            g.quantity += row.value(QStringLiteral("quantity")).toDouble();
+            g.revenuePaise = addPaise(g.revenuePaise, sumPaise(row.value(QStringLiteral("revenue"))));
+            g.knownCostPaise = addPaise(g.knownCostPaise, sumPaise(row.value(QStringLiteral("known_cost"))));
+            g.quantityWithoutCost += row.value(QStringLiteral("uncosted")).toDouble();
+            g.bills += row.value(QStringLiteral("bills")).toLongLong();
+        }
+    };
+    add(m_sql.all(sums, params));
+    add(m_sql.all(undated, {m_accountId, p.fromMs, p.toMs}));
     std::vector<LineGroup>& out = m_lineGroups[key];
-    for (const db::Row& row : rows)
-        out.push_back({row.value(QStringLiteral("item")).toLongLong(), roundQuantity(row.value(QStringLiteral("quantity")).toDouble()),
-                       sumPaise(row.value(QStringLiteral("revenue"))), sumPaise(row.value(QStringLiteral("known_cost"))),
-                       roundQuantity(row.value(QStringLiteral("uncosted")).toDouble()), row.value(QStringLiteral("bills")).toLongLong()});
+    for (auto& [item, g] : groups) {
+        g.quantity = roundQuantity(g.quantity);
+        g.quantityWithoutCost = roundQuantity(g.quantityWithoutCost);
+        out.push_back(g);
+    }
     return out;
 }
 
@@ -137,14 +158,19 @@ qint64 Figures::groupCost(const LineGroup& g)
 SalesTotals Figures::billTotals(const Period& p)
 {
     SalesTotals out;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("taxable_paise, tax_paise"), kSales);
-    const db::Row totals = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue, %2 AS gst")
-                                          .arg(sumSql(m_sql.dialect(), QStringLiteral("taxable_paise")), sumSql(m_sql.dialect(), QStringLiteral("tax_paise")))
-                                          + d.from,
-                                      d.params);
-    out.bills = totals.value(QStringLiteral("bills")).toLongLong();
-    out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
-    out.gstPaise = sumPaise(totals.value(QStringLiteral("gst")));
+    const db::Dialect dialect = m_sql.dialect();
+    QVariantList params{m_accountId};
+    const QString ranges = sumRangesSql(sumRanges(p), params);
+    const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE account_id = ? AND %3")
+                                         .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("tax_paise")), ranges),
+                                     params);
+    const db::Row undated = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue, %2 AS gst FROM invoices WHERE account_id = ? AND is_sale = TRUE "
+                                                      "AND issue_date = '' AND created_at >= ? AND created_at < ?")
+                                           .arg(sumSql(dialect, QStringLiteral("sale_sign * taxable_paise")), sumSql(dialect, QStringLiteral("sale_sign * tax_paise"))),
+                                       {m_accountId, p.fromMs, p.toMs});
+    out.bills = dated.value(QStringLiteral("bills")).toLongLong() + undated.value(QStringLiteral("bills")).toLongLong();
+    out.revenuePaise = addPaise(sumPaise(dated.value(QStringLiteral("revenue"))), sumPaise(undated.value(QStringLiteral("revenue"))));
+    out.gstPaise = addPaise(sumPaise(dated.value(QStringLiteral("gst"))), sumPaise(undated.value(QStringLiteral("gst"))));
     return out;
 }
 
@@ -201,26 +227,49 @@ PurchaseTotals Figures::purchases(const Period& p)
 std::array<qint64, 24> Figures::billsByHour(const Period& p)
 {
     std::array<qint64, 24> out{};
-    const auto count = [&](const QString& bucket) {
-        const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), bucket + QStringLiteral(" AS bucket"), kSales);
-        return m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + d.from + QStringLiteral(" GROUP BY bucket"), d.params);
+    // Dated sales by the quarter hour of their creation time (UTC) from the sums; undated ones from their rows.
+    QVariantList params{m_accountId};
+    const QString ranges = sumRangesSql(sumRanges(p), params);
+    const auto quarters = m_sql.all(QStringLiteral("SELECT quarter, SUM(bills) AS n, MIN(first_created) AS first, MAX(last_created) AS last FROM sale_bill_sums "
+                                                   "WHERE account_id = ? AND %1 GROUP BY quarter HAVING SUM(bills) <> 0")
+                                        .arg(ranges),
+                                    params);
+    const QString undated = QStringLiteral(" FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' AND created_at >= ? AND created_at < ?");
+    const QVariantList undatedParams{m_accountId, p.fromMs, p.toMs};
+    const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + undated, undatedParams);
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    const auto widen = [&](const QVariant& a, const QVariant& b) {
+        if (a.isNull())
+            return;
+        first = std::min(first.value_or(a.toLongLong()), a.toLongLong());
+        last = std::max(last.value_or(b.toLongLong()), b.toLongLong());
     };
-    // Hours in SQL when the zone keeps one offset over the documents' creation times (a dated
-    // document may have been created long before or after its day).
-    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at"), kSales);
-    const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + all.from, all.params);
-    if (span.value(QStringLiteral("first")).isNull())
+    widen(span.value(QStringLiteral("first")), span.value(QStringLiteral("last")));
+    for (const db::Row& row : quarters)
+        widen(row.value(QStringLiteral("first")), row.value(QStringLiteral("last")));
+    if (!first)
         return out;
-    const qint64 first = span.value(QStringLiteral("first")).toLongLong();
-    const std::optional<int> offset = m_clock.fixedOffsetMs(first, span.value(QStringLiteral("last")).toLongLong());
-    if (offset && first + *offset >= 0) {
-        for (const db::Row& row : count(QStringLiteral("(created_at + %1) / 3600000 % 24").arg(*offset)))
+    // Hours from quarters when the zone keeps one offset over the documents' creation times (a
+    // dated document may have been created long before or after its day).
+    const std::optional<int> offset = m_clock.fixedOffsetMs(*first, *last);
+    constexpr qint64 kQuarter = 15 * 60 * 1000;
+    constexpr qint64 kDay = 24 * 60 * 60 * 1000;
+    if (offset && *first + *offset >= 0) {
+        for (const db::Row& row : quarters) {
+            const qint64 local = ((row.value(QStringLiteral("quarter")).toLongLong() * kQuarter + *offset) % kDay + kDay) % kDay;
+            out[size_t(local / 3600000)] += row.value(QStringLiteral("n")).toLongLong();
+        }
+        for (const db::Row& row : m_sql.all(QStringLiteral("SELECT (created_at + %1) / 3600000 % 24 AS bucket, COUNT(*) AS n").arg(*offset)
+                                                + undated + QStringLiteral(" GROUP BY bucket"),
+                                            undatedParams))
             out[size_t(row.value(QStringLiteral("bucket")).toLongLong())] += row.value(QStringLiteral("n")).toLongLong();
         return out;
     }
-    // Quarter-hour buckets: every time zone's offset is a whole number of quarter hours.
-    constexpr qint64 kQuarter = 15 * 60 * 1000;
-    for (const db::Row& row : count(QStringLiteral("created_at / %1").arg(kQuarter)))
+    // Else by the quarter hours of every sale's own creation time: every time zone's offset is a
+    // whole number of quarter hours.
+    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at / %1 AS bucket").arg(kQuarter), kSales);
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + all.from + QStringLiteral(" GROUP BY bucket"), all.params))
         out[size_t(m_clock.hourOf(row.value(QStringLiteral("bucket")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
     return out;
 }
@@ -232,22 +281,25 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         qint64 revenue = 0;
     };
     std::map<QDate, Day> days;
-    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, COUNT(*) AS n, %1 AS total FROM invoices "
-                                                "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
-                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("taxable_paise"))),
-                                 {m_accountId, p.firstText(), p.lastText()});
+    const std::optional<qint64> firstDay = dayNumber(p.firstText());
+    const std::optional<qint64> lastDay = dayNumber(p.lastText());
+    const QDate epoch(1970, 1, 1);
+    const auto dated = m_sql.all(QStringLiteral("SELECT first_day, SUM(bills) AS n, %1 AS total FROM sale_bill_sums "
+                                                "WHERE account_id = ? AND span = 1 AND first_day >= ? AND first_day <= ? GROUP BY first_day HAVING SUM(bills) <> 0")
+                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("revenue_paise"))),
+                                 {m_accountId, firstDay.value_or(0), lastDay.value_or(-1)});
     for (const db::Row& row : dated) {
-        Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
+        Day& d = days[epoch.addDays(row.value(QStringLiteral("first_day")).toLongLong())];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
-                                                  "AND created_at >= ? AND created_at < ?"),
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, sale_sign * taxable_paise AS taxable FROM invoices WHERE account_id = ? AND is_sale = TRUE "
+                                                  "AND issue_date = '' AND created_at >= ? AND created_at < ?"),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
         d.bills += 1;
-        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("taxable_paise")).toLongLong());
+        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("taxable")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -392,14 +444,14 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
-                                          .arg(sumSql(sql.dialect(), QStringLiteral("taxable_paise")))))
+                                          .arg(sumSql(sql.dialect(), QStringLiteral("sale_sign * taxable_paise")))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
 }
 
 qint64 gstCollected(db::Sql& sql)
 {
-    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), QStringLiteral("tax_paise"))))
+    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), QStringLiteral("sale_sign * tax_paise"))))
                         ->value(QStringLiteral("gst")));
 }
 

@@ -5,8 +5,10 @@
 #include "http/LogWriter.h"
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
+#include "ledger/SaleSums.h"
 #include "rules/Lines.h"
 #include "gst/Engine.h"
+#include "rules/DocumentKinds.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -23,6 +25,7 @@ namespace {
 
 struct StoredDocument {
     qint64 id = 0;
+    qint64 accountId = 0;
     qint64 createdAt = 0;
     QString kind;
     QString status;
@@ -96,6 +99,7 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
 struct DocumentFigures {
     bool sale = false;
     bool paid = false;
+    int sign = 1; // how the sale counts: -1 subtracts
     QString day;
     QString clientKey;
     qint64 taxablePaise = 0; // the engine's taxable value
@@ -105,7 +109,8 @@ struct DocumentFigures {
 
 DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    DocumentFigures f{isSale(doc.kind, payload), isPaid(doc.status), issueDay(payload), partyKey(doc.clientName), 0, 0, {}};
+    DocumentFigures f{isSale(doc.kind, payload), isPaid(doc.status), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1,
+                      issueDay(payload), partyKey(doc.clientName), 0, 0, {}};
     const gst::DocumentFigures figures = gst::compute(payload);
     f.taxablePaise = figures.taxable;
     f.taxPaise = figures.taxCharged();
@@ -116,17 +121,30 @@ DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const Q
 
 QVariant itemIdValue(qint64 id) { return id ? QVariant(id) : QVariant(QMetaType::fromType<qint64>()); }
 
+SaleShare shareOf(const StoredDocument& doc, const DocumentFigures& f)
+{
+    const std::optional<qint64> day = dayNumber(f.day);
+    if (!f.sale || !day)
+        return {};
+    SaleShare out{true, *day, doc.createdAt, f.sign, f.taxablePaise, f.taxPaise, {}};
+    for (const auto& [id, part] : f.parts)
+        out.items[id] = {part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity};
+    return out;
+}
+
 void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
     const DocumentFigures f = figuresOf(items, doc, payload);
-    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, issue_date = ?, client_key = ?, taxable_paise = ?, tax_paise = ?, "
+    applyShare(sql, doc.accountId, storedShare(sql, doc.id), -1);
+    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, sale_sign = ?, issue_date = ?, client_key = ?, taxable_paise = ?, tax_paise = ?, "
                               "figures_saved = ? WHERE id = ?"),
-               {f.sale, f.paid, f.day, f.clientKey, f.taxablePaise, f.taxPaise, true, doc.id});
+               {f.sale, f.paid, f.sign, f.day, f.clientKey, f.taxablePaise, f.taxPaise, true, doc.id});
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
     for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
                                   "uncosted_quantity) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
                    {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, doc.id});
+    applyShare(sql, doc.accountId, shareOf(doc, f), +1);
 }
 
 // Many documents' figures written a few hundred rows per statement: filling in thousands of documents
@@ -194,12 +212,12 @@ private:
 
 StoredDocument storedDocument(const db::Row& row)
 {
-    return {row.value(QStringLiteral("id")).toLongLong(),         row.value(QStringLiteral("created_at")).toLongLong(),
+    return {row.value(QStringLiteral("id")).toLongLong(),         row.value(QStringLiteral("account_id")).toLongLong(), row.value(QStringLiteral("created_at")).toLongLong(),
             row.value(QStringLiteral("document_type")).toString(), row.value(QStringLiteral("status")).toString(),
             row.value(QStringLiteral("client_name")).toString(),  row.value(QStringLiteral("total_paise")).toLongLong()};
 }
 
-const QString kDocumentColumns = QStringLiteral("id, created_at, document_type, status, client_name, total_paise");
+const QString kDocumentColumns = QStringLiteral("id, account_id, created_at, document_type, status, client_name, total_paise");
 
 } // namespace
 
@@ -254,6 +272,7 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
             say(done);
     }
     batch.flush();
+    rebuildSums(sql, accountId);
     tx.commit();
     if (report)
         say(documents.size());

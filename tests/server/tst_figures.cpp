@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -106,6 +107,7 @@ private slots:
     void refusals();
     void anotherAccountSeesNothing();
     void documentsSavedBeforeFiguresWereKept();
+    void sumsFollowSaves();
 
 private:
     QJsonObject answer(const QString& path);
@@ -113,7 +115,7 @@ private:
     // The expected JSON with {T} and {T-n} standing for business days.
     QJsonValue expected(QString text) const;
     qint64 createItem(const QJsonObject& body);
-    QJsonObject saveDocument(const Doc& d);
+    QJsonObject saveDocument(const Doc& d, const QString& token = {});
     void buildShop();
 
     TestService m_svc;
@@ -172,9 +174,9 @@ qint64 FiguresTest::createItem(const QJsonObject& body)
     return r.object().value(QStringLiteral("item")).toObject().value(QStringLiteral("id")).toInteger();
 }
 
-QJsonObject FiguresTest::saveDocument(const Doc& d)
+QJsonObject FiguresTest::saveDocument(const Doc& d, const QString& token)
 {
-    const Reply r = m_api->put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, m_shop.token);
+    const Reply r = m_api->put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, token.isEmpty() ? m_shop.token : token);
     if (r.status != 200)
         qFatal("document %s: %s", qPrintable(d.number), qPrintable(r.describe()));
     return r.object().value(QStringLiteral("invoice")).toObject();
@@ -543,6 +545,87 @@ void FiguresTest::documentsSavedBeforeFiguresWereKept()
     }
     for (qsizetype i = 0; i < paths.size(); ++i)
         QCOMPARE(canonical(answer(paths[i])), before[i]);
+}
+
+// The period sums kept at each save equal the sums built afresh from the documents, and so do the
+// figures read from them: after new sales over runs of days, edits of lines and days, a cancellation,
+// a sale turned quotation and back, and an undated sale given a day.
+void FiguresTest::sumsFollowSaves()
+{
+    const Account shop = registerAccount(*m_api, QStringLiteral("figures-sums"));
+    QVERIFY2(shop.ok(), qPrintable(shop.error));
+    saveMenus(m_svc, shop, qv::menus::allKeys());
+    for (const char* name : {"Tea", "Sugar"}) {
+        const Reply r = m_api->post(QStringLiteral("/api/items"), {{QStringLiteral("productName"), QLatin1String(name)}, {QStringLiteral("openingQuantity"), 100},
+                                                                  {QStringLiteral("purchasePrice"), 4}, {QStringLiteral("sellingPrice"), 6}},
+                                    shop.token);
+        QCOMPARE(r.status, 201);
+    }
+    const QStringList paths{QStringLiteral("/api/inventory/dashboard"), QStringLiteral("/api/inventory/reports?days=90"), QStringLiteral("/api/inventory/reports?days=7"),
+                            QStringLiteral("/api/analytics/barcode?days=90"), QStringLiteral("/api/analytics/barcode?days=30"),
+                            QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2").arg(day(-89), day(0)),
+                            QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2").arg(day(-70), day(-9))};
+    const auto answers = [&] {
+        QList<QByteArray> out;
+        for (const QString& p : paths) {
+            const Reply r = m_api->get(p, shop.token);
+            out << QByteArray::number(r.status) + ' ' + canonical(r.object());
+        }
+        return out;
+    };
+    answers(); // the (empty) sums are built
+    const QString inv = QStringLiteral("invoice");
+    const auto save = [&](const Doc& d) { saveDocument(d, shop.token); };
+    const auto tea = [](double q, double rate) { return line(QStringLiteral("Tea"), q, rate, 4, {}, 5); };
+    const auto sugar = [](double q, double rate) { return line(QStringLiteral("sugar"), q, rate); };
+    save({inv, QStringLiteral("S-1"), QStringLiteral("Asha"), day(0), QStringLiteral("Paid"), {tea(2, 6), sugar(1.5, 6)}});
+    save({inv, QStringLiteral("S-2"), QStringLiteral("Asha"), day(-70), QStringLiteral("Draft"), {tea(1, 6), line(QStringLiteral("Loose"), 3, 2)}});
+    save({QStringLiteral("receipt"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7)}});
+    save({QStringLiteral("kacha"), QStringLiteral("S-4"), QStringLiteral("Bala"), QString(), QStringLiteral("Draft"), {tea(5, 5)}});
+    save({inv, QStringLiteral("S-5"), QStringLiteral("Bala"), day(-30), QStringLiteral("Sent"), {tea(1, 6)}});
+    // Edits: lines and day, a day moved across runs, cancelled, a quotation and back, an undated one dated.
+    save({inv, QStringLiteral("S-1"), QStringLiteral("Asha"), day(-1), QStringLiteral("Paid"), {tea(3, 6.5)}});
+    save({inv, QStringLiteral("S-2"), QStringLiteral("Asha"), day(-8), QStringLiteral("Draft"), {tea(1, 6), line(QStringLiteral("Loose"), 3, 2)}});
+    save({inv, QStringLiteral("S-5"), QStringLiteral("Bala"), day(-30), QStringLiteral("Cancelled"), {tea(1, 6)}});
+    save({QStringLiteral("quotation"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7)}});
+    save({QStringLiteral("receipt"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7), tea(1, 6)}});
+    save({QStringLiteral("kacha"), QStringLiteral("S-4"), QStringLiteral("Bala"), day(-64), QStringLiteral("Draft"), {tea(5, 5)}});
+    save({inv, QStringLiteral("S-6"), QStringLiteral("Chandra"), day(-64), QStringLiteral("Draft"), {sugar(2, 6)}});
+
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    // The rows that count: runs left at zero by an edit are dropped, quantities rounded.
+    const auto sums = [&] {
+        QStringList out;
+        for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills FROM sale_item_sums "
+                                                      "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, item_id"),
+                                       {shop.id}))
+            out << QStringLiteral("item %1/%2/%3: %4 %5 %6 %7 %8")
+                       .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("item_id").toLongLong())
+                       .arg(std::round(row.value("quantity").toDouble() * 1e6) / 1e6).arg(row.value("revenue_paise").toLongLong())
+                       .arg(row.value("cost_paise").toLongLong()).arg(std::round(row.value("uncosted_quantity").toDouble() * 1e6) / 1e6)
+                       .arg(row.value("bills").toLongLong());
+        for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, quarter, bills, revenue_paise, tax_paise FROM sale_bill_sums "
+                                                      "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, quarter"),
+                                       {shop.id}))
+            out << QStringLiteral("bills %1/%2/%3: %4 %5 %6")
+                       .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("quarter").toInt())
+                       .arg(row.value("bills").toLongLong()).arg(row.value("revenue_paise").toLongLong()).arg(row.value("tax_paise").toLongLong());
+        return out;
+    };
+    const QStringList kept = sums();
+    const QList<QByteArray> keptAnswers = answers();
+    QVERIFY(kept.size() > 10);
+    QVERIFY(!keptAnswers.first().contains("\"totalProducts\":0"));
+    sql.change(QStringLiteral("DELETE FROM sale_sums_built WHERE account_id = ?"), {shop.id});
+    const QList<QByteArray> builtAnswers = answers();
+    QCOMPARE(sums(), kept);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        QCOMPARE(builtAnswers[i], keptAnswers[i]);
+    // Runs left at zero hold nothing.
+    for (const auto& row : sql.all(QStringLiteral("SELECT revenue_paise, cost_paise, quantity FROM sale_item_sums WHERE account_id = ? AND bills = 0"), {shop.id}))
+        QVERIFY(row.value("revenue_paise").toLongLong() == 0 && row.value("cost_paise").toLongLong() == 0 && std::abs(row.value("quantity").toDouble()) < 1e-9);
 }
 
 QTEST_GUILESS_MAIN(FiguresTest)

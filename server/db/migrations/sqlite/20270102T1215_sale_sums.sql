@@ -1,0 +1,36 @@
+-- Sums of the dated sales (issue_date set) over runs of days, kept at each save so that a period is
+-- read as a few runs rather than every document: span 1 (one day), 8 and 64 (runs of days aligned on
+-- the day number since 1970-01-01, first_day). Money and quantities carry the document's sign (a
+-- note subtracts); bills count documents. Accounts listed in sale_sums_built have them; the service
+-- builds the others' from sale_items and invoices on their first figures request.
+-- The sign a document counts with (the kinds table's), kept with its other figures.
+ALTER TABLE invoices ADD COLUMN sale_sign INTEGER NOT NULL DEFAULT 1;
+CREATE TABLE sale_item_sums (
+    account_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    span INTEGER NOT NULL,
+    first_day INTEGER NOT NULL,
+    item_id BIGINT NOT NULL, -- 0: the lines that match no item
+    quantity REAL NOT NULL,
+    revenue_paise BIGINT NOT NULL,
+    cost_paise BIGINT NOT NULL,
+    uncosted_quantity REAL NOT NULL,
+    bills BIGINT NOT NULL,
+    PRIMARY KEY (account_id, span, first_day, item_id)
+);
+-- Per quarter hour of the UTC day the documents were created in (0 to 95), with the earliest and
+-- latest creation time (only ever widened).
+CREATE TABLE sale_bill_sums (
+    account_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+    span INTEGER NOT NULL,
+    first_day INTEGER NOT NULL,
+    quarter INTEGER NOT NULL,
+    bills BIGINT NOT NULL,
+    revenue_paise BIGINT NOT NULL,
+    tax_paise BIGINT NOT NULL,
+    first_created BIGINT NOT NULL,
+    last_created BIGINT NOT NULL,
+    PRIMARY KEY (account_id, span, first_day, quarter)
+);
+CREATE TABLE sale_sums_built (
+    account_id BIGINT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE
+);
