@@ -8,6 +8,7 @@
 #include "Service.h"
 #include "api/invoices_store.h"
 #include "db/Database.h"
+#include "rules/MenuKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -186,7 +187,8 @@ Timed measure(httplib::Client& client, const httplib::Headers& auth, const std::
         auto res = client.Get(path, auth);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (!res || res->status != 200) {
-            ++t.failures;
+            if (!t.failures++)
+                std::fprintf(stderr, "%s: status %d\n", path.c_str(), res ? res->status : 0);
             continue;
         }
         t.bytes = res->body.size();
@@ -225,6 +227,12 @@ int main(int argc, char** argv)
     const httplib::Headers auth = qv::bench::bearer(signIn);
     const qint64 account = signIn.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger();
 
+    {
+        // Every menu, the analytics one included (granted by name only).
+        db::Sql sql(*database);
+        const QByteArray menus = QJsonDocument(QJsonArray::fromStringList(qv::menus::allKeys())).toJson(QJsonDocument::Compact);
+        sql.change(QStringLiteral("UPDATE users SET menu_permissions = ? WHERE id = ?"), {QString::fromUtf8(menus), account});
+    }
     auto t0 = Clock::now();
     const qint64 customer = seed(*database, account, o);
     std::printf("backend %s: %d documents, %d movements, %d expenses, %d purchases, %d items in one account, seeded in %.1f s\n",

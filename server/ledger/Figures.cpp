@@ -7,6 +7,8 @@
 #include "ledger/SaleSums.h"
 #include "rules/DocumentKinds.h"
 
+#include <QSqlQuery>
+
 #include <algorithm>
 #include <cmath>
 #include <tuple>
@@ -120,10 +122,10 @@ const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
     const QString sums = QStringLiteral("SELECT item_id AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, SUM(uncosted_quantity) AS uncosted, "
                                         "SUM(bills) AS bills FROM sale_item_sums WHERE account_id = ? AND %3 GROUP BY item_id HAVING SUM(bills) <> 0")
                              .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")), ranges);
-    const QString undated = QStringLiteral("SELECT COALESCE(s.item_id, 0) AS item, SUM(i.sale_sign * s.quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
-                                           "SUM(i.sale_sign * s.uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items s JOIN invoices i ON i.id = s.invoice_id "
-                                           "WHERE s.account_id = ? AND s.issue_date = '' AND s.created_at >= ? AND s.created_at < ? GROUP BY COALESCE(s.item_id, 0)")
-                                .arg(sumSql(dialect, QStringLiteral("i.sale_sign * s.revenue_paise")), sumSql(dialect, QStringLiteral("i.sale_sign * s.cost_paise")));
+    const QString undated = QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(sale_sign * quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
+                                           "SUM(sale_sign * uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items "
+                                           "WHERE account_id = ? AND issue_date = '' AND created_at >= ? AND created_at < ? GROUP BY COALESCE(item_id, 0)")
+                                .arg(sumSql(dialect, QStringLiteral("sale_sign * revenue_paise")), sumSql(dialect, QStringLiteral("sale_sign * cost_paise")));
     std::map<qint64, LineGroup> groups;
     const auto add = [&](const std::vector<db::Row>& rows) {
         for (const db::Row& row : rows) {
@@ -353,16 +355,18 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 Figures::RecordPage Figures::saleRecords(const Period& p, qint64 offset, qint64 limit)
 {
     struct Key {
-        QDate day;
+        qint64 day; // Julian day
         qint64 createdAt;
         qint64 id;
     };
     std::vector<Key> keys;
     const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at"), kSales);
-    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
-        const QString issue = row.value(QStringLiteral("issue_date")).toString();
-        const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
-        keys.push_back({issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created, row.value(QStringLiteral("id")).toLongLong()});
+    // Many rows: read by position, without a named row each.
+    QSqlQuery q = m_sql.exec(QStringLiteral("SELECT id, issue_date, created_at") + d.from, d.params);
+    while (q.next()) {
+        const QString issue = q.value(1).toString();
+        const qint64 created = q.value(2).toLongLong();
+        keys.push_back({(issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate)).toJulianDay(), created, q.value(0).toLongLong()});
     }
     RecordPage out;
     out.total = qint64(keys.size());
@@ -385,10 +389,11 @@ Figures::RecordPage Figures::saleRecords(const Period& p, qint64 offset, qint64 
     // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
     const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
     std::vector<QByteArray> page(position.size());
-    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT id, %1 FROM invoices WHERE account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))),
-                                        params)) {
-        const QVariant v = row.value(QStringLiteral("summary"));
-        page[position.at(row.value(QStringLiteral("id")).toLongLong())] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    // Prepared afresh: the statement's shape follows the page's size, not worth keeping.
+    QSqlQuery rows = m_sql.exec(QStringLiteral("SELECT id, %1 FROM invoices WHERE account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))), params);
+    while (rows.next()) {
+        const QVariant v = rows.value(1);
+        page[position.at(rows.value(0).toLongLong())] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
     }
     for (QByteArray& text : page)
         if (!text.isEmpty()) // every save writes one

@@ -142,8 +142,8 @@ void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, c
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
     for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
-                                  "uncosted_quantity) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
-                   {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, doc.id});
+                                  "uncosted_quantity, sale_sign) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
+                   {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, f.sign, doc.id});
     applyShare(sql, doc.accountId, shareOf(doc, f), +1);
 }
 
@@ -159,10 +159,10 @@ public:
 
     void add(const StoredDocument& doc, const DocumentFigures& f)
     {
-        m_documents << doc.id << f.sale << f.paid << f.day << f.clientKey << f.taxablePaise << f.taxPaise;
+        m_documents << doc.id << f.sale << f.paid << f.sign << f.day << f.clientKey << f.taxablePaise << f.taxPaise;
         for (const auto& [id, part] : f.parts)
             m_items << m_accountId << doc.id << f.day << doc.createdAt << itemIdValue(id) << part.quantity << part.revenuePaise
-                    << part.costPaise << part.uncostedQuantity;
+                    << part.costPaise << part.uncostedQuantity << f.sign;
         if (m_documents.size() >= kRows * kDocumentParams || m_items.size() >= kRows * kItemParams)
             flush();
     }
@@ -171,20 +171,20 @@ public:
     {
         if (!m_documents.isEmpty()) {
             // The typed first row fixes the column types of the VALUES list for PostgreSQL.
-            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS BOOLEAN), CAST(? AS TEXT), CAST(? AS TEXT), "
-                                                 "CAST(? AS BIGINT), CAST(? AS BIGINT))");
-            m_sql.change(QStringLiteral("WITH v(id, is_sale, is_paid, issue_date, client_key, taxable_paise, tax_paise) AS (VALUES %1) "
-                                        "UPDATE invoices SET is_sale = v.is_sale, is_paid = v.is_paid, issue_date = v.issue_date, "
+            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS TEXT), "
+                                                 "CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT))");
+            m_sql.change(QStringLiteral("WITH v(id, is_sale, is_paid, sale_sign, issue_date, client_key, taxable_paise, tax_paise) AS (VALUES %1) "
+                                        "UPDATE invoices SET is_sale = v.is_sale, is_paid = v.is_paid, sale_sign = v.sale_sign, issue_date = v.issue_date, "
                                         "client_key = v.client_key, taxable_paise = v.taxable_paise, tax_paise = v.tax_paise, "
                                         "figures_saved = ? FROM v WHERE invoices.id = v.id")
-                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
+                             .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
                          m_documents + QVariantList{true});
             m_documents.clear();
         }
         if (!m_items.isEmpty()) {
             m_sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, "
-                                        "cost_paise, uncosted_quantity) VALUES %1")
-                             .arg(rows(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        "cost_paise, uncosted_quantity, sale_sign) VALUES %1")
+                             .arg(rows(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                        m_items.size() / kItemParams)),
                          m_items);
             m_items.clear();
@@ -193,8 +193,8 @@ public:
 
 private:
     static constexpr qsizetype kRows = 500;
-    static constexpr qsizetype kDocumentParams = 7;
-    static constexpr qsizetype kItemParams = 9;
+    static constexpr qsizetype kDocumentParams = 8;
+    static constexpr qsizetype kItemParams = 10;
 
     static QString rows(const QString& first, const QString& rest, qsizetype count)
     {

@@ -112,16 +112,22 @@ void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int dire
 void rebuildSums(db::Sql& sql, qint64 accountId)
 {
     const db::Dialect dialect = sql.dialect();
-    // The kinds table decides the sign, also of documents saved before it was kept.
-    sql.change(QStringLiteral("UPDATE invoices SET sale_sign = %1 WHERE account_id = ?").arg(saleSignSql(QStringLiteral("document_type"))), {accountId});
+    // The kinds table decides the sign, also of documents saved before it was kept (they hold 1).
+    const QString sign = saleSignSql(QStringLiteral("document_type"));
+    if (sign != QLatin1String("1")) {
+        sql.change(QStringLiteral("UPDATE invoices SET sale_sign = %1 WHERE account_id = ? AND sale_sign <> %1").arg(sign), {accountId});
+        sql.change(QStringLiteral("UPDATE sale_items SET sale_sign = -1 WHERE sale_sign <> -1 AND invoice_id IN "
+                                  "(SELECT id FROM invoices WHERE account_id = ? AND sale_sign = -1)"),
+                   {accountId});
+    }
     sql.change(QStringLiteral("DELETE FROM sale_item_sums WHERE account_id = ?"), {accountId});
     sql.change(QStringLiteral("DELETE FROM sale_bill_sums WHERE account_id = ?"), {accountId});
     const QString itemDay = dayNumberSql(dialect, QStringLiteral("s.issue_date"));
     const QString billDay = dayNumberSql(dialect, QStringLiteral("issue_date"));
     sql.change(QStringLiteral("INSERT INTO sale_item_sums (account_id, span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills) "
                               "SELECT CAST(? AS BIGINT), 1, first_day, item, SUM(sign * quantity), SUM(sign * revenue_paise), SUM(sign * cost_paise), "
-                              "SUM(sign * uncosted_quantity), COUNT(*) FROM (SELECT %1 AS first_day, COALESCE(s.item_id, 0) AS item, i.sale_sign AS sign, "
-                              "s.quantity, s.revenue_paise, s.cost_paise, s.uncosted_quantity FROM sale_items s JOIN invoices i ON i.id = s.invoice_id "
+                              "SUM(sign * uncosted_quantity), COUNT(*) FROM (SELECT %1 AS first_day, COALESCE(s.item_id, 0) AS item, s.sale_sign AS sign, "
+                              "s.quantity, s.revenue_paise, s.cost_paise, s.uncosted_quantity FROM sale_items s "
                               "WHERE s.account_id = ? AND s.issue_date <> '') AS d GROUP BY first_day, item")
                    .arg(itemDay),
                {accountId, accountId});
