@@ -39,3 +39,5 @@ CREATE TABLE sale_bill_sums (
 CREATE TABLE sale_sums_built (
     account_id BIGINT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE
 );
+-- Dead stock reads the items of the sale movements since a time from the index alone.
+CREATE INDEX stock_movements_sale_items ON stock_movements(account_id, reason, created_at, item_id);

@@ -21,7 +21,7 @@ CREATE TABLE sale_item_sums (
     uncosted_quantity REAL NOT NULL,
     bills BIGINT NOT NULL,
     PRIMARY KEY (account_id, span, first_day, item_id)
-);
+) WITHOUT ROWID;
 -- Per quarter hour of the UTC day the documents were created in (0 to 95), with the earliest and
 -- latest creation time (only ever widened).
 CREATE TABLE sale_bill_sums (
@@ -35,7 +35,9 @@ CREATE TABLE sale_bill_sums (
     first_created BIGINT NOT NULL,
     last_created BIGINT NOT NULL,
     PRIMARY KEY (account_id, span, first_day, quarter)
-);
+) WITHOUT ROWID;
 CREATE TABLE sale_sums_built (
     account_id BIGINT PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE
 );
+-- Dead stock reads the items of the sale movements since a time from the index alone.
+CREATE INDEX stock_movements_sale_items ON stock_movements(account_id, reason, created_at, item_id);
