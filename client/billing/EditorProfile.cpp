@@ -1,5 +1,7 @@
 #include "billing/EditorProfile.h"
 
+#include "rules/Notes.h"
+
 #include "billing/EditorRules.h"
 #include "billing/EditorWidgets.h"
 #include "billing/InvoiceStore.h"
@@ -145,7 +147,13 @@ QString ProfileSection::loadError() const { return m_error->errorText(); }
 
 void ProfileSection::applyLists(const QJsonObject& profile)
 {
-    const QJsonObject company = editor::companyFromProfile(profile);
+    QJsonObject company = editor::companyFromProfile(profile);
+    // A note keeps the seller's registration the invoice it adjusts was issued under.
+    if (!billing::originalNumber(m_store->snapshot()).isEmpty()) {
+        const QJsonObject issued = m_store->company();
+        for (const char* field : {"gstin", "stateCode", "registrationType"})
+            company.insert(QLatin1String(field), issued.value(QLatin1String(field)));
+    }
     m_store->setGroup(QStringLiteral("company"), company);
     m_store->persist();
     fillSelects();

@@ -165,6 +165,7 @@ QJsonObject companyFromProfile(const QJsonObject& p)
                        {QStringLiteral("address"), address},
                        {QStringLiteral("gstin"), text(p, "gstin")},
                        {QStringLiteral("stateCode"), text(p, "stateCode")},
+                       {QStringLiteral("registrationType"), text(p, "registrationType")},
                        {QStringLiteral("logoUrl"), text(p, "logoUrl")}};
 }
 

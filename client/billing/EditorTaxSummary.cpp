@@ -48,7 +48,10 @@ QString amount(qint64 paise)
 } // namespace
 
 TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent)
-    : QWidget(parent), m_store(store), m_taxed(billing::documentKind(kind).taxed)
+    : QWidget(parent)
+    , m_store(store)
+    , m_taxed(billing::documentKind(kind).taxed)
+    , m_note(billing::documentKind(kind).refersToOriginal)
 {
     setObjectName(QStringLiteral("taxSummary"));
     auto* column = new QVBoxLayout(this);
@@ -90,6 +93,19 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
         m_reverse = new QCheckBox(QStringLiteral("Tax payable on reverse charge (the buyer pays the GST to the government)"), this);
         m_reverse->setObjectName(QStringLiteral("reverseCharge"));
         column->addWidget(m_reverse);
+        if (!billing::documentKind(kind).pdf.untaxedTitle.isEmpty()) {
+            m_billOfSupply = new QCheckBox(QStringLiteral("Print as a bill of supply (every line exempt or nil-rated)"), this);
+            m_billOfSupply->setObjectName(QStringLiteral("billOfSupply"));
+            column->addWidget(m_billOfSupply);
+            connect(m_billOfSupply, &QCheckBox::toggled, this, [this](bool on) {
+                if (!m_showing)
+                    m_store->setField(QStringLiteral("invoice"), QStringLiteral("billOfSupply"), on);
+            });
+        }
+        m_supplyNote = editor::roleLabel(QString(), "muted", this);
+        m_supplyNote->setObjectName(QStringLiteral("billOfSupplyNote"));
+        m_supplyNote->setWordWrap(true);
+        column->addWidget(m_supplyNote);
 
         connect(m_place, &QComboBox::activated, this, [this](int i) {
             m_store->setField(QStringLiteral("invoice"), QStringLiteral("placeOfSupply"), m_place->itemData(i).toString());
@@ -144,6 +160,11 @@ void TaxSummary::refresh()
             if (!named.isEmpty() && named != seller)
                 m_proposedState = named;
         }
+        // A note keeps the place of supply and reverse charge of the invoice it adjusts.
+        if (m_note)
+            m_proposedState.clear();
+        m_place->setEnabled(!m_note);
+        m_reverse->setEnabled(!m_note);
         m_proposal->setVisible(!m_proposedState.isEmpty());
         m_useProposal->setVisible(!m_proposedState.isEmpty());
         if (!m_proposedState.isEmpty()) {
@@ -151,6 +172,29 @@ void TaxSummary::refresh()
             m_useProposal->setText(QStringLiteral("Use %1").arg(gst::stateLabel(m_proposedState)));
         }
         m_reverse->setChecked(invoice.value(QLatin1String("reverseCharge")).toBool());
+        // A seller who may not collect tax bills without it: no reverse charge, no choice to make.
+        const gst::Registration registration = gst::registration(doc);
+        const bool regular = registration == gst::Registration::Regular;
+        m_reverse->setVisible(regular);
+        const gst::DocumentFigures f = gst::compute(doc);
+        if (m_billOfSupply) {
+            // Offered once every line is exempt (and kept in view while chosen, so it can be undone).
+            bool exempt = !f.lines.isEmpty();
+            for (const gst::LineFigures& l : f.lines)
+                exempt = exempt && l.taxRate == 0;
+            const bool picked = invoice.value(QLatin1String("billOfSupply")).toBool();
+            m_billOfSupply->setVisible(regular && (exempt || picked));
+            m_billOfSupply->setChecked(picked);
+        }
+        QString note;
+        if (registration == gst::Registration::Composition)
+            note = QStringLiteral("Bill of supply: a composition dealer charges no tax.");
+        else if (registration == gst::Registration::Unregistered)
+            note = QStringLiteral("Bill of supply: an unregistered business charges no tax.");
+        else if (f.billOfSupply)
+            note = QStringLiteral("Bill of supply: every line is exempt.");
+        m_supplyNote->setText(note);
+        m_supplyNote->setVisible(!note.isEmpty());
     }
     showFigures();
     m_showing = false;
@@ -164,7 +208,7 @@ void TaxSummary::showFigures()
         rows << qMakePair(QStringLiteral("Gross Amount"), f.listTaxable);
         rows << qMakePair(QStringLiteral("Discount"), -f.discountOnTaxable());
     }
-    rows << qMakePair(m_taxed ? QStringLiteral("Taxable Amount") : QStringLiteral("Subtotal"), f.taxable);
+    rows << qMakePair(m_taxed && !f.billOfSupply ? QStringLiteral("Taxable Amount") : QStringLiteral("Subtotal"), f.taxable);
     if (f.head == gst::Head::Igst) {
         rows << qMakePair(QStringLiteral("IGST ") + caption(f, false), f.igst);
     } else if (f.head != gst::Head::None) {

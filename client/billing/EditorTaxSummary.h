@@ -22,6 +22,11 @@ public:
 
     QComboBox* placeOfSupply() const { return m_place; }
     QCheckBox* reverseCharge() const { return m_reverse; }
+    // A regular seller's choice to print a bill of exempt lines as a bill of supply; null for kinds
+    // that have none.
+    QCheckBox* billOfSupply() const { return m_billOfSupply; }
+    // What the summary says of a bill of supply ("Bill of supply: …"); hidden otherwise.
+    QLabel* billOfSupplyNote() const { return m_supplyNote; }
     QDoubleSpinBox* discount() const { return m_discount; }
     QPushButton* useProposedState() const { return m_useProposal; }
     // The figure shown for a row ("Taxable Amount", "IGST 18%", "Total", …); empty when not shown.
@@ -34,9 +39,12 @@ private:
 
     InvoiceStore* m_store;
     bool m_taxed;
+    bool m_note; // the head is the original invoice's
     bool m_showing = false;
     QComboBox* m_place = nullptr;
     QCheckBox* m_reverse = nullptr;
+    QCheckBox* m_billOfSupply = nullptr;
+    QLabel* m_supplyNote = nullptr;
     QLabel* m_proposal = nullptr;
     QPushButton* m_useProposal = nullptr;
     QString m_proposedState;

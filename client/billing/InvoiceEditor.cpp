@@ -4,6 +4,7 @@
 
 #include "billing/EditorBarcode.h"
 #include "billing/EditorLines.h"
+#include "billing/EditorNote.h"
 #include "billing/EditorPickers.h"
 #include "billing/EditorProfile.h"
 #include "billing/EditorWidgets.h"
@@ -13,6 +14,7 @@
 #include "common/ModalDialog.h"
 #include "common/TextArea.h"
 #include "format/Format.h"
+#include "rules/DocumentKinds.h"
 #include "service/ApiError.h"
 
 #include <QComboBox>
@@ -68,6 +70,15 @@ InvoiceEditor::InvoiceEditor(InvoiceStore* store, const QString& documentType, Q
     column->addWidget(buildBusinessCard());
     column->addWidget(buildCustomer());
     column->addWidget(buildMeta());
+    if (billing::documentKind(m_kind).refersToOriginal) {
+        auto* noteCard = new Card(this, QStringLiteral("Original Invoice"));
+        m_note = new NoteSection(m_store, m_kind, noteCard);
+        noteCard->body()->addWidget(m_note);
+        column->addWidget(noteCard);
+        // The buyer is the original invoice's.
+        m_customers->setEnabled(false);
+        m_addCustomer->hide();
+    }
     column->addWidget(buildLines());
     auto* totalsCard = new Card(this, m_texts.taxed ? QStringLiteral("Tax & Totals") : QStringLiteral("Totals"));
     m_taxSummary = new TaxSummary(m_store, m_kind, totalsCard);
@@ -192,6 +203,8 @@ QWidget* InvoiceEditor::firstField() const
 {
     if (m_kind == QLatin1String("barcode"))
         return m_barcode->field();
+    if (m_note)
+        return m_note->originalNumber();
     return m_texts.kacha ? static_cast<QWidget*>(m_clientName) : m_customers->field();
 }
 

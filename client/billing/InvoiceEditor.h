@@ -19,6 +19,7 @@ class InvoiceStore;
 class LinesSection;
 class TaxSummary;
 class MessageLine;
+class NoteSection;
 class ProfileSection;
 class SearchPicker;
 class TextArea;
@@ -38,7 +39,7 @@ public:
     // a loaded one. The register makes a new editor for each opening of its drawer.
     void begin(bool created);
     // The field that takes the keyboard first: the barcode field of a barcode bill (for the scanner),
-    // the customer's name on a kacha bill, else the customer search.
+    // the customer's name on a kacha bill, the original invoice's number on a note, else the customer search.
     QWidget* firstField() const;
     // Whether anything the user can change differs from the document as begin() left it; the company
     // group and the bank account and signature the profile section fills in by itself do not count.
@@ -85,6 +86,8 @@ public:
     QDateEdit* issueDate() const { return m_issue; }
     QDateEdit* dueDate() const { return m_due; }
     BarcodeBlock* barcode() const { return m_barcode; }
+    // Credit and debit notes: the invoice adjusted and the reason; null for other kinds.
+    NoteSection* note() const { return m_note; }
     LinesSection* lines() const { return m_lines; }
     TaxSummary* taxSummary() const { return m_taxSummary; }
     TextArea* notes() const { return m_notes; }
@@ -151,6 +154,7 @@ private:
     QDateEdit* m_issue = nullptr;
     QDateEdit* m_due = nullptr;
     BarcodeBlock* m_barcode = nullptr;
+    NoteSection* m_note = nullptr;
     SearchPicker* m_products = nullptr;
     LinesSection* m_lines = nullptr;
     TaxSummary* m_taxSummary = nullptr;

@@ -2,10 +2,12 @@
 
 #include "billing/InvoiceGateway.h"
 #include "billing/SampleDocument.h"
-#include "rules/BankDetails.h"
-#include "rules/Lines.h"
-#include "rules/Numbering.h"
 #include "format/Format.h"
+#include "rules/BankDetails.h"
+#include "rules/DocumentKinds.h"
+#include "rules/Lines.h"
+#include "rules/Notes.h"
+#include "rules/Numbering.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -187,6 +189,19 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
         : billing::nextDocumentNumber(previousNumber, type);
     const QString today = todayIso();
 
+    // What a note took from the invoice it adjusted belongs to that note alone.
+    QJsonObject head = invoice();
+    const bool afterNote = billing::documentKind(documentType()).refersToOriginal;
+    for (const char* field : {"originalNumber", "originalDate", "reason", "billOfSupply"})
+        head.remove(QLatin1String(field));
+    if (afterNote) {
+        head.remove(QStringLiteral("placeOfSupply"));
+        head.remove(QStringLiteral("reverseCharge"));
+    }
+    if (billing::documentKind(type).refersToOriginal)
+        head.insert(QStringLiteral("reason"), billing::documentKind(type).saleSign < 0 ? billing::salesReturnReason() : QStringLiteral("Correction in invoice"));
+    m_doc.insert(QLatin1String("invoice"), head);
+
     m_doc.insert(QLatin1String("documentType"), type);
     mergeGroup(QStringLiteral("client"),
                QJsonObject{{QStringLiteral("name"), QString()},
@@ -276,6 +291,39 @@ void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString
     persist();
 }
 
+namespace {
+
+// The day a stored record was created, for a document without an issue date.
+QString createdDay(const QJsonObject& record)
+{
+    const QDateTime created = parseIsoDateTime(record.value(QLatin1String("createdAt")).toString());
+    return created.isValid() ? created.toLocalTime().date().toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+void InvoiceStore::prepareNote(const QJsonObject& original, const QString& latestNumber, const QString& kind)
+{
+    prepareNewInvoice(latestNumber, kind);
+    takeOriginal(original);
+}
+
+void InvoiceStore::takeOriginal(const QJsonObject& original)
+{
+    const QJsonObject source = original.value(QLatin1String("payload")).toObject();
+    const QString number = original.value(QLatin1String("invoiceNumber")).toString();
+    QJsonObject doc = billing::withOriginal(m_doc, source, number, createdDay(original));
+    if (billing::isSalesReturn(documentType(), doc))
+        doc = billing::withReturnLines(doc, source);
+    // The payment terms of the original: the note is settled against it.
+    QJsonObject payment = doc.value(QLatin1String("payment")).toObject();
+    payment.insert(QLatin1String("taxRate"), source.value(QLatin1String("payment")).toObject().value(QLatin1String("taxRate")));
+    doc.insert(QLatin1String("payment"), payment);
+    m_doc = doc;
+    Q_EMIT changed();
+    persist();
+}
+
 // --- local draft ---------------------------------------------------------------------------------------
 
 void InvoiceStore::loadLocal()
@@ -361,9 +409,11 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
         return failed<QJsonObject>(kNoService);
     }
     const ApiError missing(kRequestFailed);
-    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), snapshot(), mode)
+    const bool salesReturn = billing::isSalesReturn(documentType(), m_doc);
+    const QJsonObject sent = salesReturn ? billing::withoutUnreturnedLines(snapshot()) : snapshot();
+    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), sent, mode)
         .then(this,
-              [this, missing](QFuture<QJsonObject> answer) {
+              [this, missing, salesReturn, sent](QFuture<QJsonObject> answer) {
                   QJsonObject result;
                   try {
                       result = answer.result();
@@ -373,6 +423,8 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
                       setSyncStatus(kOffline);
                       throw;
                   }
+                  if (salesReturn)
+                      setItems(sent.value(QLatin1String("items")).toArray());
                   setSyncStatus(kSaved);
                   persist();
                   return result;

@@ -59,11 +59,19 @@ public:
     void persist();
     // Saves the document under its number; resolves with the answer ({ invoice }) and persists, or fails
     // ("offline") with the request's error. CreateOnly refuses (412) a number that is already stored.
+    // A sales return is sent without its lines at quantity 0, and kept so once saved.
     QFuture<QJsonObject> saveRemote(SaveMode mode = SaveMode::Replace);
     // A new document of `kind` numbered after `previousNumber` (or the kind's first number).
     void prepareNewInvoice(const QString& previousNumber = {}, const QString& kind = QStringLiteral("invoice"));
     // A new draft copied from a stored document; `kind` defaults to the source's documentType.
     void duplicateInvoice(const QJsonValue& source, const QString& latestNumber = {}, const QString& kind = {});
+    // A new note of `kind` ("credit-note", "debit-note") numbered after `latestNumber`, adjusting the
+    // stored document `original` (a record: invoiceNumber, createdAt, payload): its buyer, seller
+    // registration and place of supply, and for a credit note its lines at quantity 0 as a sales return.
+    void prepareNote(const QJsonObject& original, const QString& latestNumber, const QString& kind);
+    // The current note made to adjust `original` instead (the user typed or scanned its number): as
+    // prepareNote, keeping the note's number, dates and status.
+    void takeOriginal(const QJsonObject& original);
     // Fetches a stored document and makes it the current one; a failure changes nothing.
     QFuture<QJsonObject> loadInvoice(const QString& number);
     // Appends a blank line and returns its id.

@@ -105,6 +105,15 @@ QJsonObject registerRow(const QJsonObject& record, const QString& business)
     return row;
 }
 
+QString rowAdjustment(const QJsonObject& record)
+{
+    const QString notes = text(record, "adjustedBy");
+    if (!notes.isEmpty())
+        return QStringLiteral("Adjusted by ") + notes;
+    const QString original = text(record.value(QLatin1String("payload")).toObject().value(QLatin1String("invoice")).toObject(), "originalNumber");
+    return original.isEmpty() ? QString() : QStringLiteral("Against ") + original;
+}
+
 QString rowDate(const QJsonObject& row)
 {
     const QJsonObject invoice = row.value(QLatin1String("payload")).toObject().value(QLatin1String("invoice")).toObject();
@@ -135,7 +144,9 @@ void RegisterList::setRecords(const QJsonArray& records, const QString& business
     for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         m_status.append(rowStatus(record));
-        m_amount.append(toNumber(record.value(QLatin1String("total"))));
+        const QString kind = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
+        const double sign = billing::documentKind(kind).saleSign < 0 ? -1 : 1;
+        m_amount.append(sign * toNumber(record.value(QLatin1String("total"))));
     }
 }
 

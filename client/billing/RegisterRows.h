@@ -53,6 +53,9 @@ QJsonObject registerRow(const QJsonObject& record, const QString& business);
 QString rowCustomer(const QJsonObject& record);
 QString rowPhone(const QJsonObject& record);
 QString rowMode(const QJsonObject& record);
+// What notes do to the row's document: "Adjusted by CN-2026-001" on an invoice that notes adjust,
+// "Against INV-2026-001" on a note; empty otherwise.
+QString rowAdjustment(const QJsonObject& record);
 // The invoice's issue date as stored, else the creation day.
 QString rowDate(const QJsonObject& row);
 // "updated 20/4/2026", or "recently updated" without an update time.
@@ -64,7 +67,7 @@ QString rowTime(const QJsonObject& row);
 inline constexpr const char* kFilters[] = {"all", "pending", "paid", "cancelled", "draft"};
 
 // Total of the rows; paid of the paid ones; pending is what is left once the paid and the cancelled
-// ones (owed by nobody) are taken out.
+// ones (owed by nobody) are taken out. A credit note counts with its sign: it takes off the sales.
 struct Sums {
     double total = 0;
     double paid = 0;

@@ -56,7 +56,9 @@ QSize TwoLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
     const QFontMetrics main(option.font);
     const QFontMetrics sub(subFont(option.font));
     // One pixel spare: a text measured exactly to its width may still be elided by rounding.
-    const int width = QFontMetrics(mainFont(option.font)).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kPadX + 1;
+    int width = QFontMetrics(mainFont(option.font)).horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 2 * kPadX + 1;
+    if (index.data(FitSubTextRole).toBool())
+        width = qMax(width, sub.horizontalAdvance(index.data(SubTextRole).toString()) + 2 * kPadX + 1);
     // The main line is tall enough for a pill.
     return {width, main.height() + 6 + kGap + sub.height() + 2 * kPadY};
 }

@@ -10,9 +10,12 @@ class TwoLineDelegate : public RecordDelegate {
     Q_OBJECT
 public:
     static constexpr int SubTextRole = Qt::UserRole + 20;
+    // True when the sub line must be read whole: the width asked for then holds it too.
+    static constexpr int FitSubTextRole = Qt::UserRole + 21;
 
     explicit TwoLineDelegate(bool strong = false, QObject* parent = nullptr);
-    // The width asked for is the main line's, in the font it is drawn in.
+    // The width asked for is the main line's, in the font it is drawn in (and the sub line's, when
+    // FitSubTextRole is true).
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

@@ -7,6 +7,7 @@
 #include "common/Styled.h"
 #include "format/Format.h"
 #include "payments/PaymentRules.h"
+#include "rules/DocumentKinds.h"
 #include "sales/RegisterDelegates.h"
 #include "sales/RegisterOverlays.h"
 #include "service/InvoicesApi.h"
@@ -213,13 +214,20 @@ void SalesDashboard::setupColumns()
     };
     const auto amount = [](const QJsonObject& r) { return formatRupees(r.value(QLatin1String("total"))); };
     const auto number = [](const QJsonObject& r) { return field(r, "invoiceNumber"); };
-    const auto by = [this](const QJsonObject&) { return QStringLiteral("by ") + m_list.business(); };
+    const auto by = [this](const QJsonObject& r) {
+        const QString adjustment = registers::rowAdjustment(r);
+        return adjustment.isEmpty() ? QStringLiteral("by ") + m_list.business() : adjustment;
+    };
+    TableColumn numberColumn = column(m_texts.numberColumn, TableColumn::kFitContent, number, by);
+    // The notes that adjust a bill are read whole; the issuing business may be cut.
+    numberColumn.value = [value = numberColumn.value](const QJsonObject& record, int role) -> QVariant {
+        if (role == TwoLineDelegate::FitSubTextRole)
+            return !registers::rowAdjustment(record).isEmpty();
+        return value(record, role);
+    };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
-                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge),
-                         column(QStringLiteral("Mode"), 66, &rowMode),
-                         column(m_texts.numberColumn, TableColumn::kFitContent, number, by),
-                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
-                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
+                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge), column(QStringLiteral("Mode"), 66, &rowMode), numberColumn,
+                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone), column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);
@@ -248,14 +256,29 @@ void SalesDashboard::buildOverlays()
 
 void SalesDashboard::applyInputs()
 {
-    // Another screen asked for one document (the GST returns' checks): its editor opens.
-    if (const QString target = targetInvoiceNumber().trimmed(); !target.isEmpty() && target != m_openedTarget) {
-        m_openedTarget = target;
-        QMetaObject::invokeMethod(this, [this, target] { editDocument(target); }, Qt::QueuedConnection);
-    }
     const QString type = documentType().isEmpty() ? QStringLiteral("invoice") : documentType();
-    if (type == m_type)
+    // Another screen asked for one document (the GST returns' checks): its editor opens. A note
+    // register may be asked for an invoice instead ("Return / Credit note"): a new note adjusting it
+    // opens, once the list (and so the number after the newest note) is known.
+    const QString target = targetInvoiceNumber().trimmed();
+    if (target.isEmpty())
+        m_openedTarget.clear();
+    const bool switching = type != m_type;
+    if (!target.isEmpty() && target != m_openedTarget) {
+        m_openedTarget = target;
+        if (billing::documentKind(type).refersToOriginal) {
+            if (m_loading || switching)
+                m_pendingOriginal = target;
+            else
+                startNote(target);
+        } else {
+            QMetaObject::invokeMethod(this, [this, target] { editDocument(target); }, Qt::QueuedConnection);
+        }
+    }
+    if (!switching)
         return;
+    if (!billing::documentKind(type).refersToOriginal)
+        m_pendingOriginal.clear();
     const bool switched = !m_type.isEmpty();
     m_type = type;
     m_texts = registers::textsFor(type);
@@ -285,6 +308,8 @@ void SalesDashboard::load()
             m_list.setRecords(answer.value(QLatin1String("invoices")).toArray(), business());
             m_table->setLoading(false);
             showRows();
+            if (!m_pendingOriginal.isEmpty())
+                startNote(std::exchange(m_pendingOriginal, QString()));
         },
         [this](const ApiError& error) {
             m_loading = false;

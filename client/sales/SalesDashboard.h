@@ -74,7 +74,7 @@ public:
     QLabel* pendingLabel() const { return m_pending; }
     QLabel* pageLabel() const { return m_page; }
     QFrame* rowMenu() const { return m_menu; }
-    // The row menu's entry of `key`: "edit", "email", "share", "print", "printDialog", "duplicate", "payment",
+    // The row menu's entry of `key`: "edit", "email", "share", "print", "printDialog", "duplicate", "payment", "return",
     // "eway", "cancel".
     QPushButton* menuEntry(const QString& key) const;
     EditorDrawer* drawer() const { return m_drawer; }
@@ -100,6 +100,11 @@ public Q_SLOTS:
     void printDocument(const QString& billNumber, bool askUser = false);
     // "Record payment": the receive payment drawer for the bill's customer, the bill's balance filled in.
     void recordPayment(const QString& billNumber);
+    // "Return / Credit note": the credit notes register, its editor opened on a sales return of the bill.
+    void returnDocument(const QString& billNumber);
+    // A note register: the editor opened on a new note adjusting the stored invoice `number`, or on the
+    // stored note of that number.
+    void startNote(const QString& originalNumber);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -153,6 +158,7 @@ private:
     QString m_emailing;
     QString m_sharing;
     QString m_cancelling;
+    QString m_pendingOriginal; // the document a note register was asked for, waiting for its list
     api::LatestAnswer m_latest;
     SaveChooser m_chooseSave;
     PrintPreview m_printPreview;

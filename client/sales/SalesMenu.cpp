@@ -7,6 +7,9 @@
 #include "payments/PaymentDrawer.h"
 #include "payments/PaymentRules.h"
 #include "rules/DocumentKinds.h"
+#include "session/AuthStore.h"
+#include "shell/Routing.h"
+#include "shell/ScreenAccess.h"
 #include "shell/WorkspaceShell.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -42,7 +45,9 @@ void SalesDashboard::buildMenu()
         {QStringLiteral("printDialog"), [this](const QString& b) { printDocument(b, true); }},
         {QStringLiteral("duplicate"), [this](const QString& b) { duplicateDocument(b); }},
         {QStringLiteral("payment"), [this](const QString& b) { recordPayment(b); }},
-        {QStringLiteral("eway"), [this](const QString& b) {
+        {QStringLiteral("return"), [this](const QString& b) { returnDocument(b); }},
+        {QStringLiteral("eway"),
+         [this](const QString& b) {
              closeMenu();
              Q_EMIT navigate(QStringLiteral("eway-bills"), QJsonObject{{QStringLiteral("invoiceNumber"), b}});
          }},
@@ -114,7 +119,10 @@ void SalesDashboard::updateMenuEntries()
     const int menuRow = m_list.indexOf(m_menuBill);
     const bool owes = menuRow >= 0 && payments::owesSomething(m_list.record(menuRow)) && m_list.status(menuRow) != QLatin1String("cancelled");
     set("payment", owes ? QStringLiteral("Record payment") : QStringLiteral("Paid in full"), owes);
-    m_menuEntries.value(QStringLiteral("payment"))->setVisible(billing::documentKind(m_type).saleSign != 0);
+    m_menuEntries.value(QStringLiteral("payment"))->setVisible(billing::documentKind(m_type).saleSign > 0);
+    set("return", QStringLiteral("Return / Credit note"), menuRow >= 0 && m_list.status(menuRow) != QLatin1String("cancelled"));
+    const bool notes = auth() && access::isScreenVisible(QStringLiteral("credit-notes"), routing::allowedScreens(auth()->user()));
+    m_menuEntries.value(QStringLiteral("return"))->setVisible(billing::documentKind(m_type).takesNotes && notes);
     set("eway", QStringLiteral("Create E-way Bill"), true);
     set("cancel", cancelling ? QStringLiteral("Cancelling...") : m_texts.cancelEntry(), !cancelling);
     m_menuEntries.value(QStringLiteral("eway"))->setVisible(m_texts.offersEwayBill());

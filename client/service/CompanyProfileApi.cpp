@@ -7,7 +7,8 @@ namespace qv::companyProfile {
 const QStringList kFieldOrder{QStringLiteral("logoUrl"),     QStringLiteral("tradeBrandName"), QStringLiteral("companyName"),
                               QStringLiteral("phoneCountryCode"), QStringLiteral("phone"),     QStringLiteral("email"),
                               QStringLiteral("gstin"),       QStringLiteral("stateCode"),      QStringLiteral("panNumber"),      QStringLiteral("billingAddress"),
-                              QStringLiteral("shippingAddress"), QStringLiteral("upiQrOnPdf"),    QStringLiteral("turnoverAboveFiveCrore")};
+                              QStringLiteral("shippingAddress"), QStringLiteral("upiQrOnPdf"),    QStringLiteral("turnoverAboveFiveCrore"),
+                              QStringLiteral("registrationType")};
 
 QFuture<QJsonObject> getCompanyProfile() { return api::call(QStringLiteral("/api/company-profile")); }
 

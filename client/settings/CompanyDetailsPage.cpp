@@ -6,6 +6,7 @@
 #include "common/FormLayout.h"
 #include "common/ImageChooser.h"
 #include "common/TextArea.h"
+#include "gst/Engine.h"
 #include "service/ApiError.h"
 #include "service/CompanyProfileApi.h"
 #include "session/AuthStore.h"
@@ -120,6 +121,12 @@ void CompanyDetailsPage::buildDetails(QWidget* page)
             m_state->setCurrentIndex(index);
     });
     addText(QStringLiteral("panNumber"), QStringLiteral("PAN Number :"), QStringLiteral("PAN Number"), FieldMark::None);
+    m_registration = new QComboBox(details);
+    m_registration->setObjectName(QStringLiteral("registrationType"));
+    m_registration->addItems(gst::registrationTypes());
+    m_registration->setItemData(1, QStringLiteral("Bills of supply without tax, with the composition declaration"), Qt::ToolTipRole);
+    m_registration->setItemData(2, QStringLiteral("Bills of supply without tax or GSTIN"), Qt::ToolTipRole);
+    grid->addRow(rowLabel(QStringLiteral("GST Registration :"), FieldMark::None, m_registration, details), m_registration);
     column()->addWidget(details);
 }
 
@@ -197,6 +204,8 @@ QJsonObject CompanyDetailsPage::readProfile(const QJsonObject& profile)
     for (const QString& f : companyProfile::kFieldOrder)
         out.insert(f, profile.value(f).isString() ? profile.value(f).toString() : QString());
     out.insert(QStringLiteral("upiQrOnPdf"), profile.value(QLatin1String("upiQrOnPdf")).toBool());
+    if (!gst::registrationTypes().contains(out.value(QLatin1String("registrationType")).toString()))
+        out.insert(QStringLiteral("registrationType"), gst::registrationTypes().first());
     out.insert(QStringLiteral("turnoverAboveFiveCrore"), profile.value(QLatin1String("turnoverAboveFiveCrore")).toBool());
     if (out.value(QLatin1String("phoneCountryCode")).toString().isEmpty())
         out.insert(QStringLiteral("phoneCountryCode"), QStringLiteral("+91"));
@@ -214,6 +223,7 @@ QJsonObject CompanyDetailsPage::form() const
     out.insert(QStringLiteral("billingAddress"), m_address->toPlainText());
     out.insert(QStringLiteral("shippingAddress"), m_shippingAddress);
     out.insert(QStringLiteral("upiQrOnPdf"), m_upiQr->isChecked());
+    out.insert(QStringLiteral("registrationType"), m_registration->currentText());
     out.insert(QStringLiteral("turnoverAboveFiveCrore"), m_turnover->isChecked());
     return out;
 }
@@ -233,6 +243,7 @@ void CompanyDetailsPage::fill(const QJsonObject& profile)
     m_address->setPlainText(p.value(QLatin1String("billingAddress")).toString());
     m_shippingAddress = p.value(QLatin1String("shippingAddress")).toString();
     m_upiQr->setChecked(p.value(QLatin1String("upiQrOnPdf")).toBool());
+    m_registration->setCurrentText(p.value(QLatin1String("registrationType")).toString());
     QString state = gst::normalizeStateCode(p.value(QLatin1String("stateCode")).toString());
     if (state.isEmpty())
         state = gst::gstinStateCode(p.value(QLatin1String("gstin")).toString());

@@ -42,6 +42,8 @@ public:
     QLineEdit* field(const QString& name) const;
     TextArea* addressField() const { return m_address; }
     QCheckBox* upiQrBox() const { return m_upiQr; }
+    // "Regular", "Composition" or "Unregistered": the last two bill without tax.
+    QComboBox* registrationType() const { return m_registration; }
     QComboBox* stateBox() const { return m_state; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -68,6 +70,7 @@ private:
     QHash<QString, QLineEdit*> m_fields;
     TextArea* m_address = nullptr;
     QCheckBox* m_upiQr = nullptr;
+    QComboBox* m_registration = nullptr;
     QComboBox* m_state = nullptr;
     QCheckBox* m_turnover = nullptr;
     FormController* m_form = nullptr;

@@ -50,6 +50,8 @@ QList<Screen> table()
         {"barcode", "", "barcode", &make<SalesDashboard>},
         {"receipts", "", "receipt", &make<SalesDashboard>},
         {"kacha", "", "kacha", &make<SalesDashboard>},
+        {"credit-notes", "", "credit-note", &make<SalesDashboard>},
+        {"debit-notes", "", "debit-note", &make<SalesDashboard>},
         {"eway-bills", "", "", &make<EWayBillsDashboard>},
         {"quotations", "quote", "quotation", &make<SalesDashboard>},
         {"expenses", "expense", "", &make<ExpensesDashboard>},

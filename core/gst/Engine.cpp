@@ -139,8 +139,11 @@ DocumentFigures compute(const DocumentInput& in)
     d.placeOfSupply = normalizeStateCode(in.placeOfSupply);
     if (d.placeOfSupply.isEmpty())
         d.placeOfSupply = d.sellerState;
-    d.head = in.taxed ? headFor(d.sellerState, d.placeOfSupply) : Head::None;
-    d.reverseCharge = in.taxed && in.reverseCharge;
+    const bool collects = in.taxed && in.registration == Registration::Regular;
+    d.head = collects ? headFor(d.sellerState, d.placeOfSupply) : Head::None;
+    d.reverseCharge = collects && in.reverseCharge;
+    d.billOfSupply = in.taxed
+        && (!collects || (in.billOfSupplyChosen && std::all_of(in.lines.begin(), in.lines.end(), [](const LineInput& l) { return input(l.taxRate) == 0; })));
 
     QList<qint64> gross;
     Wide units = 0;
@@ -197,6 +200,22 @@ DocumentFigures compute(const DocumentInput& in)
     return d;
 }
 
+const QStringList& registrationTypes()
+{
+    static const QStringList types{QStringLiteral("Regular"), QStringLiteral("Composition"), QStringLiteral("Unregistered")};
+    return types;
+}
+
+Registration registration(const QJsonObject& document)
+{
+    const QString type = text(document, "company", "registrationType");
+    if (type.compare(QLatin1String("Composition"), Qt::CaseInsensitive) == 0)
+        return Registration::Composition;
+    if (type.compare(QLatin1String("Unregistered"), Qt::CaseInsensitive) == 0)
+        return Registration::Unregistered;
+    return Registration::Regular;
+}
+
 QString sellerState(const QJsonObject& document)
 {
     const QString code = normalizeStateCode(text(document, "company", "stateCode"));
@@ -218,6 +237,8 @@ DocumentInput documentInput(const QJsonObject& document)
     const QJsonObject payment = document.value(QLatin1String("payment")).toObject();
     DocumentInput in;
     in.taxed = !billing::isUntaxedKind(document.value(QLatin1String("documentType")).toString());
+    in.registration = registration(document);
+    in.billOfSupplyChosen = document.value(QLatin1String("invoice")).toObject().value(QLatin1String("billOfSupply")).toBool();
     for (const QJsonValue& v : document.value(QLatin1String("items")).toArray()) {
         const QJsonObject item = v.toObject();
         if (!billing::lineCounts(item))

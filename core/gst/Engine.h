@@ -2,6 +2,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The one GST engine: every tax figure of a billing document (the editor's summary, the PDF, the
@@ -47,17 +48,30 @@ struct TaxGroup {
     qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0, tax = 0;
 };
 
+// The seller's GST registration (company.registrationType): a composition dealer or an unregistered
+// business may not collect tax, and bills instead of invoicing.
+enum class Registration {
+    Regular,
+    Composition,
+    Unregistered,
+};
+
 struct DocumentInput {
     QList<LineInput> lines;
     qint64 discount = 0; // on the whole document, shared over the lines by their gross amounts
-    bool taxed = true;
+    bool taxed = true;   // the kind charges GST
+    Registration registration = Registration::Regular;
+    bool billOfSupplyChosen = false; // a regular seller's choice for a document of exempt lines only
     QString sellerState;   // two digits or empty
     QString placeOfSupply; // two digits or empty (then the seller's State)
     bool reverseCharge = false;
 };
 
 struct DocumentFigures {
-    Head head = Head::CgstSgst;
+    Head head = Head::CgstSgst; // None for untaxed kinds and for sellers who may not collect tax
+    // A taxed kind printed as a bill of supply: the seller may not collect tax, or a regular seller
+    // chose it and every line is at 0%.
+    bool billOfSupply = false;
     QString sellerState, placeOfSupply; // as used (place of supply defaults to the seller's State)
     bool reverseCharge = false;
     QList<LineFigures> lines;
@@ -87,6 +101,11 @@ DocumentFigures compute(const DocumentInput& input);
 // The head for a seller's State and a place of supply: no seller State → CGST + SGST; different →
 // IGST; equal → CGST + SGST, or CGST + UTGST in a Union Territory without legislature.
 Head headFor(const QString& sellerState, const QString& placeOfSupply);
+
+// company.registrationType "Composition" or "Unregistered" (trimmed, any case); anything else is Regular.
+Registration registration(const QJsonObject& document);
+// "Regular", "Composition", "Unregistered": the profile's choices, in order.
+const QStringList& registrationTypes();
 
 // From a billing document (company, client, invoice, payment, items, documentType):
 // the seller's State: company.stateCode, else its GSTIN's first two digits.

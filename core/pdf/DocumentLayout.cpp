@@ -104,8 +104,15 @@ DocumentTexts documentTexts(const QString& documentType, const QString& clientAd
     const QString place = addressPlace(clientAddress);
     const billing::DocumentKind& kind = billing::documentKind(documentType);
     const billing::PdfTexts& t = kind.pdf;
-    return {kind.layout == billing::PdfLayout::Tax, t.title, t.caption, t.numberLabel, t.dateLabel, t.lowerLabel,
-            t.lowerValue.isEmpty() ? place : t.lowerValue};
+    return {kind.layout == billing::PdfLayout::Tax,
+            t.title,
+            t.caption,
+            t.numberLabel,
+            t.dateLabel,
+            t.lowerLabel,
+            t.lowerValue.isEmpty() ? place : t.lowerValue,
+            t.untaxedTitle,
+            kind.refersToOriginal};
 }
 
 QString PreparedLine::customValue(const QString& key) const
@@ -128,6 +135,7 @@ DocumentTotals printedTotals(const gst::DocumentFigures& f)
 {
     DocumentTotals t;
     t.head = f.head;
+    t.billOfSupply = f.billOfSupply;
     t.reverseCharge = f.reverseCharge;
     t.lineTotal = rupees(f.lineTotal);
     t.discount = rupees(f.discount);
@@ -187,7 +195,7 @@ PreparedDocument prepareDocument(const QJsonObject& payload)
             line.taxAmount = rupees(f.tax);
             line.gross = rupees(f.gross);
             // Untaxed layouts print quantity × rate and take the discount in the totals.
-            line.amount = figures.head == gst::Head::None ? rupees(f.gross) : rupees(f.amount);
+            line.amount = figures.head == gst::Head::None || figures.billOfSupply ? rupees(f.gross) : rupees(f.amount);
         }
 
         setTitle(line, productName, description);

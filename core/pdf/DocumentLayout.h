@@ -13,6 +13,8 @@ namespace qv::pdf {
 struct DocumentTexts {
     bool taxLayout = true;
     QString title, caption, numberLabel, dateLabel, lowerLabel, lowerValue;
+    QString untaxedTitle;          // the title of a bill of supply; empty: the title stays
+    bool refersToOriginal = false; // a note: its lower cells name the invoice it adjusts
 };
 
 // Texts and layout for a `documentType`; the place of supply comes from the client's address.
@@ -64,6 +66,7 @@ struct TaxGroup {
 // The GST engine's figures as printed (rupees, each already rounded to the paisa).
 struct DocumentTotals {
     gst::Head head = gst::Head::CgstSgst;
+    bool billOfSupply = false; // no tax columns, no breakdown (gst::DocumentFigures::billOfSupply)
     bool reverseCharge = false;
     double lineTotal = 0;        // Σ line amounts
     double discount = 0;         // the document discount shared over the lines

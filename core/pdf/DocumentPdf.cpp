@@ -1,10 +1,12 @@
 #include "pdf/DocumentPdf.h"
 
-#include "pdf/DocumentPdfParts.h"
-#include "pdf/UpiQr.h"
 #include "format/Format.h"
+#include "gst/Engine.h"
 #include "gst/Gstin.h"
 #include "gst/States.h"
+#include "pdf/DocumentPdfParts.h"
+#include "pdf/UpiQr.h"
+#include "rules/Notes.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -61,6 +63,32 @@ QStringList copyCaptions(const QJsonObject& record, const DocumentTexts& texts)
     return out;
 }
 
+// The seller's registration and the note's reference: a bill of supply has no tax columns or breakdown
+// and its own title; a composition dealer declares itself under the title; an unregistered business
+// prints no GSTIN; a note names the invoice it adjusts in the lower cells and its place of supply and
+// reason beside the buyer.
+void applyRegistration(DrawnDocument& d, const QJsonObject& payload)
+{
+    const gst::Registration registration = gst::registration(payload);
+    d.sellerGstin = d.texts.taxLayout && registration != gst::Registration::Unregistered;
+    if (d.totals.billOfSupply) {
+        d.texts.taxLayout = false;
+        d.showReverseCharge = false;
+        if (!d.texts.untaxedTitle.isEmpty())
+            d.texts.title = d.texts.untaxedTitle;
+    }
+    if (registration == gst::Registration::Composition && d.totals.billOfSupply)
+        d.titleNote = QStringLiteral("composition taxable person, not eligible to collect tax on supplies");
+    d.sideLabel = QStringLiteral("Due Date:");
+    d.sideValue = field(d.invoice, "dueDate");
+    if (d.texts.refersToOriginal) {
+        d.texts.lowerValue = billing::originalNumber(payload);
+        d.sideLabel = QStringLiteral("Original Invoice Date:");
+        d.sideValue = billing::originalDate(payload);
+        d.noteLines << QStringLiteral("Place of Supply: ") + placeOfSupplyText(payload) << QStringLiteral("Reason: ") + billing::noteReason(payload);
+    }
+}
+
 } // namespace
 
 DrawnDocument pdf::prepareDrawnDocument(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
@@ -103,6 +131,7 @@ DrawnDocument pdf::prepareDrawnDocument(const QJsonObject& record, const QString
     PreparedDocument prepared = prepareDocument(payload);
     d.lines = std::move(prepared.lines);
     d.totals = prepared.totals;
+    applyRegistration(d, payload);
     d.custom = customColumns(d.lines);
     d.discountColumn = hasLineDiscount(d.lines);
     d.columns = itemColumns(d.texts.taxLayout, d.custom, d.discountColumn);
@@ -141,7 +170,7 @@ double drawCompanyBand(Canvas& c, const DrawnDocument& d)
     const QStringList nameLines = wrapText(d.bandCompanyName, nameStyle, wrapWidth);
     const QStringList addressLines = wrapText(field(d.company, "address"), smallStyle, wrapWidth);
     const QString gstin = field(d.company, "gstin");
-    const bool showGstin = d.texts.taxLayout && !gstin.trimmed().isEmpty();
+    const bool showGstin = d.sellerGstin && !gstin.trimmed().isEmpty();
     const double hb = companyBandHeight(int(nameLines.size()), int(addressLines.size()), showGstin, d.compact);
 
     c.rect(8, 18, 94, hb);
@@ -170,8 +199,8 @@ double drawCompanyBand(Canvas& c, const DrawnDocument& d)
     c.text(155, 30, d.date, value);
     c.text(105, mid + 6, d.texts.lowerLabel, label);
     c.text(105, mid + 12, truncateText(d.texts.lowerValue, value, 44), value);
-    c.text(155, mid + 6, QStringLiteral("Due Date:"), label);
-    c.text(155, mid + 12, truncateText(field(d.invoice, "dueDate"), value, 44), value);
+    c.text(155, mid + 6, d.sideLabel, label);
+    c.text(155, mid + 12, truncateText(d.sideValue, value, 44), value);
     return hb;
 }
 
@@ -193,7 +222,8 @@ double drawCustomerBand(Canvas& c, const DrawnDocument& d, double y1)
     }();
     const QStringList shipLines = d.shipTo.isEmpty() ? QStringList() : wrapText(d.shipTo, addressStyle, 92);
     const double extra = 4.4 * double(taxLines.size());
-    const double shipNeed = shipLines.isEmpty() ? 0 : 7 + (d.showReverseCharge ? 6 : 0) + 5 + 3.8 * double(shipLines.size()) + 3;
+    const double noteNeed = 6 * double(d.noteLines.size());
+    const double shipNeed = shipLines.isEmpty() ? 0 : 7 + noteNeed + (d.showReverseCharge ? 6 : 0) + 5 + 3.8 * double(shipLines.size()) + 3;
     const double hc = std::max({customerBandHeight(int(customerLines.size()), int(customerAddress.size()), d.compact),
         std::ceil(18 + 4.4 * double(customerLines.size()) + 3.8 * double(customerAddress.size()) + 8 + extra - 1e-9),
         std::ceil(shipNeed - 1e-9)});
@@ -214,6 +244,10 @@ double drawCustomerBand(Canvas& c, const DrawnDocument& d, double y1)
         c.text(12, y, QStringLiteral("Ph: ") + d.phone, addressStyle);
 
     double ry = y1 + 7;
+    for (const QString& line : d.noteLines) {
+        c.text(106, ry, truncateText(line, {true, 8.5}, 92), {true, 8.5});
+        ry += 6;
+    }
     if (d.showReverseCharge) {
         const bool reverse = d.totals.reverseCharge;
         c.text(106, ry, QStringLiteral("Reverse Charge: ") + (reverse ? QStringLiteral("Yes") : QStringLiteral("No")), {true, 8.5});
@@ -230,10 +264,15 @@ double drawHeader(Canvas& c, const DrawnDocument& d)
 {
     drawFrame(c);
     c.rect(8, 8, 194, 10);
-    if (d.reprint) {
-        // A reprint names itself under the title, inside the same bar.
+    QStringList under; // what the title bar says under the title
+    if (d.reprint)
+        under << QStringLiteral("DUPLICATE");
+    if (!d.titleNote.isEmpty())
+        under << d.titleNote;
+    if (!under.isEmpty()) {
+        // A reprint names itself, and a composition dealer declares itself, under the title in the same bar.
         c.text(105, 13.4, d.texts.title, {true, 12}, Align::Centre);
-        c.text(105, 17.1, QStringLiteral("DUPLICATE"), {true, 7}, Align::Centre);
+        c.text(105, 17.1, under.join(QStringLiteral(" - ")), {d.titleNote.isEmpty(), under.size() > 1 ? 6.5 : 7.0}, Align::Centre);
     } else {
         c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
     }

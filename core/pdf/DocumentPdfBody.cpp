@@ -332,7 +332,7 @@ double drawSummary(Canvas& canvas, const DrawnDocument& doc, double y)
     y = drawTotalsBox(canvas, doc, y);
     if (!tax) {
         canvas.rect(8, y, 194, 7);
-        canvas.text(156, y + 4.8, QStringLiteral("Amount Received:"), {false, 8.5}, Align::Right);
+        canvas.text(156, y + 4.8, t.billOfSupply ? QStringLiteral("Amount Payable:") : QStringLiteral("Amount Received:"), {false, 8.5}, Align::Right);
         canvas.text(198, y + 4.8, formatAmount(t.total), {false, 8.5}, Align::Right);
         return y + 9;
     }

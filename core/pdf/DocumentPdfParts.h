@@ -17,6 +17,10 @@ struct DrawnDocument {
     QString signature;
     QString number, date, customer, phone, notes;
     QString clientGstin, clientState; // "GSTIN: …" and "State: Karnataka (29)" lines when known
+    QString titleNote;                // under the title: a composition dealer's declaration
+    bool sellerGstin = false;         // the company band prints the business's GSTIN
+    QString sideLabel, sideValue;     // the lower right cell: "Due Date:", or a note's original date
+    QStringList noteLines;            // a note's place of supply and reason, beside the buyer
     QString shipTo;                   // the shipping address when it differs from the billing address
     bool showReverseCharge = false;
     // Tighter rows (items without details, the tax summary, the totals) so that a bill of about ten

@@ -112,7 +112,7 @@ void drawHeader(Column& col, const DrawnDocument& d)
     col.centred(d.bandCompanyName, {true, s.name});
     col.centred(field(d.company, "address"), {false, s.body});
     const QString gstin = field(d.company, "gstin").trimmed();
-    if (d.texts.taxLayout && !gstin.isEmpty())
+    if (d.sellerGstin && !gstin.isEmpty())
         col.centred(QStringLiteral("GSTIN: ") + gstin, {true, s.body});
     const QString phone = field(d.company, "phone").trimmed();
     if (!phone.isEmpty())
@@ -120,6 +120,8 @@ void drawHeader(Column& col, const DrawnDocument& d)
     col.rule();
 
     col.centred(d.texts.title, {true, s.title});
+    if (!d.titleNote.isEmpty())
+        col.centred(d.titleNote, {false, s.small});
     if (d.reprint)
         col.centred(QStringLiteral("DUPLICATE"), {true, s.body});
     col.gap(0.8);

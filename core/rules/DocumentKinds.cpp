@@ -7,7 +7,7 @@ namespace {
 QList<DocumentKind> table()
 {
     const PdfTexts taxInvoice{QStringLiteral("TAX INVOICE"), QStringLiteral("ORIGINAL FOR RECIPIENT"), QStringLiteral("Invoice #:"),
-                              QStringLiteral("Invoice Date:"), QStringLiteral("Place of Supply:"), {}};
+                              QStringLiteral("Invoice Date:"), QStringLiteral("Place of Supply:"), {}, QStringLiteral("BILL OF SUPPLY")};
     return {
         {.key = QStringLiteral("invoice"),
          .prefix = QStringLiteral("INV"),
@@ -23,7 +23,8 @@ QList<DocumentKind> table()
          .taxed = true,
          .movesStock = true,
          .saleSign = 1,
-         .ewayEligible = true},
+         .ewayEligible = true,
+         .takesNotes = true},
         {.key = QStringLiteral("quotation"),
          .prefix = QStringLiteral("QT"),
          .firstNumber = QStringLiteral("QT-2026-001"),
@@ -86,7 +87,43 @@ QList<DocumentKind> table()
          .taxed = true,
          .movesStock = true,
          .saleSign = 1,
-         .ewayEligible = true},
+         .ewayEligible = true,
+         .takesNotes = true},
+        // A note's lower cells print the invoice it adjusts; its place of supply goes beside the buyer.
+        {.key = QStringLiteral("credit-note"),
+         .prefix = QStringLiteral("CN"),
+         .firstNumber = QStringLiteral("CN-2026-001"),
+         .label = QStringLiteral("Credit Note"),
+         .editorName = QStringLiteral("Credit Note"),
+         .listTitle = QStringLiteral("Credit Notes"),
+         .plural = QStringLiteral("credit notes"),
+         .numberColumn = QStringLiteral("Note #"),
+         .linesTitle = QStringLiteral("Line Items"),
+         .layout = PdfLayout::Tax,
+         .pdf = {QStringLiteral("CREDIT NOTE"), QStringLiteral("ORIGINAL FOR RECIPIENT"), QStringLiteral("Credit Note #:"),
+                 QStringLiteral("Credit Note Date:"), QStringLiteral("Original Invoice #:"), {}, {}},
+         .taxed = true,
+         .movesStock = true, // a sales return brings its lines back (rules/Notes.h)
+         .saleSign = -1,
+         .ewayEligible = false,
+         .refersToOriginal = true},
+        {.key = QStringLiteral("debit-note"),
+         .prefix = QStringLiteral("DN"),
+         .firstNumber = QStringLiteral("DN-2026-001"),
+         .label = QStringLiteral("Debit Note"),
+         .editorName = QStringLiteral("Debit Note"),
+         .listTitle = QStringLiteral("Debit Notes"),
+         .plural = QStringLiteral("debit notes"),
+         .numberColumn = QStringLiteral("Note #"),
+         .linesTitle = QStringLiteral("Line Items"),
+         .layout = PdfLayout::Tax,
+         .pdf = {QStringLiteral("DEBIT NOTE"), QStringLiteral("ORIGINAL FOR RECIPIENT"), QStringLiteral("Debit Note #:"),
+                 QStringLiteral("Debit Note Date:"), QStringLiteral("Original Invoice #:"), {}, {}},
+         .taxed = true,
+         .movesStock = false,
+         .saleSign = 1,
+         .ewayEligible = false,
+         .refersToOriginal = true},
     };
 }
 

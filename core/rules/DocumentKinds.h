@@ -19,6 +19,9 @@ struct PdfTexts {
     QString dateLabel;   // "Invoice Date:"
     QString lowerLabel;  // "Place of Supply:"
     QString lowerValue;  // empty: the place of supply
+    // The title when the seller charges no tax (composition, unregistered, or an exempt-only bill):
+    // "BILL OF SUPPLY". Empty: the title stays.
+    QString untaxedTitle;
 };
 
 struct DocumentKind {
@@ -37,6 +40,10 @@ struct DocumentKind {
     bool movesStock = true;    // a saved document that is not cancelled takes its lines out of stock
     int saleSign = 1;          // how it counts in sales figures: +1 adds, -1 subtracts, 0 not a sale
     bool ewayEligible = false; // an e-way bill can be made for it
+    // A note: it adjusts a saved document of a kind that takes notes, named by invoice.originalNumber,
+    // and takes that document's buyer, place of supply and tax head.
+    bool refersToOriginal = false;
+    bool takesNotes = false; // notes may adjust it
 };
 
 // Every kind, the invoice first.

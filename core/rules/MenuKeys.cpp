@@ -27,6 +27,8 @@ QList<MenuKey> keyTable()
     // key, console label, granted without a saved list
     return {
         k("sales", "Sales", true),
+        k("credit-notes", "Credit Notes", true),
+        k("debit-notes", "Debit Notes", true),
         k("quotations", "Quotations", true),
         k("eway-bills", "E-way Bills", true),
         k("expenses", "Expenses", true),
@@ -58,6 +60,8 @@ QList<Screen> screenTable()
         s("barcode", "Barcode Invoice", "Sales", "barcode", billing()),
         s("receipts", "Receipts", "Sales", "sales", billing()),
         s("kacha", "Kachaa Bill", "Sales", "kacha", billing()),
+        s("credit-notes", "Credit Notes", "Sales", "credit-notes", billing()),
+        s("debit-notes", "Debit Notes", "Sales", "debit-notes", billing()),
         s("eway-bills", "E-way Bills", "Sales", "eway-bills", {res("/api/eway-bills", W), res("/api/invoices", W)}),
         s("quotations", "Quotations", "", "quotations", billing()),
         s("expenses", "Expenses", "", "expenses", {res("/api/expenses", W)}),

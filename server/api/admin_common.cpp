@@ -84,7 +84,7 @@ std::vector<DayTotal> revenueByDay(db::Sql& sql, const http::Context& ctx, int d
         for (const ledger::Sale& sale : figures.salesIn(period)) {
             const qint64 index = period.first.daysTo(sale.day);
             if (index >= 0 && index < static_cast<qint64>(out.size()))
-                out[static_cast<size_t>(index)].value = ledger::addPaise(out[static_cast<size_t>(index)].value, sale.taxablePaise);
+                out[static_cast<size_t>(index)].value = ledger::addPaise(out[static_cast<size_t>(index)].value, sale.sign * sale.taxablePaise);
         }
     }
     return out;

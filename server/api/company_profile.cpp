@@ -5,6 +5,7 @@
 #include "api/Registry.h"
 #include "auth/Accounts.h"
 #include "db/Database.h"
+#include "gst/Engine.h"
 #include "http/Http.h"
 
 #include <QBuffer>
@@ -22,7 +23,7 @@ using http::Context;
 using http::HttpError;
 
 // The fields, in the order clients send and show them.
-constexpr std::array<Field, 13> kFields{{
+constexpr std::array<Field, 14> kFields{{
     {.json = "logoUrl", .column = "logo_url", .type = FieldType::Image, .label = "Logo",
      .invalidMessage = "The logo could not be read. Please upload a PNG, JPEG or WebP image."},
     {.json = "tradeBrandName", .column = "trade_brand_name", .label = "Trade/Brand name", .maxChars = kNameChars},
@@ -37,6 +38,8 @@ constexpr std::array<Field, 13> kFields{{
     {.json = "shippingAddress", .column = "shipping_address", .label = "Shipping address", .maxChars = kLongTextChars},
     // Billing PDFs print a UPI QR code beside the bank details when the document has a UPI ID.
     {.json = "upiQrOnPdf", .column = "upi_qr_on_pdf", .type = FieldType::Bool},
+    // "Regular", "Composition" or "Unregistered": the last two bill without tax (gst/Engine.h).
+    {.json = "registrationType", .column = "registration_type", .label = "Registration type", .fallback = "Regular"},
     // GST returns ask for HSN codes of six digits instead of four above ₹5 crore of turnover.
     {.json = "turnoverAboveFiveCrore", .column = "turnover_above_5cr", .type = FieldType::Bool},
 }};
@@ -90,6 +93,8 @@ void saveProfile(Context& ctx)
     // Documents print the company name, else the trade name: one of them is needed.
     if (companyName.trimmed().isEmpty() && tradeName.trimmed().isEmpty())
         throw HttpError(422, QStringLiteral("Enter the trade/brand name or the company name."));
+    if (!gst::registrationTypes().contains(in.text("registrationType")))
+        throw HttpError(422, QStringLiteral("The registration type must be one of: %1.").arg(gst::registrationTypes().join(QStringLiteral(", "))));
 
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);

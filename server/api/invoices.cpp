@@ -3,22 +3,26 @@
 // once per account); the list figures (total, client, status) and the register's summary are derived
 // from it on every save with the same totals rules as the client's document store. Saving a sale
 // moves stock in the same transaction.
+#include "Service.h"
 #include "api/Fields.h"
 #include "api/Registry.h"
 #include "api/invoices_checks.h"
+#include "api/invoices_notes.h"
 #include "api/invoices_store.h"
 #include "api/payments.h"
-#include "ledger/DocumentStock.h"
-#include "ledger/SaleRecord.h"
+#include "db/Database.h"
 #include "format/Format.h"
 #include "format/Money.h"
-#include "rules/Lines.h"
-#include "rules/Numbering.h"
 #include "gst/Gstin.h"
 #include "gst/States.h"
-#include "rules/Totals.h"
-#include "db/Database.h"
 #include "http/Http.h"
+#include "ledger/DocumentStock.h"
+#include "ledger/SaleRecord.h"
+#include "rules/DocumentKinds.h"
+#include "rules/Lines.h"
+#include "rules/Notes.h"
+#include "rules/Numbering.h"
+#include "rules/Totals.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -35,7 +39,7 @@ namespace {
 const QString kNotFound = QStringLiteral("Invoice not found");
 
 const QString kColumns = QStringLiteral("id, invoice_number, payload, logo_hash, signature_hash, status, total_paise, client_name, created_at, updated_at, "
-                                        "document_type, settled_paise");
+                                        "document_type, settled_paise, credited_paise, adjusted_by");
 
 // The document number of a "/api/invoices/{number}" request. The route captures the rest of the
 // decoded path, so a number may hold "/" (sent as "%2F").
@@ -53,7 +57,7 @@ QString textAt(const QJsonObject& document, const char* group, const char* field
 // The record's fields other than the payload.
 QJsonObject recordFields(const QString& number, const db::Row& row)
 {
-    return QJsonObject{
+    QJsonObject out{
         {QStringLiteral("invoiceNumber"), number},
         {QStringLiteral("status"), row.value(QStringLiteral("status")).toString()},
         {QStringLiteral("total"), qv::rupeesFromPaise(row.value(QStringLiteral("total_paise")).toLongLong())},
@@ -63,6 +67,10 @@ QJsonObject recordFields(const QString& number, const db::Row& row)
         {QStringLiteral("amountPaid"), qv::rupeesFromPaise(payments::rowBalance(row).paidPaise)},
         {QStringLiteral("balanceDue"), qv::rupeesFromPaise(payments::rowBalance(row).duePaise)},
     };
+    // The notes that adjust the document, as the register row names them.
+    if (const QString notes = row.value(QStringLiteral("adjusted_by")).toString(); !notes.isEmpty())
+        out.insert(QStringLiteral("adjustedBy"), notes);
+    return out;
 }
 
 QJsonObject recordJson(const QString& number, const QJsonObject& payload, const db::Row& row)
@@ -241,7 +249,7 @@ QString onConflict(bool createOnly)
                       : QStringLiteral("DO UPDATE SET document_type = excluded.document_type, payload = excluded.payload, "
                                        "status = excluded.status, client_name = excluded.client_name, total_paise = excluded.total_paise, "
                                        "logo_hash = excluded.logo_hash, signature_hash = excluded.signature_hash, "
-                                       "updated_at = excluded.updated_at ");
+                                       "original_number = excluded.original_number, updated_at = excluded.updated_at ");
 }
 
 QString compactText(const QJsonObject& object) { return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)); }
@@ -280,8 +288,7 @@ void saveInvoice(Context& ctx)
     checkGst(payload);
 
     const QString kind = billing::normalizeKind(payload.value(QLatin1String("documentType")).toString());
-    const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
-    invoices::checkTotal(totalPaise);
+    const billing::DocumentKind& documentKind = billing::documentKind(kind);
     const qint64 now = db::nowMs();
     const bool createOnly = ctx.header("If-None-Match").trimmed() == QLatin1String("*");
 
@@ -289,20 +296,32 @@ void saveInvoice(Context& ctx)
     // key, and a reader sees either the previous row or the new one, never a mix.
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
-    // New tax invoices and barcode bills only: documents stored under longer numbers still save.
-    if ((kind == QLatin1String("invoice") || kind == QLatin1String("barcode")) && !isTaxInvoiceNumber(number)
+    // New tax invoices, barcode bills and notes only: documents stored under longer numbers still save.
+    if ((kind == QLatin1String("invoice") || kind == QLatin1String("barcode") || documentKind.refersToOriginal) && !isTaxInvoiceNumber(number)
         && !sql.one(QStringLiteral("SELECT 1 FROM invoices WHERE account_id = ? AND invoice_number = ?"), {ctx.accountId(), number}))
         throw HttpError(422, QStringLiteral("An invoice number may have at most 16 characters: letters, digits, \"-\" and \"/\"."));
+    // A note takes its buyer, registration and place of supply from the invoice it adjusts, so its
+    // figures are computed after.
+    const QString adjustedBefore = notes::storedOriginal(sql, ctx.accountId(), number);
+    if (documentKind.refersToOriginal)
+        payload = notes::prepareNote(sql, ctx.accountId(), ledger::BusinessClock(ctx.config().timeZone), number, kind, std::move(payload));
+    const QString adjusted = documentKind.refersToOriginal ? billing::originalNumber(payload) : QString();
+    const qint64 totalPaise = billing::computeTotals(payload).totalPaise;
+    invoices::checkTotal(totalPaise);
+    if (!createOnly)
+        notes::checkAdjusted(sql, ctx.accountId(), number, kind, payload, totalPaise);
     if (!createOnly)
         payload = withStoredEwayBill(sql, ctx.accountId(), number, std::move(payload));
     const invoices::StoredPayload stored = invoices::takeOutImages(sql, ctx.accountId(), payload);
-    const auto row = sql.one(
-        QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
-                       "logo_hash, signature_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                       "ON CONFLICT (account_id, invoice_number) ")
-            + onConflict(createOnly) + QStringLiteral("RETURNING id, status, total_paise, client_name, created_at, updated_at, document_type, settled_paise"),
-        {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
-         totalPaise, stored.logoHash, stored.signatureHash, now, now});
+    const auto row =
+        sql.one(QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
+                               "logo_hash, signature_hash, original_number, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (account_id, invoice_number) ")
+                    + onConflict(createOnly)
+                    + QStringLiteral(
+                        "RETURNING id, status, total_paise, client_name, created_at, updated_at, document_type, settled_paise, credited_paise, adjusted_by"),
+                {ctx.accountId(), number, kind, compactText(stored.payload), textAt(payload, "invoice", "status"), textAt(payload, "client", "name"),
+                 totalPaise, stored.logoHash, stored.signatureHash, adjusted.isEmpty() ? QStringLiteral("") : adjusted, now, now});
     if (!row && createOnly)
         throw HttpError(412, QStringLiteral("A document numbered %1 already exists.").arg(number));
     if (!row)
@@ -310,6 +329,9 @@ void saveInvoice(Context& ctx)
     invoices::writeSummary(sql, ctx.accountId(), number, payload, *row);
     ledger::applyDocumentStock(sql, ctx.accountId(), number, kind, payload);
     ledger::recordSale(sql, ctx.accountId(), number, kind, payload, totalPaise);
+    if (adjustedBefore != adjusted)
+        notes::refreshOriginal(sql, ctx.accountId(), adjustedBefore);
+    notes::refreshOriginal(sql, ctx.accountId(), adjusted);
     if (payments::documentSaved(sql, ctx.accountId(), number, payload)) {
         // Its payments changed the status: answer the document as stored.
         const auto current = sql.one(QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM invoices WHERE account_id = ? AND invoice_number = ?"),

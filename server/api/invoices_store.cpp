@@ -110,7 +110,7 @@ QJsonObject summaryPayload(const QJsonObject& payload, const QString& number)
 {
     // The client's name and the status are the record's clientName and status, which the save
     // derives from exactly these fields; the number likewise when it is the one saved under.
-    QJsonObject invoice = pick(payload, "invoice", {"number", "issueDate"});
+    QJsonObject invoice = pick(payload, "invoice", {"number", "issueDate", "originalNumber"});
     if (invoice.value(QLatin1String("number")).toString() == number)
         invoice.remove(QStringLiteral("number"));
     QJsonObject out{
@@ -277,6 +277,10 @@ void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payloa
         appendRupees(out, balance.paidPaise);
         out += ",\"balanceDue\":";
         appendRupees(out, balance.duePaise);
+    }
+    if (const QString notes = row.value(QStringLiteral("adjusted_by")).toString(); !notes.isEmpty()) {
+        out += ",\"adjustedBy\":";
+        appendJsonString(out, notes);
     }
     out += '}';
 }

@@ -28,7 +28,7 @@ QHash<QString, QString> imagesByHash(db::Sql& sql, qint64 accountId, const QStri
 QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QString& signatureHash, const QHash<QString, QString>& images);
 
 // What a register row reads of a document besides the record's fields: documentType; client email,
-// phone; invoice issueDate (and number when it differs from `number`, the one saved under); payment
+// phone; invoice issueDate, originalNumber (a note's) and number when it differs from `number`, the one saved under; payment
 // upiId, bankName; ewayBill. Null and missing fields are left out. The client's name and the status
 // are the record's clientName and status.
 QJsonObject summaryPayload(const QJsonObject& payload, const QString& number);
@@ -46,8 +46,8 @@ QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs);
 bool mayHaveGeneratedEway(QByteArrayView json);
 
 // Appends one list record as JSON text: `payload` (JSON text, spliced as it is) and the record fields
-// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at, and with
-// document_type and settled_paise the balance: amountPaid, balanceDue), written directly: a list of
+// of `row` (invoice_number, status, total_paise, client_name, created_at, updated_at, with document_type
+// and settled_paise the balance: amountPaid, balanceDue, and adjustedBy when notes adjust it), written directly: a list of
 // thousands of records is mostly this.
 void appendRecordText(QByteArray& out, const db::Row& row, QByteArrayView payload);
 

@@ -154,7 +154,7 @@ QString forUpdate(const db::Sql& sql) { return sql.dialect() == db::Dialect::Pos
 Bill findBill(db::Sql& sql, qint64 accountId, const Allocation& a)
 {
     if (!a.documentNumber.isEmpty()) {
-        const auto row = sql.one(QStringLiteral("SELECT id, document_type, status, total_paise, settled_paise, client_name FROM invoices "
+        const auto row = sql.one(QStringLiteral("SELECT id, document_type, status, total_paise, settled_paise, credited_paise, client_name FROM invoices "
                                                 "WHERE account_id = ? AND invoice_number = ?")
                                      + forUpdate(sql),
                                  {accountId, a.documentNumber});
@@ -162,9 +162,10 @@ Bill findBill(db::Sql& sql, qint64 accountId, const Allocation& a)
             throw HttpError(404, QStringLiteral("Bill %1 not found").arg(a.documentNumber));
         const billing::DocumentKind& kind = billing::documentKind(row->value(QStringLiteral("document_type")).toString());
         const QString status = row->value(QStringLiteral("status")).toString();
-        if (kind.saleSign == 0 || status.trimmed().compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
-            throw HttpError(422, QStringLiteral("%1 is %2: it takes no payment.")
-                                     .arg(a.documentNumber, kind.saleSign == 0 ? QStringLiteral("a ") + kind.label.toLower() : QStringLiteral("cancelled")));
+        if (kind.saleSign <= 0 || status.trimmed().compare(QLatin1String("Cancelled"), Qt::CaseInsensitive) == 0)
+            throw HttpError(422,
+                            QStringLiteral("%1 is %2: it takes no payment.")
+                                .arg(a.documentNumber, kind.saleSign <= 0 ? QStringLiteral("a ") + kind.label.toLower() : QStringLiteral("cancelled")));
         return {row->value(QStringLiteral("id")).toLongLong(), a.documentNumber, row->value(QStringLiteral("client_name")).toString(), std::nullopt,
                 payments::rowBalance(*row).duePaise};
     }

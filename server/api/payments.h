@@ -13,7 +13,6 @@
 namespace qv::server::api::payments {
 
 using ledger::Balance;
-using ledger::creditedPaise;
 using ledger::documentBalance;
 using ledger::purchaseBalance;
 using ledger::rowBalance;

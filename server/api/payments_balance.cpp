@@ -45,10 +45,11 @@ bool reconcileDocument(db::Sql& sql, qint64 accountId, qint64 invoiceId, bool re
 {
     // On SQLite the payload is read as bytes: as text it would go through UTF-16 and back.
     const QString payload = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(payload AS BLOB) AS payload") : QStringLiteral("payload");
-    const auto row = sql.one(QStringLiteral("SELECT id, invoice_number, document_type, status, status_before_paid, total_paise, settled_paise, "
-                                            "client_name, created_at, updated_at, %1 FROM invoices WHERE account_id = ? AND id = ?")
-                                 .arg(payload),
-                             {accountId, invoiceId});
+    const auto row =
+        sql.one(QStringLiteral("SELECT id, invoice_number, document_type, status, status_before_paid, total_paise, settled_paise, "
+                               "credited_paise, adjusted_by, client_name, created_at, updated_at, %1 FROM invoices WHERE account_id = ? AND id = ?")
+                    .arg(payload),
+                {accountId, invoiceId});
     if (!row)
         return false;
     const QString status = row->value(QStringLiteral("status")).toString();

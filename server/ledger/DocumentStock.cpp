@@ -5,6 +5,7 @@
 #include "ledger/StockMovements.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
+#include "rules/Notes.h"
 
 #include <QJsonArray>
 
@@ -15,8 +16,9 @@ namespace qv::server::ledger {
 
 namespace {
 
-// Signed quantity per item that the document should have applied now (negative: taken out).
-std::map<qint64, double> wantedEffect(const ItemMatcher& items, const QJsonObject& payload)
+// Signed quantity per item that the document should have applied now (negative: taken out, positive:
+// brought back by a sales return).
+std::map<qint64, double> wantedEffect(const ItemMatcher& items, int direction, const QJsonObject& payload)
 {
     std::map<qint64, double> out;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
@@ -24,7 +26,7 @@ std::map<qint64, double> wantedEffect(const ItemMatcher& items, const QJsonObjec
         if (!billing::lineCounts(line))
             continue;
         if (const ItemRef* item = items.match(line); item && item->holdsStock())
-            out[item->id] -= qv::toNumber(line.value(QLatin1String("quantity")));
+            out[item->id] += direction * qv::toNumber(line.value(QLatin1String("quantity")));
     }
     return out;
 }
@@ -56,11 +58,12 @@ bool isSale(const QString& kind, const QJsonObject& payload)
 void applyDocumentStock(db::Sql& sql, qint64 accountId, const QString& number, const QString& kind, const QJsonObject& payload)
 {
     std::map<qint64, double> applied = appliedEffect(sql, accountId, number);
-    const bool moves = billing::documentKind(kind).movesStock && !isCancelled(payload) && !payload.value(QLatin1String("items")).toArray().isEmpty();
+    const int direction = billing::stockDirection(kind, payload);
+    const bool moves = direction != 0 && !isCancelled(payload) && !payload.value(QLatin1String("items")).toArray().isEmpty();
     if (!moves && applied.empty())
         return;
     const ItemMatcher items(sql, accountId);
-    const std::map<qint64, double> wanted = moves ? wantedEffect(items, payload) : std::map<qint64, double>{};
+    const std::map<qint64, double> wanted = moves ? wantedEffect(items, direction, payload) : std::map<qint64, double>{};
     std::map<qint64, double> changes; // ordered by item id: concurrent saves lock items in one order
     for (const auto& [id, quantity] : wanted)
         changes[id] = quantity;

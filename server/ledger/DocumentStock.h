@@ -6,7 +6,8 @@
 
 // What a saved billing document does to stock. A document of a kind that moves stock (the table of
 // kinds), not cancelled, takes out the quantity of each line that matches a product (LineMatch.h;
-// services hold no stock). Its movements carry the document's number as reference.
+// services hold no stock); a sales return brings it back (rules/Notes.h). Its movements carry the
+// document's number as reference.
 namespace qv::server::ledger {
 
 // Brings the stock to the effect the document should have now: compares it with what the

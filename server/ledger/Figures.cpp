@@ -37,6 +37,12 @@ Dated dated(qint64 account, const Period& p, const QString& table, const QString
 }
 
 const QString kSales = QStringLiteral(" AND is_sale = TRUE");
+// Bills are the sales that add; a credit note takes its figures off the sales it counts with.
+const QString kBills = QStringLiteral(" AND is_sale = TRUE AND sale_sign > 0");
+const QString kBillCount = QStringLiteral("COUNT(CASE WHEN sale_sign > 0 THEN 1 END)");
+const QString kSignedTaxable = QStringLiteral("taxable_paise * sale_sign");
+const QString kSignedTax = QStringLiteral("tax_paise * sale_sign");
+const QString kSignedTotal = QStringLiteral("total_paise * sale_sign");
 
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
 
@@ -122,10 +128,10 @@ const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
     const QString sums = QStringLiteral("SELECT item_id AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, SUM(uncosted_quantity) AS uncosted, "
                                         "SUM(bills) AS bills FROM sale_item_sums WHERE account_id = ? AND %3 GROUP BY item_id HAVING SUM(bills) <> 0")
                              .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")), ranges);
-    const QString undated = QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(sale_sign * quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
-                                           "SUM(sale_sign * uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items "
+    const QString undated = QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
+                                           "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items "
                                            "WHERE account_id = ? AND issue_date = '' AND created_at >= ? AND created_at < ? GROUP BY COALESCE(item_id, 0)")
-                                .arg(sumSql(dialect, QStringLiteral("sale_sign * revenue_paise")), sumSql(dialect, QStringLiteral("sale_sign * cost_paise")));
+                                .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")));
     std::map<qint64, LineGroup> groups;
     const auto add = [&](const std::vector<db::Row>& rows) {
         for (const db::Row& row : rows) {
@@ -166,9 +172,9 @@ SalesTotals Figures::billTotals(const Period& p)
     const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE account_id = ? AND %3")
                                          .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("tax_paise")), ranges),
                                      params);
-    const db::Row undated = *m_sql.one(QStringLiteral("SELECT COUNT(*) AS bills, %1 AS revenue, %2 AS gst FROM invoices WHERE account_id = ? AND is_sale = TRUE "
+    const db::Row undated = *m_sql.one(QStringLiteral("SELECT %3 AS bills, %1 AS revenue, %2 AS gst FROM invoices WHERE account_id = ? AND is_sale = TRUE "
                                                       "AND issue_date = '' AND created_at >= ? AND created_at < ?")
-                                           .arg(sumSql(dialect, QStringLiteral("sale_sign * taxable_paise")), sumSql(dialect, QStringLiteral("sale_sign * tax_paise"))),
+                                           .arg(sumSql(dialect, kSignedTaxable), sumSql(dialect, kSignedTax), kBillCount),
                                        {m_accountId, p.fromMs, p.toMs});
     out.bills = dated.value(QStringLiteral("bills")).toLongLong() + undated.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = addPaise(sumPaise(dated.value(QStringLiteral("revenue"))), sumPaise(undated.value(QStringLiteral("revenue"))));
@@ -236,7 +242,7 @@ std::array<qint64, 24> Figures::billsByHour(const Period& p)
                                                    "WHERE account_id = ? AND %1 GROUP BY quarter HAVING SUM(bills) <> 0")
                                         .arg(ranges),
                                     params);
-    const QString undated = QStringLiteral(" FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' AND created_at >= ? AND created_at < ?");
+    const QString undated = QStringLiteral(" FROM invoices WHERE account_id = ? AND is_sale = TRUE AND sale_sign > 0 AND issue_date = '' AND created_at >= ? AND created_at < ?");
     const QVariantList undatedParams{m_accountId, p.fromMs, p.toMs};
     const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + undated, undatedParams);
     std::optional<qint64> first;
@@ -270,7 +276,7 @@ std::array<qint64, 24> Figures::billsByHour(const Period& p)
     }
     // Else by the quarter hours of every sale's own creation time: every time zone's offset is a
     // whole number of quarter hours.
-    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at / %1 AS bucket").arg(kQuarter), kSales);
+    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at / %1 AS bucket").arg(kQuarter), kBills);
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + all.from + QStringLiteral(" GROUP BY bucket"), all.params))
         out[size_t(m_clock.hourOf(row.value(QStringLiteral("bucket")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
     return out;
@@ -287,7 +293,7 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
     const std::optional<qint64> lastDay = dayNumber(p.lastText());
     const QDate epoch(1970, 1, 1);
     const auto dated = m_sql.all(QStringLiteral("SELECT first_day, SUM(bills) AS n, %1 AS total FROM sale_bill_sums "
-                                                "WHERE account_id = ? AND span = 1 AND first_day >= ? AND first_day <= ? GROUP BY first_day HAVING SUM(bills) <> 0")
+                                                "WHERE account_id = ? AND span = 1 AND first_day >= ? AND first_day <= ? GROUP BY first_day HAVING SUM(bills) <> 0 OR %1 <> 0")
                                      .arg(sumSql(m_sql.dialect(), QStringLiteral("revenue_paise"))),
                                  {m_accountId, firstDay.value_or(0), lastDay.value_or(-1)});
     for (const db::Row& row : dated) {
@@ -295,13 +301,14 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, sale_sign * taxable_paise AS taxable FROM invoices WHERE account_id = ? AND is_sale = TRUE "
-                                                  "AND issue_date = '' AND created_at >= ? AND created_at < ?"),
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                                  "AND created_at >= ? AND created_at < ?"),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
-        d.bills += 1;
-        d.revenue = addPaise(d.revenue, row.value(QStringLiteral("taxable")).toLongLong());
+        const int sign = row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1;
+        d.bills += sign > 0 ? 1 : 0;
+        d.revenue = addPaise(d.revenue, sign * row.value(QStringLiteral("taxable_paise")).toLongLong());
     }
     std::optional<QDate> best;
     Day top;
@@ -332,7 +339,7 @@ std::vector<StockItem> Figures::deadStock(const Period& p)
 std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
 {
     const bool party = !partyKey.isNull();
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, taxable_paise, is_paid, settled_paise"),
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, invoice_number, document_type, issue_date, created_at, total_paise, taxable_paise, sale_sign, is_paid, settled_paise"),
                           kSales + (party ? QStringLiteral(" AND client_key = ?") : QString()), party ? QVariantList{partyKey} : QVariantList{});
     std::vector<Sale> out;
     for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
@@ -343,7 +350,7 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
                        issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
                        row.value(QStringLiteral("total_paise")).toLongLong(), row.value(QStringLiteral("taxable_paise")).toLongLong(),
                        row.value(QStringLiteral("is_paid")).toBool(),
-                       row.value(QStringLiteral("settled_paise")).toLongLong() > 0});
+                       row.value(QStringLiteral("settled_paise")).toLongLong() > 0, row.value(QStringLiteral("sale_sign")).toInt() < 0 ? -1 : 1});
     }
     std::sort(out.begin(), out.end(), [](const Sale& a, const Sale& b) {
         return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
@@ -412,8 +419,8 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
     const db::Row before = *m_sql.one(QStringLiteral("SELECT %1 AS debit, %2 AS credit "
                                                      "FROM invoices WHERE account_id = ? AND client_key = ? AND is_sale = TRUE AND "
                                                      "(issue_date < ? AND (issue_date <> '' OR created_at < ?))")
-                                          .arg(sumSql(dialect, QStringLiteral("total_paise")),
-                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 THEN total_paise ELSE 0 END"))),
+                                          .arg(sumSql(dialect, kSignedTotal),
+                                               sumSql(dialect, QStringLiteral("CASE WHEN is_paid = TRUE AND settled_paise = 0 AND sale_sign > 0 THEN total_paise ELSE 0 END"))),
                                       {m_accountId, key, p.firstText(), p.fromMs});
     PartyMoves moves = partyMoves(m_sql, m_accountId, party, p, m_clock);
     out.openingPaise = addPaise(subtractPaise(addPaise(party.openingPaise, sumPaise(before.value(QStringLiteral("debit")))),
@@ -421,8 +428,14 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
                                 moves.beforePaise);
     for (const Sale& s : salesIn(p, key)) {
         const QString reference = s.number;
-        moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"),
-                                             QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number), reference, s.totalPaise, 0, 0}});
+        const QString description = QStringLiteral("%1 %2").arg(billing::documentKind(s.kind).label, s.number);
+        if (s.sign < 0) {
+            // A credit note is a credit to the buyer's account, whatever its status says.
+            moves.moves.push_back(
+                {s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Credit Note"), description, reference, 0, s.totalPaise, 0}});
+            continue;
+        }
+        moves.moves.push_back({s.createdAt, {QStringLiteral("sale-%1").arg(s.id), s.day, QStringLiteral("Sale"), description, reference, s.totalPaise, 0, 0}});
         if (s.paid && !s.hasPayments)
             moves.moves.push_back({s.createdAt, {QStringLiteral("payment-%1").arg(s.id), s.day, QStringLiteral("Payment"), QStringLiteral("Payment received"),
                                                  reference, 0, s.totalPaise, 0}});
@@ -449,14 +462,14 @@ std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
         recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
-                                          .arg(sumSql(sql.dialect(), QStringLiteral("sale_sign * taxable_paise")))))
+                                          .arg(sumSql(sql.dialect(), kSignedTaxable))))
         out[row.value(QStringLiteral("account_id")).toLongLong()] = sumPaise(row.value(QStringLiteral("revenue")));
     return out;
 }
 
 qint64 gstCollected(db::Sql& sql)
 {
-    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), QStringLiteral("sale_sign * tax_paise"))))
+    return sumPaise(sql.one(QStringLiteral("SELECT %1 AS gst FROM invoices WHERE is_sale = TRUE").arg(sumSql(sql.dialect(), kSignedTax)))
                         ->value(QStringLiteral("gst")));
 }
 

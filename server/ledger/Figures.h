@@ -16,7 +16,8 @@
 //
 // A sale is a stored billing document that is not a quotation and not cancelled (drafts count),
 // dated by its issue day, else by its creation day in the business time zone. Revenue is the sum of
-// the sales' taxable values (the GST they collect is a figure of its own, not income); cost of goods sold is, per line, quantity × the line's
+// the sales' taxable values (the GST they collect is a figure of its own, not income), a credit note's
+// taken off; cost of goods sold is, per line, quantity × the line's
 // own cost, else × the matched item's current purchase price (unmatched lines without a cost cost
 // nothing); profit is revenue less cost. Stock is the item's quantity; services hold no stock.
 namespace qv::server::ledger {
@@ -76,12 +77,13 @@ struct Sale {
     qint64 taxablePaise = 0; // the revenue of it
     bool paid = false;
     bool hasPayments = false; // payments are set against it: its status says nothing of what is paid
+    int sign = 1;             // -1: a credit note, which takes its figures off the sales
 };
 
 struct LedgerEntry {
     QString id;
     QDate day;
-    QString type; // "Sale", "Payment", "TDS" or "Purchase"
+    QString type; // "Sale", "Credit Note", "Payment", "TDS" or "Purchase"
     QString description;
     QString reference;
     qint64 debitPaise = 0;

@@ -20,6 +20,14 @@ QString settledAsOf(const char* billColumn)
         .arg(QLatin1String(billColumn));
 }
 
+// Σ live credit notes per document number they adjust, over the notes dated up to the day.
+QString creditedAsOf()
+{
+    return QStringLiteral("SELECT original_number AS bill, SUM(total_paise) AS credited FROM invoices WHERE account_id = ? AND is_sale = TRUE "
+                          "AND sale_sign < 0 AND original_number <> '' AND ((issue_date <> '' AND issue_date <= ?) OR (issue_date = '' AND created_at < ?)) "
+                          "GROUP BY original_number");
+}
+
 QDate dayOf(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
 
 bool partyMatches(const OpenBill& bill, const PartyRef& party)
@@ -33,18 +41,21 @@ std::vector<OpenBill> openSales(db::Sql& sql, qint64 accountId, const BusinessCl
 {
     recordMissingSales(sql, accountId);
     const QString day = asOf.toString(Qt::ISODate);
-    QVariantList params{accountId, day, accountId, day, clock.startOf(asOf.addDays(1))};
+    const qint64 dayEnd = clock.startOf(asOf.addDays(1));
+    QVariantList params{accountId, day, accountId, day, dayEnd, accountId, day, dayEnd};
     QString filter;
     if (party) {
         filter = QStringLiteral(" AND i.client_key = ?");
         params << partyKey(party->name);
     }
-    // A sale marked paid without payments is paid; the others owe their total less what was settled.
+    // A sale marked paid without payments is paid; the others owe their total less what was settled and
+    // what the credit notes dated up to the day take off. A credit note owes nothing itself.
     const auto rows = sql.all(QStringLiteral("SELECT i.id, i.invoice_number, i.client_name, i.client_key, i.issue_date, i.created_at, i.due_date, "
-                                             "i.total_paise, COALESCE(s.settled, 0) AS settled FROM invoices i LEFT JOIN (%1) s ON s.bill = i.id "
-                                             "WHERE i.account_id = ? AND i.is_sale = TRUE AND (i.is_paid = FALSE OR i.settled_paise > 0) "
-                                             "AND ((i.issue_date <> '' AND i.issue_date <= ?) OR (i.issue_date = '' AND i.created_at < ?))%2")
-                                  .arg(settledAsOf("invoice_id"), filter),
+                                             "i.total_paise, COALESCE(s.settled, 0) AS settled, COALESCE(c.credited, 0) AS credited "
+                                             "FROM invoices i LEFT JOIN (%1) s ON s.bill = i.id LEFT JOIN (%2) c ON c.bill = i.invoice_number "
+                                             "WHERE i.account_id = ? AND i.is_sale = TRUE AND i.sale_sign > 0 AND (i.is_paid = FALSE OR i.settled_paise > 0) "
+                                             "AND ((i.issue_date <> '' AND i.issue_date <= ?) OR (i.issue_date = '' AND i.created_at < ?))%3")
+                                  .arg(settledAsOf("invoice_id"), creditedAsOf(), filter),
                               params);
     std::vector<OpenBill> out;
     for (const db::Row& row : rows) {
@@ -60,6 +71,7 @@ std::vector<OpenBill> openSales(db::Sql& sql, qint64 accountId, const BusinessCl
         b.dueDay = due.isValid() ? due : b.day;
         b.totalPaise = row.value(QStringLiteral("total_paise")).toLongLong();
         b.settledPaise = row.value(QStringLiteral("settled")).toLongLong();
+        b.creditedPaise = row.value(QStringLiteral("credited")).toLongLong();
         if (b.duePaise() > 0)
             out.push_back(std::move(b));
     }

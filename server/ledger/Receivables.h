@@ -28,7 +28,8 @@ struct OpenBill {
     qint64 createdAt = 0;
     qint64 totalPaise = 0;
     qint64 settledPaise = 0;
-    qint64 duePaise() const { return std::max<qint64>(0, totalPaise - settledPaise); }
+    qint64 creditedPaise = 0; // what credit notes take off a sale
+    qint64 duePaise() const { return std::max<qint64>(0, totalPaise - settledPaise - creditedPaise); }
 };
 
 // Who the bills of one party are asked for: a record (its id and name) or a bare name.

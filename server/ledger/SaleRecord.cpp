@@ -6,9 +6,10 @@
 #include "ledger/LineMatch.h"
 #include "ledger/Paise.h"
 #include "ledger/SaleSums.h"
-#include "rules/Lines.h"
-#include "gst/Engine.h"
 #include "rules/DocumentKinds.h"
+#include "rules/Lines.h"
+#include "rules/Notes.h"
+#include "gst/Engine.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -72,20 +73,24 @@ struct ItemPart {
     double uncostedQuantity = 0;
 };
 
-// Revenue is the taxable value: each line's, as the GST engine prints it (the tax is not income).
-std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payload, const gst::DocumentFigures& figures)
+// Revenue is the taxable value: each line's, as the GST engine prints it (the tax is not income). A
+// credit note's parts count against the sales: its revenue with the kind's sign, and the goods only
+// when they come back (a sales return); a note for a discount or a price moves money alone.
+std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QString& kind, const QJsonObject& payload, const gst::DocumentFigures& figures)
 {
+    const int sign = billing::documentKind(kind).saleSign;
+    const int goods = -billing::stockDirection(kind, payload);
     std::map<qint64, ItemPart> out;
     size_t index = 0;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
         const QJsonObject line = v.toObject();
         if (!billing::lineCounts(line))
             continue;
-        const double quantity = qv::toNumber(line.value(QLatin1String("quantity")));
+        const double quantity = goods * qv::toNumber(line.value(QLatin1String("quantity")));
         const ItemRef* item = items.get().match(line);
         ItemPart& part = out[item ? item->id : 0];
         part.quantity += quantity;
-        part.revenuePaise = addPaise(part.revenuePaise, index < size_t(figures.lines.size()) ? figures.lines[qsizetype(index)].taxable : 0);
+        part.revenuePaise = addPaise(part.revenuePaise, sign * (index < size_t(figures.lines.size()) ? figures.lines[qsizetype(index)].taxable : 0));
         if (const std::optional<double> cost = lineCost(line))
             part.costPaise = addPaise(part.costPaise, paiseOf(quantity * *cost * 100));
         else
@@ -98,8 +103,8 @@ std::map<qint64, ItemPart> itemParts(LazyMatcher& items, const QJsonObject& payl
 // What the figures keep of one document.
 struct DocumentFigures {
     bool sale = false;
+    int sign = 1; // how the sale counts: -1 for a credit note
     bool paid = false;
-    int sign = 1; // how the sale counts: -1 subtracts
     QString day;
     QString clientKey;
     qint64 taxablePaise = 0; // the engine's taxable value
@@ -109,13 +114,13 @@ struct DocumentFigures {
 
 DocumentFigures figuresOf(LazyMatcher& items, const StoredDocument& doc, const QJsonObject& payload)
 {
-    DocumentFigures f{isSale(doc.kind, payload), isPaid(doc.status), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1,
-                      issueDay(payload), partyKey(doc.clientName), 0, 0, {}};
+    DocumentFigures f{isSale(doc.kind, payload), billing::documentKind(doc.kind).saleSign < 0 ? -1 : 1, isPaid(doc.status), issueDay(payload),
+                      partyKey(doc.clientName), 0, 0, {}};
     const gst::DocumentFigures figures = gst::compute(payload);
     f.taxablePaise = figures.taxable;
     f.taxPaise = figures.taxCharged();
     if (f.sale)
-        f.parts = itemParts(items, payload, figures);
+        f.parts = itemParts(items, doc.kind, payload, figures);
     return f;
 }
 
@@ -136,14 +141,14 @@ void writeFigures(db::Sql& sql, LazyMatcher& items, const StoredDocument& doc, c
 {
     const DocumentFigures f = figuresOf(items, doc, payload);
     applyShare(sql, doc.accountId, storedShare(sql, doc.id), -1);
-    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, is_paid = ?, sale_sign = ?, issue_date = ?, client_key = ?, taxable_paise = ?, tax_paise = ?, "
-                              "figures_saved = ? WHERE id = ?"),
-               {f.sale, f.paid, f.sign, f.day, f.clientKey, f.taxablePaise, f.taxPaise, true, doc.id});
+    sql.change(QStringLiteral("UPDATE invoices SET is_sale = ?, sale_sign = ?, is_paid = ?, issue_date = ?, client_key = ?, taxable_paise = ?, "
+                              "tax_paise = ?, figures_saved = ? WHERE id = ?"),
+               {f.sale, f.sign, f.paid, f.day, f.clientKey, f.taxablePaise, f.taxPaise, true, doc.id});
     sql.change(QStringLiteral("DELETE FROM sale_items WHERE invoice_id = ?"), {doc.id});
     for (const auto& [id, part] : f.parts)
         sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, "
-                                  "uncosted_quantity, sale_sign) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
-                   {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, f.sign, doc.id});
+                                  "uncosted_quantity) SELECT account_id, id, ?, created_at, ?, ?, ?, ?, ? FROM invoices WHERE id = ?"),
+                   {f.day, itemIdValue(id), part.quantity, part.revenuePaise, part.costPaise, part.uncostedQuantity, doc.id});
     applyShare(sql, doc.accountId, shareOf(doc, f), +1);
 }
 
@@ -159,10 +164,10 @@ public:
 
     void add(const StoredDocument& doc, const DocumentFigures& f)
     {
-        m_documents << doc.id << f.sale << f.paid << f.sign << f.day << f.clientKey << f.taxablePaise << f.taxPaise;
+        m_documents << doc.id << f.sale << f.sign << f.paid << f.day << f.clientKey << f.taxablePaise << f.taxPaise;
         for (const auto& [id, part] : f.parts)
             m_items << m_accountId << doc.id << f.day << doc.createdAt << itemIdValue(id) << part.quantity << part.revenuePaise
-                    << part.costPaise << part.uncostedQuantity << f.sign;
+                    << part.costPaise << part.uncostedQuantity;
         if (m_documents.size() >= kRows * kDocumentParams || m_items.size() >= kRows * kItemParams)
             flush();
     }
@@ -171,10 +176,10 @@ public:
     {
         if (!m_documents.isEmpty()) {
             // The typed first row fixes the column types of the VALUES list for PostgreSQL.
-            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS TEXT), "
+            const QString typed = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS BOOLEAN), CAST(? AS INTEGER), CAST(? AS BOOLEAN), CAST(? AS TEXT), "
                                                  "CAST(? AS TEXT), CAST(? AS BIGINT), CAST(? AS BIGINT))");
-            m_sql.change(QStringLiteral("WITH v(id, is_sale, is_paid, sale_sign, issue_date, client_key, taxable_paise, tax_paise) AS (VALUES %1) "
-                                        "UPDATE invoices SET is_sale = v.is_sale, is_paid = v.is_paid, sale_sign = v.sale_sign, issue_date = v.issue_date, "
+            m_sql.change(QStringLiteral("WITH v(id, is_sale, sale_sign, is_paid, issue_date, client_key, taxable_paise, tax_paise) AS (VALUES %1) "
+                                        "UPDATE invoices SET is_sale = v.is_sale, sale_sign = v.sale_sign, is_paid = v.is_paid, issue_date = v.issue_date, "
                                         "client_key = v.client_key, taxable_paise = v.taxable_paise, tax_paise = v.tax_paise, "
                                         "figures_saved = ? FROM v WHERE invoices.id = v.id")
                              .arg(rows(typed, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"), m_documents.size() / kDocumentParams)),
@@ -183,8 +188,8 @@ public:
         }
         if (!m_items.isEmpty()) {
             m_sql.change(QStringLiteral("INSERT INTO sale_items (account_id, invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, "
-                                        "cost_paise, uncosted_quantity, sale_sign) VALUES %1")
-                             .arg(rows(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        "cost_paise, uncosted_quantity) VALUES %1")
+                             .arg(rows(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                        m_items.size() / kItemParams)),
                          m_items);
             m_items.clear();
@@ -194,7 +199,7 @@ public:
 private:
     static constexpr qsizetype kRows = 500;
     static constexpr qsizetype kDocumentParams = 8;
-    static constexpr qsizetype kItemParams = 10;
+    static constexpr qsizetype kItemParams = 9;
 
     static QString rows(const QString& first, const QString& rest, qsizetype count)
     {

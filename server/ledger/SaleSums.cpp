@@ -1,7 +1,5 @@
 #include "ledger/SaleSums.h"
 
-#include "rules/DocumentKinds.h"
-
 #include <QDate>
 #include <QStringList>
 
@@ -47,17 +45,6 @@ std::optional<qint64> dayNumber(const QString& isoDay)
     return d.isValid() ? std::optional<qint64>(d.toJulianDay() - kEpochJulian) : std::nullopt;
 }
 
-QString saleSignSql(const QString& column)
-{
-    QStringList negative;
-    for (const billing::DocumentKind& k : billing::documentKinds())
-        if (k.saleSign < 0)
-            negative << QLatin1Char('\'') + QString(k.key).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    if (negative.isEmpty())
-        return QStringLiteral("1");
-    return QStringLiteral("(CASE WHEN TRIM(%1) IN (%2) THEN -1 ELSE 1 END)").arg(column, negative.join(QStringLiteral(", ")));
-}
-
 SaleShare storedShare(db::Sql& sql, qint64 invoiceId)
 {
     SaleShare out;
@@ -94,7 +81,7 @@ void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int dire
                                   "first_created = %1(sale_bill_sums.first_created, excluded.first_created), "
                                   "last_created = %2(sale_bill_sums.last_created, excluded.last_created)")
                        .arg(least, greatest),
-                   {accountId, span, first, quarterOf(share.createdAt), qint64(direction), k * share.taxablePaise, k * share.taxPaise, share.createdAt,
+                   {accountId, span, first, quarterOf(share.createdAt), share.sign > 0 ? qint64(direction) : qint64(0), k * share.taxablePaise, k * share.taxPaise, share.createdAt,
                     share.createdAt});
         for (const auto& [item, part] : share.items)
             sql.change(QStringLiteral("INSERT INTO sale_item_sums (account_id, span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills) "
@@ -104,7 +91,8 @@ void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int dire
                                       "cost_paise = sale_item_sums.cost_paise + excluded.cost_paise, "
                                       "uncosted_quantity = sale_item_sums.uncosted_quantity + excluded.uncosted_quantity, "
                                       "bills = sale_item_sums.bills + excluded.bills"),
-                       {accountId, span, first, item, double(k) * part.quantity, k * part.revenuePaise, k * part.costPaise, double(k) * part.uncostedQuantity,
+                       {accountId, span, first, item, double(direction) * part.quantity, direction * part.revenuePaise, direction * part.costPaise,
+                        double(direction) * part.uncostedQuantity,
                         qint64(direction)});
     }
 }
@@ -112,27 +100,19 @@ void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int dire
 void rebuildSums(db::Sql& sql, qint64 accountId)
 {
     const db::Dialect dialect = sql.dialect();
-    // The kinds table decides the sign, also of documents saved before it was kept (they hold 1).
-    const QString sign = saleSignSql(QStringLiteral("document_type"));
-    if (sign != QLatin1String("1")) {
-        sql.change(QStringLiteral("UPDATE invoices SET sale_sign = %1 WHERE account_id = ? AND sale_sign <> %1").arg(sign), {accountId});
-        sql.change(QStringLiteral("UPDATE sale_items SET sale_sign = -1 WHERE sale_sign <> -1 AND invoice_id IN "
-                                  "(SELECT id FROM invoices WHERE account_id = ? AND sale_sign = -1)"),
-                   {accountId});
-    }
     sql.change(QStringLiteral("DELETE FROM sale_item_sums WHERE account_id = ?"), {accountId});
     sql.change(QStringLiteral("DELETE FROM sale_bill_sums WHERE account_id = ?"), {accountId});
     const QString itemDay = dayNumberSql(dialect, QStringLiteral("s.issue_date"));
     const QString billDay = dayNumberSql(dialect, QStringLiteral("issue_date"));
     sql.change(QStringLiteral("INSERT INTO sale_item_sums (account_id, span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills) "
-                              "SELECT CAST(? AS BIGINT), 1, first_day, item, SUM(sign * quantity), SUM(sign * revenue_paise), SUM(sign * cost_paise), "
-                              "SUM(sign * uncosted_quantity), COUNT(*) FROM (SELECT %1 AS first_day, COALESCE(s.item_id, 0) AS item, s.sale_sign AS sign, "
+                              "SELECT CAST(? AS BIGINT), 1, first_day, item, SUM(quantity), SUM(revenue_paise), SUM(cost_paise), "
+                              "SUM(uncosted_quantity), COUNT(*) FROM (SELECT %1 AS first_day, COALESCE(s.item_id, 0) AS item, "
                               "s.quantity, s.revenue_paise, s.cost_paise, s.uncosted_quantity FROM sale_items s "
                               "WHERE s.account_id = ? AND s.issue_date <> '') AS d GROUP BY first_day, item")
                    .arg(itemDay),
                {accountId, accountId});
     sql.change(QStringLiteral("INSERT INTO sale_bill_sums (account_id, span, first_day, quarter, bills, revenue_paise, tax_paise, first_created, last_created) "
-                              "SELECT CAST(? AS BIGINT), 1, first_day, quarter, COUNT(*), SUM(sign * taxable_paise), SUM(sign * tax_paise), MIN(created_at), "
+                              "SELECT CAST(? AS BIGINT), 1, first_day, quarter, COUNT(CASE WHEN sign > 0 THEN 1 END), SUM(sign * taxable_paise), SUM(sign * tax_paise), MIN(created_at), "
                               "MAX(created_at) FROM (SELECT %1 AS first_day, ((created_at / %2) % %3 + %3) % %3 AS quarter, sale_sign AS sign, taxable_paise, "
                               "tax_paise, created_at FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date <> '') AS d GROUP BY first_day, quarter")
                    .arg(billDay)

@@ -13,7 +13,7 @@
 // here and are read from their own rows.
 namespace qv::server::ledger {
 
-// What one item (0: lines matching none) of a sale adds, before the document's sign.
+// What one item (0: lines matching none) of a sale adds, as its sale_items row holds it (signed).
 struct SaleItemPart {
     double quantity = 0;
     qint64 revenuePaise = 0;
@@ -47,9 +47,6 @@ void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int dire
 void rebuildSums(db::Sql& sql, qint64 accountId);
 // Builds them unless built; its own transaction.
 void ensureSums(db::Sql& sql, qint64 accountId);
-
-// The sign the kinds table gives a document kind, as SQL over the `column` holding the kind.
-QString saleSignSql(const QString& column);
 
 // A period's dated days as runs of the sums: (span, first first_day, last first_day), each run
 // read as one index range.

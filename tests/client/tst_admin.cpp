@@ -129,7 +129,7 @@ void TestAdmin::rules_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected"); // "-" for refused
     QTest::newRow("assumed + analytics") << "" << "analytics"
-                                         << "sales,quotations,eway-bills,expenses,products,inventory,customers,vendors,purchases,payments,reports,analytics";
+                                         << "sales,credit-notes,debit-notes,quotations,eway-bills,expenses,products,inventory,customers,vendors,purchases,payments,reports,analytics";
     QTest::newRow("untick sales") << "sales,reports" << "sales" << "reports";
     QTest::newRow("tick sales again") << "reports" << "sales" << "reports,sales";
     QTest::newRow("only key") << "reports" << "reports" << "-";

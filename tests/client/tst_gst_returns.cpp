@@ -174,7 +174,7 @@ void TestGstReturns::rules()
     QCOMPARE(quarters[1].key, QStringLiteral("2025-Q1"));
     QCOMPARE(returns::registerScreenFor(QStringLiteral("invoice")), QStringLiteral("sales"));
     QCOMPARE(returns::registerScreenFor(QStringLiteral("barcode")), QStringLiteral("barcode"));
-    QCOMPARE(returns::registerScreenFor(QStringLiteral("credit-note")), QStringLiteral("sales")); // no register of its own yet
+    QCOMPARE(returns::registerScreenFor(QStringLiteral("credit-note")), QStringLiteral("credit-notes"));
     QCOMPARE(workbook::columnName(0), QStringLiteral("A"));
     QCOMPARE(workbook::columnName(25), QStringLiteral("Z"));
     QCOMPARE(workbook::columnName(26), QStringLiteral("AA"));

@@ -196,6 +196,8 @@ void TestSettings::companyDetails()
     page.addressField()->setPlainText(QStringLiteral("12 MG Road\nPune"));
     QVERIFY(!page.upiQrBox()->isChecked()); // off until the business turns it on
     page.upiQrBox()->setChecked(true);
+    QCOMPARE(page.registrationType()->currentText(), QStringLiteral("Regular"));
+    page.registrationType()->setCurrentText(QStringLiteral("Composition"));
     page.saveButton()->click();
     QCOMPARE(page.saveButton()->text(), QStringLiteral("Saving..."));
     QVERIFY(!page.cancelButton()->isEnabled());
@@ -210,6 +212,7 @@ void TestSettings::companyDetails()
     QCOMPARE(stored.value(QStringLiteral("gstin")).toString(), QStringLiteral("27ABCDE1234F1Z0")); // upper case, as GSTINs are written
     QCOMPARE(stored.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+971"));
     QCOMPARE(stored.value(QStringLiteral("upiQrOnPdf")), QJsonValue(true));
+    QCOMPARE(stored.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Composition"));
     QCOMPARE(stored.value(QStringLiteral("stateCode")).toString(), QStringLiteral("27"));
     grabToPng(&page, QStringLiteral("settings-company"));
 

@@ -93,7 +93,7 @@ void TestWorkspaceShell::shownEntries_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("firstTarget"); // where the first entry leads
     const QString defaults = QStringLiteral(
-        "Sales[Invoices,Receipts,E-way Bills]|Quotations|Expenses|Products & Services|"
+        "Sales[Invoices,Receipts,Credit Notes,Debit Notes,E-way Bills]|Quotations|Expenses|Products & Services|"
         "Inventory[Inventory Dashboard,Stock,Stock Ledger,Inventory Reports]|Purchases|Payments|Customers|Vendors|Reports[Financial Reports,GST Returns]");
     QTest::newRow("reports only") << R"({"role":"user","menuPermissions":["reports"]})" << "Reports[Financial Reports,GST Returns]" << "reports";
     QTest::newRow("no permissions") << R"({"role":"user"})" << defaults << "sales";

@@ -34,6 +34,10 @@ void TestDocumentKinds::facts_data()
     QTest::newRow("receipt") << "receipt" << "Receipt" << false << true << 1 << false;
     QTest::newRow("kacha") << "kacha" << "Kachaa Bill" << false << true << 1 << false;
     QTest::newRow("barcode") << "barcode" << "Barcode Invoice" << true << true << 1 << true;
+    QTest::newRow("credit note: a sale that subtracts") << "credit-note"
+                                                        << "Credit Note" << true << true << -1 << false;
+    QTest::newRow("debit note: adds, moves no stock") << "debit-note"
+                                                      << "Debit Note" << true << false << 1 << false;
     QTest::newRow("blanks around a key") << " kacha " << "Kachaa Bill" << false << true << 1 << false;
     QTest::newRow("unknown is the invoice") << "estimate" << "Invoice" << true << true << 1 << true;
     QTest::newRow("a key differs by case") << "Quotation" << "Invoice" << true << true << 1 << true;
@@ -71,6 +75,14 @@ void TestDocumentKinds::pdfTexts_data()
     QTest::newRow("quotation") << "quotation" << true << "QUOTATION" << "Quotation #:" << "Place of Supply:" << "Kolkata";
     QTest::newRow("receipt: simple, fixed value") << "receipt" << false << "RECEIPT" << "Receipt #:" << "Payment For:" << "Receipt";
     QTest::newRow("kacha: simple, fixed value") << "kacha" << false << "KACHAA BILL" << "Bill #:" << "Bill Type:" << "Kachaa Bill";
+    QTest::newRow("credit note: the original invoice below") << "credit-note" << true << "CREDIT NOTE"
+                                                             << "Credit Note #:"
+                                                             << "Original Invoice #:"
+                                                             << "Kolkata";
+    QTest::newRow("debit note") << "debit-note" << true << "DEBIT NOTE"
+                                << "Debit Note #:"
+                                << "Original Invoice #:"
+                                << "Kolkata";
     // The layout follows the kind the rest of the program reads, so totals and layout agree.
     QTest::newRow("kacha with blanks") << " kacha " << false << "KACHAA BILL" << "Bill #:" << "Bill Type:" << "Kachaa Bill";
     QTest::newRow("unknown") << "estimate" << true << "TAX INVOICE" << "Invoice #:" << "Place of Supply:" << "Kolkata";
@@ -114,6 +126,8 @@ void TestDocumentKinds::everyRowWhole()
             QVERIFY2(!text.trimmed().isEmpty(), qPrintable(k.key));
         QVERIFY2(k.firstNumber.startsWith(k.prefix + QLatin1Char('-')), qPrintable(k.firstNumber));
         QVERIFY(k.saleSign >= -1 && k.saleSign <= 1);
+        // A note must name a document that takes notes, and such a document is no note itself.
+        QVERIFY2(!(k.refersToOriginal && k.takesNotes), qPrintable(k.key));
     }
 }
 

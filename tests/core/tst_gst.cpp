@@ -67,6 +67,8 @@ private Q_SLOTS:
     void documents_data();
     void documents();
     void groupsByHsnAndRate();
+    void billOfSupply_data();
+    void billOfSupply();
     void placeOfSupply_data();
     void placeOfSupply();
     void gstin_data();
@@ -137,6 +139,13 @@ void TestGst::documents_data()
     QTest::newRow("untaxed kind")
         << R"({"documentType":"kacha","payment":{"taxRate":18,"discount":0.5},"items":[{"productName":"A","quantity":3,"rate":33.33}]})"
         << int(Head::None) << 9949LL << 0LL << 0LL << 9900LL << -49LL;
+    // A composition dealer or an unregistered business collects no tax, whatever the lines' rates.
+    QTest::newRow("composition dealer") << "{" + pune.chopped(1) + R"(,"registrationType":"Composition"},"client":{"gstin":"29AAGCB7383J1Z4"},"payment":{"taxRate":18},
+              "items":[{"productName":"A","quantity":2,"rate":100.3}]})"
+                                        << int(Head::None) << 20060LL << 0LL << 0LL << 20100LL << 40LL;
+    QTest::newRow("unregistered business, tax-inclusive line: the price as it is")
+        << R"({"company":{"registrationType":" unregistered "},"items":[{"productName":"A","quantity":1,"rate":450,"taxRate":5,"taxInclusive":true}]})"
+        << int(Head::None) << 45000LL << 0LL << 0LL << 45000LL << 0LL;
     QTest::newRow("discount above the lines")
         << R"({"payment":{"taxRate":18,"discount":5000},"items":[{"productName":"A","quantity":1,"rate":1000}]})"
         << int(Head::CgstSgst) << 0LL << 0LL << 0LL << 0LL << 0LL;
@@ -168,6 +177,35 @@ void TestGst::documents()
     QCOMPARE(d.igst, igst);
     QCOMPARE(d.payable, payable);
     QCOMPARE(d.roundOff, roundOff);
+}
+
+void TestGst::billOfSupply_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("billOfSupply");
+
+    QTest::newRow("regular invoice") << R"({"items":[{"productName":"A","quantity":1,"rate":10,"taxRate":5}]})" << false;
+    QTest::newRow("composition invoice") << R"({"company":{"registrationType":"Composition"},"items":[{"productName":"A","quantity":1,"rate":10,"taxRate":5}]})"
+                                         << true;
+    QTest::newRow("composition credit note") << R"({"documentType":"credit-note","company":{"registrationType":"Composition"},"items":[]})" << true;
+    QTest::newRow("a receipt is no bill of supply") << R"({"documentType":"receipt","company":{"registrationType":"Composition"},"items":[]})" << false;
+    QTest::newRow("chosen, every line exempt") << R"({"invoice":{"billOfSupply":true},"payment":{"taxRate":18},"items":[{"productName":"Milk","quantity":1,"rate":27,"taxRate":0}]})"
+                                               << true;
+    // The document rate applies to a line without its own: not exempt.
+    QTest::newRow("chosen, a line taxed by the document rate")
+        << R"({"invoice":{"billOfSupply":true},"payment":{"taxRate":18},"items":[{"productName":"Milk","quantity":1,"rate":27,"taxRate":0},
+              {"productName":"Soap","quantity":1,"rate":40}]})"
+        << false;
+}
+
+void TestGst::billOfSupply()
+{
+    QFETCH(QString, document);
+    QFETCH(bool, billOfSupply);
+    const DocumentFigures d = compute(json(document));
+    QCOMPARE(d.billOfSupply, billOfSupply);
+    if (billOfSupply)
+        QCOMPARE(d.tax, 0LL);
 }
 
 void TestGst::groupsByHsnAndRate()

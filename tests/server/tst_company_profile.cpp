@@ -44,7 +44,8 @@ QJsonObject fullProfile()
             {QStringLiteral("billingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("shippingAddress"), QStringLiteral("12 MG Road\nPune 411001")},
             {QStringLiteral("upiQrOnPdf"), true},
-            {QStringLiteral("turnoverAboveFiveCrore"), true}};
+            {QStringLiteral("turnoverAboveFiveCrore"), true},
+            {QStringLiteral("registrationType"), QStringLiteral("Composition")}};
 }
 
 } // namespace
@@ -81,7 +82,8 @@ void CompanyProfileTest::saveAndRead()
     const Reply fresh = m_api->get(kPath, me.token);
     QCOMPARE(fresh.status, 200);
     const QJsonObject empty = fresh.object().value(QStringLiteral("profile")).toObject();
-    QCOMPARE(empty.size(), 13);
+    QCOMPARE(empty.size(), 14);
+    QCOMPARE(empty.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Regular"));
     QCOMPARE(empty.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false)); // off until the business turns it on
     QCOMPARE(empty.value(QStringLiteral("turnoverAboveFiveCrore")), QJsonValue(false));
     QCOMPARE(empty.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
@@ -112,6 +114,7 @@ void CompanyProfileTest::saveAndRead()
     QCOMPARE(now.value(QStringLiteral("gstin")).toString(), QString());
     QCOMPARE(now.value(QStringLiteral("phoneCountryCode")).toString(), QStringLiteral("+91"));
     QCOMPARE(now.value(QStringLiteral("upiQrOnPdf")), QJsonValue(false));
+    QCOMPARE(now.value(QStringLiteral("registrationType")).toString(), QStringLiteral("Regular"));
     QCOMPARE(second.object().value(QStringLiteral("user")).toObject().value(QStringLiteral("tradeBrandName")).toString(), QString());
 }
 
@@ -136,6 +139,8 @@ void CompanyProfileTest::refusals_data()
                                     << "upiQrOnPdf must be true or false.";
     QTest::newRow("GSTIN check digit") << QByteArray(R"({"gstin": "27ABCDE1234F1Z5"})") << true << 422
                                        << "GSTIN has a wrong check digit: check it for a typing mistake.";
+    QTest::newRow("registration type") << QByteArray(R"({"companyName": "A", "registrationType": "composition dealer"})") << true << 422
+                                       << "The registration type must be one of: Regular, Composition, Unregistered.";
     QTest::newRow("not an object") << QByteArray("[]") << true << 400 << "The request body must be a JSON object.";
     QTest::newRow("signed out") << QByteArray("{}") << false << 401 << "";
 }

@@ -591,6 +591,21 @@ void FiguresTest::sumsFollowSaves()
     save({QStringLiteral("receipt"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7), tea(1, 6)}});
     save({QStringLiteral("kacha"), QStringLiteral("S-4"), QStringLiteral("Bala"), day(-64), QStringLiteral("Draft"), {tea(5, 5)}});
     save({inv, QStringLiteral("S-6"), QStringLiteral("Chandra"), day(-64), QStringLiteral("Draft"), {sugar(2, 6)}});
+    // Notes against S-6 count with their sign: a return, a discount, and a return cancelled.
+    const auto note = [&](const QString& kind, const QString& number, const QString& reason, const QJsonArray& lines, const QString& status) {
+        QJsonObject body = payload({kind, number, QStringLiteral("Chandra"), day(-2), status, lines});
+        QJsonObject head = body.value(QStringLiteral("invoice")).toObject();
+        head.insert(QStringLiteral("originalNumber"), QStringLiteral("S-6"));
+        head.insert(QStringLiteral("reason"), reason);
+        body.insert(QStringLiteral("invoice"), head);
+        const Reply r = m_api->put(QStringLiteral("/api/invoices/") + number, {{QStringLiteral("payload"), body}}, shop.token);
+        QVERIFY2(r.status == 200, qPrintable(r.describe()));
+    };
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-1"), QStringLiteral("Sales return"), {sugar(1, 6)}, QStringLiteral("Draft"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-2"), QStringLiteral("Post-sale discount"), {line(QStringLiteral("Discount"), 1, 2)}, QStringLiteral("Draft"));
+    note(QStringLiteral("debit-note"), QStringLiteral("DN-1"), QStringLiteral("Correction in invoice"), {line(QStringLiteral("Freight"), 1, 3)}, QStringLiteral("Draft"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-1"), QStringLiteral("Sales return"), {sugar(1, 6)}, QStringLiteral("Cancelled"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-3"), QStringLiteral("Sales return"), {sugar(0.5, 6)}, QStringLiteral("Draft"));
 
     auto database = m_svc.openDatabase();
     QVERIFY(database);

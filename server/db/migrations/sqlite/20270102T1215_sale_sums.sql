@@ -1,14 +1,11 @@
 -- Sums of the dated sales (issue_date set) over runs of days, kept at each save so that a period is
 -- read as a few runs rather than every document: span 1 (one day), 8 and 64 (runs of days aligned on
--- the day number since 1970-01-01, first_day). Money and quantities carry the document's sign (a
--- note subtracts); bills count documents. Accounts listed in sale_sums_built have them; the service
+-- the day number since 1970-01-01, first_day). Money counts with the document's sign (a note
+-- subtracts); bills count the documents that add. Accounts listed in sale_sums_built have them; the service
 -- builds the others' from sale_items and invoices on their first figures request.
--- The sign a document counts with (the kinds table's), kept with its other figures and on its
--- sale_items rows; sales without an issue day are read from their rows through covering indexes.
-ALTER TABLE invoices ADD COLUMN sale_sign INTEGER NOT NULL DEFAULT 1;
-ALTER TABLE sale_items ADD COLUMN sale_sign INTEGER NOT NULL DEFAULT 1;
+-- Sales without an issue day are read from their rows through covering indexes.
 CREATE INDEX invoices_undated_sales ON invoices(account_id, created_at, is_sale, sale_sign, taxable_paise, tax_paise) WHERE issue_date = '';
-CREATE INDEX sale_items_undated ON sale_items(account_id, created_at, item_id, sale_sign, quantity, revenue_paise, cost_paise, uncosted_quantity)
+CREATE INDEX sale_items_undated ON sale_items(account_id, created_at, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity)
     WHERE issue_date = '';
 CREATE TABLE sale_item_sums (
     account_id BIGINT NOT NULL REFERENCES users(id) ON DELETE CASCADE,
