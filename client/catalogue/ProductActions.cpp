@@ -15,9 +15,9 @@
 
 namespace qv {
 
-namespace {
+using items::Item;
 
-qint64 idOf(const QJsonObject& item) { return item.value(QLatin1String("id")).toInteger(); }
+namespace {
 
 QStringList namesOf(const QJsonObject& answer)
 {
@@ -47,28 +47,28 @@ void ProductsDashboard::openNew()
     closeMenu();
     m_itemRead.cancel();
     m_form->reset();
-    m_editing.reset();
+    setEditing(std::nullopt);
     m_drawer->setSaveText(QStringLiteral("Add Item"));
     m_drawer->messageLine()->clear();
     m_drawer->open();
 }
 
-void ProductsDashboard::readWholeItem(qint64 id, std::function<void(const QJsonObject&)> then)
+void ProductsDashboard::readWholeItem(qint64 id, std::function<void(const Item&)> then)
 {
     // List rows carry no picture: the drawer is filled from the whole record.
     closeMenu();
     setErrorText(QString());
     m_itemRead.run(
-        this, items::getItem(id), [then](const QJsonObject& answer) { then(answer.value(QLatin1String("item")).toObject()); },
+        this, items::getItem(id), [then](const QJsonObject& answer) { then(items::readItem(answer)); },
         [this](const ApiError& error) { setErrorText(error.message()); });
 }
 
 void ProductsDashboard::openEdit(qint64 id)
 {
-    readWholeItem(id, [this, id](const QJsonObject& item) {
+    readWholeItem(id, [this, id](const Item& item) {
         m_form->fill(item);
         m_form->setHeading(QStringLiteral("Edit Item"));
-        m_editing = id;
+        setEditing(id);
         m_editingQuantity = m_form->body(QString()).value(QLatin1String("openingQuantity"));
         m_drawer->setSaveText(QStringLiteral("Save Changes"));
         m_drawer->messageLine()->clear();
@@ -78,10 +78,10 @@ void ProductsDashboard::openEdit(qint64 id)
 
 void ProductsDashboard::openClone(qint64 id)
 {
-    readWholeItem(id, [this](const QJsonObject& item) {
+    readWholeItem(id, [this](const Item& item) {
         m_form->fill(item, QStringLiteral(" Copy"));
         m_form->setHeading(QStringLiteral("Basic Details"));
-        m_editing.reset();
+        setEditing(std::nullopt);
         m_drawer->setSaveText(QStringLiteral("Add Item"));
         m_drawer->messageLine()->clear();
         m_drawer->open();
@@ -92,7 +92,6 @@ void ProductsDashboard::save()
 {
     if (m_busy)
         return;
-    setBusy(true);
     setErrorText(QString());
     m_drawer->messageLine()->clear();
     QString sku = m_form->field(QStringLiteral("sku"))->text().trimmed();
@@ -101,32 +100,22 @@ void ProductsDashboard::save()
         m_form->field(QStringLiteral("sku"))->setText(sku);
     }
     QJsonObject body = m_form->body(sku);
-    const std::optional<qint64> editing = m_editing;
+    const std::optional<qint64> editing = editingId();
     // An edit that leaves the quantity as it was read does not send it: sales and purchases saved
     // since then have changed the stored one.
     if (editing && body.value(QLatin1String("openingQuantity")) == m_editingQuantity)
         body.remove(QStringLiteral("openingQuantity"));
     if (editing)
         body.insert(QStringLiteral("stockNote"), QStringLiteral("Edit")); // names a changed quantity in the stock ledger
-    QFuture<QJsonObject> request = editing ? items::updateItem(*editing, body) : items::createItem(body);
-    request
-        .then(this,
-              [this, editing, body](const QJsonObject&) {
-                  setBusy(false);
-                  if (!editing)
-                      m_page = 1;
-                  addMissingName(QStringLiteral("categories"), body.value(QLatin1String("category")).toString(), m_categoryNames);
-                  addMissingName(QStringLiteral("brands"), body.value(QLatin1String("brand")).toString(), m_brandNames);
-                  m_drawer->requestClose();
-                  m_editing.reset();
-                  load();
-                  loadNames();
-              })
-        .onFailed(this, [this](const ApiError& error) {
-            setBusy(false);
-            m_drawer->showError(error.message());
-            setErrorText(error.message());
-        });
+    const Item sent = Item::fromJson(body);
+    saveFrom(
+        m_drawer, editing ? items::updateItem(*editing, body) : items::createItem(body),
+        [this, sent](const QJsonObject&) {
+            addMissingName(QStringLiteral("categories"), sent.category, m_categoryNames);
+            addMissingName(QStringLiteral("brands"), sent.brand, m_brandNames);
+            loadNames();
+        },
+        [this](const ApiError& error) { setErrorText(error.message()); });
 }
 
 void ProductsDashboard::addMissingName(const QString& list, const QString& typed, const QStringList& known)
@@ -143,44 +132,21 @@ void ProductsDashboard::addMissingName(const QString& list, const QString& typed
 
 void ProductsDashboard::askDelete(qint64 id)
 {
-    const std::optional<QJsonObject> item = rowById(id);
+    const std::optional<Item> item = rowById(id);
     if (!item)
         return;
-    const QString question = QStringLiteral("Delete \"") + item->value(QLatin1String("productName")).toString() + QStringLiteral("\"?");
-    confirmAction(this, question, [this, item] { deleteItem(*item); });
-}
-
-void ProductsDashboard::deleteItem(const QJsonObject& item)
-{
-    m_deleting = idOf(item);
-    setErrorText(QString());
-    placeMenu();
-    items::deleteItem(*m_deleting)
-        .then(this,
-              [this](const QJsonObject&) {
-                  m_deleting.reset();
-                  closeMenu();
-                  if (m_rows.size() == 1 && m_page > 1)
-                      goToPage(m_page - 1);
-                  else
-                      load();
-              })
-        .onFailed(this, [this](const ApiError& error) {
-            m_deleting.reset();
-            placeMenu();
-            setErrorText(error.message());
-        });
+    deleteAfterQuestion(rowOf(id), QStringLiteral("Delete \"") + item->productName + QStringLiteral("\"?"), {&items::deleteItem});
 }
 
 void ProductsDashboard::openBarcode(qint64 id)
 {
-    const std::optional<QJsonObject> item = rowById(id);
+    const std::optional<Item> item = rowById(id);
     closeMenu();
     if (!item)
         return;
     if (m_label)
         m_label->deleteLater();
-    m_label = new BarcodeLabel(*item, this);
+    m_label = new BarcodeLabel(item->toJson(), this);
     connect(m_label, &BarcodeLabel::saveBarcode, this, [this, item = *item](const QString& code) { saveBarcode(item, code); });
     connect(m_label, &BarcodeLabel::closeRequested, this, [this] {
         if (m_label)
@@ -189,12 +155,12 @@ void ProductsDashboard::openBarcode(qint64 id)
     m_label->show();
 }
 
-void ProductsDashboard::saveBarcode(const QJsonObject& item, const QString& code)
+void ProductsDashboard::saveBarcode(const Item& item, const QString& code)
 {
     QPointer<BarcodeLabel> dialog = m_label;
     setErrorText(QString());
     // Only the barcode: the row's other fields (its quantity above all) may be out of date.
-    items::updateItem(idOf(item), {{QStringLiteral("barcode"), code}})
+    items::updateItem(item.id, {{QStringLiteral("barcode"), code}})
         .then(this,
               [this, dialog](const QJsonObject&) {
                   if (dialog)

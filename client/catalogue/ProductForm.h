@@ -1,4 +1,6 @@
 #pragma once
+#include "service/ItemsApi.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,7 +32,7 @@ public:
 
     void reset();
     // Fills every field from a whole record; `nameSuffix` is appended to the name (" Copy" for a clone).
-    void fill(const QJsonObject& item, const QString& nameSuffix = QString());
+    void fill(const items::Item& item, const QString& nameSuffix = QString());
     // The 29 fields as the form holds them; `sku` replaces the SKU field's text.
     QJsonObject body(const QString& sku) const;
 
@@ -86,7 +88,7 @@ private:
     void setTaxRate(const QString& rate);
     void setChoice(const QString& name, const QString& value, const QString& fallback);
     void removeCustomRow(QWidget* row);
-    void setCustomFields(const QJsonArray& fields);
+    void setCustomFields(const QList<items::CustomField>& fields);
     QJsonArray customFields() const;
 
     QHash<QString, QLineEdit*> m_fields;

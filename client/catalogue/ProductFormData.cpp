@@ -15,17 +15,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
 
 const char* const kDefaultCustomLabels[] = {"SPH", "CYL", "Axis", "Lens Type"};
 
-QJsonArray defaultCustomFields()
+QList<items::CustomField> defaultCustomFields()
 {
-    QJsonArray fields;
-    for (const char* label : kDefaultCustomLabels)
-        fields.append(QJsonObject{{QStringLiteral("label"), QLatin1String(label)}, {QStringLiteral("value"), QString()}});
+    QList<items::CustomField> fields;
+    for (const char* label : kDefaultCustomLabels) {
+        items::CustomField field;
+        field.label = QLatin1String(label);
+        fields.append(field);
+    }
     return fields;
 }
 
@@ -35,12 +40,13 @@ void setActive(QPushButton* button, bool active)
     setStyleProperty(button, "active", active);
 }
 
+QString numberText(const std::optional<double>& value) { return value ? toText(QJsonValue(*value)) : QString(); }
+
 // Text of a non-zero number, empty for 0 or none.
-QString nonZeroText(const QJsonValue& value)
-{
-    const QString text = toText(value);
-    return text.isEmpty() || toNumber(value) == 0 ? QString() : text;
-}
+QString nonZeroText(const std::optional<double>& value) { return value.value_or(0) == 0 ? QString() : numberText(value); }
+
+// Text of a number, "0" for none.
+QString zeroForNone(const std::optional<double>& value) { return value ? numberText(value) : QStringLiteral("0"); }
 
 } // namespace
 
@@ -74,43 +80,52 @@ void ProductForm::setChoice(const QString& name, const QString& value, const QSt
 
 void ProductForm::reset()
 {
-    fill(QJsonObject{{QStringLiteral("customFields"), defaultCustomFields()}});
+    items::Item blank;
+    blank.customFields = defaultCustomFields();
+    fill(blank);
     setHeading(QStringLiteral("Basic Details"));
     for (const char* name : {"openingQuantity", "openingPurchasePrice", "openingStockValue"})
         m_fields.value(QLatin1String(name))->setText(QStringLiteral("0"));
     setCustomFieldsOpen(false);
 }
 
-void ProductForm::fill(const QJsonObject& item, const QString& nameSuffix)
+void ProductForm::fill(const items::Item& item, const QString& nameSuffix)
 {
-    auto value = [&item](const char* name) { return item.value(QLatin1String(name)); };
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        it.value()->setText(toText(item.value(it.key())));
-    m_fields.value(QStringLiteral("productName"))->setText(value("productName").toString() + nameSuffix);
-    for (const char* name : {"openingQuantity", "openingPurchasePrice", "openingStockValue"}) {
-        if (toText(value(name)).isEmpty())
-            m_fields.value(QLatin1String(name))->setText(QStringLiteral("0"));
-    }
-    for (const char* name : {"discount", "wholesalePrice", "reorderLevel", "maximumStock"})
-        m_fields.value(QLatin1String(name))->setText(nonZeroText(value(name)));
-    const QString type = value("itemType").toString();
-    setItemType(type.isEmpty() ? QStringLiteral("Product") : type);
-    const QString rate = toText(value("taxRate"));
-    setTaxRate(rate.isEmpty() ? QStringLiteral("5") : rate);
-    setChoice(QStringLiteral("sellingPriceTaxMode"), value("sellingPriceTaxMode").toString(), QStringLiteral("with_tax"));
-    setChoice(QStringLiteral("purchasePriceTaxMode"), value("purchasePriceTaxMode").toString(), QStringLiteral("with_tax"));
-    setChoice(QStringLiteral("discountType"), value("discountType").toString(), QStringLiteral("percent"));
-    setChoice(QStringLiteral("status"), value("status").toString(), QStringLiteral("active"));
-    for (auto it = m_flags.cbegin(); it != m_flags.cend(); ++it)
-        it.value()->setChecked(item.value(it.key()).toBool());
-    m_description->setPlainText(value("description").toString());
-    m_image->setDataUrl(value("imageUrl").toString());
-    const QJsonArray fields = value("customFields").toArray();
-    setCustomFields(fields.isEmpty() ? defaultCustomFields() : fields);
-    bool anyFilled = false;
-    for (const QJsonValue& f : fields)
-        anyFilled |= !f.toObject().value(QLatin1String("label")).toString().isEmpty()
-                     && !f.toObject().value(QLatin1String("value")).toString().isEmpty();
+    const std::pair<const char*, QString> texts[] = {
+        {"productName", item.productName + nameSuffix},
+        {"sku", item.sku},
+        {"brand", item.brand},
+        {"primaryUnit", item.primaryUnit},
+        {"hsnSac", item.hsnSac},
+        {"barcode", item.barcode},
+        {"category", item.category},
+        {"cess", item.cess},
+        {"sellingPrice", numberText(item.sellingPrice)},
+        {"purchasePrice", numberText(item.purchasePrice)},
+        {"openingQuantity", zeroForNone(item.openingQuantity)},
+        {"openingPurchasePrice", zeroForNone(item.openingPurchasePrice)},
+        {"openingStockValue", zeroForNone(item.openingStockValue)},
+        {"discount", nonZeroText(item.discount)},
+        {"wholesalePrice", nonZeroText(item.wholesalePrice)},
+        {"reorderLevel", nonZeroText(item.reorderLevel)},
+        {"maximumStock", nonZeroText(item.maximumStock)},
+    };
+    for (const auto& [name, text] : texts)
+        m_fields.value(QLatin1String(name))->setText(text);
+    setItemType(item.itemType.isEmpty() ? QStringLiteral("Product") : item.itemType);
+    setTaxRate(item.taxRate ? numberText(item.taxRate) : QStringLiteral("5"));
+    setChoice(QStringLiteral("sellingPriceTaxMode"), item.sellingPriceTaxMode, QStringLiteral("with_tax"));
+    setChoice(QStringLiteral("purchasePriceTaxMode"), item.purchasePriceTaxMode, QStringLiteral("with_tax"));
+    setChoice(QStringLiteral("discountType"), item.discountType, QStringLiteral("percent"));
+    setChoice(QStringLiteral("status"), item.status, QStringLiteral("active"));
+    m_flags.value(QStringLiteral("showOnlineDiscount"))->setChecked(item.showOnlineDiscount);
+    m_flags.value(QStringLiteral("inventoryTracking"))->setChecked(item.inventoryTracking);
+    m_flags.value(QStringLiteral("lowStockAlert"))->setChecked(item.lowStockAlert);
+    m_description->setPlainText(item.description);
+    m_image->setDataUrl(item.imageUrl);
+    setCustomFields(item.customFields.isEmpty() ? defaultCustomFields() : item.customFields);
+    const bool anyFilled = std::any_of(item.customFields.begin(), item.customFields.end(),
+                                       [](const items::CustomField& f) { return !f.label.isEmpty() && !f.value.isEmpty(); });
     setCustomFieldsOpen(anyFilled);
     m_touched.clear();
 }
@@ -173,13 +188,13 @@ QJsonArray ProductForm::customFields() const
     return fields;
 }
 
-void ProductForm::setCustomFields(const QJsonArray& fields)
+void ProductForm::setCustomFields(const QList<items::CustomField>& fields)
 {
     for (const CustomRow& row : std::as_const(m_customRows))
         delete row.row;
     m_customRows.clear();
-    for (const QJsonValue& f : fields)
-        addCustomRow(f.toObject().value(QLatin1String("label")).toString(), f.toObject().value(QLatin1String("value")).toString());
+    for (const items::CustomField& f : fields)
+        addCustomRow(f.label, f.value);
 }
 
 void ProductForm::addCustomRow(const QString& label, const QString& value)

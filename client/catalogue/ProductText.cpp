@@ -11,34 +11,30 @@
 
 namespace qv::catalogue {
 
-QString taxCaption(const QJsonValue& rate, bool inclusive)
+QString taxCaption(std::optional<double> rate, bool inclusive)
 {
-    return toText(rate) + QStringLiteral("% ") + (inclusive ? QStringLiteral("incl.") : QStringLiteral("excl."))
+    return (rate ? toText(QJsonValue(*rate)) : QString()) + QStringLiteral("% ") + (inclusive ? QStringLiteral("incl.") : QStringLiteral("excl."))
            + QStringLiteral(" tax");
 }
 
-bool includesTax(const QJsonValue& mode) { return mode.toString() == QLatin1String("with_tax"); }
+bool includesTax(const QString& mode) { return mode == QLatin1String("with_tax"); }
 
-QStringList customFieldPreview(const QJsonObject& item)
+QStringList customFieldPreview(const Item& item)
 {
     QStringList lines;
-    for (const QJsonValue& entry : item.value(QLatin1String("customFields")).toArray()) {
-        const QString label = entry.toObject().value(QLatin1String("label")).toString();
-        const QString value = entry.toObject().value(QLatin1String("value")).toString();
-        if (label.isEmpty() && value.isEmpty())
+    for (const items::CustomField& entry : item.customFields) {
+        if (entry.label.isEmpty() && entry.value.isEmpty())
             continue;
-        lines << label + QStringLiteral(": ") + (value.isEmpty() ? QStringLiteral("-") : value);
+        lines << entry.label + QStringLiteral(": ") + (entry.value.isEmpty() ? QStringLiteral("-") : entry.value);
         if (lines.size() == 4)
             break;
     }
     return lines;
 }
 
-QString itemInitials(const QJsonObject& item)
+QString itemInitials(const Item& item)
 {
-    QString name = item.value(QLatin1String("productName")).toString();
-    if (name.isEmpty())
-        name = item.value(QLatin1String("sku")).toString();
+    const QString name = item.productName.isEmpty() ? item.sku : item.productName;
     const QStringList words = name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     QString result;
     for (qsizetype i = 0; i < words.size() && i < 2; ++i)
@@ -47,41 +43,31 @@ QString itemInitials(const QJsonObject& item)
     return result.isEmpty() ? QStringLiteral("IN") : result;
 }
 
-QString lastUpdatedText(const QJsonObject& item)
+QString lastUpdatedText(const Item& item)
 {
-    QJsonValue when = item.value(QLatin1String("updatedAt"));
-    if (when.toString().isEmpty())
-        when = item.value(QLatin1String("createdAt"));
-    const QDateTime time = parseIsoDateTime(when.toString());
+    const QString when = item.updatedAt.isEmpty() ? item.createdAt : item.updatedAt;
+    const QDateTime time = parseIsoDateTime(when);
     if (!time.isValid())
         return QString();
     return QLocale(QLocale::English, QLocale::India).toString(time.toLocalTime(), QStringLiteral("ddd h:mm ap"));
 }
 
-double quantityOf(const QJsonObject& item) { return toNumber(item.value(QLatin1String("openingQuantity"))); }
-
-bool isService(const QJsonObject& item)
+QList<Item> stockRows(const QList<Item>& rows)
 {
-    return item.value(QLatin1String("itemType")).toString().trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0;
-}
-
-QJsonArray stockRows(const QJsonArray& rows)
-{
-    QJsonArray out;
-    for (const QJsonValue& row : rows)
-        if (!isService(row.toObject()))
+    QList<Item> out;
+    for (const Item& row : rows)
+        if (!row.isService())
             out.append(row);
     return out;
 }
 
-StockSummary stockSummary(const QJsonArray& rows)
+StockSummary stockSummary(const QList<Item>& rows)
 {
     StockSummary s;
-    for (const QJsonValue& value : rows) {
-        const QJsonObject row = value.toObject();
-        if (isService(row))
+    for (const Item& row : rows) {
+        if (row.isService())
             continue;
-        const double quantity = quantityOf(row);
+        const double quantity = row.stock();
         if (quantity <= 0) {
             ++s.lowCount;
             s.lowQuantity += quantity;
@@ -89,8 +75,8 @@ StockSummary stockSummary(const QJsonArray& rows)
             ++s.positiveCount;
             s.positiveQuantity += quantity;
         }
-        s.saleValue += quantity * toNumber(row.value(QLatin1String("sellingPrice")));
-        s.purchaseValue += quantity * toNumber(row.value(QLatin1String("purchasePrice")));
+        s.saleValue += quantity * row.sellingPrice.value_or(0);
+        s.purchaseValue += quantity * row.purchasePrice.value_or(0);
     }
     return s;
 }
@@ -100,24 +86,22 @@ QString countFigure(int count, double quantity)
     return QStringLiteral("%1 Items (%2 Qty)").arg(count).arg(toText(QJsonValue(quantity)));
 }
 
-QStringList categoryChoices(const QJsonArray& rows)
+QStringList categoryChoices(const QList<Item>& rows)
 {
     QStringList choices;
-    for (const QJsonValue& row : rows) {
-        const QString category = row.toObject().value(QLatin1String("category")).toString();
-        if (!category.isEmpty() && !choices.contains(category))
-            choices << category;
-    }
+    for (const Item& row : rows)
+        if (!row.category.isEmpty() && !choices.contains(row.category))
+            choices << row.category;
     return choices;
 }
 
-QJsonArray rowsInCategory(const QJsonArray& rows, const QString& category)
+QList<Item> rowsInCategory(const QList<Item>& rows, const QString& category)
 {
     if (category.isEmpty())
         return rows;
-    QJsonArray out;
-    for (const QJsonValue& row : rows)
-        if (row.toObject().value(QLatin1String("category")).toString() == category)
+    QList<Item> out;
+    for (const Item& row : rows)
+        if (row.category == category)
             out.append(row);
     return out;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "service/ItemsApi.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -10,23 +12,21 @@
 // What the products screen shows of an item record, and the rules of its stock figures and prompts.
 namespace qv::catalogue {
 
+using items::Item;
+
 // "18% incl. tax" / "18% excl. tax".
-QString taxCaption(const QJsonValue& rate, bool inclusive);
+QString taxCaption(std::optional<double> rate, bool inclusive);
 // Whether a tax mode means the price includes tax ("with_tax").
-bool includesTax(const QJsonValue& mode);
+bool includesTax(const QString& mode);
 // Up to the first four custom fields with a label or a value, as "label: value" ("-" for no value).
-QStringList customFieldPreview(const QJsonObject& item);
+QStringList customFieldPreview(const Item& item);
 // Two initials of the name (or the SKU when there is no name), "IN" when there are none.
-QString itemInitials(const QJsonObject& item);
+QString itemInitials(const Item& item);
 // The time of the last change as a short weekday and a 12-hour time ("Tue 3:45 pm"), local time.
-QString lastUpdatedText(const QJsonObject& item);
-// The quantity in stock; missing or empty as 0.
-double quantityOf(const QJsonObject& item);
-// True for an item of type "Service" (any letter case): it holds no stock, has no stock buttons and
-// stands in no stock figure.
-bool isService(const QJsonObject& item);
-// The rows that hold stock (services left out).
-QJsonArray stockRows(const QJsonArray& rows);
+QString lastUpdatedText(const Item& item);
+// The rows that hold stock (services, which have no stock buttons and stand in no stock figure,
+// left out).
+QList<Item> stockRows(const QList<Item>& rows);
 
 // The four stock figures of the rows on screen; services are left out.
 struct StockSummary {
@@ -37,14 +37,14 @@ struct StockSummary {
     double saleValue = 0;
     double purchaseValue = 0;
 };
-StockSummary stockSummary(const QJsonArray& rows);
+StockSummary stockSummary(const QList<Item>& rows);
 // "2 Items (5 Qty)"
 QString countFigure(int count, double quantity);
 
 // The distinct non-empty categories of the rows, in order of first appearance.
-QStringList categoryChoices(const QJsonArray& rows);
+QStringList categoryChoices(const QList<Item>& rows);
 // The rows of `category` (exact match), or all rows when it is empty.
-QJsonArray rowsInCategory(const QJsonArray& rows, const QString& category);
+QList<Item> rowsInCategory(const QList<Item>& rows, const QString& category);
 
 // A typed stock quantity: a finite decimal number above 0 (blanks around it allowed); none otherwise.
 std::optional<double> readStockQuantity(const QString& answer);

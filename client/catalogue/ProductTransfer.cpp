@@ -6,91 +6,38 @@
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace qv {
 
 void ProductsDashboard::exportCsv()
 {
-    if (m_working)
+    if (isWorking())
         return;
-    const QString name = catalogue::itemExportFileName(QDateTime::currentDateTimeUtc().date());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    const QString path = m_chooseSave(this, QDir(folder).filePath(name));
+    const QString path = chooseSavePath(catalogue::itemExportFileName(QDateTime::currentDateTimeUtc().date()));
     if (path.isEmpty())
         return;
     setWorking(true);
     setErrorText(QString());
     setInfoText(QString());
     // The search of the click holds for every page; the category filter does not apply.
-    fetchAllItems(m_searchText.trimmed(), [this, path](const QJsonArray& rows) { writeExport(path, rows); });
+    fetchAllItems(records()->search().trimmed(), [this, path](const QJsonArray& rows) {
+        QList<QJsonObject> list;
+        for (const items::Item& item : api::readRecords<items::Item>(rows))
+            list << item.toJson();
+        if (!writeWholeFile(path, catalogue::itemExportFile(list)))
+            return;
+        setWorking(false);
+        setInfoText(catalogue::exportMessage(int(list.size())));
+    });
 }
 
 void ProductsDashboard::fetchAllItems(const QString& search, std::function<void(const QJsonArray&)> done)
 {
-    const items::ListQuery first{1, kExportPageSize, search};
-    items::listItems(first)
-        .then(this,
-              [this, first, done](const QJsonObject& answer) {
-                  const int lastPage = answer.value(QLatin1String("pagination")).toObject().value(QLatin1String("totalPages")).toInt();
-                  fetchItemsPage(first, lastPage, answer.value(QLatin1String("items")).toArray(), done);
-              })
-        .onFailed(this, [this](const ApiError& error) { failTransfer(error.message()); });
+    records()->fetchAll(search, kExportPageSize, std::move(done), [this](const ApiError& error) { failTransfer(error.message()); });
 }
 
-void ProductsDashboard::fetchItemsPage(items::ListQuery query, int lastPage, QJsonArray collected, std::function<void(const QJsonArray&)> done)
+void ProductsDashboard::importFrom(const QString& path, bool skipImported)
 {
-    ++query.page;
-    if (query.page > lastPage) {
-        done(collected);
-        return;
-    }
-    items::listItems(query)
-        .then(this,
-              [this, query, lastPage, collected, done](const QJsonObject& answer) mutable {
-                  for (const QJsonValue& item : answer.value(QLatin1String("items")).toArray())
-                      collected.append(item);
-                  fetchItemsPage(query, lastPage, std::move(collected), done);
-              })
-        .onFailed(this, [this](const ApiError& error) { failTransfer(error.message()); });
-}
-
-void ProductsDashboard::writeExport(const QString& path, const QJsonArray& rows)
-{
-    QList<QJsonObject> list;
-    for (const QJsonValue& row : rows)
-        list << row.toObject();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(catalogue::itemExportFile(list)) < 0 || !file.commit()) {
-        failTransfer(QStringLiteral("Could not save ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
-        return;
-    }
-    setWorking(false);
-    setInfoText(catalogue::exportMessage(int(list.size())));
-}
-
-void ProductsDashboard::importFile()
-{
-    if (m_working)
-        return;
-    const QString path = m_chooseOpen(this);
-    if (!path.isEmpty())
-        startImport(path, false);
-}
-
-void ProductsDashboard::resumeImport()
-{
-    if (!m_working && !m_resumePath.isEmpty())
-        startImport(m_resumePath, true);
-}
-
-void ProductsDashboard::startImport(QString path, bool skipImported)
-{
-    setResumePath(QString());
-    setWorking(true);
-    setErrorText(QString());
-    setInfoText(QString());
     const catalogue::ImportRows read = catalogue::readImportRows(path);
     if (!read.error.isEmpty()) {
         failTransfer(read.error);
@@ -113,8 +60,8 @@ void ProductsDashboard::startImport(QString path, bool skipImported)
     setInfoText(QStringLiteral("Reading the items already stored..."));
     fetchAllItems(QString(), [this, run](const QJsonArray& stored) {
         catalogue::StoredCodes codes;
-        for (const QJsonValue& item : stored)
-            codes.add(item.toObject());
+        for (const items::Item& item : api::readRecords<items::Item>(stored))
+            codes.add(item.toJson());
         QList<catalogue::ImportItem> rest;
         for (const catalogue::ImportItem& item : std::as_const(run->items)) {
             if (codes.holds(item)) {
@@ -157,9 +104,8 @@ void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run)
         items::createItem(body, row + 1 < count ? items::CreateRun::MoreFollow : items::CreateRun::Single)
             .then(this,
                   [this, run, row](const QJsonObject& answer) {
-                      run->created[row] = answer.value(QLatin1String("item")).toObject().value(QLatin1String("id")).toInteger(-1);
-                      if (run->created[row] == 0)
-                          run->created[row] = -1;
+                      const qint64 id = items::readItem(answer).id;
+                      run->created[row] = id > 0 ? id : -1;
                       importAnswered(run);
                   })
             .onFailed(this, [this, run, row](const ApiError& error) {
@@ -188,7 +134,7 @@ void ProductsDashboard::importAnswered(std::shared_ptr<ImportRun> run)
     if (run->failed < 0) {
         if (run->done == count) {
             setWorking(false);
-            m_page = 1;
+            records()->setPage(1);
             load();
             setInfoText(catalogue::importMessage(count, run->generated, run->skipped));
             return;
@@ -239,19 +185,12 @@ void ProductsDashboard::importAnswered(std::shared_ptr<ImportRun> run)
 // without them.
 void ProductsDashboard::stopImport(std::shared_ptr<ImportRun> run, const QString& message)
 {
-    m_errorAfterLoad = message;
+    setErrorAfterLoad(message);
     setWorking(false);
     setInfoText(QString());
     setResumePath(run->path);
-    m_page = 1;
+    records()->setPage(1);
     load();
-}
-
-void ProductsDashboard::failTransfer(const QString& message)
-{
-    setWorking(false);
-    setInfoText(QString());
-    setErrorText(message);
 }
 
 } // namespace qv

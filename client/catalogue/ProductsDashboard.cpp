@@ -6,7 +6,8 @@
 #include "common/Card.h"
 #include "common/Glyph.h"
 #include "common/MetricCard.h"
-#include "common/Pager.h"
+#include "common/RecordTable.h"
+#include "common/RowMenu.h"
 #include "common/SideDrawer.h"
 #include "common/Styled.h"
 #include "shell/WorkspaceShell.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -37,15 +39,17 @@ QWidget* tabBar(QWidget* parent, QHBoxLayout** layout)
 } // namespace
 
 ProductsDashboard::ProductsDashboard(const ViewContext& context, QWidget* parent)
-    : WorkspaceView(context.auth, parent)
+    : ListScreen(context, [](const PagedRecords::Query& q) { return items::listItems({q.page, q.pageSize, q.search}); },
+                 PagedRecords::pagedAnswer(QStringLiteral("items")), kPageSize, parent)
 {
-    m_chooseSave = [](QWidget* p, const QString& proposed) {
-        return QFileDialog::getSaveFileName(p, QStringLiteral("Export CSV"), proposed, QStringLiteral("CSV files (*.csv)"));
-    };
-    m_chooseOpen = [](QWidget* p) {
-        return QFileDialog::getOpenFileName(p, QStringLiteral("Import Excel/CSV"), QString(),
-                                            QStringLiteral("Spreadsheets and CSV (*.csv *.xlsx *.xls)"));
-    };
+    setFileChoosers(
+        [](QWidget* p, const QString& proposed) {
+            return QFileDialog::getSaveFileName(p, QStringLiteral("Export CSV"), proposed, QStringLiteral("CSV files (*.csv)"));
+        },
+        [](QWidget* p) {
+            return QFileDialog::getOpenFileName(p, QStringLiteral("Import Excel/CSV"), QString(),
+                                                QStringLiteral("Spreadsheets and CSV (*.csv *.xlsx *.xls)"));
+        });
     m_prompt = [](QWidget* p, const QString& text, const QString& answer) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(p, QStringLiteral("Stock"), text, QLineEdit::Normal, answer, &ok);
@@ -62,12 +66,6 @@ ProductsDashboard::ProductsDashboard(const ViewContext& context, QWidget* parent
 
 ProductsDashboard::~ProductsDashboard() = default;
 
-void ProductsDashboard::setFileChoosers(SaveChooser save, OpenChooser open)
-{
-    m_chooseSave = std::move(save);
-    m_chooseOpen = std::move(open);
-}
-
 void ProductsDashboard::setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
 
 QWidget* ProductsDashboard::buildPage()
@@ -75,22 +73,16 @@ QWidget* ProductsDashboard::buildPage()
     auto* page = new QWidget;
     auto* column = pageColumn(page, 16);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    auto* dot = new QLabel(page);
-    dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: #4F46E5; border-radius: 5px;"));
-    titleRow->addWidget(dot, 0, Qt::AlignVCenter);
-    m_title = roleLabel(QString(), "heading", page);
-    titleRow->addWidget(m_title, 1);
+    m_title = addHeading(titleRow, page);
     column->addLayout(titleRow);
     column->addWidget(buildTabs(page));
     column->addWidget(buildStockHead(page));
     column->addWidget(buildTools(page));
     // The file and create buttons stand at the title's right, leaving the search line its width.
-    for (QPushButton* b : {m_import, m_export, m_create})
+    for (QPushButton* b : {importButton(), exportButton(), m_create})
         titleRow->addWidget(b);
     column->addWidget(buildListCard(page));
-    column->addWidget(buildFooter(page));
+    column->addWidget(makeFooter(page, &m_summary, true));
     column->addStretch(1);
     return page;
 }
@@ -181,16 +173,9 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
     auto* h = new QHBoxLayout(tools);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    m_search = new QLineEdit(tools);
-    m_search->setObjectName(QStringLiteral("productSearch"));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMinimumWidth(180);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_searchText = text;
-        m_page = 1;
-        load();
-    });
-    h->addWidget(m_search, 1);
+    QLineEdit* search = makeSearch(tools, QStringLiteral("productSearch"));
+    search->setMinimumWidth(180);
+    h->addWidget(search, 1);
     m_selectCategory = new QPushButton(QStringLiteral("Select Category"), tools);
     m_filter = new QPushButton(glyphIcon(QStringLiteral("filter"), QColor(0x37, 0x41, 0x51), 18), QString(), tools);
     m_filter->setAccessibleName(QStringLiteral("Filter"));
@@ -201,10 +186,8 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
     connect(m_categoryBox, &QComboBox::activated, this, [this](int index) {
         setCategoryFilter(m_categoryBox->itemData(index).toString());
     });
-    m_import = new QPushButton(QStringLiteral("Import Excel/CSV"), tools);
-    connect(m_import, &QPushButton::clicked, this, &ProductsDashboard::importFile);
-    m_export = new QPushButton(QStringLiteral("Export CSV"), tools);
-    connect(m_export, &QPushButton::clicked, this, &ProductsDashboard::exportCsv);
+    makeFileButtons(tools, QStringLiteral("Import Excel/CSV"), QStringLiteral("Export CSV"));
+    connect(exportButton(), &QPushButton::clicked, this, &ProductsDashboard::exportCsv);
     m_create = new QPushButton(QStringLiteral("+ New Item"), tools);
     m_create->setProperty("variant", "primary");
     connect(m_create, &QPushButton::clicked, this, &ProductsDashboard::openNew);
@@ -217,59 +200,20 @@ QWidget* ProductsDashboard::buildTools(QWidget* page)
 QWidget* ProductsDashboard::buildListCard(QWidget* page)
 {
     auto* card = new Card(page);
-    m_listCard = card;
-    card->body()->setContentsMargins(0, 12, 0, 8);
+    card->body()->setContentsMargins(0, 4, 0, 4);
     card->body()->setSpacing(0);
-    m_catalogueHeader = ProductRow::header(View::Catalogue, card);
-    m_stockHeader = ProductRow::header(View::Stock, card);
-    card->body()->addWidget(m_catalogueHeader);
-    card->body()->addWidget(m_stockHeader);
-    m_error = roleLabel(QString(), "error", card);
-    m_error->setObjectName(QStringLiteral("listError"));
-    m_info = roleLabel(QString(), "info", card);
-    m_info->setObjectName(QStringLiteral("listInfo"));
-    m_note = roleLabel(QString(), "muted", card);
-    m_note->setObjectName(QStringLiteral("listNote"));
-    for (QLabel* line : {m_error, m_info, m_note}) {
-        line->setWordWrap(true);
-        line->setContentsMargins(16, 8, 16, 8);
-        line->hide();
-        card->body()->addWidget(line);
-        if (line == m_error) {
-            m_skipImported = new QPushButton(importing::kSkipImportedText, card);
-            m_skipImported->setObjectName(QStringLiteral("skipImported"));
-            m_skipImported->hide();
-            connect(m_skipImported, &QPushButton::clicked, this, &ProductsDashboard::resumeImport);
-            auto* offer = new QHBoxLayout;
-            offer->setContentsMargins(16, 0, 16, 8);
-            offer->addWidget(m_skipImported);
-            offer->addStretch(1);
-            card->body()->addLayout(offer);
-        }
-    }
-    m_rowsLayout = new QVBoxLayout;
-    m_rowsLayout->setSpacing(0);
-    card->body()->addLayout(m_rowsLayout);
+    makeMessageLines(card, card->body(), QMargins(16, 8, 16, 8));
+    skipImportedButton()->setParent(card);
+    auto* offer = new QHBoxLayout;
+    offer->setContentsMargins(16, 0, 16, 8);
+    offer->addWidget(skipImportedButton());
+    offer->addStretch(1);
+    card->body()->insertLayout(1, offer); // under the error line
+    RecordTable* list = makeTable(card);
+    list->setHeightFitsRows(true);
+    list->view()->setAccessibleName(QStringLiteral("Items"));
+    card->body()->addWidget(list);
     return card;
-}
-
-QWidget* ProductsDashboard::buildFooter(QWidget* page)
-{
-    auto* footer = new QWidget(page);
-    auto* h = new QHBoxLayout(footer);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto* summary = new Card(footer);
-    summary->body()->setContentsMargins(16, 10, 16, 10);
-    m_summary = roleLabel(QString(), nullptr, summary);
-    m_summary->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    summary->body()->addWidget(m_summary);
-    h->addWidget(summary);
-    h->addStretch(1);
-    m_pager = new Pager(footer);
-    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
-    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
-    h->addWidget(m_pager);
-    return footer;
 }
 
 void ProductsDashboard::buildDrawer()
@@ -280,20 +224,26 @@ void ProductsDashboard::buildDrawer()
     m_drawer->bodyLayout()->addWidget(m_form);
     m_drawer->bodyLayout()->addStretch(1);
     connect(m_drawer, &SideDrawer::saveRequested, this, &ProductsDashboard::save);
-    connect(m_drawer, &SideDrawer::closed, this, [this] { m_editing.reset(); });
+    connect(m_drawer, &SideDrawer::closed, this, [this] { setEditing(std::nullopt); });
     connect(m_form, &ProductForm::imageRefused, m_drawer, &SideDrawer::showError);
 }
 
 void ProductsDashboard::buildMenu()
 {
-    m_menu = new RowMenu(m_listCard);
-    m_menuEdit = m_menu->addEntry(QStringLiteral("Edit"));
-    m_menuBarcode = m_menu->addEntry(QStringLiteral("Barcode"));
-    m_menuDelete = m_menu->addEntry(QStringLiteral("Delete"), "danger");
-    connect(m_menu, &RowMenu::dismissed, this, &ProductsDashboard::closeMenu);
-    connect(m_menuEdit, &QPushButton::clicked, this, [this] { if (m_menuId) openEdit(*m_menuId); });
-    connect(m_menuBarcode, &QPushButton::clicked, this, [this] { if (m_menuId) openBarcode(*m_menuId); });
-    connect(m_menuDelete, &QPushButton::clicked, this, [this] { if (m_menuId) askDelete(*m_menuId); });
+    makeRowMenu(table()->parentWidget());
+    m_menuEdit = addMenuEntry(QStringLiteral("Edit"));
+    m_menuBarcode = addMenuEntry(QStringLiteral("Barcode"));
+    m_menuDelete = addMenuEntry(QStringLiteral("Delete"), "danger");
+    setMenuDeleteEntry(m_menuDelete);
+    const auto menuItem = [this](void (ProductsDashboard::*action)(qint64)) {
+        return [this, action] {
+            if (menuId())
+                (this->*action)(*menuId());
+        };
+    };
+    connect(m_menuEdit, &QPushButton::clicked, this, menuItem(&ProductsDashboard::openEdit));
+    connect(m_menuBarcode, &QPushButton::clicked, this, menuItem(&ProductsDashboard::openBarcode));
+    connect(m_menuDelete, &QPushButton::clicked, this, menuItem(&ProductsDashboard::askDelete));
 }
 
 void ProductsDashboard::applyScreenKey()
@@ -306,17 +256,16 @@ void ProductsDashboard::applyScreenKey()
     const bool stock = m_view == View::Stock;
     closeMenu();
     m_title->setText(stock ? QStringLiteral("Inventory") : QStringLiteral("Products & Services"));
-    m_search->setPlaceholderText(stock ? QStringLiteral("Search Inventory") : QStringLiteral("Search products, category, description, barcode..."));
+    searchField()->setPlaceholderText(stock ? QStringLiteral("Search Inventory") : QStringLiteral("Search products, category, description, barcode..."));
     m_catalogueTabs->setVisible(!stock);
     m_stockTabs->setVisible(stock);
     m_stockHead->setVisible(stock);
-    m_catalogueHeader->setVisible(!stock);
-    m_stockHeader->setVisible(stock);
     for (QWidget* w : std::initializer_list<QWidget*>{m_selectCategory, m_filter, m_create})
         w->setVisible(!stock);
     m_categoryBox->setVisible(stock);
     m_actions->setVisible(stock);
     m_menuEdit->setVisible(stock);
+    setColumns();
     showRows(); // the same rows in the other view; nothing is loaded again
 }
 

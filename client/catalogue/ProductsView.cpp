@@ -1,18 +1,181 @@
-// What the products screen shows: the list and its notes, counts, stock figures, the row menu.
+// What the products screen shows: the table of either view, counts, stock figures, the row menu.
 #include "catalogue/ProductText.h"
 #include "catalogue/ProductsDashboard.h"
 
 #include "common/MetricCard.h"
+#include "common/Pill.h"
+#include "common/RecordDelegates.h"
+#include "common/RecordTable.h"
 #include "common/SideDrawer.h"
 #include "format/Format.h"
+#include "parties/PartyText.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace qv {
+
+using items::Item;
+
+namespace {
+
+const QString kServiceNote = QStringLiteral("Services hold no stock.");
+const QColor kOutOfStock(0xdc, 0x26, 0x26);
+const CellBadge kItemBadge{QStringLiteral("1-"), QColor(0xee, 0xf2, 0xff), QColor(0x43, 0x38, 0xca), 30};
+
+// A price over its tax caption.
+TableColumn priceColumn(const QString& title, std::function<std::pair<std::optional<double>, QString>(const Item&)> price)
+{
+    return TableColumn{title, QString(), [price](const QJsonObject& r, int role) -> QVariant {
+                           const auto [value, caption] = price(Item::fromJson(r));
+                           if (role == Qt::DisplayRole)
+                               return formatRupees(value.value_or(0));
+                           if (role == LinesDelegate::LinesRole)
+                               return QStringList{caption};
+                           return {};
+                       }};
+}
+
+QVariant quantityCell(const Item& item, int role, bool withUnit)
+{
+    const bool service = item.isService();
+    switch (role) {
+    case Qt::DisplayRole:
+        return service ? QStringLiteral("—") : toText(api::writeValue(item.openingQuantity));
+    case Qt::ToolTipRole:
+        return service ? QVariant(kServiceNote) : QVariant();
+    case LinesDelegate::SuffixRole:
+        return withUnit && !service ? QVariant(item.primaryUnit.isEmpty() ? QStringLiteral("PCS") : item.primaryUnit) : QVariant();
+    case Qt::ForegroundRole:
+        return !withUnit && !service && item.stock() <= 0 ? QVariant(kOutOfStock) : QVariant();
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+void ProductsDashboard::setColumns()
+{
+    const bool stock = m_view == View::Stock;
+    RecordTable* list = table();
+    list->clearDelegates();
+    if (!stock) {
+        TableColumn name{QStringLiteral("Item"), QString(), [](const QJsonObject& r, int role) -> QVariant {
+                             const Item item = Item::fromJson(r);
+                             const QString text = (item.sku.isEmpty() ? QStringLiteral("00000") : item.sku) + QStringLiteral(" - ") + item.productName;
+                             switch (role) {
+                             case Qt::DisplayRole:
+                             case Qt::ToolTipRole:
+                                 return text;
+                             case LinesDelegate::BadgeRole:
+                                 return QVariant::fromValue(kItemBadge);
+                             case LinesDelegate::LinesRole:
+                                 return QStringList{item.itemType} + catalogue::customFieldPreview(item);
+                             default:
+                                 return {};
+                             }
+                         }};
+        TableColumn quantity{QStringLiteral("Qty"), QString(),
+                             [](const QJsonObject& r, int role) { return quantityCell(Item::fromJson(r), role, true); },
+                             Qt::AlignLeft | Qt::AlignVCenter, 110};
+        TableColumn selling = priceColumn(QStringLiteral("Selling Price (Disc %)"), [](const Item& i) {
+            return std::pair(i.sellingPrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.sellingPriceTaxMode)));
+        });
+        TableColumn purchase = priceColumn(QStringLiteral("Purchase Price"), [](const Item& i) {
+            return std::pair(i.purchasePrice, catalogue::taxCaption(i.taxRate, catalogue::includesTax(i.purchasePriceTaxMode)));
+        });
+        selling.width = 190;
+        purchase.width = 150;
+        list->setColumns({name, quantity, selling, purchase, TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 212}});
+        list->setColumnDelegate(ItemColumn, new LinesDelegate(LinesDelegate::MainLine::Wrap));
+        for (int c : {QuantityColumn, SellingColumn, PurchaseColumn})
+            list->setColumnDelegate(c, new LinesDelegate);
+        ActionsDelegate* actions = list->setActions(ActionsColumn, {RowAction{QStringLiteral("edit"), QStringLiteral("Edit"), QStringLiteral("secondary"), {}},
+                                                                    RowAction{QStringLiteral("clone"), QStringLiteral("Clone"), QStringLiteral("secondary"), {}},
+                                                                    RowAction{QStringLiteral("menu"), QStringLiteral("•••"), QStringLiteral("menu"), {}}});
+        actions->setAlignment(Qt::AlignRight);
+        list->setEmptyText(QStringLiteral("No items found yet."));
+        return;
+    }
+    TableColumn name{QStringLiteral("Item"), QString(), [this](const QJsonObject& r, int role) -> QVariant {
+                         const Item item = Item::fromJson(r);
+                         switch (role) {
+                         case Qt::DisplayRole:
+                         case Qt::ToolTipRole:
+                             return item.productName;
+                         case LinesDelegate::BadgeRole:
+                             return QVariant::fromValue(CellBadge{catalogue::itemInitials(item), parties::avatarColor(rowOf(item.id)),
+                                                                  QColor(0x1f, 0x29, 0x37), 36});
+                         case LinesDelegate::LinesRole:
+                             return catalogue::customFieldPreview(item);
+                         default:
+                             return {};
+                         }
+                     }};
+    TableColumn quantity{QStringLiteral("Qty"), QString(), [](const QJsonObject& r, int role) { return quantityCell(Item::fromJson(r), role, false); },
+                         Qt::AlignLeft | Qt::AlignVCenter, 52};
+    TableColumn status{QStringLiteral("Status"), QString(), [](const QJsonObject& r, int role) -> QVariant {
+                           const Item item = Item::fromJson(r);
+                           if (role != Qt::DisplayRole)
+                               return {};
+                           if (item.isService())
+                               return QStringLiteral("Service");
+                           return item.stock() <= 0 ? QStringLiteral("Low Stock") : QStringLiteral("In Stock");
+                       },
+                       Qt::AlignLeft | Qt::AlignVCenter, 120};
+    TableColumn updated{QStringLiteral("Last Updated"), QString(), [](const QJsonObject& r, int role) -> QVariant {
+                            return role == Qt::DisplayRole ? QVariant(catalogue::lastUpdatedText(Item::fromJson(r))) : QVariant();
+                        },
+                        Qt::AlignLeft | Qt::AlignVCenter, 120};
+    TableColumn actions{QStringLiteral("Action"), QString(), [](const QJsonObject& r, int role) -> QVariant {
+                            return role == Qt::ToolTipRole && Item::fromJson(r).isService() ? QVariant(kServiceNote) : QVariant();
+                        },
+                        Qt::AlignRight | Qt::AlignVCenter, 176};
+    TableColumn purchase = priceColumn(QStringLiteral("Purchase Price"), [](const Item& i) { return std::pair(i.purchasePrice, catalogue::taxCaption(i.taxRate, true)); });
+    TableColumn selling = priceColumn(QStringLiteral("Sale Price"), [](const Item& i) { return std::pair(i.sellingPrice, catalogue::taxCaption(i.taxRate, false)); });
+    purchase.width = 124;
+    selling.width = 100;
+    list->setColumns({name, quantity, status, purchase, selling, updated, actions});
+    list->setColumnDelegate(StockItemColumn, new LinesDelegate(LinesDelegate::MainLine::Wrap));
+    for (int c : {StockQuantityColumn, StockPurchaseColumn, StockSellingColumn})
+        list->setColumnDelegate(c, new LinesDelegate);
+    auto* pill = new PillDelegate(PillDelegate::ToneOf([](const QJsonObject& r) {
+        const Item item = Item::fromJson(r);
+        if (item.isService())
+            return int(Pill::Tone::Neutral);
+        return int(item.stock() <= 0 ? Pill::Tone::Danger : Pill::Tone::Success);
+    }));
+    pill->setDot([](const QJsonObject& r) { return !Item::fromJson(r).isService(); });
+    list->setColumnDelegate(StatusColumn, pill);
+    ActionsDelegate* buttons = list->setActions(StockActionsColumn,
+                                                {RowAction{QStringLiteral("stockIn"), QStringLiteral("+ Stock In"), QStringLiteral("secondary"), {}},
+                                                 RowAction{QStringLiteral("stockOut"), QStringLiteral("- Stock Out"), QStringLiteral("secondary"), {}},
+                                                 RowAction{QStringLiteral("menu"), QStringLiteral("•••"), QStringLiteral("menu"), {}}});
+    buttons->setAlignment(Qt::AlignRight);
+    // The stock buttons wait while a change is on its way; a service has none to use.
+    buttons->setDisabledTest([this](const QJsonObject& r, const QString& key) {
+        return key != QLatin1String("menu") && (m_busy || Item::fromJson(r).isService());
+    });
+    list->setEmptyText(QStringLiteral("No inventory items found yet."));
+}
+
+void ProductsDashboard::runAction(const QString& key, int row)
+{
+    if (row < 0 || row >= table()->model()->rowCount())
+        return;
+    const qint64 id = Item::fromJson(table()->model()->record(row)).id;
+    if (key == QLatin1String("edit"))
+        openEdit(id);
+    else if (key == QLatin1String("clone"))
+        openClone(id);
+    else if (key == QLatin1String("stockIn"))
+        stockChange(id, true);
+    else if (key == QLatin1String("stockOut"))
+        stockChange(id, false);
+}
 
 void ProductsDashboard::selectTab(int index)
 {
@@ -23,113 +186,63 @@ void ProductsDashboard::selectTab(int index)
         return;
     }
     m_tab = index;
-    for (int i = 0; i < m_tabs.size(); ++i) {
-        m_tabs[i]->setProperty("active", i == index);
-        m_tabs[i]->style()->unpolish(m_tabs[i]);
-        m_tabs[i]->style()->polish(m_tabs[i]);
-    }
+    markTab(m_tabs, index);
 }
 
-void ProductsDashboard::load()
+void ProductsDashboard::loadStarting()
 {
-    setErrorText(QString());
-    setInfoText(QString());
-    m_loading = true;
     // The rows on screen stay until the answer comes, so that typing does not make the list jump.
-    if (m_rowWidgets.isEmpty())
-        showNote();
-    m_latest.run(
-        this, items::listItems({m_page, kPageSize, m_searchText.trimmed()}),
-        [this](const QJsonObject& answer) {
-            m_loading = false;
-            m_loadFailed = false;
-            const QJsonObject paging = answer.value(QLatin1String("pagination")).toObject();
-            m_rows = answer.value(QLatin1String("items")).toArray();
-            m_total = paging.value(QLatin1String("total")).toInt();
-            m_totalPages = std::max(1, paging.value(QLatin1String("totalPages")).toInt());
-            showRows();
-            if (std::exchange(m_busyUntilLoad, false))
-                setBusy(false);
-            if (!m_errorAfterLoad.isEmpty())
-                setErrorText(std::exchange(m_errorAfterLoad, QString()));
-        },
-        [this](const ApiError& error) {
-            m_loading = false;
-            m_loadFailed = true;
-            m_rows = {};
-            m_total = 0;
-            m_totalPages = 1;
-            showRows();
-            if (std::exchange(m_busyUntilLoad, false))
-                setBusy(false);
-            const QString earlier = std::exchange(m_errorAfterLoad, QString());
-            setErrorText(earlier.isEmpty() ? error.message() : earlier + QLatin1Char(' ') + error.message());
-        });
+    table()->setLoading(true, loadingText());
 }
 
-QJsonArray ProductsDashboard::visibleRows() const
+QString ProductsDashboard::loadingText() const
 {
-    return m_view == View::Stock ? catalogue::rowsInCategory(m_rows, m_categoryFilter) : m_rows;
+    return m_view == View::Stock ? QStringLiteral("Loading inventory...") : QStringLiteral("Loading items...");
 }
 
-std::optional<QJsonObject> ProductsDashboard::rowById(qint64 id) const
+QList<Item> ProductsDashboard::rows() const { return api::readRecords<Item>(records()->records()); }
+
+QList<Item> ProductsDashboard::visibleRows() const
 {
-    for (const QJsonValue& row : m_rows)
-        if (row.toObject().value(QLatin1String("id")).toInteger() == id)
-            return row.toObject();
-    return std::nullopt;
+    return m_view == View::Stock ? catalogue::rowsInCategory(rows(), m_categoryFilter) : rows();
+}
+
+std::optional<Item> ProductsDashboard::rowById(qint64 id) const
+{
+    const int row = rowOf(id);
+    return row < 0 ? std::nullopt : std::optional<Item>(Item::fromJson(recordAt(row)));
 }
 
 void ProductsDashboard::showRows()
 {
     closeMenu();
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets.clear();
-    const QJsonArray rows = visibleRows();
-    for (int i = 0; i < rows.size(); ++i) {
-        const QJsonObject item = rows.at(i).toObject();
-        const qint64 id = item.value(QLatin1String("id")).toInteger();
-        auto* row = new ProductRow(item, m_view, i, m_listCard);
-        const bool stock = m_view == View::Stock;
-        connect(row, &ProductRow::firstClicked, this, [this, id, stock] { stock ? stockChange(id, true) : openEdit(id); });
-        connect(row, &ProductRow::secondClicked, this, [this, id, stock] { stock ? stockChange(id, false) : openClone(id); });
-        connect(row, &ProductRow::menuRequested, this, [this, id] { toggleMenu(id); });
-        row->setBusy(m_busy);
-        m_rowsLayout->addWidget(row);
-        row->show();
-        m_rowWidgets << row;
+    if (m_busyUntilLoad && !isLoading()) {
+        m_busyUntilLoad = false;
+        setBusy(false);
     }
-    showNote();
+    table()->setLoading(isLoading(), loadingText());
+    const bool filtered = m_view == View::Stock && !m_categoryFilter.isEmpty();
+    table()->setRecords(filtered ? api::writeRecords(visibleRows()) : records()->records());
+    if (records()->hasFailed())
+        table()->setLoadFailed(); // a failed load is no proof of an empty list
     showCounts();
     showFigures();
     showCategories();
 }
 
-void ProductsDashboard::showNote()
-{
-    const bool stock = m_view == View::Stock;
-    QString note;
-    if (m_loading && m_rowWidgets.isEmpty())
-        note = stock ? QStringLiteral("Loading inventory...") : QStringLiteral("Loading items...");
-    else if (m_rowWidgets.isEmpty() && !m_loadFailed) // a failed load is no proof of an empty list
-        note = stock ? QStringLiteral("No inventory items found yet.") : QStringLiteral("No items found yet.");
-    m_note->setText(note);
-    m_note->setVisible(!note.isEmpty());
-}
-
-QString ProductsDashboard::listNote() const { return m_note->isVisible() ? m_note->text() : QString(); }
+QString ProductsDashboard::listNote() const { return table()->placeholderText(); }
 
 void ProductsDashboard::showCounts()
 {
-    const QString count = m_loadFailed ? QStringLiteral("–") : QString::number(m_total);
-    m_tabs[0]->setText(QStringLiteral("Items ") + count);
-    m_summary->setText(QStringLiteral("Items ") + count);
-    m_pager->setPage(m_page, m_totalPages);
+    ListScreen::showCounts();
+    const QString count = QStringLiteral("Items ") + records()->countText();
+    m_tabs[0]->setText(count);
+    m_summary->setText(count);
 }
 
 void ProductsDashboard::showFigures()
 {
-    const catalogue::StockSummary s = catalogue::stockSummary(m_rows);
+    const catalogue::StockSummary s = catalogue::stockSummary(rows());
     m_figures[0]->setValue(catalogue::countFigure(s.lowCount, s.lowQuantity));
     m_figures[1]->setValue(catalogue::countFigure(s.positiveCount, s.positiveQuantity));
     m_figures[2]->setValue(formatRupees(s.saleValue));
@@ -138,7 +251,7 @@ void ProductsDashboard::showFigures()
 
 void ProductsDashboard::showCategories()
 {
-    QStringList choices = catalogue::categoryChoices(m_rows);
+    QStringList choices = catalogue::categoryChoices(rows());
     if (!m_categoryFilter.isEmpty() && !choices.contains(m_categoryFilter))
         choices << m_categoryFilter; // the filter in force stays shown
     m_categoryBox->clear();
@@ -153,52 +266,18 @@ void ProductsDashboard::setCategoryFilter(const QString& category)
     if (category == m_categoryFilter)
         return;
     m_categoryFilter = category;
-    if (m_page != 1) {
-        m_page = 1;
+    if (page() != 1) {
+        records()->setPage(1);
         load();
     } else {
         showRows();
     }
 }
 
-void ProductsDashboard::goToPage(int page)
+void ProductsDashboard::setSaving(bool saving)
 {
-    const int target = std::clamp(page, 1, std::max(1, m_totalPages));
-    if (target == m_page)
-        return;
-    m_page = target;
-    showCounts();
-    load();
-}
-
-QString ProductsDashboard::errorText() const { return m_error->text(); }
-QString ProductsDashboard::infoText() const { return m_info->text(); }
-
-void ProductsDashboard::setErrorText(const QString& text)
-{
-    m_error->setText(text);
-    m_error->setVisible(!text.isEmpty());
-}
-
-void ProductsDashboard::setInfoText(const QString& text)
-{
-    m_info->setText(text);
-    m_info->setVisible(!text.isEmpty());
-}
-
-void ProductsDashboard::setResumePath(const QString& path)
-{
-    m_resumePath = path;
-    m_skipImported->setVisible(!path.isEmpty() && !m_working);
-}
-
-void ProductsDashboard::setWorking(bool working)
-{
-    m_working = working;
-    m_skipImported->setVisible(!m_resumePath.isEmpty() && !working);
-    m_import->setText(working ? QStringLiteral("Working...") : QStringLiteral("Import Excel/CSV"));
-    m_import->setEnabled(!working);
-    m_export->setEnabled(!working);
+    ListScreen::setSaving(saving);
+    setBusy(saving);
 }
 
 void ProductsDashboard::setBusy(bool busy)
@@ -207,41 +286,7 @@ void ProductsDashboard::setBusy(bool busy)
     m_drawer->setSaving(busy && m_drawer->isOpen());
     m_bulkIn->setEnabled(!busy);
     m_bulkOut->setEnabled(!busy);
-    for (ProductRow* row : std::as_const(m_rowWidgets))
-        row->setBusy(busy);
-}
-
-void ProductsDashboard::toggleMenu(qint64 id)
-{
-    const bool wasOpen = m_menuId && *m_menuId == id;
-    closeMenu();
-    if (wasOpen)
-        return;
-    for (ProductRow* row : std::as_const(m_rowWidgets)) {
-        if (row->item().value(QLatin1String("id")).toInteger() == id) {
-            m_menuId = id;
-            row->setMenuOpen(true);
-            row->raise();
-            placeMenu();
-            m_menu->openAt(row->menuButton());
-        }
-    }
-}
-
-void ProductsDashboard::placeMenu()
-{
-    const bool deleting = m_deleting && m_menuId && *m_deleting == *m_menuId;
-    m_menuDelete->setText(deleting ? QStringLiteral("Deleting...") : QStringLiteral("Delete"));
-    m_menuDelete->setEnabled(!deleting);
-    m_menu->place();
-}
-
-void ProductsDashboard::closeMenu()
-{
-    m_menuId.reset();
-    m_menu->dismiss();
-    for (ProductRow* row : std::as_const(m_rowWidgets))
-        row->setMenuOpen(false);
+    table()->refresh();
 }
 
 } // namespace qv

@@ -6,17 +6,7 @@
 
 namespace qv {
 
-namespace {
-
-QString nameOf(const QJsonObject& item) { return item.value(QLatin1String("productName")).toString(); }
-
-// `note` names the change in the stock ledger.
-QFuture<QJsonObject> sendChange(const QJsonObject& item, double change, const QString& note)
-{
-    return items::changeStock(item.value(QLatin1String("id")).toInteger(), change, note);
-}
-
-} // namespace
+using items::Item;
 
 std::optional<double> ProductsDashboard::askQuantity(const QString& text)
 {
@@ -31,21 +21,22 @@ std::optional<double> ProductsDashboard::askQuantity(const QString& text)
 
 void ProductsDashboard::stockChange(qint64 id, bool stockIn)
 {
-    const std::optional<QJsonObject> item = rowById(id);
-    if (!item || m_busy || catalogue::isService(*item))
+    const std::optional<Item> item = rowById(id);
+    if (!item || m_busy || item->isService())
         return;
     const QString text = (stockIn ? QStringLiteral("Stock In") : QStringLiteral("Stock Out")) + QStringLiteral(" quantity for \"")
-                         + nameOf(*item) + QLatin1Char('"');
+                         + item->productName + QLatin1Char('"');
     const std::optional<double> quantity = askQuantity(text);
     if (!quantity)
         return;
-    if (!stockIn && catalogue::quantityOf(*item) - *quantity < 0) {
+    if (!stockIn && item->stock() - *quantity < 0) {
         setErrorText(catalogue::kNotEnoughStock);
         return;
     }
     setBusy(true);
     setErrorText(QString());
-    sendChange(*item, stockIn ? *quantity : -*quantity, stockIn ? QStringLiteral("Stock in") : QStringLiteral("Stock out"))
+    // `note` names the change in the stock ledger.
+    items::changeStock(id, stockIn ? *quantity : -*quantity, stockIn ? QStringLiteral("Stock in") : QStringLiteral("Stock out"))
         .then(this,
               [this](const QJsonObject&) { reloadAfterStockChange(); })
         .onFailed(this, [this](const ApiError& error) {
@@ -58,7 +49,7 @@ void ProductsDashboard::bulkStock(bool stockIn)
 {
     if (m_busy)
         return;
-    const QJsonArray rows = catalogue::stockRows(visibleRows()); // services hold no stock
+    const QList<Item> rows = catalogue::stockRows(visibleRows()); // services hold no stock
     if (rows.isEmpty()) {
         setErrorText(catalogue::kNoBulkItems);
         return;
@@ -69,8 +60,8 @@ void ProductsDashboard::bulkStock(bool stockIn)
     if (!quantity)
         return;
     if (!stockIn) {
-        for (const QJsonValue& row : rows)
-            if (catalogue::quantityOf(row.toObject()) - *quantity < 0) {
+        for (const Item& row : rows)
+            if (row.stock() - *quantity < 0) {
                 setErrorText(catalogue::kBulkNotEnough);
                 return;
             }
@@ -78,7 +69,7 @@ void ProductsDashboard::bulkStock(bool stockIn)
     sendBulk(rows, *quantity, stockIn);
 }
 
-void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool stockIn)
+void ProductsDashboard::sendBulk(const QList<Item>& rows, double quantity, bool stockIn)
 {
     setBusy(true);
     setErrorText(QString());
@@ -95,18 +86,17 @@ void ProductsDashboard::sendBulk(const QJsonArray& rows, double quantity, bool s
         if (--run->pending > 0)
             return;
         if (!run->failed.isEmpty())
-            m_errorAfterLoad = QStringLiteral("Stock changed for %1 of %2 items. Not changed: %3.")
+            setErrorAfterLoad(QStringLiteral("Stock changed for %1 of %2 items. Not changed: %3.")
                                    .arg(count - run->failed.size())
                                    .arg(count)
-                                   .arg(run->failed.join(QStringLiteral("; ")));
+                                   .arg(run->failed.join(QStringLiteral("; "))));
         reloadAfterStockChange();
     };
-    for (const QJsonValue& value : rows) {
-        const QJsonObject item = value.toObject();
-        sendChange(item, stockIn ? quantity : -quantity, stockIn ? QStringLiteral("Bulk stock in") : QStringLiteral("Bulk stock out"))
+    for (const Item& item : rows) {
+        items::changeStock(item.id, stockIn ? quantity : -quantity, stockIn ? QStringLiteral("Bulk stock in") : QStringLiteral("Bulk stock out"))
             .then(this, [finish](const QJsonObject&) { finish(); })
-            .onFailed(this, [finish, run, item](const ApiError& error) {
-                run->failed << QLatin1Char('"') + nameOf(item) + QStringLiteral("\" (") + error.message() + QLatin1Char(')');
+            .onFailed(this, [finish, run, name = item.productName](const ApiError& error) {
+                run->failed << QLatin1Char('"') + name + QStringLiteral("\" (") + error.message() + QLatin1Char(')');
                 finish();
             });
     }

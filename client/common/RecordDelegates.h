@@ -22,6 +22,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The cell's main text as it is drawn in option.rect (cut to "…" where the cell cuts it).
+    virtual QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
 Q_SIGNALS:
     void triggered(const QString& key, const QModelIndex& index);
 
@@ -42,6 +45,53 @@ protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// A round badge drawn in a cell: initials on a colour, a tick.
+struct CellBadge {
+    QString text;
+    QColor ground;
+    QColor ink;
+    int diameter = 0; // 0: none
+};
+
+// A cell of lines, like a small card: a round badge before them (BadgeRole, a CellBadge), the main
+// line (the display role, in bold and the foreground role's colour) with a muted word after it
+// (SuffixRole) and a badge after that (MarkRole), and small muted lines under it (LinesRole). A
+// main line too long for the cell ends in "…" (its tool tip shows it whole), or wraps.
+class LinesDelegate : public RecordDelegate {
+    Q_OBJECT
+public:
+    enum Role {
+        LinesRole = Qt::UserRole + 40, // QStringList
+        SuffixRole,                    // QString
+        BadgeRole,                     // CellBadge
+        MarkRole,                      // CellBadge
+    };
+    enum class MainLine { Elide, Wrap };
+
+    explicit LinesDelegate(MainLine main = MainLine::Elide, QObject* parent = nullptr);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QString shownText(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The small font of the lines under the main one.
+    static QFont smallFont(QFont font);
+
+protected:
+    void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    struct Layout {
+        QRect badge;
+        QRect main;
+        QString mainText;
+        QRect suffix;
+        QRect mark;
+        QList<QRect> lines;
+        int height = 0;
+    };
+    Layout layout(const QStyleOptionViewItem& option, const QModelIndex& index, int width) const;
+
+    MainLine m_main;
+};
+
 // A cell showing its text (the display role) in a rounded pill, coloured by the tone the function
 // gives for the row's record (a Pill::Tone), or by the ground and text colours it gives.
 class PillDelegate : public RecordDelegate {
@@ -52,12 +102,15 @@ public:
     explicit PillDelegate(ToneOf tone, QObject* parent = nullptr);
     explicit PillDelegate(ColorsOf colors, QObject* parent = nullptr);
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A dot in the text's colour before the text, for the records it names.
+    void setDot(std::function<bool(const QJsonObject& record)> dot) { m_dot = std::move(dot); }
 
 protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     ColorsOf m_colors;
+    std::function<bool(const QJsonObject&)> m_dot;
 };
 
 // A cell showing an image (the raw value: a data URL) scaled into a white framed box.
@@ -100,11 +153,12 @@ private:
 struct RowAction {
     QString key;      // "edit", "delete" …
     QString text;     // "Edit"
-    QString variant;  // "" or "danger"
+    QString variant;  // "", "secondary", "danger", or "menu" (the row menu's "•••", at the cell's end)
     QString busyText; // shown, disabled, while the action runs for the row ("Deleting...")
 };
 
-// Buttons drawn in a cell, one per action; a click raises triggered(key).
+// Buttons drawn in a cell, one per action, side by side or stacked where the cell is too narrow; a
+// "menu" button stands apart at the cell's end. A click raises triggered(key).
 class ActionsDelegate : public RecordDelegate {
     Q_OBJECT
 public:
@@ -119,6 +173,10 @@ public:
     void setTextOf(TextOf textOf) { m_textOf = std::move(textOf); }
     void setDisabledTest(BusyTest disabled) { m_disabled = std::move(disabled); }
     const QList<RowAction>& actions() const { return m_actions; }
+    // Where the buttons stand in the cell: at its start (the default) or its end (Qt::AlignRight).
+    void setAlignment(Qt::Alignment align) { m_align = align; }
+    // Whether the row's button of `key` is shown and takes clicks.
+    bool isEnabled(const QModelIndex& index, const QString& key) const;
     // The button of `key` within a cell, or an empty rectangle.
     QRect buttonRect(const QRect& cell, const QModelIndex& index, const QString& key, const QFont& font) const;
 
@@ -149,6 +207,9 @@ private:
     TextOf m_textOf;
     QPersistentModelIndex m_hoverIndex;
     QString m_hoverKey;
+    Qt::Alignment m_align = Qt::AlignLeft;
 };
 
 } // namespace qv
+
+Q_DECLARE_METATYPE(qv::CellBadge)

@@ -205,6 +205,17 @@ void RecordTable::setColumnDelegate(int column, QAbstractItemDelegate* delegate)
     fitRows();
 }
 
+void RecordTable::clearDelegates()
+{
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (QAbstractItemDelegate* own = m_view->itemDelegateForColumn(c)) {
+            m_view->setItemDelegateForColumn(c, nullptr);
+            own->deleteLater();
+        }
+    }
+    m_actions.clear();
+}
+
 ActionsDelegate* RecordTable::setActions(int column, const QList<RowAction>& actions)
 {
     auto* delegate = new ActionsDelegate(actions, m_view);
@@ -225,6 +236,9 @@ void RecordTable::setRecords(const QJsonArray& records)
     m_loaded = true;
     m_failed = false;
     m_model->setRecords(records);
+    // Rows shown take their heights at once, so that no row is drawn (or clicked) at another.
+    if (m_view->isVisible() && m_view->viewport()->width() > 0)
+        fitRowsNow();
 }
 
 void RecordTable::setEmptyText(const QString& text)
@@ -253,6 +267,32 @@ QString RecordTable::placeholderText() const
 {
     return m_placeholder->isVisibleTo(m_view) ? m_placeholder->text() : QString();
 }
+
+QVariant RecordTable::cellData(int row, int column, int role) const { return viewIndex(row, column).data(role); }
+
+QString RecordTable::shownText(int row, int column) const
+{
+    const QModelIndex index = viewIndex(row, column);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view);
+    option.font = m_view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.rect = m_view->visualRect(index);
+    option.textElideMode = m_view->textElideMode();
+    if (auto* delegate = qobject_cast<RecordDelegate*>(m_view->itemDelegateForIndex(index)))
+        return delegate->shownText(option, index);
+    return index.data(Qt::DisplayRole).toString();
+}
+
+bool RecordTable::isActionEnabled(int row, const QString& key) const
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        if (it.value()->isEnabled(viewIndex(row, it.key()), key))
+            return true;
+    return false;
+}
+
+int RecordTable::rowAt(const QPoint& pos) const { return modelRow(m_view->indexAt(pos)); }
 
 int RecordTable::modelRow(const QModelIndex& viewIndex) const
 {
@@ -293,29 +333,34 @@ void RecordTable::fitRows()
     m_fitPending = true;
     QTimer::singleShot(0, this, [this] {
         m_fitPending = false;
-        fitContentColumns();
-        if (m_heights == RowHeights::FitEachRow) {
-            m_view->resizeRowsToContents();
-        } else if (m_proxy->rowCount() > 0) {
-            // The first row's cells as their delegates measure them.
-            QStyleOptionViewItem option;
-            option.initFrom(m_view);
-            option.font = m_view->font();
-            int height = 0;
-            for (int c = 0; c < m_proxy->columnCount(); ++c) {
-                option.rect = QRect(0, 0, m_view->columnWidth(c), 1);
-                const QModelIndex index = m_proxy->index(0, c);
-                height = qMax(height, m_view->itemDelegateForIndex(index)->sizeHint(option, index).height());
-            }
-            m_view->verticalHeader()->setDefaultSectionSize(height);
-        }
-        if (m_heightFitsRows) {
-            int height = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->frameWidth();
-            for (int r = 0; r < m_proxy->rowCount(); ++r)
-                height += m_view->rowHeight(r);
-            m_view->setMinimumHeight(std::max(height, m_view->horizontalHeader()->sizeHint().height() + 64));
-        }
+        fitRowsNow();
     });
+}
+
+void RecordTable::fitRowsNow()
+{
+    fitContentColumns();
+    if (m_heights == RowHeights::FitEachRow) {
+        m_view->resizeRowsToContents();
+    } else if (m_proxy->rowCount() > 0) {
+        // The first row's cells as their delegates measure them.
+        QStyleOptionViewItem option;
+        option.initFrom(m_view);
+        option.font = m_view->font();
+        int height = 0;
+        for (int c = 0; c < m_proxy->columnCount(); ++c) {
+            option.rect = QRect(0, 0, m_view->columnWidth(c), 1);
+            const QModelIndex index = m_proxy->index(0, c);
+            height = qMax(height, m_view->itemDelegateForIndex(index)->sizeHint(option, index).height());
+        }
+        m_view->verticalHeader()->setDefaultSectionSize(height);
+    }
+    if (m_heightFitsRows) {
+        int height = m_view->horizontalHeader()->sizeHint().height() + 2 * m_view->frameWidth();
+        for (int r = 0; r < m_proxy->rowCount(); ++r)
+            height += m_view->rowHeight(r);
+        m_view->setMinimumHeight(std::max(height, m_view->horizontalHeader()->sizeHint().height() + 64));
+    }
 }
 
 void RecordTable::fitContentColumns()

@@ -100,6 +100,8 @@ public:
     QTableView* view() const { return m_view; }
     void setColumns(const QList<TableColumn>& columns);
     void setColumnDelegate(int column, QAbstractItemDelegate* delegate);
+    // Every column back to the table's own delegate, the action columns included (before other columns).
+    void clearDelegates();
     // Buttons drawn in a column; a click raises actionTriggered(key, row).
     ActionsDelegate* setActions(int column, const QList<RowAction>& actions);
     void setRowHeights(RowHeights mode);
@@ -114,6 +116,15 @@ public:
     void setLoading(bool loading, const QString& text = QString());
     void setLoadFailed();
     QString placeholderText() const; // the line shown now, or empty
+
+    // What a cell holds for a role, its text, and its text as drawn (cut to "…" where it is cut).
+    QVariant cellData(int row, int column, int role) const;
+    QString cellText(int row, int column) const { return cellData(row, column, Qt::DisplayRole).toString(); }
+    QString shownText(int row, int column) const;
+    // Whether the row shows the action's button and it takes clicks.
+    bool isActionEnabled(int row, const QString& key) const;
+    // The row under a point of the view's viewport, -1 for none.
+    int rowAt(const QPoint& pos) const;
 
     int modelRow(const QModelIndex& viewIndex) const;
     QModelIndex viewIndex(int row, int column) const;
@@ -134,6 +145,7 @@ protected:
 private:
     void updatePlaceholder();
     void fitRows();
+    void fitRowsNow();
     void fitContentColumns();
 
     RecordTableModel* m_model = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -38,7 +39,13 @@ QPushButton* RowMenu::addEntry(const QString& text, const char* variant)
 
 void RowMenu::openAt(QWidget* button)
 {
-    m_anchor = button;
+    openAt(button, {});
+}
+
+void RowMenu::openAt(QWidget* widget, std::function<QRect()> rect)
+{
+    m_anchor = widget;
+    m_anchorRect = std::move(rect);
     place();
     show();
     raise();
@@ -50,8 +57,9 @@ void RowMenu::place()
     if (!m_anchor)
         return;
     adjustSize();
-    const QPoint top = m_anchor->mapTo(m_card, QPoint(m_anchor->width(), 0));
-    int y = top.y() + m_anchor->height() + 4;
+    const QRect anchor = m_anchorRect ? m_anchorRect() : m_anchor->rect();
+    const QPoint top = m_anchor->mapTo(m_card, QPoint(anchor.right() + 1, anchor.top()));
+    int y = top.y() + anchor.height() + 4;
     if (y + height() > m_card->height())
         y = std::max(0, top.y() - height() - 4);
     move(top.x() - width(), y);
@@ -61,6 +69,7 @@ void RowMenu::dismiss()
 {
     qApp->removeEventFilter(this);
     m_anchor = nullptr;
+    m_anchorRect = {};
     hide();
 }
 
@@ -70,7 +79,9 @@ bool RowMenu::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool onCard = widget && (widget == m_card || m_card->isAncestorOf(widget));
         const bool onMenu = widget && (widget == this || isAncestorOf(widget));
-        const bool onToggle = widget && qobject_cast<QPushButton*>(widget) && widget->objectName() == QLatin1String("rowMenuButton");
+        bool onToggle = widget && qobject_cast<QPushButton*>(widget) && widget->objectName() == QLatin1String("rowMenuButton");
+        if (!onToggle && widget && m_toggles)
+            onToggle = m_toggles(widget, static_cast<QMouseEvent*>(event)->position().toPoint());
         if (onCard && !onMenu && !onToggle) {
             dismiss();
             Q_EMIT dismissed();

@@ -85,28 +85,29 @@ ExpenseForm::ExpenseForm(QWidget* parent)
 
 void ExpenseForm::reset(const QString& today)
 {
-    fill(QJsonObject{{QStringLiteral("expenseDate"), today}, {QStringLiteral("paymentMode"), QStringLiteral("cash")}});
+    expenses::Expense blank;
+    blank.expenseDate = today;
+    blank.paymentMode = QStringLiteral("cash");
+    fill(blank);
 }
 
-void ExpenseForm::fill(const QJsonObject& e)
+void ExpenseForm::fill(const expenses::Expense& e)
 {
-    const auto text = [&e](const char* field) { return e.value(QLatin1String(field)).toString(); };
-    m_date->setDate(QDate::fromString(text("expenseDate").left(10), Qt::ISODate));
-    const QString category = text("category");
-    const int index = category.isEmpty() ? 0 : m_category->findData(category);
+    m_date->setDate(QDate::fromString(e.expenseDate.left(10), Qt::ISODate));
+    const int index = e.category.isEmpty() ? 0 : m_category->findData(e.category);
     m_category->setCurrentIndex(index);
-    m_otherCategory = index < 0 ? category : QString();
-    m_vendor->setText(text("vendorName"));
-    setMode(text("paymentMode").isEmpty() ? QStringLiteral("cash") : text("paymentMode"));
-    m_storedAmount = moneyText(e.value(QLatin1String("amount")));
-    m_storedTax = moneyText(e.value(QLatin1String("taxAmount")));
+    m_otherCategory = index < 0 ? e.category : QString();
+    m_vendor->setText(e.vendorName);
+    setMode(e.paymentMode.isEmpty() ? QStringLiteral("cash") : e.paymentMode);
+    m_storedAmount = moneyText(api::writeValue(e.amount));
+    m_storedTax = moneyText(api::writeValue(e.taxAmount));
     m_amount->setText(m_storedAmount);
     m_tax->setText(m_storedTax);
     for (QLineEdit* money : {m_amount, m_tax})
         money->setProperty(kTouched, false);
-    m_reference->setText(text("referenceNo"));
-    m_receipt->setText(text("receiptUrl"));
-    m_notes->setPlainText(text("notes"));
+    m_reference->setText(e.referenceNo);
+    m_receipt->setText(e.receiptUrl);
+    m_notes->setPlainText(e.notes);
 }
 
 void ExpenseForm::setMode(const QString& value)

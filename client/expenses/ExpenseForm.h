@@ -1,4 +1,6 @@
 #pragma once
+#include "service/ExpensesApi.h"
+
 #include <QJsonObject>
 #include <QWidget>
 
@@ -19,7 +21,7 @@ public:
     // A fresh entry: `today` (ISO day), mode "cash", everything else empty.
     void reset(const QString& today);
     // An entry to edit: its date cut to the day; amounts as text until the user types in them.
-    void fill(const QJsonObject& expense);
+    void fill(const expenses::Expense& expense);
     // The body to send, in field order. Amounts: the number typed, the stored text when untouched,
     // "" when blank.
     QJsonObject body() const;

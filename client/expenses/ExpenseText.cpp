@@ -6,8 +6,6 @@ namespace qv::expenses {
 
 namespace {
 
-QString text(const QJsonObject& e, const char* field) { return e.value(QLatin1String(field)).toString(); }
-
 QString twoLines(const QString& first, const QString& second)
 {
     QString html = QStringLiteral("<b>%1</b>").arg(first.toHtmlEscaped());
@@ -47,44 +45,36 @@ QString modeLabel(const QString& value)
     return value;
 }
 
-double todayAmount(const QJsonArray& rows, const QString& today)
+double todayAmount(const QList<Expense>& rows, const QString& today)
 {
     double sum = 0;
-    for (const QJsonValue& row : rows) {
-        const QJsonObject e = row.toObject();
-        if (text(e, "expenseDate").left(10) == today)
-            sum += qv::toNumber(e.value(QLatin1String("amount")));
-    }
+    for (const Expense& e : rows)
+        if (e.expenseDate.left(10) == today)
+            sum += e.amount.value_or(0);
     return sum;
 }
 
-QString dateCell(const QJsonObject& e)
+QString dateCell(const Expense& e)
 {
-    const QString ref = text(e, "referenceNo");
-    return twoLines(formatDateIN(e.value(QLatin1String("expenseDate"))), ref.isEmpty() ? QStringLiteral("No reference") : ref);
+    return twoLines(formatDateIN(QJsonValue(e.expenseDate)), e.referenceNo.isEmpty() ? QStringLiteral("No reference") : e.referenceNo);
 }
 
-QString categoryCell(const QJsonObject& e)
+QString categoryCell(const Expense& e) { return twoLines(e.category, e.notes.isEmpty() ? QStringLiteral("No notes") : e.notes); }
+
+QString vendorCell(const Expense& e)
 {
-    const QString notes = text(e, "notes");
-    return twoLines(text(e, "category"), notes.isEmpty() ? QStringLiteral("No notes") : notes);
+    return twoLines(e.vendorName.isEmpty() ? QStringLiteral("General expense") : e.vendorName, e.receiptUrl);
 }
 
-QString vendorCell(const QJsonObject& e)
+QString amountCell(const Expense& e)
 {
-    const QString vendor = text(e, "vendorName");
-    return twoLines(vendor.isEmpty() ? QStringLiteral("General expense") : vendor, text(e, "receiptUrl"));
+    const double tax = e.taxAmount.value_or(0);
+    return twoLines(formatRupees(e.amount.value_or(0)), tax != 0 ? QStringLiteral("Tax ") + formatRupees(tax) : QString());
 }
 
-QString amountCell(const QJsonObject& e)
+QString deleteQuestion(const Expense& e)
 {
-    const double tax = qv::toNumber(e.value(QLatin1String("taxAmount")));
-    return twoLines(formatRupees(e.value(QLatin1String("amount"))), tax != 0 ? QStringLiteral("Tax ") + formatRupees(tax) : QString());
-}
-
-QString deleteQuestion(const QJsonObject& e)
-{
-    return QStringLiteral("Delete expense \"%1\" for %2?").arg(text(e, "category"), formatRupees(e.value(QLatin1String("amount"))));
+    return QStringLiteral("Delete expense \"%1\" for %2?").arg(e.category, formatRupees(e.amount.value_or(0)));
 }
 
 } // namespace qv::expenses

@@ -1,4 +1,6 @@
 #pragma once
+#include "service/ExpensesApi.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,15 +20,15 @@ QString modeLabel(const QString& value);
 
 // The sum of the amounts of the rows dated `today` (ISO day; a row's date is read by its first ten
 // characters).
-double todayAmount(const QJsonArray& rows, const QString& today);
+double todayAmount(const QList<Expense>& rows, const QString& today);
 
 // The cells of a row, as rich text: a bold first line and a muted second line.
-QString dateCell(const QJsonObject& expense);
-QString categoryCell(const QJsonObject& expense);
-QString vendorCell(const QJsonObject& expense);
-QString amountCell(const QJsonObject& expense);
+QString dateCell(const Expense& expense);
+QString categoryCell(const Expense& expense);
+QString vendorCell(const Expense& expense);
+QString amountCell(const Expense& expense);
 
 // "Delete expense "Fuel" for ₹1,234.50?"
-QString deleteQuestion(const QJsonObject& expense);
+QString deleteQuestion(const Expense& expense);
 
 } // namespace qv::expenses

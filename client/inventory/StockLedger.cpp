@@ -1,7 +1,6 @@
 #include "inventory/StockLedger.h"
 
 #include "common/Card.h"
-#include "common/Pager.h"
 #include "common/FormLayout.h"
 #include "common/RecordDelegates.h"
 #include "common/RecordTable.h"
@@ -18,7 +17,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,12 +29,32 @@ namespace {
 
 QString reasonOf(const QJsonObject& movement) { return movement.value(QLatin1String("reason")).toString(); }
 
+// A page of movements: `total` counts every match (all on this page when the service does not say).
+PagedRecords::Answer readMovements(const QJsonObject& answer)
+{
+    const QJsonArray movements = answer.value(QLatin1String("movements")).toArray();
+    const int total = answer.contains(QLatin1String("total")) ? answer.value(QLatin1String("total")).toInt() : int(movements.size());
+    return {movements, total, std::max(1, (total + StockLedger::kLimit - 1) / StockLedger::kLimit)};
+}
+
 } // namespace
 
 StockLedger::StockLedger(const ViewContext& context, QWidget* parent)
-    : WorkspaceView(context.auth, parent)
+    : ListScreen(
+          context,
+          [this](const PagedRecords::Query& q) {
+              return listStockMovements(MovementQuery{kLimit, (q.page - 1) * kLimit, m_reason.value_or(QString()), searchField()->text()});
+          },
+          &readMovements, kLimit, parent)
 {
+    records()->setKeepRecordsOnFailure(true); // a failed reload keeps the movements shown
     frame()->setContent(buildPage());
+    connect(records(), &PagedRecords::loadStarted, this, [this] { m_refresh->setEnabled(false); });
+    connect(records(), &PagedRecords::loaded, this, [this] {
+        m_refresh->setEnabled(true);
+        takeReasons();
+    });
+    connect(records(), &PagedRecords::loadFailed, this, [this] { m_refresh->setEnabled(true); });
     rebuildReasonButtons();
     load();
 }
@@ -55,17 +73,10 @@ QWidget* StockLedger::buildPage()
     column->addWidget(m_error);
     column->addWidget(buildTools(page));
     column->addWidget(buildTable(page));
-    m_footer = new QWidget(page);
-    auto* footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(0, 0, 0, 0);
-    m_count = roleLabel(QString(), "muted", m_footer);
+    m_footer = makeFooter(page, &m_count, false);
+    m_count->setProperty("role", "muted");
+    m_count->setStyleSheet(QString());
     m_count->setObjectName(QStringLiteral("stockLedgerCount"));
-    footer->addWidget(m_count);
-    footer->addStretch(1);
-    m_pager = new Pager(m_footer);
-    connect(m_pager, &Pager::previousRequested, this, [this] { goToPage(m_page - 1); });
-    connect(m_pager, &Pager::nextRequested, this, [this] { goToPage(m_page + 1); });
-    footer->addWidget(m_pager);
     m_footer->hide();
     column->addWidget(m_footer);
     column->addStretch(1);
@@ -79,24 +90,12 @@ QWidget* StockLedger::buildTools(QWidget* page)
     auto* column = new QVBoxLayout(tools);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_search = new QLineEdit(tools);
-    m_search->setObjectName(QStringLiteral("stockLedgerSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search product, barcode, reference..."));
-    m_search->setClearButtonEnabled(true);
-    m_search->setMaximumWidth(460);
     // The rows held are filtered at once; the service is asked when typing rests.
-    m_searchDelay = new QTimer(this);
-    m_searchDelay->setSingleShot(true);
-    m_searchDelay->setInterval(kSearchDelayMs);
-    connect(m_searchDelay, &QTimer::timeout, this, [this] {
-        m_page = 1;
-        load();
-    });
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        showRows();
-        m_searchDelay->start();
-    });
-    column->addWidget(m_search);
+    QLineEdit* search = makeSearch(tools, QStringLiteral("stockLedgerSearch"), kSearchDelayMs);
+    search->setPlaceholderText(QStringLiteral("Search product, barcode, reference..."));
+    search->setMaximumWidth(460);
+    connect(search, &QLineEdit::textChanged, this, &StockLedger::showRows);
+    column->addWidget(search);
     auto* reasons = new QFrame(tools);
     reasons->setProperty("role", "tabBar");
     m_reasonRow = new QHBoxLayout(reasons);
@@ -113,11 +112,11 @@ QWidget* StockLedger::buildTable(QWidget* page)
     m_placeholder->setAlignment(Qt::AlignCenter);
     m_placeholder->setMinimumHeight(56);
     card->body()->addWidget(m_placeholder);
-    m_table = new RecordTable(card);
+    RecordTable* list = makeTable(card);
     const auto text = [](QString (*cell)(const QJsonObject&)) {
         return [cell](const QJsonObject& m, int role) -> QVariant { return role == Qt::DisplayRole ? QVariant(cell(m)) : QVariant(); };
     };
-    m_table->setColumns({
+    list->setColumns({
         TableColumn{QStringLiteral("Date"), QStringLiteral("createdAt"), text(&movementTime), Qt::AlignLeft | Qt::AlignVCenter, 180},
         TableColumn{QStringLiteral("Product"), QStringLiteral("productName"), text(&productText)},
         TableColumn{QStringLiteral("Reason"), QStringLiteral("reason"),
@@ -140,49 +139,28 @@ QWidget* StockLedger::buildTable(QWidget* page)
                     },
                     Qt::AlignRight | Qt::AlignVCenter, 90},
     });
-    m_table->setColumnDelegate(ReasonColumn, new PillDelegate(PillDelegate::ColorsOf([](const QJsonObject& m) {
+    list->setColumnDelegate(ReasonColumn, new PillDelegate(PillDelegate::ColorsOf([](const QJsonObject& m) {
                                                                   const TagColors c = reasonColors(reasonOf(m));
                                                                   return std::pair(c.background, c.foreground);
                                                               }),
-                                                              m_table));
-    m_table->setRowHeights(RecordTable::RowHeights::Uniform);
-    hugRows(m_table);
-    card->body()->addWidget(m_table);
+                                                              list));
+    list->setRowHeights(RecordTable::RowHeights::Uniform);
+    hugRows(list);
+    card->body()->addWidget(list);
     return card;
 }
 
-void StockLedger::load()
+void StockLedger::takeReasons()
 {
-    m_searchDelay->stop();
-    m_loading = true;
-    m_error->clear();
-    m_refresh->setEnabled(false);
-    showRows();
-    const MovementQuery query{kLimit, (m_page - 1) * kLimit, m_reason.value_or(QString()), m_search->text()};
-    m_latest.run(
-        this, listStockMovements(query),
-        [this](const QJsonObject& answer) {
-            m_loading = false;
-            m_refresh->setEnabled(true);
-            m_movements = answer.value(QLatin1String("movements")).toArray();
-            m_total = answer.contains(QLatin1String("total")) ? answer.value(QLatin1String("total")).toInt() : int(m_movements.size());
-            QStringList reasons = answer.value(QLatin1String("reasons")).toVariant().toStringList();
-            if (reasons.isEmpty())
-                reasons = reasonOrder(m_movements);
-            if (m_reason && !reasons.contains(*m_reason))
-                reasons << *m_reason; // the choice stays offered while it finds nothing
-            if (reasons != m_reasons) {
-                m_reasons = reasons;
-                rebuildReasonButtons();
-            }
-            showRows();
-        },
-        [this](const ApiError& error) {
-            m_loading = false;
-            m_refresh->setEnabled(true);
-            m_error->showError(error.message());
-            showRows();
-        });
+    QStringList reasons = records()->lastAnswer().value(QLatin1String("reasons")).toVariant().toStringList();
+    if (reasons.isEmpty())
+        reasons = reasonOrder(movements());
+    if (m_reason && !reasons.contains(*m_reason))
+        reasons << *m_reason; // the choice stays offered while it finds nothing
+    if (reasons != m_reasons) {
+        m_reasons = reasons;
+        rebuildReasonButtons();
+    }
 }
 
 void StockLedger::rebuildReasonButtons()
@@ -209,46 +187,43 @@ void StockLedger::chooseReason(const std::optional<QString>& reason)
     for (int i = 0; i < m_reasonButtons.size(); ++i)
         setStyleProperty(m_reasonButtons.at(i), "active", m_choices.at(i) == reason);
     showRows();
-    m_page = 1;
-    load();
-}
-
-int StockLedger::totalPages() const { return std::max(1, (m_total + kLimit - 1) / kLimit); }
-
-void StockLedger::goToPage(int page)
-{
-    const int target = std::clamp(page, 1, totalPages());
-    if (target == m_page)
-        return;
-    m_page = target;
+    records()->setPage(1);
     load();
 }
 
 void StockLedger::showCounts()
 {
+    ListScreen::showCounts();
     // "Movements 1–300 of 5,214": what this page holds of all that match.
-    const int first = (m_page - 1) * kLimit + 1;
-    const int last = first + int(m_movements.size()) - 1;
+    const int first = (page() - 1) * kLimit + 1;
+    const int last = first + int(movements().size()) - 1;
     const QLocale india(QLocale::English, QLocale::India);
-    m_count->setText(m_movements.isEmpty() ? QString()
-                                           : QStringLiteral("Movements %1–%2 of %3").arg(india.toString(first), india.toString(last), india.toString(m_total)));
-    m_pager->setPage(m_page, totalPages());
-    m_footer->setVisible(!m_movements.isEmpty() || m_page > 1);
+    m_count->setText(movements().isEmpty() ? QString()
+                                           : QStringLiteral("Movements %1–%2 of %3").arg(india.toString(first), india.toString(last), india.toString(total())));
+    m_footer->setVisible(!movements().isEmpty() || page() > 1);
 }
 
 void StockLedger::showRows()
 {
     // While a filter's answer is on its way the rows held stay, filtered alike.
-    m_shown = filterMovements(m_movements, m_reason, m_search->text());
+    m_shown = filterMovements(movements(), m_reason, searchField()->text());
     const bool empty = m_shown.isEmpty();
-    const bool waiting = m_loading && empty;
+    const bool waiting = isLoading() && empty;
     m_placeholder->setText(waiting ? QStringLiteral("Loading...") : QStringLiteral("No stock movements yet."));
     m_placeholder->setVisible(empty);
-    m_table->setRecords(m_shown);
-    m_table->setVisible(!empty);
+    table()->setRecords(m_shown);
+    table()->setVisible(!empty);
     showCounts();
 }
 
 QString StockLedger::errorText() const { return m_error->errorText(); }
+
+void StockLedger::setErrorText(const QString& text)
+{
+    if (text.isEmpty())
+        m_error->clear();
+    else
+        m_error->showError(text);
+}
 
 } // namespace qv

@@ -236,20 +236,23 @@ void PartyForm::reset()
     m_amountTouched = false;
 }
 
-void PartyForm::fill(const QJsonObject& party)
+void PartyForm::fill(const customers::Party& party)
 {
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
-        it.value()->setText(toText(party.value(it.key())));
-    const QString code = party.value(QLatin1String("phoneCountryCode")).toString();
-    setCountryCode(code.isEmpty() ? QStringLiteral("+91") : code);
-    m_billing->setPlainText(party.value(QLatin1String("billingAddress")).toString());
-    m_shipping->setPlainText(party.value(QLatin1String("shippingAddress")).toString());
-    const bool credit = party.value(QLatin1String("openingBalanceType")).toString() == QLatin1String("credit");
-    (credit ? m_credit : m_debit)->setChecked(true);
-    m_tds->setChecked(party.value(QLatin1String("tdsEnabled")).toBool());
-    QString state = gst::normalizeStateCode(party.value(QLatin1String("stateCode")).toString());
+    const QString amount = party.openingBalanceAmount ? toText(QJsonValue(*party.openingBalanceAmount)) : QString();
+    const std::pair<const char*, const QString&> lines[] = {
+        {"fullName", party.fullName}, {"phone", party.phone},       {"email", party.email},       {"gstin", party.gstin},
+        {"notes", party.notes},       {"tags", party.tags},         {"discount", party.discount}, {"ccEmails", party.ccEmails},
+        {"pricelist", party.pricelist}, {"creditLimit", party.creditLimit}, {"openingBalanceAmount", amount}};
+    for (const auto& [name, text] : lines)
+        m_fields.value(QLatin1String(name))->setText(text);
+    setCountryCode(party.phoneCountryCode.isEmpty() ? QStringLiteral("+91") : party.phoneCountryCode);
+    m_billing->setPlainText(party.billingAddress);
+    m_shipping->setPlainText(party.shippingAddress);
+    (party.openingBalanceType == QLatin1String("credit") ? m_credit : m_debit)->setChecked(true);
+    m_tds->setChecked(party.tdsEnabled);
+    QString state = gst::normalizeStateCode(party.stateCode);
     if (state.isEmpty())
-        state = gst::gstinStateCode(party.value(QLatin1String("gstin")).toString());
+        state = gst::gstinStateCode(party.gstin);
     m_state->setCurrentIndex(std::max(0, m_state->findData(state)));
     m_amountTouched = false;
 }

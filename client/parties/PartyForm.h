@@ -25,7 +25,7 @@ public:
     // The texts that follow the screen key (placeholders, balance hints).
     void setLabels(const parties::Labels& labels);
     void reset();
-    void fill(const QJsonObject& party);
+    void fill(const customers::Party& party);
     // The create or update body, every text as typed.
     QJsonObject body(const QString& partyType) const;
 

@@ -39,21 +39,16 @@ QColor avatarColor(int position)
     return QColor(QLatin1String(kColors[static_cast<size_t>(((position % count) + count) % count)]));
 }
 
-QString phoneText(const QJsonObject& party)
+QString phoneText(const customers::Party& party)
 {
     QStringList parts;
-    for (const char* field : {"phoneCountryCode", "phone"}) {
-        const QString part = toText(party.value(QLatin1String(field)));
+    for (const QString& part : {party.phoneCountryCode, party.phone})
         if (!part.isEmpty())
             parts << part;
-    }
     return parts.join(QLatin1Char(' '));
 }
 
-QString balanceText(const QJsonObject& party)
-{
-    return formatRupees(toNumber(party.value(QLatin1String("openingBalanceAmount"))));
-}
+QString balanceText(const customers::Party& party) { return formatRupees(party.openingBalanceAmount.value_or(0)); }
 
 const QStringList& exportColumns()
 {
@@ -67,14 +62,14 @@ const QStringList& exportColumns()
     return columns;
 }
 
-QByteArray exportFile(const QJsonArray& parties)
+QByteArray exportFile(const QList<customers::Party>& parties)
 {
     QStringList lines;
     lines.reserve(parties.size() + 1);
     lines << exportColumns().join(QLatin1Char(','));
     QList<QJsonValue> values;
-    for (const QJsonValue& entry : parties) {
-        const QJsonObject party = entry.toObject();
+    for (const customers::Party& entry : parties) {
+        const QJsonObject party = entry.toJson();
         values.clear();
         for (const QString& column : exportColumns())
             values << party.value(column);
@@ -144,14 +139,14 @@ ImportPlan planImport(const QByteArray& fileBytes, const QString& partyType)
     return plan;
 }
 
-QString importKey(const QJsonObject& party)
+QString importKey(const customers::Party& party)
 {
-    const auto text = [&party](const char* key) { return party.value(QLatin1String(key)).toString().trimmed(); };
     QString digits;
-    for (const QChar c : text("phone"))
+    for (const QChar c : party.phone.trimmed())
         if (c.isDigit())
             digits += c;
-    return QStringList{text("fullName").toCaseFolded(), digits, text("email").toCaseFolded(), text("gstin").toCaseFolded()}.join(QLatin1Char('\n'));
+    return QStringList{party.fullName.trimmed().toCaseFolded(), digits, party.email.trimmed().toCaseFolded(), party.gstin.trimmed().toCaseFolded()}
+        .join(QLatin1Char('\n'));
 }
 
 } // namespace qv::parties

@@ -1,4 +1,6 @@
 #pragma once
+#include "service/CustomersApi.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDate>
@@ -34,14 +36,15 @@ QString initials(const QString& name, const QString& fallback);
 // The avatar colour of the row at `position` on the page.
 QColor avatarColor(int position);
 // The dialling prefix and the number, empty ones left out, joined by a blank.
-QString phoneText(const QJsonObject& party);
+QString phoneText(const customers::Party& party);
 // The opening balance as rupees ("₹1,500.00"); missing or empty as 0.
-QString balanceText(const QJsonObject& party);
+QString balanceText(const customers::Party& party);
 
 // The export's header columns, in order.
 const QStringList& exportColumns();
 // The export file: the header and one line per party, CR LF between lines, no byte-order mark.
-QByteArray exportFile(const QJsonArray& parties);
+// Values are written as the service gave them.
+QByteArray exportFile(const QList<customers::Party>& parties);
 // "customers-2024-04-01.csv" for the given (UTC) date.
 QString exportFileName(const Labels& labels, const QDate& utcDate);
 
@@ -58,6 +61,6 @@ ImportPlan planImport(const QByteArray& fileBytes, const QString& partyType);
 // What tells an imported party again: its name (trimmed, any letter case), the digits of its phone,
 // its e-mail (any letter case) and its GSTIN (any letter case). Two different parties of one name
 // differ in the rest.
-QString importKey(const QJsonObject& party);
+QString importKey(const customers::Party& party);
 
 } // namespace qv::parties

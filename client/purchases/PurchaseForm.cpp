@@ -12,6 +12,7 @@
 #include "purchases/PurchaseTaxFields.h"
 #include "service/CustomersApi.h"
 #include "service/ItemsApi.h"
+#include "service/Record.h"
 
 #include <QGridLayout>
 #include <QJsonArray>
@@ -34,17 +35,17 @@ QString resultHtml(const QString& name, const QString& detail)
     return html;
 }
 
-QString describeVendor(const QJsonObject& v)
+QString describeVendor(const QJsonObject& record)
 {
-    const QString gstin = v.value(QLatin1String("gstin")).toString();
-    return resultHtml(v.value(QLatin1String("fullName")).toString(), gstin.isEmpty() ? v.value(QLatin1String("phone")).toString() : gstin);
+    const customers::Party v = customers::Party::fromJson(record);
+    return resultHtml(v.fullName, v.gstin.isEmpty() ? v.phone : v.gstin);
 }
 
-QString describeItem(const QJsonObject& item)
+QString describeItem(const QJsonObject& record)
 {
-    return resultHtml(item.value(QLatin1String("productName")).toString(),
-                      QStringLiteral("Cost: %1 · Stock: %2")
-                          .arg(qv::toText(item.value(QLatin1String("purchasePrice"))), qv::toText(item.value(QLatin1String("openingQuantity")))));
+    const items::Item item = items::Item::fromJson(record);
+    return resultHtml(item.productName, QStringLiteral("Cost: %1 · Stock: %2")
+                                            .arg(qv::toText(api::writeValue(item.purchasePrice)), qv::toText(api::writeValue(item.openingQuantity))));
 }
 
 void richResults(SearchPicker* picker)
@@ -101,7 +102,7 @@ QWidget* PurchaseForm::buildSupplier()
     m_suppliers = new SearchPicker(
         {.label = QStringLiteral("Supplier"), .placeholder = QStringLiteral("Search vendors or type a supplier name"), .quietFailures = true},
         [](const QString& q) { return customers::listCustomers({1, SearchPicker::kMaxResults, q, QStringLiteral("vendor")}); },
-        [](const QJsonObject& answer) { return answer.value(QLatin1String("customers")).toArray(); }, describeVendor, this);
+        [](const QJsonObject& answer) { return answer.value(QStringLiteral("customers")).toArray(); }, describeVendor, this);
     m_suppliers->setObjectName(QStringLiteral("supplierPicker"));
     m_suppliers->field()->setObjectName(QStringLiteral("supplierSearch"));
     richResults(m_suppliers);
@@ -120,7 +121,7 @@ QWidget* PurchaseForm::buildProducts()
     m_products = new SearchPicker(
         {.label = QStringLiteral("Add product"), .placeholder = QStringLiteral("Search products by name, barcode..."), .quietFailures = true},
         [](const QString& q) { return items::listItems({1, SearchPicker::kMaxResults, q}); },
-        [](const QJsonObject& answer) { return answer.value(QLatin1String("items")).toArray(); }, describeItem, this);
+        [](const QJsonObject& answer) { return answer.value(QStringLiteral("items")).toArray(); }, describeItem, this);
     m_products->setObjectName(QStringLiteral("productPicker"));
     m_products->field()->setObjectName(QStringLiteral("productSearch"));
     richResults(m_products);
@@ -146,21 +147,21 @@ QWidget* PurchaseForm::buildAmounts()
     return box;
 }
 
-void PurchaseForm::pickSupplier(const QJsonObject& vendor)
+void PurchaseForm::pickSupplier(const QJsonObject& record)
 {
-    const QString name = vendor.value(QLatin1String("fullName")).toString();
-    m_suppliers->setTextQuietly(name);
-    m_supplierName = name;
-    m_supplierId = vendor.value(QLatin1String("id")).toInteger();
+    const customers::Party vendor = customers::Party::fromJson(record);
+    m_suppliers->setTextQuietly(vendor.fullName);
+    m_supplierName = vendor.fullName;
+    m_supplierId = vendor.id;
     m_tax->fillFromVendor(vendor);
     showTotal();
     Q_EMIT edited();
 }
 
-void PurchaseForm::pickProduct(const QJsonObject& item)
+void PurchaseForm::pickProduct(const QJsonObject& record)
 {
-    m_lines->addLine(item.value(QLatin1String("id")), item.value(QLatin1String("productName")).toString(), 1,
-                     qv::toNumber(item.value(QLatin1String("purchasePrice"))));
+    const items::Item item = items::Item::fromJson(record);
+    m_lines->addLine(QJsonValue(item.id), item.productName, 1, item.purchasePrice.value_or(0));
     m_products->field()->clear();
 }
 
@@ -174,6 +175,8 @@ void PurchaseForm::showEvent(QShowEvent* event)
 
 void PurchaseForm::reset()
 {
+    m_base = purchases::Purchase{};
+    m_base.status = QStringLiteral("received");
     m_suppliers->field()->clear();
     m_products->field()->clear();
     m_supplierId.reset();
@@ -185,44 +188,34 @@ void PurchaseForm::reset()
     setError(QString());
 }
 
-void PurchaseForm::fill(const QJsonObject& purchase)
+void PurchaseForm::fill(const purchases::Purchase& purchase)
 {
     reset();
-    const QString supplier = purchase.value(QLatin1String("supplierName")).toString();
-    m_suppliers->setTextQuietly(supplier);
-    m_supplierName = supplier;
-    const QJsonValue vendor = purchase.value(QLatin1String("supplierId"));
-    if (vendor.isDouble())
-        m_supplierId = vendor.toInteger();
-    m_paid->setText(numberText(qv::toNumber(purchase.value(QLatin1String("amountPaid")))));
-    m_notes->setPlainText(purchase.value(QLatin1String("notes")).toString());
-    const QJsonObject payload = purchase.value(QLatin1String("payload")).toObject();
-    m_tax->fill(payload);
-    for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
-        const QJsonObject line = v.toObject();
-        const QJsonValue id = line.value(QLatin1String("productId"));
-        m_lines->addLine(id.isDouble() ? id : QJsonValue(), line.value(QLatin1String("productName")).toString(),
-                         qv::toNumber(line.value(QLatin1String("quantity"))), qv::toNumber(line.value(QLatin1String("purchasePrice"))),
-                         line.value(QLatin1String("taxRate")), line.value(QLatin1String("taxInclusive")).toBool());
-    }
+    m_base = purchase;
+    m_suppliers->setTextQuietly(purchase.supplierName);
+    m_supplierName = purchase.supplierName;
+    m_supplierId = purchase.supplierId;
+    m_paid->setText(numberText(purchase.amountPaid));
+    m_notes->setPlainText(purchase.notes);
+    m_tax->fill(purchase);
+    for (const purchases::PurchaseLine& line : purchase.lines)
+        m_lines->addLine(line);
 }
 
-QJsonObject PurchaseForm::body() const
+purchases::Purchase PurchaseForm::purchase() const
 {
+    purchases::Purchase p = m_base;
     const QJsonValue paid = numberValue(m_paid);
-    QJsonObject out{{QStringLiteral("supplierId"), m_supplierId ? QJsonValue(double(*m_supplierId)) : QJsonValue()},
-                    {QStringLiteral("supplierName"), m_supplierName.trimmed()},
-                    {QStringLiteral("amountPaid"), paid.isDouble() ? paid.toDouble() : 0.0},
-                    {QStringLiteral("notes"), m_notes->toPlainText()},
-                    {QStringLiteral("status"), QStringLiteral("received")},
-                    {QStringLiteral("items"), m_lines->lines()}};
-    const QJsonObject tax = m_tax->fields();
-    for (auto it = tax.begin(); it != tax.end(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
+    p.supplierId = m_supplierId;
+    p.supplierName = m_supplierName.trimmed();
+    p.amountPaid = m_paid->text() == numberText(m_base.amountPaid) ? m_base.amountPaid : paid.toDouble();
+    p.notes = m_notes->toPlainText();
+    p.lines = m_lines->lines();
+    m_tax->apply(p);
+    return p;
 }
 
-double PurchaseForm::total() const { return purchases::formTotalWithTax(body()); }
+double PurchaseForm::total() const { return purchases::formTotalWithTax(purchase()); }
 
 void PurchaseForm::showTotal() { m_total->setText(formatRupees(total())); }
 

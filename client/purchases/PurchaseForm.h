@@ -1,4 +1,6 @@
 #pragma once
+#include "service/PurchasesApi.h"
+
 #include <QJsonObject>
 #include <QWidget>
 
@@ -26,10 +28,10 @@ public:
     // No supplier, amount paid 0, no notes, no lines, both searches empty.
     void reset();
     // A stored purchase, to correct it: its supplier (and vendor id), amount paid, notes and lines.
-    void fill(const QJsonObject& purchase);
+    void fill(const purchases::Purchase& purchase);
     // The purchase to send: supplierId (null unless a vendor was picked and the text not changed
     // since), the trimmed supplier name, amountPaid (0 when empty), notes, status, every line.
-    QJsonObject body() const;
+    purchases::Purchase purchase() const;
     std::optional<qint64> supplierId() const { return m_supplierId; }
     QString supplierName() const { return m_supplierName; }
     double total() const;
@@ -68,6 +70,7 @@ private:
     void pickProduct(const QJsonObject& item);
     void showTotal();
 
+    purchases::Purchase m_base; // the purchase filled in, or a new one
     std::optional<qint64> m_supplierId;
     QString m_supplierName;
     QLabel* m_error = nullptr;

@@ -81,8 +81,26 @@ PurchaseLines::PurchaseLines(QWidget* parent)
 void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, double quantity, double cost, const QJsonValue& taxRate,
                             bool taxInclusive)
 {
+    purchases::PurchaseLine line;
+    if (productId.isDouble())
+        line.productId = productId.toInteger();
+    line.productName = name;
+    line.quantity = quantity;
+    line.purchasePrice = cost;
+    if (taxRate.isDouble()) {
+        line.taxRate = taxRate.toDouble();
+        line.taxInclusive = taxInclusive;
+    }
+    addLine(line);
+}
+
+void PurchaseLines::addLine(const purchases::PurchaseLine& line)
+{
     Row row;
-    row.productId = productId.isDouble() ? productId : QJsonValue();
+    row.line = line;
+    const QString& name = line.productName;
+    const double quantity = line.quantity;
+    const double cost = line.purchasePrice;
     row.widget = new QWidget(this);
     auto* h = new QHBoxLayout(row.widget);
     h->setContentsMargins(0, 0, 0, 0);
@@ -101,13 +119,13 @@ void PurchaseLines::addLine(const QJsonValue& productId, const QString& name, do
     for (const double r : gst::returns::gstRates())
         row.rate->addItem(toText(QJsonValue(r)) + QLatin1Char('%'), r);
     row.rate->setFixedWidth(kRateWidth);
-    if (taxRate.isDouble())
+    if (line.taxRate)
         for (int i = 1; i < row.rate->count(); ++i)
-            if (row.rate->itemData(i).toDouble() == taxRate.toDouble())
+            if (row.rate->itemData(i).toDouble() == *line.taxRate)
                 row.rate->setCurrentIndex(i);
     row.inclusive = new QCheckBox(row.widget);
     row.inclusive->setToolTip(QStringLiteral("The cost includes GST"));
-    row.inclusive->setChecked(taxInclusive);
+    row.inclusive->setChecked(line.taxInclusive);
     row.inclusive->setEnabled(row.rate->currentIndex() > 0);
     row.inclusive->setFixedWidth(kInclusiveWidth);
     row.amount = new QLabel(row.widget);
@@ -172,24 +190,31 @@ int PurchaseLines::rowOf(const QWidget* widget) const
     return -1;
 }
 
-QJsonObject PurchaseLines::lineOf(const Row& row) const
+purchases::PurchaseLine PurchaseLines::lineOf(const Row& row) const
 {
-    QJsonObject line{{QStringLiteral("productId"), row.productId},
-                     {QStringLiteral("productName"), row.name->text()},
-                     {QStringLiteral("quantity"), numberValue(row.quantity)},
-                     {QStringLiteral("purchasePrice"), numberValue(row.cost)}};
+    // A number left as it was shown keeps every place it was stored with.
+    const auto number = [](const QLineEdit* field, double shown) {
+        return field->text() == numberText(shown) ? shown : numberValue(field).toDouble();
+    };
+    purchases::PurchaseLine line = row.line;
+    line.productName = row.name->text();
+    line.quantity = number(row.quantity, row.line.quantity);
+    line.purchasePrice = number(row.cost, row.line.purchasePrice);
     if (row.rate->currentIndex() > 0) {
-        line.insert(QStringLiteral("taxRate"), row.rate->currentData().toDouble());
-        line.insert(QStringLiteral("taxInclusive"), row.inclusive->isChecked());
+        line.taxRate = row.rate->currentData().toDouble();
+        line.taxInclusive = row.inclusive->isChecked();
+    } else {
+        line.taxRate.reset();
+        line.taxInclusive = false;
     }
     return line;
 }
 
 void PurchaseLines::showAmount(const Row& row) { row.amount->setText(formatRupees(purchases::lineAmount(lineOf(row)))); }
 
-QJsonArray PurchaseLines::lines() const
+QList<purchases::PurchaseLine> PurchaseLines::lines() const
 {
-    QJsonArray out;
+    QList<purchases::PurchaseLine> out;
     for (const Row& row : m_rows)
         out.append(lineOf(row));
     return out;

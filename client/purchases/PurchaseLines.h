@@ -1,4 +1,6 @@
 #pragma once
+#include "service/PurchasesApi.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
@@ -14,7 +16,7 @@ class QVBoxLayout;
 namespace qv {
 
 // The lines of a purchase being entered, one row each: item name, quantity, cost, the line's amount
-// and "Remove". Numbers are held as typed: a number, or "" once a field is emptied.
+// and "Remove". A line read from a stored purchase keeps what the row does not show (its barcode).
 class PurchaseLines : public QWidget {
     Q_OBJECT
 public:
@@ -24,12 +26,12 @@ public:
     // rate (null for none) and `taxInclusive` whether the cost includes it.
     void addLine(const QJsonValue& productId, const QString& name, double quantity, double cost, const QJsonValue& taxRate = QJsonValue(),
                  bool taxInclusive = false);
+    void addLine(const purchases::PurchaseLine& line);
     void removeLine(int row);
     void clear();
     int count() const { return int(m_rows.size()); }
-    // Every row in order: { productId, productName, quantity, purchasePrice }, with taxRate and
-    // taxInclusive when a rate is chosen.
-    QJsonArray lines() const;
+    // Every row in order; an emptied number is 0.
+    QList<purchases::PurchaseLine> lines() const;
 
     QLineEdit* nameField(int row) const { return m_rows.at(row).name; }
     QLineEdit* quantityField(int row) const { return m_rows.at(row).quantity; }
@@ -46,7 +48,7 @@ Q_SIGNALS:
 private:
     struct Row {
         QWidget* widget = nullptr;
-        QJsonValue productId;
+        purchases::PurchaseLine line; // as added
         QLineEdit* name = nullptr;
         QLineEdit* quantity = nullptr;
         QLineEdit* cost = nullptr;
@@ -55,7 +57,7 @@ private:
         QLabel* amount = nullptr;
         QPushButton* remove = nullptr;
     };
-    QJsonObject lineOf(const Row& row) const;
+    purchases::PurchaseLine lineOf(const Row& row) const;
     void showAmount(const Row& row);
     int rowOf(const QWidget* widget) const;
 

@@ -9,22 +9,13 @@
 
 namespace qv::purchases {
 
-namespace {
+double purchaseDue(const Purchase& purchase) { return purchase.total - purchase.amountPaid; }
 
-double number(const QJsonObject& o, const char* key) { return qv::toNumber(o.value(QLatin1String(key))); }
-
-} // namespace
-
-double purchaseDue(const QJsonObject& purchase) { return number(purchase, "total") - number(purchase, "amountPaid"); }
-
-QList<SupplierDue> supplierDues(const QJsonArray& purchases)
+QList<SupplierDue> supplierDues(const QList<Purchase>& purchases)
 {
     QList<SupplierDue> sums; // in order of first occurrence
-    for (const QJsonValue& v : purchases) {
-        const QJsonObject purchase = v.toObject();
-        QString name = purchase.value(QLatin1String("supplierName")).toString();
-        if (name.isEmpty())
-            name = QStringLiteral("Unknown");
+    for (const Purchase& purchase : purchases) {
+        const QString name = purchase.supplierName.isEmpty() ? QStringLiteral("Unknown") : purchase.supplierName;
         auto it = std::find_if(sums.begin(), sums.end(), [&name](const SupplierDue& d) { return d.name == name; });
         if (it == sums.end())
             sums.append({name, purchaseDue(purchase)});
@@ -44,44 +35,38 @@ double totalDues(const QList<SupplierDue>& dues)
     return sum;
 }
 
-int lineCount(const QJsonObject& purchase)
+QString purchaseDate(const Purchase& purchase)
 {
-    return int(purchase.value(QLatin1String("payload")).toObject().value(QLatin1String("items")).toArray().size());
-}
-
-QString purchaseDate(const QJsonObject& purchase)
-{
-    const QJsonValue created = purchase.value(QLatin1String("createdAt"));
-    if (created.toString().trimmed().isEmpty())
+    if (purchase.createdAt.trimmed().isEmpty())
         return QString();
-    return formatDateIN(created);
+    return formatDateIN(QJsonValue(purchase.createdAt));
 }
 
-double lineAmount(const QJsonObject& line) { return number(line, "quantity") * number(line, "purchasePrice"); }
+double lineAmount(const PurchaseLine& line) { return line.quantity * line.purchasePrice; }
 
-double formTotal(const QJsonArray& lines)
+double formTotal(const QList<PurchaseLine>& lines)
 {
     double sum = 0;
-    for (const QJsonValue& v : lines)
-        sum += lineAmount(v.toObject());
+    for (const PurchaseLine& line : lines)
+        sum += lineAmount(line);
     return sum;
 }
 
-QString formProblem(const QString& supplierName, const QJsonArray& lines)
+QString formProblem(const QString& supplierName, const QList<PurchaseLine>& lines)
 {
     if (supplierName.trimmed().isEmpty())
         return QStringLiteral("Select or enter a supplier.");
-    const bool anyItem = std::any_of(lines.begin(), lines.end(), [](const QJsonValue& v) {
-        const QJsonObject line = v.toObject();
-        return !line.value(QLatin1String("productName")).toString().trimmed().isEmpty() && number(line, "quantity") > 0;
+    const bool anyItem = std::any_of(lines.begin(), lines.end(), [](const PurchaseLine& line) {
+        return !line.productName.trimmed().isEmpty() && line.quantity > 0;
     });
     return anyItem ? QString() : QStringLiteral("Add at least one item with quantity.");
 }
 
-double formTotalWithTax(const QJsonObject& body)
+double formTotalWithTax(const Purchase& purchase)
 {
+    const QJsonObject body = purchase.body();
     if (!gst::returns::purchaseHasTax(body))
-        return formTotal(body.value(QLatin1String("items")).toArray());
+        return formTotal(purchase.lines);
     const gst::DocumentFigures f = gst::returns::purchaseFigures(body);
     return rupeesFromPaise(f.reverseCharge ? f.taxable : f.lineTotal);
 }

@@ -75,42 +75,34 @@ void PurchaseTaxFields::setState(const QString& code)
     m_state->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-void PurchaseTaxFields::fill(const QJsonObject& payload)
+void PurchaseTaxFields::fill(const purchases::Purchase& purchase)
 {
     reset();
     const QSignalBlocker a(m_date), b(m_reverse);
-    m_gstin->setText(payload.value(QLatin1String("supplierGstin")).toString());
-    setState(payload.value(QLatin1String("supplierState")).toString());
-    m_bill->setText(payload.value(QLatin1String("billNumber")).toString());
-    const QDate day = QDate::fromString(payload.value(QLatin1String("billDate")).toString(), Qt::ISODate);
+    m_gstin->setText(purchase.supplierGstin);
+    setState(purchase.supplierState);
+    m_bill->setText(purchase.billNumber);
+    const QDate day = QDate::fromString(purchase.billDate, Qt::ISODate);
     m_date->setDate(day.isValid() ? day : kNoDate);
-    m_reverse->setChecked(payload.value(QLatin1String("reverseCharge")).toBool());
+    m_reverse->setChecked(purchase.reverseCharge);
 }
 
-void PurchaseTaxFields::fillFromVendor(const QJsonObject& vendor)
+void PurchaseTaxFields::fillFromVendor(const customers::Party& vendor)
 {
-    m_gstin->setText(gst::cleanGstin(vendor.value(QLatin1String("gstin")).toString()));
-    QString state = vendor.value(QLatin1String("stateCode")).toString();
+    m_gstin->setText(gst::cleanGstin(vendor.gstin));
+    QString state = vendor.stateCode;
     if (gst::normalizeStateCode(state).isEmpty())
         state = gst::gstinStateCode(m_gstin->text());
     setState(state);
 }
 
-QJsonObject PurchaseTaxFields::fields() const
+void PurchaseTaxFields::apply(purchases::Purchase& purchase) const
 {
-    QJsonObject out;
-    const QString gstin = gst::cleanGstin(m_gstin->text());
-    if (!gstin.isEmpty())
-        out.insert(QStringLiteral("supplierGstin"), gstin);
-    if (const QString state = m_state->currentData().toString(); !state.isEmpty())
-        out.insert(QStringLiteral("supplierState"), state);
-    if (const QString bill = m_bill->text().trimmed(); !bill.isEmpty())
-        out.insert(QStringLiteral("billNumber"), bill);
-    if (m_date->date() != kNoDate)
-        out.insert(QStringLiteral("billDate"), m_date->date().toString(Qt::ISODate));
-    if (m_reverse->isChecked())
-        out.insert(QStringLiteral("reverseCharge"), true);
-    return out;
+    purchase.supplierGstin = gst::cleanGstin(m_gstin->text());
+    purchase.supplierState = m_state->currentData().toString();
+    purchase.billNumber = m_bill->text().trimmed();
+    purchase.billDate = m_date->date() != kNoDate ? m_date->date().toString(Qt::ISODate) : QString();
+    purchase.reverseCharge = m_reverse->isChecked();
 }
 
 } // namespace qv

@@ -1,4 +1,7 @@
 #pragma once
+#include "service/CustomersApi.h"
+#include "service/PurchasesApi.h"
+
 #include <QJsonObject>
 #include <QWidget>
 
@@ -17,12 +20,12 @@ public:
     explicit PurchaseTaxFields(QWidget* parent = nullptr);
 
     void reset();
-    // From a stored purchase's payload, or a vendor record (gstin, stateCode).
-    void fill(const QJsonObject& payload);
-    void fillFromVendor(const QJsonObject& vendor);
-    // The fields that hold something: supplierGstin, supplierState, billNumber, billDate
-    // (YYYY-MM-DD), reverseCharge.
-    QJsonObject fields() const;
+    // From a stored purchase, or a vendor (its GSTIN and State).
+    void fill(const purchases::Purchase& purchase);
+    void fillFromVendor(const customers::Party& vendor);
+    // Into the purchase to send: supplierGstin (cleaned), supplierState, billNumber (trimmed),
+    // billDate (YYYY-MM-DD, empty for none), reverseCharge.
+    void apply(purchases::Purchase& purchase) const;
 
     QLineEdit* gstinField() const { return m_gstin; }
     QComboBox* stateChoice() const { return m_state; }

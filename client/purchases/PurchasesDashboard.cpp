@@ -27,36 +27,54 @@ namespace qv {
 
 namespace {
 
-using CellText = QString (*)(const QJsonObject&);
+using purchases::Purchase;
+using CellText = QString (*)(const Purchase&);
 
-// A column showing `text` of the record; numbers sit on the right.
+// A column showing `text` of the purchase; numbers sit on the right.
 TableColumn column(const QString& title, CellText text, bool number = false, int width = 0)
 {
     return TableColumn{title, QString(),
                        [text](const QJsonObject& record, int role) -> QVariant {
-                           return role == Qt::DisplayRole ? QVariant(text(record)) : QVariant();
+                           return role == Qt::DisplayRole ? QVariant(text(Purchase::fromJson(record))) : QVariant();
                        },
                        number ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter, width};
 }
 
-QString supplierText(const QJsonObject& p) { return p.value(QLatin1String("supplierName")).toString(); }
-QString itemsText(const QJsonObject& p) { return QString::number(purchases::lineCount(p)); }
-QString totalText(const QJsonObject& p) { return formatRupees(p.value(QLatin1String("total"))); }
-QString dueText(const QJsonObject& p) { return formatRupees(purchases::purchaseDue(p)); }
-QString dueNameText(const QJsonObject& d) { return d.value(QLatin1String("name")).toString(); }
-QString dueAmountText(const QJsonObject& d) { return formatRupees(d.value(QLatin1String("amount"))); }
+// A column of the dues table, whose rows are made here.
+TableColumn dueColumn(const QString& title, const QString& field, bool money, int width = 0)
+{
+    return TableColumn{title, QString(),
+                       [field, money](const QJsonObject& due, int role) -> QVariant {
+                           if (role != Qt::DisplayRole)
+                               return {};
+                           return money ? formatRupees(due.value(field)) : due.value(field).toString();
+                       },
+                       money ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter, width};
+}
+
+QString supplierText(const Purchase& p) { return p.supplierName; }
+QString itemsText(const Purchase& p) { return QString::number(p.lines.size()); }
+QString totalText(const Purchase& p) { return formatRupees(p.total); }
+QString dueText(const Purchase& p) { return formatRupees(purchases::purchaseDue(p)); }
+
+const QString kName = QStringLiteral("name");
+const QString kAmount = QStringLiteral("amount");
 
 } // namespace
 
 PurchasesDashboard::PurchasesDashboard(const ViewContext& context, QWidget* parent)
-    : WorkspaceView(context.auth, parent)
+    : ListScreen(context, [](const PagedRecords::Query&) { return purchases::listPurchases(); },
+                 PagedRecords::wholeAnswer(QStringLiteral("purchases")), 0, parent)
 {
+    records()->setKeepRecordsOnFailure(true);
     frame()->setContent(buildPage());
     buildDrawer();
-    showPurchases();
+    showRows();
     showMessages();
     load();
 }
+
+QList<Purchase> PurchasesDashboard::purchases() const { return api::readRecords<Purchase>(records()->records()); }
 
 QWidget* PurchasesDashboard::buildPage()
 {
@@ -98,7 +116,7 @@ bool PurchasesDashboard::eventFilter(QObject* watched, QEvent* event)
         m_lists->setStretch(0, wide ? 3 : 0);
         m_lists->setStretch(1, wide ? 2 : 0);
     }
-    return WorkspaceView::eventFilter(watched, event);
+    return ListScreen::eventFilter(watched, event);
 }
 
 QWidget* PurchasesDashboard::buildHeader(QWidget* page)
@@ -121,27 +139,29 @@ QWidget* PurchasesDashboard::buildHeader(QWidget* page)
 QWidget* PurchasesDashboard::buildRecent(QWidget* page)
 {
     auto* card = new Card(page, QStringLiteral("Recent Purchases"));
-    m_table = new RecordTable(card);
-    m_table->setObjectName(QStringLiteral("recentPurchases"));
-    m_table->setColumns({column(QStringLiteral("Date"), &purchases::purchaseDate, false, 110), column(QStringLiteral("Supplier"), &supplierText),
-                         column(QStringLiteral("Items"), &itemsText, true, 70), column(QStringLiteral("Total"), &totalText, true, 130),
-                         column(QStringLiteral("Due"), &dueText, true, 130), TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 180}});
-    ActionsDelegate* actions = m_table->setActions(ActionsColumn, {RowAction{QStringLiteral("edit"), QStringLiteral("Edit"), {}, {}},
-                                                                   RowAction{QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("danger"),
-                                                                             QStringLiteral("Deleting...")}});
+    RecordTable* recent = makeTable(card);
+    recent->setObjectName(QStringLiteral("recentPurchases"));
+    recent->setColumns({column(QStringLiteral("Date"), &purchases::purchaseDate, false, 110), column(QStringLiteral("Supplier"), &supplierText),
+                        column(QStringLiteral("Items"), &itemsText, true, 70), column(QStringLiteral("Total"), &totalText, true, 130),
+                        column(QStringLiteral("Due"), &dueText, true, 130), TableColumn{QString(), QString(), {}, Qt::AlignRight | Qt::AlignVCenter, 180}});
+    ActionsDelegate* actions = recent->setActions(ActionsColumn, {RowAction{QStringLiteral("edit"), QStringLiteral("Edit"), {}, {}},
+                                                                  RowAction{QStringLiteral("delete"), QStringLiteral("Delete"), QStringLiteral("danger"),
+                                                                            QStringLiteral("Deleting...")}});
     actions->setBusyTest([this](const QJsonObject& p, const QString& key) {
-        return key == QLatin1String("delete") && m_deleting && *m_deleting == p.value(QLatin1String("id")).toInteger();
+        return key == QLatin1String("delete") && deletingId() && *deletingId() == Purchase::fromJson(p).id;
     });
-    connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
-        if (key == QLatin1String("edit"))
-            openEdit(row);
-        else if (key == QLatin1String("delete"))
-            askDelete(row);
-    });
-    m_table->setEmptyText(QStringLiteral("No purchases yet."));
-    m_table->setHeightFitsRows(true);
-    card->body()->addWidget(m_table);
+    recent->setEmptyText(QStringLiteral("No purchases yet."));
+    recent->setHeightFitsRows(true);
+    card->body()->addWidget(recent);
     return card;
+}
+
+void PurchasesDashboard::runAction(const QString& key, int row)
+{
+    if (key == QLatin1String("edit"))
+        openEdit(row);
+    else if (key == QLatin1String("delete"))
+        askDelete(row);
 }
 
 QWidget* PurchasesDashboard::buildDues(QWidget* page)
@@ -149,7 +169,7 @@ QWidget* PurchasesDashboard::buildDues(QWidget* page)
     auto* card = new Card(page, QStringLiteral("Outstanding by Supplier"));
     m_dues = new RecordTable(card);
     m_dues->setObjectName(QStringLiteral("supplierDues"));
-    m_dues->setColumns({column(QStringLiteral("Supplier"), &dueNameText), column(QStringLiteral("Outstanding"), &dueAmountText, true, 140)});
+    m_dues->setColumns({dueColumn(QStringLiteral("Supplier"), kName, false), dueColumn(QStringLiteral("Outstanding"), kAmount, true, 140)});
     m_dues->setEmptyText(QStringLiteral("No supplier dues."));
     m_dues->setHeightFitsRows(true);
     card->body()->addWidget(m_dues);
@@ -167,39 +187,33 @@ void PurchasesDashboard::buildDrawer()
     connect(m_drawer, &Overlay::closed, this, &PurchasesDashboard::showMessages);
 }
 
-void PurchasesDashboard::load()
+void PurchasesDashboard::loadStarting()
 {
-    m_loading = true;
-    m_errorText.clear();
     showMessages();
-    m_table->setLoading(true, QStringLiteral("Loading..."));
-    m_latest.run(
-        this, purchases::listPurchases(),
-        [this](const QJsonObject& answer) {
-            m_purchases = answer.value(QLatin1String("purchases")).toArray();
-            m_loading = false;
-            showPurchases();
-        },
-        [this](const ApiError& error) {
-            m_errorText = error.message();
-            m_loading = false;
-            showPurchases();
-            showMessages();
-        });
+    table()->setLoading(true, QStringLiteral("Loading..."));
 }
 
-void PurchasesDashboard::showPurchases()
+void PurchasesDashboard::showRows()
 {
-    const QList<purchases::SupplierDue> dues = purchases::supplierDues(m_purchases);
+    const QList<Purchase> list = purchases();
+    const QList<purchases::SupplierDue> dues = purchases::supplierDues(list);
     QJsonArray dueRows;
     for (const purchases::SupplierDue& d : dues)
-        dueRows.append(QJsonObject{{QStringLiteral("name"), d.name}, {QStringLiteral("amount"), d.amount}});
-    m_countCard->setValue(QString::number(m_purchases.size()));
+        dueRows.append(QJsonObject{{kName, d.name}, {kAmount, d.amount}});
+    m_countCard->setValue(QString::number(list.size()));
     m_duesCard->setValue(formatRupees(purchases::totalDues(dues)));
-    m_table->setLoading(m_loading, QStringLiteral("Loading..."));
-    if (!m_loading)
-        m_table->setRecords(m_purchases);
+    table()->setLoading(isLoading(), QStringLiteral("Loading..."));
+    if (!isLoading())
+        table()->setRecords(records()->records());
     m_dues->setRecords(dueRows);
+}
+
+void PurchasesDashboard::setErrorText(const QString& text)
+{
+    m_errorText = text;
+    if (text.isEmpty())
+        m_errorFromForm = false;
+    showMessages();
 }
 
 // One error text: inside the drawer while it is open, else on the screen.
@@ -216,9 +230,14 @@ void PurchasesDashboard::showMessages()
 void PurchasesDashboard::openNew()
 {
     m_form->reset();
-    m_editing.reset();
-    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("New Purchase"));
-    m_form->setSaveText(QStringLiteral("Save & Receive Stock"));
+    setEditing(std::nullopt);
+    openDrawer(QStringLiteral("New Purchase"), QStringLiteral("Save & Receive Stock"));
+}
+
+void PurchasesDashboard::openDrawer(const QString& title, const QString& saveText)
+{
+    m_drawer->setTexts(QStringLiteral("Purchase"), title);
+    m_form->setSaveText(saveText);
     m_errorText.clear();
     m_errorFromForm = false;
     m_successText.clear();
@@ -229,105 +248,74 @@ void PurchasesDashboard::openNew()
 
 void PurchasesDashboard::openEdit(int row)
 {
-    if (row < 0 || row >= m_purchases.size())
+    if (row < 0 || row >= records()->records().size())
         return;
-    const QJsonObject purchase = m_purchases.at(row).toObject();
+    const Purchase purchase = Purchase::fromJson(recordAt(row));
     m_form->fill(purchase);
-    m_editing = purchase.value(QLatin1String("id")).toInteger();
-    m_drawer->setTexts(QStringLiteral("Purchase"), QStringLiteral("Edit Purchase"));
-    m_form->setSaveText(QStringLiteral("Save Changes"));
-    m_errorText.clear();
-    m_errorFromForm = false;
-    m_successText.clear();
-    m_drawer->open();
-    showMessages();
-    m_form->supplierPicker()->field()->setFocus();
+    setEditing(purchase.id);
+    openDrawer(QStringLiteral("Edit Purchase"), QStringLiteral("Save Changes"));
 }
 
 void PurchasesDashboard::askDelete(int row)
 {
-    if (row < 0 || row >= m_purchases.size() || m_deleting)
+    if (row < 0 || row >= records()->records().size())
         return;
-    const QJsonObject purchase = m_purchases.at(row).toObject();
+    const Purchase purchase = Purchase::fromJson(recordAt(row));
     const QString question = QStringLiteral("Delete the purchase from \"%1\" of %2 (%3)? The stock it brought in is taken back.")
-                                 .arg(purchase.value(QLatin1String("supplierName")).toString(), formatRupees(purchase.value(QLatin1String("total"))),
-                                      purchases::purchaseDate(purchase));
-    confirmAction(this, question, [this, purchase] { deletePurchase(purchase); });
-}
-
-void PurchasesDashboard::deletePurchase(const QJsonObject& purchase)
-{
-    m_deleting = purchase.value(QLatin1String("id")).toInteger();
-    m_errorText.clear();
-    m_errorFromForm = false;
-    m_successText.clear();
-    showMessages();
-    m_table->view()->viewport()->update();
-    purchases::deletePurchase(*m_deleting)
-        .then(this,
-              [this](const QJsonObject&) {
-                  m_deleting.reset();
-                  m_successText = QStringLiteral("Purchase deleted and its stock taken back.");
-                  showMessages();
-                  load();
-              })
-        .onFailed(this, [this](const ApiError& error) {
-            m_deleting.reset();
-            m_errorText = error.message();
-            showMessages();
-            m_table->view()->viewport()->update();
-        });
+                                 .arg(purchase.supplierName, formatRupees(purchase.total), purchases::purchaseDate(purchase));
+    deleteAfterQuestion(row, question,
+                        {&purchases::deletePurchase, [this] { m_successText.clear(); }, [this] {
+                             m_successText = QStringLiteral("Purchase deleted and its stock taken back.");
+                             showMessages();
+                         }});
 }
 
 void PurchasesDashboard::formEdited()
 {
     // A check of the form goes as soon as what it asked for is there; another problem waits for the
     // next save.
-    if (!m_errorFromForm || m_saving)
+    if (!m_errorFromForm || isSaving())
         return;
-    const QJsonObject body = m_form->body();
-    if (purchases::formProblem(body.value(QLatin1String("supplierName")).toString(), body.value(QLatin1String("items")).toArray()) == m_errorText)
+    const Purchase body = m_form->purchase();
+    if (purchases::formProblem(body.supplierName, body.lines) == m_errorText)
         return;
-    m_errorText.clear();
-    m_errorFromForm = false;
-    showMessages();
+    setErrorText(QString());
 }
 
 void PurchasesDashboard::save()
 {
-    if (m_saving)
+    if (isSaving())
         return;
-    const QJsonObject body = m_form->body();
-    const QString problem = purchases::formProblem(body.value(QLatin1String("supplierName")).toString(), body.value(QLatin1String("items")).toArray());
+    const Purchase body = m_form->purchase();
+    const QString problem = purchases::formProblem(body.supplierName, body.lines);
     if (!problem.isEmpty()) {
         m_errorText = problem;
         m_errorFromForm = true;
         showMessages();
         return;
     }
-    m_saving = true;
+    setSaving(true);
     m_errorText.clear();
     m_errorFromForm = false;
     m_form->setSaving(true);
     showMessages();
-    const std::optional<qint64> editing = m_editing;
+    const std::optional<qint64> editing = editingId();
     (editing ? purchases::updatePurchase(*editing, body) : purchases::createPurchase(body))
         .then(this,
               [this, editing](const QJsonObject&) {
-                  m_saving = false;
+                  setSaving(false);
                   m_form->setSaving(false);
                   m_drawer->requestClose();
-                  m_editing.reset();
+                  setEditing(std::nullopt);
                   m_successText = editing ? QStringLiteral("Purchase updated; stock and dues follow the change.")
                                           : QStringLiteral("Purchase recorded and stock updated.");
                   showMessages();
                   load();
               })
         .onFailed(this, [this](const ApiError& error) {
-            m_saving = false;
+            setSaving(false);
             m_form->setSaving(false);
-            m_errorText = error.message();
-            showMessages();
+            setErrorText(error.message());
         });
 }
 

@@ -1,10 +1,6 @@
 #pragma once
-#include "service/Request.h"
-#include "shell/WorkspaceView.h"
-
-#include <QJsonArray>
-
-#include <optional>
+#include "service/PurchasesApi.h"
+#include "shell/ListScreen.h"
 
 class QBoxLayout;
 class QLabel;
@@ -20,7 +16,7 @@ class RecordTable;
 // Bills received from suppliers: the latest purchases with what is still due on each, the dues
 // per supplier, and a drawer to record a new purchase or correct one (the service moves the stock
 // by the difference); a purchase entered by mistake can be deleted, which takes its stock back.
-class PurchasesDashboard : public WorkspaceView {
+class PurchasesDashboard : public ListScreen {
     Q_OBJECT
 public:
     enum PurchaseColumn { DateColumn, SupplierColumn, ItemsColumn, TotalColumn, DueColumn, ActionsColumn };
@@ -28,12 +24,8 @@ public:
 
     explicit PurchasesDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
-    const QJsonArray& purchases() const { return m_purchases; }
-    bool isLoading() const { return m_loading; }
-    bool isSaving() const { return m_saving; }
-    std::optional<qint64> editingId() const { return m_editing; }
-    std::optional<qint64> deletingId() const { return m_deleting; }
-    QString errorText() const { return m_errorText; }
+    QList<purchases::Purchase> purchases() const;
+    QString errorText() const override { return m_errorText; }
     QString successText() const { return m_successText; }
 
     QPushButton* addButton() const { return m_add; }
@@ -41,13 +33,12 @@ public:
     QLabel* successLabel() const { return m_success; }
     MetricCard* countCard() const { return m_countCard; }
     MetricCard* duesCard() const { return m_duesCard; }
-    RecordTable* purchasesTable() const { return m_table; }
+    RecordTable* purchasesTable() const { return table(); }
     RecordTable* duesTable() const { return m_dues; }
     EditorDrawer* drawer() const { return m_drawer; }
     PurchaseForm* form() const { return m_form; }
 
 public Q_SLOTS:
-    void load();
     void openNew();
     void openEdit(int row);
     void askDelete(int row);
@@ -55,6 +46,10 @@ public Q_SLOTS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void setErrorText(const QString& text) override;
+    void loadStarting() override;
+    void showRows() override;
+    void runAction(const QString& key, int row) override;
 
 private:
     static constexpr int kSideBySideWidth = 1200; // page width from which the lists sit side by side
@@ -64,20 +59,13 @@ private:
     QWidget* buildRecent(QWidget* page);
     QWidget* buildDues(QWidget* page);
     void buildDrawer();
-    void showPurchases();
+    void openDrawer(const QString& title, const QString& saveText);
     void showMessages();
     void formEdited();
-    void deletePurchase(const QJsonObject& purchase);
 
-    QJsonArray m_purchases;
-    bool m_loading = false;
-    bool m_saving = false;
     QString m_errorText;
     bool m_errorFromForm = false; // a check of the form, not the service's answer: it follows the form
-    std::optional<qint64> m_editing;
-    std::optional<qint64> m_deleting;
     QString m_successText;
-    api::LatestAnswer m_latest;
 
     QBoxLayout* m_lists = nullptr;
     QPushButton* m_add = nullptr;
@@ -85,7 +73,6 @@ private:
     QLabel* m_success = nullptr;
     MetricCard* m_countCard = nullptr;
     MetricCard* m_duesCard = nullptr;
-    RecordTable* m_table = nullptr;
     RecordTable* m_dues = nullptr;
     EditorDrawer* m_drawer = nullptr;
     PurchaseForm* m_form = nullptr;

@@ -8,17 +8,43 @@ namespace {
 const QString kPath = QStringLiteral("/api/customers");
 } // namespace
 
+const QList<api::Field<Party>>& Party::fields()
+{
+    using api::field;
+    using api::Sent;
+    static const QList<api::Field<Party>> list{
+        field("id", &Party::id, Sent::No),
+        field("fullName", &Party::fullName),
+        field("partyType", &Party::partyType),
+        field("phoneCountryCode", &Party::phoneCountryCode),
+        field("phone", &Party::phone),
+        field("email", &Party::email),
+        field("gstin", &Party::gstin),
+        field("stateCode", &Party::stateCode),
+        field("billingAddress", &Party::billingAddress),
+        field("shippingAddress", &Party::shippingAddress),
+        field("openingBalanceType", &Party::openingBalanceType),
+        field("openingBalanceAmount", &Party::openingBalanceAmount),
+        field("tdsEnabled", &Party::tdsEnabled),
+        field("notes", &Party::notes),
+        field("tags", &Party::tags),
+        field("discount", &Party::discount),
+        field("ccEmails", &Party::ccEmails),
+        field("pricelist", &Party::pricelist),
+        field("creditLimit", &Party::creditLimit),
+        field("createdAt", &Party::createdAt, Sent::No),
+        field("updatedAt", &Party::updatedAt, Sent::No),
+    };
+    return list;
+}
+
 const QStringList& bodyFields()
 {
-    static const QStringList fields{
-        QStringLiteral("fullName"),         QStringLiteral("partyType"),        QStringLiteral("phoneCountryCode"),
-        QStringLiteral("phone"),            QStringLiteral("email"),            QStringLiteral("gstin"),            QStringLiteral("stateCode"),
-        QStringLiteral("billingAddress"),   QStringLiteral("shippingAddress"),  QStringLiteral("openingBalanceType"),
-        QStringLiteral("openingBalanceAmount"), QStringLiteral("tdsEnabled"),   QStringLiteral("notes"),
-        QStringLiteral("tags"),             QStringLiteral("discount"),         QStringLiteral("ccEmails"),
-        QStringLiteral("pricelist"),        QStringLiteral("creditLimit")};
+    static const QStringList fields = api::bodyOrder<Party>();
     return fields;
 }
+
+Page readPage(const QJsonObject& answer) { return Page::read(answer, QStringLiteral("customers")); }
 
 QFuture<QJsonObject> listCustomers(const ListQuery& query)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "service/Record.h"
+
 #include <QFuture>
 #include <QJsonObject>
 #include <QString>
@@ -6,6 +8,35 @@
 
 // The business's parties, customers and vendors alike: "/api/customers".
 namespace qv::customers {
+
+// One party as the service stores it.
+struct Party : api::Record<Party> {
+    qint64 id = 0; // 0 for one not stored yet
+    QString fullName;
+    QString partyType; // "customer" or "vendor"
+    QString phoneCountryCode;
+    QString phone;
+    QString email;
+    QString gstin;
+    QString stateCode;
+    QString billingAddress;
+    QString shippingAddress;
+    QString openingBalanceType; // "debit" (the party owes the business) or "credit"
+    std::optional<double> openingBalanceAmount;
+    bool tdsEnabled = false;
+    QString notes;
+    QString tags;
+    QString discount;
+    QString ccEmails;
+    QString pricelist;
+    QString creditLimit;
+    QString createdAt;
+    QString updatedAt;
+
+    static const QList<api::Field<Party>>& fields();
+    bool operator==(const Party&) const = default;
+};
+using Page = api::Page<Party>;
 
 // What a list request asks for; the defaults are the service's own.
 struct ListQuery {
@@ -20,6 +51,7 @@ const QStringList& bodyFields();
 
 // GET /api/customers?page=&pageSize=&q=&type= → { customers, pagination: { total, totalPages } }
 QFuture<QJsonObject> listCustomers(const ListQuery& query);
+Page readPage(const QJsonObject& answer);
 // GET /api/customers/{id} → { customer }
 QFuture<QJsonObject> getCustomer(qint64 id);
 // POST /api/customers { fullName, partyType, phoneCountryCode, phone, … }

@@ -2,18 +2,47 @@
 
 #include "service/Request.h"
 
+#include "format/Format.h"
+
 namespace qv::expenses {
 
 namespace {
 const QString kPath = QStringLiteral("/api/expenses");
 } // namespace
 
+const QList<api::Field<Expense>>& Expense::fields()
+{
+    using api::field;
+    using api::Sent;
+    static const QList<api::Field<Expense>> list{
+        field("id", &Expense::id, Sent::No),
+        field("expenseDate", &Expense::expenseDate),
+        field("category", &Expense::category),
+        field("vendorName", &Expense::vendorName),
+        field("paymentMode", &Expense::paymentMode),
+        field("amount", &Expense::amount),
+        field("taxAmount", &Expense::taxAmount),
+        field("referenceNo", &Expense::referenceNo),
+        field("notes", &Expense::notes),
+        field("receiptUrl", &Expense::receiptUrl),
+        field("createdAt", &Expense::createdAt, Sent::No),
+        field("updatedAt", &Expense::updatedAt, Sent::No),
+    };
+    return list;
+}
+
 const QStringList& bodyFields()
 {
-    static const QStringList fields{QStringLiteral("expenseDate"), QStringLiteral("category"),    QStringLiteral("vendorName"),
-                                    QStringLiteral("paymentMode"), QStringLiteral("amount"),      QStringLiteral("taxAmount"),
-                                    QStringLiteral("referenceNo"), QStringLiteral("notes"),       QStringLiteral("receiptUrl")};
+    static const QStringList fields = api::bodyOrder<Expense>();
     return fields;
+}
+
+Page readPage(const QJsonObject& answer)
+{
+    Page page;
+    static_cast<api::Page<Expense>&>(page) = api::Page<Expense>::read(answer, QStringLiteral("expenses"));
+    page.totalAmount = toNumber(answer.value(QLatin1String("summary")).toObject().value(QLatin1String("totalAmount")));
+    return page;
 }
 
 QFuture<QJsonObject> listExpenses(int page, int pageSize, const QString& search)

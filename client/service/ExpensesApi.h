@@ -1,4 +1,6 @@
 #pragma once
+#include "service/Record.h"
+
 #include <QFuture>
 #include <QJsonObject>
 #include <QString>
@@ -6,6 +8,31 @@
 
 // The business's day-to-day spending: "/api/expenses".
 namespace qv::expenses {
+
+// One expense entry.
+struct Expense : api::Record<Expense> {
+    qint64 id = 0; // 0 for one not stored yet
+    QString expenseDate; // ISO day
+    QString category;
+    QString vendorName;
+    QString paymentMode; // "cash", "upi", "card", "bank_transfer", "cheque"
+    std::optional<double> amount;
+    std::optional<double> taxAmount;
+    QString referenceNo;
+    QString notes;
+    QString receiptUrl;
+    QString createdAt;
+    QString updatedAt;
+
+    static const QList<api::Field<Expense>>& fields();
+    bool operator==(const Expense&) const = default;
+};
+
+// A list page with the sum of every matching entry (`summary.totalAmount`).
+struct Page : api::Page<Expense> {
+    double totalAmount = 0;
+};
+Page readPage(const QJsonObject& answer);
 
 // The fields of a create or update body, in the order they are sent.
 const QStringList& bodyFields();

@@ -16,30 +16,75 @@ const QStringList& sentFields()
 }
 } // namespace
 
+const QList<api::Field<CustomField>>& CustomField::fields()
+{
+    static const QList<api::Field<CustomField>> list{api::field("label", &CustomField::label), api::field("value", &CustomField::value)};
+    return list;
+}
+
+const QList<api::Field<Item>>& Item::fields()
+{
+    using api::field;
+    using api::Sent;
+    static const QList<api::Field<Item>> list{
+        field("id", &Item::id, Sent::No),
+        field("itemType", &Item::itemType),
+        field("productName", &Item::productName),
+        field("sku", &Item::sku),
+        field("sellingPrice", &Item::sellingPrice),
+        field("sellingPriceTaxMode", &Item::sellingPriceTaxMode),
+        field("taxRate", &Item::taxRate),
+        field("primaryUnit", &Item::primaryUnit),
+        field("hsnSac", &Item::hsnSac),
+        field("purchasePrice", &Item::purchasePrice),
+        field("purchasePriceTaxMode", &Item::purchasePriceTaxMode),
+        field("barcode", &Item::barcode),
+        field("category", &Item::category),
+        field("description", &Item::description),
+        field("openingQuantity", &Item::openingQuantity),
+        field("openingPurchasePrice", &Item::openingPurchasePrice),
+        field("openingStockValue", &Item::openingStockValue),
+        field("cess", &Item::cess),
+        field("showOnlineDiscount", &Item::showOnlineDiscount),
+        field("inventoryTracking", &Item::inventoryTracking),
+        field("lowStockAlert", &Item::lowStockAlert),
+        field("discount", &Item::discount),
+        field("discountType", &Item::discountType),
+        field("brand", &Item::brand),
+        field("wholesalePrice", &Item::wholesalePrice),
+        field("reorderLevel", &Item::reorderLevel),
+        field("maximumStock", &Item::maximumStock),
+        field("imageUrl", &Item::imageUrl),
+        field("status", &Item::status),
+        field("customFields", &Item::customFields),
+        field("hasImage", &Item::hasImage, Sent::No),
+        field("createdAt", &Item::createdAt, Sent::No),
+        field("updatedAt", &Item::updatedAt, Sent::No),
+    };
+    return list;
+}
+
+bool Item::isService() const { return itemType.trimmed().compare(QLatin1String("Service"), Qt::CaseInsensitive) == 0; }
+
 const QStringList& bodyFields()
 {
-    static const QStringList fields{
-        QStringLiteral("itemType"),          QStringLiteral("productName"),          QStringLiteral("sku"),
-        QStringLiteral("sellingPrice"),      QStringLiteral("sellingPriceTaxMode"),  QStringLiteral("taxRate"),
-        QStringLiteral("primaryUnit"),       QStringLiteral("hsnSac"),               QStringLiteral("purchasePrice"),
-        QStringLiteral("purchasePriceTaxMode"), QStringLiteral("barcode"),           QStringLiteral("category"),
-        QStringLiteral("description"),       QStringLiteral("openingQuantity"),      QStringLiteral("openingPurchasePrice"),
-        QStringLiteral("openingStockValue"), QStringLiteral("cess"),                 QStringLiteral("showOnlineDiscount"),
-        QStringLiteral("inventoryTracking"), QStringLiteral("lowStockAlert"),        QStringLiteral("discount"),
-        QStringLiteral("discountType"),      QStringLiteral("brand"),                QStringLiteral("wholesalePrice"),
-        QStringLiteral("reorderLevel"),      QStringLiteral("maximumStock"),         QStringLiteral("imageUrl"),
-        QStringLiteral("status"),            QStringLiteral("customFields")};
+    static const QStringList fields = api::bodyOrder<Item>();
     return fields;
 }
 
-QJsonObject storedBody(const QJsonObject& record)
+QJsonObject storedBody(const Item& record)
 {
+    const QJsonObject json = record.toJson();
     QJsonObject body;
     for (const QString& field : bodyFields())
-        if (field != QLatin1String("imageUrl") && record.contains(field))
-            body.insert(field, record.value(field));
+        if (field != QLatin1String("imageUrl") && json.contains(field))
+            body.insert(field, json.value(field));
     return body;
 }
+
+Page readPage(const QJsonObject& answer) { return Page::read(answer, QStringLiteral("items")); }
+
+Item readItem(const QJsonObject& answer) { return Item::fromJson(answer.value(QLatin1String("item")).toObject()); }
 
 QFuture<QJsonObject> listItems(const ListQuery& query)
 {

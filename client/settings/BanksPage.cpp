@@ -40,7 +40,7 @@ BanksPage::BanksPage(const ViewContext& context, QWidget* parent)
     ops.remove = [](qint64 id) { return bankAccounts::deleteBankAccount(id); };
     TableColumn details{QStringLiteral("Bank Details"), QStringLiteral("bankName"), {}, Qt::AlignLeft | Qt::AlignVCenter, 0};
     details.value = [](const QJsonObject& bank, int role) -> QVariant {
-        return role == Qt::DisplayRole ? QVariant(detailsHtml(bank)) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(detailsHtml(bankAccounts::BankAccount::fromJson(bank))) : QVariant();
     };
     setup(texts, ops, {details});
     table()->setColumnDelegate(DetailsColumn, new RichTextDelegate);
@@ -109,13 +109,13 @@ void BanksPage::buildForm()
     drawerBody()->addStretch(1);
 }
 
-QString BanksPage::detailsHtml(const QJsonObject& bank)
+QString BanksPage::detailsHtml(const bankAccounts::BankAccount& bank)
 {
-    auto esc = [&](const char* f) { return bank.value(QLatin1String(f)).toString().toHtmlEscaped(); };
-    QStringList lines{QStringLiteral("<b>%1</b>").arg(esc("bankName")), esc("accountNumber"), esc("accountHolderName"), esc("ifscCode")};
-    if (!bank.value(QLatin1String("upiId")).toString().isEmpty())
-        lines << QStringLiteral("UPI: ") + esc("upiId");
-    const double balance = toNumber(bank.value(QLatin1String("openingBalance")));
+    QStringList lines{QStringLiteral("<b>%1</b>").arg(bank.bankName.toHtmlEscaped()), bank.accountNumber.toHtmlEscaped(),
+                      bank.accountHolderName.toHtmlEscaped(), bank.ifscCode.toHtmlEscaped()};
+    if (!bank.upiId.isEmpty())
+        lines << QStringLiteral("UPI: ") + bank.upiId.toHtmlEscaped();
+    const double balance = bank.openingBalance.value_or(0);
     if (balance != 0)
         lines << QStringLiteral("Opening Balance: ") + formatRupees(balance).toHtmlEscaped();
     return lines.join(QStringLiteral("<br>"));
@@ -131,16 +131,16 @@ void BanksPage::clearForm(bool isDefault)
 
 void BanksPage::fillForm(const QJsonObject& record)
 {
-    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
-        if (it.key() == QLatin1String("confirmAccountNumber"))
-            it.value()->setText(record.value(QLatin1String("accountNumber")).toString());
-        else if (it.key() == QLatin1String("openingBalance"))
-            it.value()->setText(toText(record.value(QLatin1String("openingBalance"))));
-        else
-            it.value()->setText(record.value(it.key()).toString());
-    }
-    m_notes->setPlainText(record.value(QLatin1String("notes")).toString());
-    m_default->setChecked(record.value(QLatin1String("isDefault")).toBool());
+    const bankAccounts::BankAccount bank = bankAccounts::BankAccount::fromJson(record);
+    const std::pair<const char*, QString> texts[] = {
+        {"accountHolderName", bank.accountHolderName}, {"accountNumber", bank.accountNumber}, {"confirmAccountNumber", bank.accountNumber},
+        {"ifscCode", bank.ifscCode},   {"bankName", bank.bankName},   {"branchName", bank.branchName},
+        {"upiId", bank.upiId},         {"upiNumber", bank.upiNumber},
+        {"openingBalance", bank.openingBalance ? toText(QJsonValue(*bank.openingBalance)) : QString()}};
+    for (const auto& [name, text] : texts)
+        m_fields.value(QLatin1String(name))->setText(text);
+    m_notes->setPlainText(bank.notes);
+    m_default->setChecked(bank.isDefault);
 }
 
 QJsonObject BanksPage::formBody() const
@@ -164,8 +164,8 @@ QString BanksPage::checkForm() const
 
 QString BanksPage::deleteQuestion(const QJsonObject& record) const
 {
-    return QStringLiteral("Delete ") + record.value(QLatin1String("bankName")).toString() + QStringLiteral(" (")
-           + record.value(QLatin1String("accountNumber")).toString() + QStringLiteral(")?");
+    const bankAccounts::BankAccount bank = bankAccounts::BankAccount::fromJson(record);
+    return QStringLiteral("Delete ") + bank.bankName + QStringLiteral(" (") + bank.accountNumber + QStringLiteral(")?");
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #pragma once
+#include "service/BankAccountsApi.h"
 #include "settings/RecordListPage.h"
 
 #include <QHash>
@@ -27,7 +28,7 @@ public:
     QPushButton* verifyUpiButton() const { return m_verify; }
 
     // The "Bank Details" cell text (rich text).
-    static QString detailsHtml(const QJsonObject& bank);
+    static QString detailsHtml(const bankAccounts::BankAccount& bank);
 
 protected:
     void clearForm(bool isDefault) override;

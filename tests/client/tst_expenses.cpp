@@ -124,17 +124,17 @@ void TestExpenses::rowRules()
     QCOMPARE(modeLabel("bank_transfer"), QStringLiteral("Bank Transfer"));
     QCOMPARE(modeLabel(""), QStringLiteral("Cash"));
     QCOMPARE(modeLabel("wallet"), QStringLiteral("wallet"));
-    const QJsonObject bare{{"expenseDate", "2025-01-05"}, {"category", "Fuel"}, {"amount", 1234.5}, {"taxAmount", 0}};
+    const Expense bare = Expense::fromJson({{"expenseDate", "2025-01-05"}, {"category", "Fuel"}, {"amount", 1234.5}, {"taxAmount", 0}});
     QVERIFY(dateCell(bare).contains("No reference"));
     QVERIFY(categoryCell(bare).contains("No notes"));
     QVERIFY(vendorCell(bare).contains("General expense"));
     QVERIFY(!amountCell(bare).contains("Tax"));
-    QVERIFY(amountCell(QJsonObject{{"amount", 100}, {"taxAmount", "18"}}).contains(QStringLiteral("Tax ₹18.00")));
-    QVERIFY(vendorCell(QJsonObject{{"vendorName", "A & B <Co>"}}).contains("A &amp; B &lt;Co&gt;"));
+    QVERIFY(amountCell(Expense::fromJson({{"amount", 100}, {"taxAmount", "18"}})).contains(QStringLiteral("Tax ₹18.00")));
+    QVERIFY(vendorCell(Expense::fromJson({{"vendorName", "A & B <Co>"}})).contains("A &amp; B &lt;Co&gt;"));
     const QJsonArray rows{QJsonObject{{"expenseDate", "2025-01-05T10:00:00Z"}, {"amount", 10.5}},
                           QJsonObject{{"expenseDate", "2025-01-05"}, {"amount", "4.5"}},
                           QJsonObject{{"expenseDate", "2025-01-04"}, {"amount", 99}}, QJsonObject{{"expenseDate", "2025-01-05"}}};
-    QCOMPARE(todayAmount(rows, "2025-01-05"), 15.0);
+    QCOMPARE(todayAmount(api::readRecords<Expense>(rows), "2025-01-05"), 15.0);
     QCOMPARE(deleteQuestion(bare), QStringLiteral("Delete expense \"Fuel\" for ₹1,234.50?"));
 }
 
@@ -172,7 +172,7 @@ void TestExpenses::pagesAndTotals()
     transfer.insert(QStringLiteral("paymentMode"), QStringLiteral("bank_transfer"));
     add({transfer});
     screen->searchField()->setText(QStringLiteral("Bank Transfer"));
-    QTRY_COMPARE(screen->rows().isEmpty() ? QString() : screen->rows().at(0).toObject().value(QStringLiteral("category")).toString(), QStringLiteral("Rent"));
+    QTRY_COMPARE(screen->rows().isEmpty() ? QString() : screen->rows().at(0).category, QStringLiteral("Rent"));
     QCOMPARE(screen->total(), 1);
 }
 
@@ -231,7 +231,7 @@ void TestExpenses::addAndEdit()
     QCOMPARE(m_api->put(QStringLiteral("/api/expenses/%1").arg(saved.value("id").toInteger()),
                         expense(todayIso(), QStringLiteral("Diesel generator"), 250.75), m_account.token).status, 200);
     screen->load();
-    QTRY_COMPARE(screen->rows().at(0).toObject().value("category").toString(), QStringLiteral("Diesel generator"));
+    QTRY_COMPARE(screen->rows().at(0).category, QStringLiteral("Diesel generator"));
     screen->openEdit(0);
     QCOMPARE(screen->drawer()->title(), QStringLiteral("Edit Daily Expense"));
     QCOMPARE(form->categoryField()->currentIndex(), -1);

@@ -12,6 +12,8 @@
 #include "purchases/PurchaseForm.h"
 #include "purchases/PurchaseLines.h"
 #include "purchases/PurchaseTaxFields.h"
+#include "service/PurchasesApi.h"
+#include "service/Request.h"
 #include "returns/GstReturnsDashboard.h"
 #include "returns/ReturnsRules.h"
 #include "returns/Workbook.h"
@@ -355,7 +357,7 @@ void TestGstReturns::accountantPack()
 void TestGstReturns::purchaseDrawerSendsTheGstDetails()
 {
     PurchaseForm form;
-    form.taxFields()->fillFromVendor(QJsonObject{{"gstin", "27aaacm2222b1z8"}});
+    form.taxFields()->fillFromVendor(customers::Party::fromJson({{"gstin", "27aaacm2222b1z8"}}));
     QCOMPARE(form.taxFields()->stateChoice()->currentData().toString(), QStringLiteral("27"));
     form.taxFields()->billNumberField()->setText(QStringLiteral(" MP-79 "));
     form.taxFields()->billDateField()->setDate(QDate(2025, 5, 9));
@@ -364,8 +366,10 @@ void TestGstReturns::purchaseDrawerSendsTheGstDetails()
     QCOMPARE(form.lines()->rateChoice(0)->currentText(), QStringLiteral("18%"));
     QVERIFY(!form.lines()->inclusiveBox(1)->isEnabled());
     QCOMPARE(form.total(), 2560.0); // 2,360 with its tax and 200 without any
-    QJsonObject body = form.body();
-    body.insert(QStringLiteral("supplierName"), QStringLiteral("Mumbai Paints"));
+    purchases::Purchase typed = form.purchase();
+    typed.supplierName = QStringLiteral("Mumbai Paints");
+    // The body as the client sends it.
+    const QJsonObject body = QJsonDocument::fromJson(api::JsonBody::pick(typed.body(), purchases::bodyFields()).text()).object();
     QCOMPARE(body.value(QLatin1String("supplierGstin")).toString(), QStringLiteral("27AAACM2222B1Z8"));
     QCOMPARE(body.value(QLatin1String("billNumber")).toString(), QStringLiteral("MP-79"));
     QCOMPARE(body.value(QLatin1String("billDate")).toString(), QStringLiteral("2025-05-09"));
@@ -381,7 +385,7 @@ void TestGstReturns::purchaseDrawerSendsTheGstDetails()
 
     // Read back into the drawer for an edit, the details and rates come with it.
     PurchaseForm edit;
-    edit.fill(saved);
+    edit.fill(purchases::Purchase::fromJson(saved));
     QCOMPARE(edit.taxFields()->gstinField()->text(), QStringLiteral("27AAACM2222B1Z8"));
     QCOMPARE(edit.taxFields()->billDateField()->date(), QDate(2025, 5, 9));
     QCOMPARE(edit.lines()->rateChoice(0)->currentText(), QStringLiteral("18%"));

@@ -2,14 +2,13 @@
 // edit, delete behind the confirmation, the CSV file it writes and reads back. Saves pictures at
 // 1280x800 and 1024x640.
 #include "common/Branding.h"
-#include "common/ElidedLabel.h"
+#include "common/RecordDelegates.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "common/SideDrawer.h"
 #include "common/TextArea.h"
 #include "parties/CustomerDashboard.h"
 #include "parties/PartyForm.h"
-#include "parties/PartyRow.h"
 #include "parties/PartyText.h"
 #include "service/ServiceClient.h"
 #include "service/TokenStore.h"
@@ -19,6 +18,7 @@
 #include "support/Screens.h"
 #include "support/SignedInSession.h"
 #include "support/TestService.h"
+#include "TableClicks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -145,13 +145,13 @@ void TestParties::presentationRules()
     QCOMPARE(avatarColor(0), QColor("#f7d278"));
     QCOMPARE(avatarColor(3), QColor("#b7ddd3"));
     QCOMPARE(avatarColor(5), QColor("#f7d278"));
-    QCOMPARE(phoneText(QJsonObject{{"phone", "98450"}}), QStringLiteral("98450"));
-    QCOMPARE(balanceText(QJsonObject{{"openingBalanceAmount", "123456.5"}}), QStringLiteral("₹1,23,456.50"));
-    QCOMPARE(balanceText(QJsonObject{{"openingBalanceAmount", ""}}), QStringLiteral("₹0.00"));
+    QCOMPARE(phoneText(customers::Party::fromJson({{"phone", "98450"}})), QStringLiteral("98450"));
+    QCOMPARE(balanceText(customers::Party::fromJson({{"openingBalanceAmount", "123456.5"}})), QStringLiteral("₹1,23,456.50"));
+    QCOMPARE(balanceText(customers::Party::fromJson({{"openingBalanceAmount", ""}})), QStringLiteral("₹0.00"));
 
     const QJsonArray rows{QJsonObject{{"id", 7}, {"partyType", "customer"}, {"fullName", "Rao, \"Sons\""},
                                       {"billingAddress", "1 MG Rd\nPune"}, {"tdsEnabled", true}, {"openingBalanceAmount", 12.5}}};
-    const QByteArray bytes = exportFile(rows);
+    const QByteArray bytes = exportFile(api::readRecords<customers::Party>(rows));
     QVERIFY(bytes.startsWith("fullName,email,phoneCountryCode,phone,gstin,billingAddress,shippingAddress,"
                              "openingBalanceType,openingBalanceAmount,tdsEnabled,notes,tags,discount,ccEmails,pricelist,creditLimit\r\n"));
     QVERIFY(bytes.endsWith("\"Rao, \"\"Sons\"\"\",,,,,\"1 MG Rd\nPune\",,,12.5,true,,,,,,"));
@@ -213,21 +213,22 @@ void TestParties::listAndPager()
     QCOMPARE(screen->pagerLabel()->text(), QStringLiteral("1 / 2"));
     QVERIFY(!screen->previousButton()->isEnabled());
     QVERIFY(screen->nextButton()->isEnabled());
-    PartyRow* first = screen->rowWidgets().at(0);
-    QCOMPARE(first->avatar()->text(), QStringLiteral("EF")); // newest first
-    QCOMPARE(first->phoneLabel()->text(), QStringLiteral("+91 98450 12345"));
-    QCOMPARE(first->balanceLabel()->text(), QStringLiteral("₹1,500.50"));
+    RecordTable* table = screen->table();
+    const auto avatar = [table](int row) { return table->cellData(row, CustomerDashboard::NameColumn, LinesDelegate::BadgeRole).value<CellBadge>(); };
+    QCOMPARE(avatar(0).text, QStringLiteral("EF")); // newest first
+    QCOMPARE(table->cellText(0, CustomerDashboard::ContactColumn), QStringLiteral("+91 98450 12345"));
+    QCOMPARE(table->cellText(0, CustomerDashboard::BalanceColumn), QStringLiteral("₹1,500.50"));
 
     screen->nextButton()->click();
     QTRY_COMPARE(screen->rows().size(), 1);
     QCOMPARE(screen->pagerLabel()->text(), QStringLiteral("2 / 2"));
     QVERIFY(!screen->nextButton()->isEnabled());
-    QCOMPARE(screen->rowWidgets().at(0)->avatar()->styleSheet().contains("#f7d278"), true);
+    QCOMPARE(avatar(0).ground, QColor("#f7d278"));
 
     QTest::keyClicks(screen->searchField(), QStringLiteral("deep"));
     QTRY_COMPARE(screen->total(), 1);
     QCOMPARE(screen->page(), 1);
-    QCOMPARE(screen->rows().at(0).toObject().value("fullName").toString(), QStringLiteral("Deepak Mills"));
+    QCOMPARE(screen->rows().at(0).fullName, QStringLiteral("Deepak Mills"));
     screen->searchField()->clear();
     QTRY_COMPARE(screen->total(), 5);
 
@@ -282,7 +283,7 @@ void TestParties::createAndEdit()
     QCOMPARE(stored.value("tdsEnabled").toBool(), true);
     QCOMPARE(stored.value("billingAddress").toString(), QStringLiteral("4 Ring Rd\nSurat"));
 
-    screen->rowWidgets().at(0)->menuButton()->click();
+    QVERIFY(clickAction(screen->table(), 0, QStringLiteral("menu")));
     QVERIFY(screen->rowMenu()->isVisible());
     screen->menuEditButton()->click();
     QVERIFY(!screen->rowMenu()->isVisible());
@@ -297,7 +298,7 @@ void TestParties::createAndEdit()
     screen->drawer()->footSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QVERIFY(!screen->editingId());
-    QTRY_COMPARE(screen->rowWidgets().value(0) ? screen->rowWidgets().at(0)->phoneLabel()->text() : QString(),
+    QTRY_COMPARE(screen->table()->model()->rowCount() > 0 ? screen->table()->cellText(0, CustomerDashboard::ContactColumn) : QString(),
                  QStringLiteral("+91 99000 11111"));
     stored = listed("vendor").at(0).toObject();
     QCOMPARE(stored.value("openingBalanceAmount").toDouble(), 250.75);
@@ -314,7 +315,7 @@ void TestParties::deleteWithConfirmation()
     QTRY_COMPARE(screen->totalPages(), 2);
     screen->nextButton()->click();
     QTRY_COMPARE(screen->rows().size(), 1);
-    screen->rowWidgets().at(0)->menuButton()->click();
+    QVERIFY(clickAction(screen->table(), 0, QStringLiteral("menu")));
     screen->menuDeleteButton()->click();
     QPointer<ConfirmDialog> dialog = screen->findChild<ConfirmDialog*>();
     QVERIFY(dialog);
@@ -468,24 +469,25 @@ void TestParties::pictures()
     QTRY_COMPARE(screen->rows().size(), 4);
     QTest::qWait(100);
     // A name longer than its room ends in "…" and shows whole in its tooltip; a short one is whole.
-    ElidedLabel* cut = screen->rowWidgets().at(2)->nameLabel();
-    QCOMPARE(cut->fullText(), longName);
-    QVERIFY2(cut->isElided() && cut->text().endsWith(QChar(0x2026)), qPrintable(cut->text()));
-    QCOMPARE(cut->toolTip(), longName);
-    QVERIFY(!screen->rowWidgets().at(0)->nameLabel()->isElided());
+    RecordTable* table = screen->table();
+    QCOMPARE(table->cellText(2, CustomerDashboard::NameColumn), longName);
+    const QString cut = table->shownText(2, CustomerDashboard::NameColumn);
+    QVERIFY2(cut != longName && cut.endsWith(QChar(0x2026)), qPrintable(cut));
+    QCOMPARE(table->cellData(2, CustomerDashboard::NameColumn, Qt::ToolTipRole).toString(), longName);
+    QCOMPARE(table->shownText(0, CustomerDashboard::NameColumn), table->cellText(0, CustomerDashboard::NameColumn));
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-list-") + size).isEmpty());
-    screen->rowWidgets().at(1)->menuButton()->click();
+    QVERIFY(clickAction(table, 1, QStringLiteral("menu")));
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-menu-") + size).isEmpty());
     QTest::mouseClick(screen->summaryLabel(), Qt::LeftButton); // outside the list card: stays open
     QVERIFY(screen->rowMenu()->isVisible());
-    QTest::mouseClick(screen->rowWidgets().at(3)->nameLabel(), Qt::LeftButton);
+    clickCell(table, 3, CustomerDashboard::NameColumn);
     QVERIFY(!screen->rowMenu()->isVisible());
-    screen->rowWidgets().at(3)->menuButton()->click(); // the last row's menu opens upwards, inside the card
+    QVERIFY(clickAction(table, 3, QStringLiteral("menu"))); // the last row's menu opens upwards, inside the card
     QVERIFY(screen->rowMenu()->isVisible());
     QVERIFY(QRect(QPoint(), screen->rowMenu()->parentWidget()->size()).contains(screen->rowMenu()->geometry()));
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-menu-last-") + size).isEmpty());
-    screen->rowWidgets().at(3)->menuButton()->click();
+    QVERIFY(clickAction(table, 3, QStringLiteral("menu")));
     QVERIFY(!screen->rowMenu()->isVisible());
     screen->createButton()->click();
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("parties-drawer-") + size).isEmpty());

@@ -12,7 +12,6 @@
 #include "common/RowMenu.h"
 #include "common/SideDrawer.h"
 #include "parties/CustomerDashboard.h"
-#include "parties/PartyRow.h"
 #include "payments/DuesCards.h"
 #include "payments/PartyDues.h"
 #include "payments/PaymentDrawer.h"
@@ -338,7 +337,7 @@ void TestPayments::reminderLinkAndStatement()
     QString proposed;
     screen.partyDues()->setSaveChooser([&](QWidget*, const QString& p) { proposed = p; return statementPath; });
     QVERIFY(show(&screen));
-    QTRY_COMPARE(screen.rowWidgets().size(), 1);
+    QTRY_COMPARE(screen.rows().size(), 1);
 
     screen.toggleMenu(0);
     QVERIFY(screen.menuRemindButton()->isVisible());

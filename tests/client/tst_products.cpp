@@ -3,12 +3,14 @@
 // and 1024x640.
 #include "catalogue/MastersModal.h"
 #include "catalogue/ProductForm.h"
-#include "catalogue/ProductRow.h"
+#include "common/RecordDelegates.h"
+#include "common/RecordTable.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
 #include "common/SideDrawer.h"
 #include "support/Screens.h"
 #include "ProductsFixture.h"
+#include "TableClicks.h"
 #include "service/ServiceClient.h"
 
 #include <QComboBox>
@@ -90,13 +92,15 @@ void TestProducts::createWithDefaults()
     QCOMPARE(saved.value("taxRate").toDouble(), 18.0);
     QCOMPARE(saved.value("openingQuantity").toDouble(), 0.0);
     QCOMPARE(saved.value("customFields").toArray().size(), 4);
-    ProductRow* row = screen->rowWidgets().at(0);
-    QCOMPARE(row->nameLabel()->text(), saved.value("sku").toString() + QStringLiteral(" - Steel glass"));
-    QCOMPARE(row->previewLabels().size(), 4);
-    QCOMPARE(row->previewLabels().at(3)->text(), QStringLiteral("Lens Type: -"));
-    QCOMPARE(row->sellingLabel()->text(), QStringLiteral("₹120.50"));
-    QCOMPARE(row->sellingCaption()->text(), QStringLiteral("18% incl. tax"));
-    QCOMPARE(screen->findChild<QLabel*>("unit")->text(), QStringLiteral("PCS"));
+    RecordTable* table = screen->table();
+    QCOMPARE(table->cellText(0, ProductsDashboard::ItemColumn), saved.value("sku").toString() + QStringLiteral(" - Steel glass"));
+    const QStringList under = table->cellData(0, ProductsDashboard::ItemColumn, LinesDelegate::LinesRole).toStringList();
+    QCOMPARE(under.first(), QStringLiteral("Product")); // the item type, then the custom fields
+    QCOMPARE(under.size() - 1, 4);
+    QCOMPARE(under.at(4), QStringLiteral("Lens Type: -"));
+    QCOMPARE(table->cellText(0, ProductsDashboard::SellingColumn), QStringLiteral("₹120.50"));
+    QCOMPARE(table->cellData(0, ProductsDashboard::SellingColumn, LinesDelegate::LinesRole).toStringList(), QStringList{"18% incl. tax"});
+    QCOMPARE(table->cellData(0, ProductsDashboard::QuantityColumn, LinesDelegate::SuffixRole).toString(), QStringLiteral("PCS"));
     QTRY_COMPARE(screen->brandNames(), QStringList{"Acme"});
     QCOMPARE(screen->categoryNames(), QStringList{"Glassware"}); // not added again in lower case
 
@@ -110,7 +114,7 @@ void TestProducts::createWithDefaults()
     f.addItem(QJsonObject{{"productName", "Loose"}, {"sku", ""}});
     screen->load();
     QTRY_COMPARE(screen->total(), 3);
-    QCOMPARE(screen->rowWidgets().at(0)->nameLabel()->text(), QStringLiteral("00000 - Loose"));
+    QCOMPARE(screen->table()->cellText(0, ProductsDashboard::ItemColumn), QStringLiteral("00000 - Loose"));
 }
 
 // Tab walks the form as it reads (each value before its mode choice; the type chips before the name);
@@ -163,8 +167,8 @@ void TestProducts::editKeepsPictureAndRate()
     auto screen = f.openScreen(QStringLiteral("products"));
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 2);
-    QVERIFY(!screen->rows().at(1).toObject().contains("imageUrl")); // lists carry no picture
-    screen->rowWidgets().at(1)->firstButton()->click();
+    QVERIFY(!screen->rows().at(1).asRead.contains("imageUrl")); // lists carry no picture
+    QVERIFY(clickAction(screen->table(), 1, QStringLiteral("edit")));
     QTRY_VERIFY(screen->drawer()->isOpen());
     ProductForm* form = screen->form();
     QCOMPARE(screen->editingId(), id);
@@ -211,8 +215,8 @@ void TestProducts::cloneAndDelete()
     QTRY_COMPARE(screen->rows().size(), 1); // the oldest: the first Item
     screen->previousButton()->click();
     QTRY_COMPARE(screen->page(), 1);
-    QTRY_COMPARE(screen->rows().at(0).toObject().value("id").toInteger(), bottle);
-    screen->rowWidgets().at(0)->secondButton()->click();
+    QTRY_COMPARE(screen->rows().at(0).id, bottle);
+    QVERIFY(clickAction(screen->table(), 0, QStringLiteral("clone")));
     QTRY_VERIFY(screen->drawer()->isOpen());
     QVERIFY(!screen->editingId());
     ProductForm* form = screen->form();
@@ -233,11 +237,11 @@ void TestProducts::cloneAndDelete()
     screen->goToPage(2);
     QTRY_COMPARE(screen->page(), 2);
     QTRY_COMPARE(screen->rows().size(), 2);
-    const qint64 last = screen->rows().at(1).toObject().value("id").toInteger();
-    QCOMPARE(f.removeItem(screen->rows().at(0).toObject().value("id").toInteger()), 200);
+    const qint64 last = screen->rows().at(1).id;
+    QCOMPARE(f.removeItem(screen->rows().at(0).id), 200);
     screen->load();
     QTRY_COMPARE(screen->rows().size(), 1);
-    screen->rowWidgets().at(0)->menuButton()->click();
+    QVERIFY(clickAction(screen->table(), 0, QStringLiteral("menu")));
     QVERIFY(screen->rowMenu()->isVisible());
     QVERIFY(!screen->menuEditButton()->isVisible()); // the catalogue menu: Barcode and Delete
     screen->menuDeleteButton()->click();
@@ -398,7 +402,7 @@ void TestProducts::pictures()
     QTest::qWait(100);
     const QString size = QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-list-") + size).isEmpty());
-    screen->rowWidgets().at(3)->menuButton()->click();
+    QVERIFY(clickAction(screen->table(), 3, QStringLiteral("menu")));
     QVERIFY(!grabToPng(screen.get(), QStringLiteral("products-menu-") + size).isEmpty());
     screen->closeMenu();
     screen->createButton()->click();

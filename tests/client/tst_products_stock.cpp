@@ -2,10 +2,12 @@
 // out with their refusals, bulk changes (one failing), saving a label's barcode, workbook and CSV
 // import.
 #include "catalogue/ProductForm.h"
-#include "catalogue/ProductRow.h"
+#include "common/RecordDelegates.h"
+#include "common/RecordTable.h"
 #include "catalogue/ProductText.h"
 #include "common/MetricCard.h"
 #include "ProductsFixture.h"
+#include "TableClicks.h"
 #include "support/Screens.h"
 
 #include <QComboBox>
@@ -52,21 +54,21 @@ void TestProductsStock::init() { QVERIFY(f.reset()); }
 void TestProductsStock::textRules()
 {
     using namespace catalogue;
-    const QJsonObject lens{{"productName", "  lens   kit "},
+    const Item lens = Item::fromJson({{"productName", "  lens   kit "},
                            {"customFields", QJsonArray{QJsonObject{{"label", "SPH"}, {"value", ""}}, QJsonObject{{"label", ""}, {"value", ""}},
                                                        QJsonObject{{"label", "CYL"}, {"value", "-0.5"}}, QJsonObject{{"value", "x"}},
-                                                       QJsonObject{{"label", "Axis"}}, QJsonObject{{"label", "Fifth"}}}}};
+                                                       QJsonObject{{"label", "Axis"}}, QJsonObject{{"label", "Fifth"}}}}});
     QCOMPARE(customFieldPreview(lens), (QStringList{"SPH: -", "CYL: -0.5", ": x", "Axis: -"}));
     QCOMPARE(itemInitials(lens), QStringLiteral("LK"));
-    QCOMPARE(itemInitials(QJsonObject{{"sku", "ab-1"}}), QStringLiteral("A"));
-    QCOMPARE(itemInitials(QJsonObject{{"productName", " \t "}}), QStringLiteral("IN"));
-    QCOMPARE(taxCaption(QJsonValue(12), true), QStringLiteral("12% incl. tax"));
-    QCOMPARE(lastUpdatedText(QJsonObject{{"createdAt", "2026-04-20T10:15:00Z"}}), QStringLiteral("Mon 3:45 pm")); // TZ Asia/Kolkata
+    QCOMPARE(itemInitials(Item::fromJson({{"sku", "ab-1"}})), QStringLiteral("A"));
+    QCOMPARE(itemInitials(Item::fromJson({{"productName", " \t "}})), QStringLiteral("IN"));
+    QCOMPARE(taxCaption(12, true), QStringLiteral("12% incl. tax"));
+    QCOMPARE(lastUpdatedText(Item::fromJson({{"createdAt", "2026-04-20T10:15:00Z"}})), QStringLiteral("Mon 3:45 pm")); // TZ Asia/Kolkata
 
-    const QJsonArray rows{QJsonObject{{"openingQuantity", -2}, {"sellingPrice", 10}, {"purchasePrice", "5"}, {"category", "Glass"}},
+    const QList<Item> rows = api::readRecords<Item>(QJsonArray{QJsonObject{{"openingQuantity", -2}, {"sellingPrice", 10}, {"purchasePrice", "5"}, {"category", "Glass"}},
                           QJsonObject{{"openingQuantity", "0"}, {"sellingPrice", 99}, {"category", ""}},
                           QJsonObject{{"openingQuantity", 3}, {"sellingPrice", "20"}, {"purchasePrice", 8}, {"category", "Steel"}},
-                          QJsonObject{{"sellingPrice", 1}, {"category", "Glass"}}};
+                          QJsonObject{{"sellingPrice", 1}, {"category", "Glass"}}});
     const StockSummary s = stockSummary(rows);
     QCOMPARE(countFigure(s.lowCount, s.lowQuantity), QStringLiteral("3 Items (-2 Qty)"));
     QCOMPARE(countFigure(s.positiveCount, s.positiveQuantity), QStringLiteral("1 Items (3 Qty)"));
@@ -111,36 +113,37 @@ void TestProductsStock::stockInOutAndRefusals()
     QTRY_COMPARE(screen->rows().size(), 1);
     QCOMPARE(screen->titleLabel()->text(), QStringLiteral("Inventory"));
     QVERIFY(!screen->createButton()->isVisible());
-    ProductRow* row = screen->rowWidgets().at(0);
-    QCOMPARE(row->purchaseCaption()->text(), QStringLiteral("18% incl. tax"));
-    QCOMPARE(row->sellingCaption()->text(), QStringLiteral("18% excl. tax"));
-    QCOMPARE(row->statusPill()->text(), QStringLiteral("In Stock"));
+    RecordTable* table = screen->table();
+    const auto lines = [table](int column) { return table->cellData(0, column, LinesDelegate::LinesRole).toStringList(); };
+    QCOMPARE(lines(ProductsDashboard::StockPurchaseColumn), QStringList{"18% incl. tax"});
+    QCOMPARE(lines(ProductsDashboard::StockSellingColumn), QStringList{"18% excl. tax"});
+    QCOMPARE(table->cellText(0, ProductsDashboard::StatusColumn), QStringLiteral("In Stock"));
 
     f.answerPrompts(screen.get(), {"5", "0", "abc", "2.5"});
-    row->secondButton()->click(); // out 5 of 3
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockOut"))); // out 5 of 3
     QCOMPARE(f.asked.value(0), QStringLiteral("Stock Out quantity for \"Glass\" [1]"));
     QCOMPARE(screen->errorText(), catalogue::kNotEnoughStock);
-    row->secondButton()->click();
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockOut")));
     QCOMPARE(screen->errorText(), catalogue::kInvalidQuantity);
-    row->firstButton()->click();
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockIn")));
     QCOMPARE(screen->errorText(), catalogue::kInvalidQuantity);
     QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 3.0);
-    row->firstButton()->click(); // in 2.5
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockIn"))); // in 2.5
     QVERIFY(screen->isBusy());
     QVERIFY(!screen->bulkInButton()->isEnabled());
+    QVERIFY(!table->isActionEnabled(0, QStringLiteral("stockIn"))); // until the stored rows are back
     QTRY_VERIFY(!screen->isBusy());
-    QTRY_COMPARE(screen->rowWidgets().value(0) ? screen->rowWidgets().at(0)->quantityLabel()->text() : QString(), QStringLiteral("5.5"));
+    QTRY_COMPARE(table->cellText(0, ProductsDashboard::StockQuantityColumn), QStringLiteral("5.5"));
     QCOMPARE(screen->errorText(), QString());
-    row = screen->rowWidgets().at(0);
     f.answerPrompts(screen.get(), {"5.5"});
-    row->secondButton()->click();
-    QTRY_COMPARE(screen->rowWidgets().value(0) ? screen->rowWidgets().at(0)->statusPill()->text() : QString(), QStringLiteral("Low Stock"));
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockOut")));
+    QTRY_COMPARE(table->cellText(0, ProductsDashboard::StatusColumn), QStringLiteral("Low Stock"));
     const QJsonObject after = f.stored(id);
     QCOMPARE(after.value("openingQuantity").toDouble(), 0.0);
     QCOMPARE(after.value("imageUrl").toString(), pngDataUrl()); // the picture survives stock changes
     QCOMPARE(screen->figureCards().at(0)->value(), QStringLiteral("1 Items (0 Qty)"));
     f.answerPrompts(screen.get(), {});
-    screen->rowWidgets().at(0)->firstButton()->click(); // cancelled: nothing happens
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockIn"))); // cancelled: nothing happens
     QCOMPARE(screen->errorText(), QString());
     QVERIFY(!screen->isBusy());
 }
@@ -167,7 +170,7 @@ void TestProductsStock::bulkStock()
     screen->categoryBox()->setCurrentIndex(screen->categoryBox()->findData("Steel"));
     Q_EMIT screen->categoryBox()->activated(screen->categoryBox()->currentIndex());
     QCOMPARE(screen->visibleRows().size(), 2);
-    QCOMPARE(screen->rowWidgets().size(), 2);
+    QCOMPARE(screen->table()->model()->rowCount(), 2);
     QCOMPARE(screen->figureCards().at(1)->value(), QStringLiteral("3 Items (11 Qty)")); // figures count the page
     screen->bulkInButton()->click(); // +3 to Alpha and Gamma
     QTRY_VERIFY(!screen->isBusy());
@@ -183,7 +186,7 @@ void TestProductsStock::bulkStock()
     QVERIFY2(screen->errorText().startsWith(QStringLiteral("Stock changed for 1 of 2 items. Not changed: \"Gamma\" (")),
              qPrintable(screen->errorText()));
     QCOMPARE(f.stored(a).value("openingQuantity").toDouble(), 8.0);
-    QCOMPARE(screen->rowWidgets().at(0)->quantityLabel()->text(), QStringLiteral("8"));
+    QCOMPARE(screen->table()->cellText(0, ProductsDashboard::StockQuantityColumn), QStringLiteral("8"));
 
     screen->categoryBox()->setCurrentIndex(screen->categoryBox()->findData("Glass"));
     Q_EMIT screen->categoryBox()->activated(screen->categoryBox()->currentIndex());
@@ -206,11 +209,11 @@ void TestProductsStock::servicesHoldNoStock()
     auto screen = f.openScreen(QStringLiteral("inventory"));
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 2);
-    ProductRow* service = screen->rowWidgets().at(1);
-    QCOMPARE(service->nameLabel()->text(), QStringLiteral("Repair"));
-    QCOMPARE(service->statusPill()->text(), QStringLiteral("Service"));
-    QCOMPARE(service->quantityLabel()->text(), QStringLiteral("—"));
-    QVERIFY(!service->firstButton()->isEnabled() && !service->secondButton()->isEnabled());
+    RecordTable* table = screen->table();
+    QCOMPARE(table->cellText(1, ProductsDashboard::StockItemColumn), QStringLiteral("Repair"));
+    QCOMPARE(table->cellText(1, ProductsDashboard::StatusColumn), QStringLiteral("Service"));
+    QCOMPARE(table->cellText(1, ProductsDashboard::StockQuantityColumn), QStringLiteral("—"));
+    QVERIFY(!table->isActionEnabled(1, QStringLiteral("stockIn")) && !table->isActionEnabled(1, QStringLiteral("stockOut")));
     QCOMPARE(screen->figureCards().at(0)->value(), QStringLiteral("0 Items (0 Qty)")); // not "Low Stock"
     QCOMPARE(screen->figureCards().at(1)->value(), QStringLiteral("1 Items (2 Qty)"));
 
@@ -219,13 +222,13 @@ void TestProductsStock::servicesHoldNoStock()
     QCOMPARE(f.asked.value(0), QStringLiteral("Enter stock in quantity for 1 visible item(s) [1]"));
     QTRY_VERIFY(!screen->isBusy());
     QCOMPARE(f.stored(glass).value("openingQuantity").toDouble(), 5.0);
-    screen->rowWidgets().at(0)->secondButton()->click();
+    QVERIFY(clickAction(table, 0, QStringLiteral("stockOut")));
     QTRY_VERIFY(!screen->isBusy());
     const QJsonArray book = f.api->get(QStringLiteral("/api/stock/movements?reason=adjustment"), f.account.token).object().value("movements").toArray();
     QVERIFY(book.size() >= 2); // newest first; earlier tests' movements follow
     QCOMPARE(book.at(0)[QStringLiteral("reference")].toString(), QStringLiteral("Stock out"));
     QCOMPARE(book.at(1)[QStringLiteral("reference")].toString(), QStringLiteral("Bulk stock in"));
-    QCOMPARE(screen->rowWidgets().at(1)->quantityLabel()->text(), QStringLiteral("—"));
+    QCOMPARE(table->cellText(1, ProductsDashboard::StockQuantityColumn), QStringLiteral("—"));
     grabToPng(screen.get(), QStringLiteral("inventory-service-1280x800"));
     screen->resize(1024, 640);
     QTest::qWait(100); // laid out again at the new size
@@ -243,7 +246,7 @@ void TestProductsStock::barcodeSave()
     auto screen = f.openScreen(QStringLiteral("inventory"));
     QVERIFY(screen);
     QTRY_COMPARE(screen->rows().size(), 2);
-    screen->rowWidgets().at(1)->menuButton()->click();
+    QVERIFY(clickAction(screen->table(), 1, QStringLiteral("menu")));
     QVERIFY(screen->menuEditButton()->isVisible());
     screen->menuBarcodeButton()->click();
     QVERIFY(!screen->rowMenu()->isVisible());
@@ -277,7 +280,7 @@ void TestProductsStock::changesKeepSalesMeanwhile()
     };
     QCOMPARE(sell(4), 200); // 6 stored, 10 on screen
     f.answerPrompts(screen.get(), {"2", "1"});
-    screen->rowWidgets().at(0)->firstButton()->click();
+    QVERIFY(clickAction(screen->table(), 0, QStringLiteral("stockIn")));
     QTRY_VERIFY(!screen->isBusy());
     QCOMPARE(f.stored(id).value("openingQuantity").toDouble(), 8.0);
     QCOMPARE(sell(1), 200);

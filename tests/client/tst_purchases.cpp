@@ -42,7 +42,7 @@ QJsonObject bought(const QString& supplier, const QJsonValue& total, const QJson
 QString duesText(const QJsonArray& purchases)
 {
     QStringList out;
-    for (const purchases::SupplierDue& d : purchases::supplierDues(purchases))
+    for (const purchases::SupplierDue& d : purchases::supplierDues(api::readRecords<purchases::Purchase>(purchases)))
         out << QStringLiteral("%1=%2").arg(d.name).arg(d.amount);
     return out.join(QStringLiteral(", "));
 }
@@ -166,7 +166,7 @@ void TestPurchases::formRules()
 {
     using namespace purchases;
     const auto line = [](const QString& name, const QJsonValue& qty, const QJsonValue& cost) {
-        return QJsonObject{{"productId", QJsonValue()}, {"productName", name}, {"quantity", qty}, {"purchasePrice", cost}};
+        return PurchaseLine::fromJson({{"productId", QJsonValue()}, {"productName", name}, {"quantity", qty}, {"purchasePrice", cost}});
     };
     QCOMPARE(formTotal({line("Rice", 10, 25.5)}), 255.0);
     QCOMPARE(formTotal({line("Rice", 10, 25.5), line("Oil", "", 40), line("", 2, "")}), 255.0);
@@ -283,7 +283,8 @@ void TestPurchases::editAndDelete()
     QVERIFY(screen);
     const qint64 rice = post("/api/items", {{"productName", "Basmati Rice"}, {"purchasePrice", 40}, {"openingQuantity", 5}}, "item");
     QVERIFY(post("/api/purchases", {{"supplierName", "Gupta Wholesale"}, {"amountPaid", 100},
-                                    {"items", QJsonArray{QJsonObject{{"productId", rice}, {"productName", "Basmati Rice"}, {"quantity", 100}, {"purchasePrice", 40}}}}},
+                                    {"items", QJsonArray{QJsonObject{{"productId", rice}, {"productName", "Basmati Rice"}, {"barcode", "RICE-25"},
+                                                         {"quantity", 100}, {"purchasePrice", 40}}}}},
                  "purchase"));
     const auto stock = [&] {
         return m_api->get(QStringLiteral("/api/items/%1").arg(rice), m_account.token).object().value("item").toObject().value("openingQuantity").toDouble();
@@ -312,6 +313,9 @@ void TestPurchases::editAndDelete()
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QTRY_COMPARE(screen->duesCard()->value(), QStringLiteral("₹300.00"));
     QCOMPARE(stock(), 15.0);
+    // What the drawer does not show of a line (its barcode) is saved back with it.
+    QCOMPARE(stored().at(0).toObject().value("payload").toObject().value("items").toArray().at(0).toObject().value("barcode").toString(),
+             QStringLiteral("RICE-25"));
     QCOMPARE(screen->purchases().size(), 1);
     QCOMPARE(tableText(screen->duesTable()), QStringLiteral("Gupta Wholesale | ₹300.00"));
     grabToPng(screen.get(), QStringLiteral("purchases-edited-") + QStringLiteral("1280x800"));

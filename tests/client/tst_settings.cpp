@@ -328,7 +328,7 @@ void TestSettings::banks()
     const QJsonObject first = page.records().at(0).toObject();
     QCOMPARE(first.value(QStringLiteral("isDefault")).toBool(), true);
     QCOMPARE(first.value(QStringLiteral("openingBalance")).toDouble(), 1500.5);
-    QVERIFY(BanksPage::detailsHtml(first).contains(QStringLiteral("Opening Balance: \u20b91,500.50")));
+    QVERIFY(BanksPage::detailsHtml(bankAccounts::BankAccount::fromJson(first)).contains(QStringLiteral("Opening Balance: \u20b91,500.50")));
 
     // Second account: unticked, balance left empty, saved; then made default by its radio button.
     page.addButton()->click();
@@ -342,7 +342,7 @@ void TestSettings::banks()
     QTRY_VERIFY(!page.isSaving());
     QTRY_COMPARE(page.records().size(), 2);
     QVERIFY(page.records().at(1).toObject().value(QStringLiteral("openingBalance")).isNull());
-    QVERIFY(!BanksPage::detailsHtml(page.records().at(1).toObject()).contains(QLatin1String("Opening Balance")));
+    QVERIFY(!BanksPage::detailsHtml(bankAccounts::BankAccount::fromJson(page.records().at(1).toObject())).contains(QLatin1String("Opening Balance")));
 
     QTRY_VERIFY(!page.isLoading());
     QTest::mouseClick(page.table()->view()->viewport(), Qt::LeftButton, {},
