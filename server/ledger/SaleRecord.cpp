@@ -241,6 +241,7 @@ void recordSale(db::Sql& sql, qint64 accountId, const QString& number, const QSt
                              {accountId, number});
     if (!row)
         return;
+    lockSums(sql, accountId, SumsLock::Shared);
     StoredDocument doc = storedDocument(*row);
     doc.kind = kind;
     doc.totalPaise = totalPaise;
@@ -254,6 +255,8 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
     if (!sql.one(QStringLiteral("SELECT id FROM invoices WHERE account_id = ? AND %1 LIMIT 1").arg(pending), {accountId}))
         return;
     db::Transaction tx(sql);
+    // Under the lock, the documents read here are the ones written: no save changes them meanwhile.
+    lockSums(sql, accountId, SumsLock::Alone);
     LazyMatcher items(sql, accountId);
     const std::vector<db::Row> documents =
         sql.all(QStringLiteral("SELECT %1, payload FROM invoices WHERE account_id = ? AND %2").arg(kDocumentColumns, pending), {accountId});

@@ -35,7 +35,21 @@ bool built(db::Sql& sql, qint64 accountId)
     return sql.one(QStringLiteral("SELECT account_id FROM sale_sums_built WHERE account_id = ?"), {accountId}).has_value();
 }
 
+// The advisory lock's first key; the second is the account.
+constexpr int kSumsLockKey = 7316101;
+
 } // namespace
+
+void lockSums(db::Sql& sql, qint64 accountId, SumsLock mode)
+{
+    if (sql.dialect() != db::Dialect::Postgres)
+        return;
+    // Two 32-bit keys: accounts that share the low bits only wait on each other.
+    sql.one(QStringLiteral("SELECT %1(%2, CAST(? AS INTEGER)) IS NULL AS locked")
+                .arg(mode == SumsLock::Alone ? QStringLiteral("pg_advisory_xact_lock") : QStringLiteral("pg_advisory_xact_lock_shared"))
+                .arg(kSumsLockKey),
+            {qint32(quint32(quint64(accountId)))});
+}
 
 std::optional<qint64> dayNumber(const QString& isoDay)
 {
@@ -144,6 +158,7 @@ void ensureSums(db::Sql& sql, qint64 accountId)
     if (built(sql, accountId))
         return;
     db::Transaction tx(sql);
+    lockSums(sql, accountId, SumsLock::Alone);
     // Another request may have built them meanwhile: the insert then changes nothing.
     if (sql.change(QStringLiteral("INSERT INTO sale_sums_built (account_id) VALUES (?) ON CONFLICT (account_id) DO NOTHING"), {accountId}) == 0)
         return;

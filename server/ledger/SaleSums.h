@@ -38,12 +38,19 @@ std::optional<qint64> dayNumber(const QString& isoDay);
 // The share a stored document now adds, from its figures columns and its sale_items rows.
 SaleShare storedShare(db::Sql& sql, qint64 invoiceId);
 
+// Serialises the account's sums with its saves on PostgreSQL: a save holds the lock shared until it
+// commits, a build or fill of the account's figures holds it alone. Take it before the transaction
+// writes any of the account's documents (a fill waiting on a document row that a save holds, while
+// the save waits on the lock, would deadlock). SQLite writes one transaction at a time already.
+enum class SumsLock { Shared, Alone };
+void lockSums(db::Sql& sql, qint64 accountId, SumsLock mode);
+
 // Takes `share` out of the account's sums (direction -1) or adds it (+1); nothing before the
-// account's sums are built. Call inside the save's transaction.
+// account's sums are built. Call inside the save's transaction, under lockSums.
 void applyShare(db::Sql& sql, qint64 accountId, const SaleShare& share, int direction);
 
 // Builds the account's sums afresh from its documents' figures (after a fill of older documents, or
-// the first time). Call inside a transaction.
+// the first time). Call inside a transaction, under lockSums alone.
 void rebuildSums(db::Sql& sql, qint64 accountId);
 // Builds them unless built; its own transaction.
 void ensureSums(db::Sql& sql, qint64 accountId);

@@ -33,7 +33,10 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <set>
 
@@ -89,6 +92,27 @@ QJsonValue parsed(const QString& text)
     return doc.array().first();
 }
 
+// The account's period sums that count: runs left at zero by an edit are dropped, quantities rounded.
+QStringList storedSums(qv::server::db::Sql& sql, qint64 account)
+{
+    QStringList out;
+    for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills FROM sale_item_sums "
+                                                  "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, item_id"),
+                                   {account}))
+        out << QStringLiteral("item %1/%2/%3: %4 %5 %6 %7 %8")
+                   .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("item_id").toLongLong())
+                   .arg(std::round(row.value("quantity").toDouble() * 1e6) / 1e6).arg(row.value("revenue_paise").toLongLong())
+                   .arg(row.value("cost_paise").toLongLong()).arg(std::round(row.value("uncosted_quantity").toDouble() * 1e6) / 1e6)
+                   .arg(row.value("bills").toLongLong());
+    for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, quarter, bills, revenue_paise, tax_paise FROM sale_bill_sums "
+                                                  "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, quarter"),
+                                   {account}))
+        out << QStringLiteral("bills %1/%2/%3: %4 %5 %6")
+                   .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("quarter").toInt())
+                   .arg(row.value("bills").toLongLong()).arg(row.value("revenue_paise").toLongLong()).arg(row.value("tax_paise").toLongLong());
+    return out;
+}
+
 } // namespace
 
 class FiguresTest : public QObject {
@@ -108,6 +132,7 @@ private slots:
     void anotherAccountSeesNothing();
     void documentsSavedBeforeFiguresWereKept();
     void sumsFollowSaves();
+    void sumsBuiltWhileSaving();
 
 private:
     QJsonObject answer(const QString& path);
@@ -610,25 +635,7 @@ void FiguresTest::sumsFollowSaves()
     auto database = m_svc.openDatabase();
     QVERIFY(database);
     qv::server::db::Sql sql(*database);
-    // The rows that count: runs left at zero by an edit are dropped, quantities rounded.
-    const auto sums = [&] {
-        QStringList out;
-        for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills FROM sale_item_sums "
-                                                      "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, item_id"),
-                                       {shop.id}))
-            out << QStringLiteral("item %1/%2/%3: %4 %5 %6 %7 %8")
-                       .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("item_id").toLongLong())
-                       .arg(std::round(row.value("quantity").toDouble() * 1e6) / 1e6).arg(row.value("revenue_paise").toLongLong())
-                       .arg(row.value("cost_paise").toLongLong()).arg(std::round(row.value("uncosted_quantity").toDouble() * 1e6) / 1e6)
-                       .arg(row.value("bills").toLongLong());
-        for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, quarter, bills, revenue_paise, tax_paise FROM sale_bill_sums "
-                                                      "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, quarter"),
-                                       {shop.id}))
-            out << QStringLiteral("bills %1/%2/%3: %4 %5 %6")
-                       .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("quarter").toInt())
-                       .arg(row.value("bills").toLongLong()).arg(row.value("revenue_paise").toLongLong()).arg(row.value("tax_paise").toLongLong());
-        return out;
-    };
+    const auto sums = [&] { return storedSums(sql, shop.id); };
     const QStringList kept = sums();
     const QList<QByteArray> keptAnswers = answers();
     QVERIFY(kept.size() > 10);
@@ -641,6 +648,87 @@ void FiguresTest::sumsFollowSaves()
     // Runs left at zero hold nothing.
     for (const auto& row : sql.all(QStringLiteral("SELECT revenue_paise, cost_paise, quantity FROM sale_item_sums WHERE account_id = ? AND bills = 0"), {shop.id}))
         QVERIFY(row.value("revenue_paise").toLongLong() == 0 && row.value("cost_paise").toLongLong() == 0 && std::abs(row.value("quantity").toDouble()) < 1e-9);
+}
+
+// An account's first figures request fills in the documents stored before their figures were kept
+// and builds the sums while saves of the account commit, new documents and edits of those being
+// filled: every save succeeds and the sums come out as a fill and build afresh from the documents
+// gives them.
+void FiguresTest::sumsBuiltWhileSaving()
+{
+    constexpr int kRounds = 3;
+    constexpr int kStored = 1500;
+    constexpr int kWriters = 4;
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    const QString path = QStringLiteral("/api/inventory/reports?days=90");
+    for (int round = 0; round < kRounds; ++round) {
+        const Account shop = registerAccount(*m_api, QStringLiteral("figures-race-%1").arg(round));
+        QVERIFY2(shop.ok(), qPrintable(shop.error));
+        saveMenus(m_svc, shop, qv::menus::allKeys());
+        const Reply item = m_api->post(QStringLiteral("/api/items"), {{QStringLiteral("productName"), QStringLiteral("Tea")}, {QStringLiteral("openingQuantity"), 100},
+                                                                      {QStringLiteral("purchasePrice"), 4}, {QStringLiteral("sellingPrice"), 6}},
+                                       shop.token);
+        QCOMPARE(item.status, 201);
+        const auto tea = [](double q, double rate) { return line(QStringLiteral("Tea"), q, rate, 4); };
+        {
+            qv::server::db::Transaction tx(sql);
+            const qint64 now = qv::server::db::nowMs();
+            for (int i = 0; i < kStored; ++i) {
+                const Doc d{QStringLiteral("invoice"), QStringLiteral("P-%1").arg(i), QStringLiteral("Asha"), i % 10 ? day(-(i % 90)) : QString(),
+                            QStringLiteral("Draft"), {tea(1 + i % 4, 6), line(QStringLiteral("Loose"), 1, 2)}};
+                sql.change(QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
+                                          "created_at, updated_at) VALUES (?, ?, 'invoice', ?, 'Draft', 'Asha', ?, ?, ?)"),
+                           {shop.id, d.number, QString::fromUtf8(QJsonDocument(payload(d)).toJson(QJsonDocument::Compact)), qint64((1 + i % 4) * 600 + 200),
+                            now - qint64(i) * 60'000, now - qint64(i) * 60'000});
+            }
+            tx.commit();
+        }
+        std::mutex mutex;
+        QStringList problems;
+        std::atomic<bool> read{false};
+        std::atomic<int> saved{0};
+        std::atomic<bool> failed{false};
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                ApiClient mine(m_svc.baseUrl());
+                // Until a few saves after the figures were read.
+                for (int i = 0, after = 0; after < 5; ++i) {
+                    const bool edit = i % 2;
+                    const Doc d{QStringLiteral("invoice"), edit ? QStringLiteral("P-%1").arg((w * 389 + i * 7) % kStored) : QStringLiteral("W%1-%2").arg(w).arg(i),
+                                QStringLiteral("Bala"), day(-((w + i) % 80)), QStringLiteral("Draft"), {tea(1 + (i + w) % 3, 7)}};
+                    const Reply r = mine.put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, shop.token);
+                    if (r.status != 200) {
+                        std::lock_guard lock(mutex);
+                        problems << r.describe();
+                        failed = true;
+                        return;
+                    }
+                    ++saved;
+                    if (read)
+                        ++after;
+                }
+            });
+        }
+        while (saved < 2 * kWriters && !failed)
+            std::this_thread::yield();
+        const Reply first = m_api->get(path, shop.token);
+        read = true;
+        for (auto& t : writers)
+            t.join();
+        QCOMPARE(first.status, 200);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QStringList kept = storedSums(sql, shop.id);
+        QVERIFY(kept.size() > 10);
+        // Everything filled in and built again from the documents alone.
+        sql.change(QStringLiteral("DELETE FROM sale_items WHERE account_id = ?"), {shop.id});
+        sql.change(QStringLiteral("UPDATE invoices SET figures_saved = FALSE WHERE account_id = ?"), {shop.id});
+        sql.change(QStringLiteral("DELETE FROM sale_sums_built WHERE account_id = ?"), {shop.id});
+        QCOMPARE(m_api->get(path, shop.token).status, 200);
+        QCOMPARE(storedSums(sql, shop.id), kept);
+    }
 }
 
 QTEST_GUILESS_MAIN(FiguresTest)
