@@ -457,9 +457,7 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
 
 std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
 {
-    const QString pending = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("figures_saved = 0") : QStringLiteral("figures_saved = FALSE");
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
-        recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
+    recordAllMissingSales(sql);
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
                                           .arg(sumSql(sql.dialect(), kSignedTaxable))))

@@ -558,18 +558,37 @@ void FiguresTest::documentsSavedBeforeFiguresWereKept()
 {
     const QStringList paths{QStringLiteral("/api/inventory/reports?days=7"), QStringLiteral("/api/analytics/barcode?days=90"),
                             QStringLiteral("/api/reports/ledger?customerId=%1&startDate=%2&endDate=%3").arg(m_ravi).arg(day(-6), day(0))};
+    // A name that must reach the database as written however the rows are sent.
+    saveDocument({QStringLiteral("invoice"), QStringLiteral("Q-1"), QStringLiteral("Ravi \"R\" \\ {Traders}, NULL"), day(-1), QStringLiteral("Paid"),
+                  {line(QStringLiteral("Loose, \"tea\""), 1.25, 8)}});
     QList<QByteArray> before;
     for (const QString& p : paths)
         before << canonical(answer(p));
-    {
-        auto database = m_svc.openDatabase();
-        QVERIFY(database);
-        qv::server::db::Sql sql(*database);
-        sql.exec(QStringLiteral("DELETE FROM sale_items"));
-        sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = '', taxable_paise = 0, tax_paise = 0"));
-    }
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& row : sql.all(QStringLiteral("SELECT id, is_sale, sale_sign, is_paid, issue_date, client_key, taxable_paise, tax_paise FROM invoices ORDER BY id")))
+            out << QStringList{row.value("id").toString(), row.value("is_sale").toString(), row.value("sale_sign").toString(), row.value("is_paid").toString(),
+                               row.value("issue_date").toString(), row.value("client_key").toString(), row.value("taxable_paise").toString(),
+                               row.value("tax_paise").toString()}
+                       .join(QLatin1Char('|'));
+        for (const auto& row : sql.all(QStringLiteral("SELECT invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity "
+                                                      "FROM sale_items ORDER BY invoice_id, item_id")))
+            out << QStringList{row.value("invoice_id").toString(), row.value("issue_date").toString(), row.value("created_at").toString(),
+                               row.value("item_id").isNull() ? QStringLiteral("none") : row.value("item_id").toString(), row.value("quantity").toString(),
+                               row.value("revenue_paise").toString(), row.value("cost_paise").toString(), row.value("uncosted_quantity").toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+    const QStringList figures = stored();
+    QVERIFY(figures.join(QLatin1Char('\n')).contains(QStringLiteral("ravi \"r\" \\ {traders}, null")));
+    sql.exec(QStringLiteral("DELETE FROM sale_items"));
+    sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = '', taxable_paise = 0, tax_paise = 0"));
     for (qsizetype i = 0; i < paths.size(); ++i)
         QCOMPARE(canonical(answer(paths[i])), before[i]);
+    QCOMPARE(stored(), figures);
 }
 
 // The period sums kept at each save equal the sums built afresh from the documents, and so do the
