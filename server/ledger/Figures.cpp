@@ -44,6 +44,13 @@ const QString kSignedTaxable = QStringLiteral("taxable_paise * sale_sign");
 const QString kSignedTax = QStringLiteral("tax_paise * sale_sign");
 const QString kSignedTotal = QStringLiteral("total_paise * sale_sign");
 
+// The undated sales, read through their covering index: SQLite's planner prefers the wider index
+// on the issue day, which sends it to every document's row.
+QString undatedSales(db::Dialect dialect)
+{
+    return dialect == db::Dialect::Sqlite ? QStringLiteral("invoices INDEXED BY invoices_undated_sales") : QStringLiteral("invoices");
+}
+
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
 
 } // namespace
@@ -172,9 +179,9 @@ SalesTotals Figures::billTotals(const Period& p)
     const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE account_id = ? AND %3")
                                          .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("tax_paise")), ranges),
                                      params);
-    const db::Row undated = *m_sql.one(QStringLiteral("SELECT %3 AS bills, %1 AS revenue, %2 AS gst FROM invoices WHERE account_id = ? AND is_sale = TRUE "
+    const db::Row undated = *m_sql.one(QStringLiteral("SELECT %3 AS bills, %1 AS revenue, %2 AS gst FROM %4 WHERE account_id = ? AND is_sale = TRUE "
                                                       "AND issue_date = '' AND created_at >= ? AND created_at < ?")
-                                           .arg(sumSql(dialect, kSignedTaxable), sumSql(dialect, kSignedTax), kBillCount),
+                                           .arg(sumSql(dialect, kSignedTaxable), sumSql(dialect, kSignedTax), kBillCount, undatedSales(dialect)),
                                        {m_accountId, p.fromMs, p.toMs});
     out.bills = dated.value(QStringLiteral("bills")).toLongLong() + undated.value(QStringLiteral("bills")).toLongLong();
     out.revenuePaise = addPaise(sumPaise(dated.value(QStringLiteral("revenue"))), sumPaise(undated.value(QStringLiteral("revenue"))));
@@ -242,7 +249,8 @@ std::array<qint64, 24> Figures::billsByHour(const Period& p)
                                                    "WHERE account_id = ? AND %1 GROUP BY quarter HAVING SUM(bills) <> 0")
                                         .arg(ranges),
                                     params);
-    const QString undated = QStringLiteral(" FROM invoices WHERE account_id = ? AND is_sale = TRUE AND sale_sign > 0 AND issue_date = '' AND created_at >= ? AND created_at < ?");
+    const QString undated = QStringLiteral(" FROM %1 WHERE account_id = ? AND is_sale = TRUE AND sale_sign > 0 AND issue_date = '' AND created_at >= ? AND created_at < ?")
+                                .arg(undatedSales(m_sql.dialect()));
     const QVariantList undatedParams{m_accountId, p.fromMs, p.toMs};
     const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + undated, undatedParams);
     std::optional<qint64> first;
@@ -301,8 +309,9 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
-                                                  "AND created_at >= ? AND created_at < ?"),
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM %1 WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                                  "AND created_at >= ? AND created_at < ?")
+                                       .arg(undatedSales(m_sql.dialect())),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
@@ -397,7 +406,9 @@ Figures::RecordPage Figures::saleRecords(const Period& p, qint64 offset, qint64 
     const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
     std::vector<QByteArray> page(position.size());
     // Prepared afresh: the statement's shape follows the page's size, not worth keeping.
-    QSqlQuery rows = m_sql.exec(QStringLiteral("SELECT id, %1 FROM invoices WHERE account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))), params);
+    // "+account_id": SQLite would otherwise scan the account's entries of an index on account_id
+    // rather than look up the page's ids.
+    QSqlQuery rows = m_sql.exec(QStringLiteral("SELECT id, %1 FROM invoices WHERE +account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))), params);
     while (rows.next()) {
         const QVariant v = rows.value(1);
         page[position.at(rows.value(0).toLongLong())] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
