@@ -130,10 +130,10 @@ const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
     if (const auto it = m_lineGroups.find(key); it != m_lineGroups.end())
         return it->second;
     const db::Dialect dialect = m_sql.dialect();
-    QVariantList params{m_accountId};
-    const QString ranges = sumRangesSql(sumRanges(p), params);
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
     const QString sums = QStringLiteral("SELECT item_id AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, SUM(uncosted_quantity) AS uncosted, "
-                                        "SUM(bills) AS bills FROM sale_item_sums WHERE account_id = ? AND %3 GROUP BY item_id HAVING SUM(bills) <> 0")
+                                        "SUM(bills) AS bills FROM sale_item_sums WHERE %3 GROUP BY item_id HAVING SUM(bills) <> 0")
                              .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")), ranges);
     const QString undated = QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
                                            "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items "
@@ -174,9 +174,9 @@ SalesTotals Figures::billTotals(const Period& p)
 {
     SalesTotals out;
     const db::Dialect dialect = m_sql.dialect();
-    QVariantList params{m_accountId};
-    const QString ranges = sumRangesSql(sumRanges(p), params);
-    const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE account_id = ? AND %3")
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
+    const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE %3")
                                          .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("tax_paise")), ranges),
                                      params);
     const db::Row undated = *m_sql.one(QStringLiteral("SELECT %3 AS bills, %1 AS revenue, %2 AS gst FROM %4 WHERE account_id = ? AND is_sale = TRUE "
@@ -243,10 +243,10 @@ std::array<qint64, 24> Figures::billsByHour(const Period& p)
 {
     std::array<qint64, 24> out{};
     // Dated sales by the quarter hour of their creation time (UTC) from the sums; undated ones from their rows.
-    QVariantList params{m_accountId};
-    const QString ranges = sumRangesSql(sumRanges(p), params);
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
     const auto quarters = m_sql.all(QStringLiteral("SELECT quarter, SUM(bills) AS n, MIN(first_created) AS first, MAX(last_created) AS last FROM sale_bill_sums "
-                                                   "WHERE account_id = ? AND %1 GROUP BY quarter HAVING SUM(bills) <> 0")
+                                                   "WHERE %1 GROUP BY quarter HAVING SUM(bills) <> 0")
                                         .arg(ranges),
                                     params);
     const QString undated = QStringLiteral(" FROM %1 WHERE account_id = ? AND is_sale = TRUE AND sale_sign > 0 AND issue_date = '' AND created_at >= ? AND created_at < ?")

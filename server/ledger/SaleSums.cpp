@@ -190,12 +190,12 @@ std::vector<SumRange> sumRanges(const Period& p)
     return out;
 }
 
-QString sumRangesSql(const std::vector<SumRange>& ranges, QVariantList& params)
+QString sumRangesSql(qint64 accountId, const std::vector<SumRange>& ranges, QVariantList& params)
 {
     QStringList parts;
     for (const SumRange& r : ranges) {
-        parts << QStringLiteral("(span = ? AND first_day >= ? AND first_day <= ?)");
-        params << r.span << r.first << r.last;
+        parts << QStringLiteral("(account_id = ? AND span = ? AND first_day >= ? AND first_day <= ?)");
+        params << accountId << r.span << r.first << r.last;
     }
     return parts.isEmpty() ? QStringLiteral("1 = 0") : QStringLiteral("(") + parts.join(QStringLiteral(" OR ")) + QStringLiteral(")");
 }

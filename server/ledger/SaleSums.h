@@ -63,7 +63,8 @@ struct SumRange {
     qint64 last;
 };
 std::vector<SumRange> sumRanges(const Period& p);
-// "(span = ? AND first_day >= ? AND first_day <= ?) OR …" with its parameters appended.
-QString sumRangesSql(const std::vector<SumRange>& ranges, QVariantList& params);
+// "(account_id = ? AND span = ? AND first_day >= ? AND first_day <= ?) OR …" with its parameters
+// appended: each term a range of the key (the account outside the OR has SQLite scan all its runs).
+QString sumRangesSql(qint64 accountId, const std::vector<SumRange>& ranges, QVariantList& params);
 
 } // namespace qv::server::ledger
