@@ -26,6 +26,8 @@ MetricCard::MetricCard(const QString& label, const QString& value, Tone tone, QW
     col->addWidget(m_label);
     col->addWidget(m_value);
     col->addWidget(m_hint);
+    // The label and value keep their place when the hint comes or goes; spare height goes below.
+    col->addStretch(1);
     setMinimumHeight(96);
 }
 

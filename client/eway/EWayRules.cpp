@@ -82,6 +82,16 @@ QJsonArray mergeLists(const QJsonArray& invoices, const QJsonArray& barcodeBills
 
 bool documentCancelled(const QJsonObject& row) { return text(row, "documentStatus") == QLatin1String("cancelled"); }
 
+// Whether a row is under `filter`: a bill cancelled in the register waits for no e-way bill.
+static bool underFilter(const QJsonObject& row, const QString& filter)
+{
+    if (filter == QLatin1String("all"))
+        return true;
+    if (filter == QLatin1String("not-created") && documentCancelled(row))
+        return false;
+    return text(row, "status") == filter;
+}
+
 QString statusText(const QString& status)
 {
     QString out = status;
@@ -116,7 +126,7 @@ QList<int> filterRows(const QJsonArray& rows, const QString& filter, const QStri
     QList<int> out;
     for (int i = 0; i < rows.size(); ++i) {
         const QJsonObject r = rows.at(i).toObject();
-        if (filter != QLatin1String("all") && text(r, "status") != filter)
+        if (!underFilter(r, filter))
             continue;
         if (contains({text(r, "invoiceNumber"), text(r, "ewayNumber"), text(r, "customer"), text(r, "phone"), text(r, "vehicleNumber"),
                       text(r, "transporterName")},
@@ -130,7 +140,7 @@ int countStatus(const QJsonArray& rows, const QString& status)
 {
     int n = 0;
     for (const QJsonValue& v : rows)
-        n += status == QLatin1String("all") || text(v.toObject(), "status") == status;
+        n += underFilter(v.toObject(), status);
     return n;
 }
 

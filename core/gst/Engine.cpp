@@ -140,8 +140,11 @@ DocumentFigures compute(const DocumentInput& in)
     if (d.placeOfSupply.isEmpty())
         d.placeOfSupply = d.sellerState;
     const bool collects = in.taxed && in.registration == Registration::Regular;
-    d.head = collects ? headFor(d.sellerState, d.placeOfSupply) : Head::None;
-    d.reverseCharge = collects && in.reverseCharge;
+    d.exportSupply = collects ? in.exportSupply : Export::None;
+    if (d.exportSupply != Export::None)
+        d.placeOfSupply = QLatin1String(kOtherCountries);
+    d.head = !collects ? Head::None : d.exportSupply != Export::None ? Head::Igst : headFor(d.sellerState, d.placeOfSupply);
+    d.reverseCharge = collects && in.reverseCharge && d.exportSupply == Export::None;
     d.billOfSupply = in.taxed
         && (!collects || (in.billOfSupplyChosen && std::all_of(in.lines.begin(), in.lines.end(), [](const LineInput& l) { return input(l.taxRate) == 0; })));
 
@@ -162,10 +165,16 @@ DocumentFigures compute(const DocumentInput& in)
         f.gross = gross[i];
         f.discount = shares[i];
         f.taxRate = d.head == Head::None ? 0 : line.taxRate;
+        // Under a bond the price holds no tax whatever the line says; the rate stays for the return.
+        LineInput charged = line;
+        if (d.exportSupply == Export::UnderBond) {
+            charged.taxRate = 0;
+            charged.taxInclusive = false;
+        }
         LineFigures list;
-        applyTax(list, std::max<qint64>(0, f.gross), line, d.head);
+        applyTax(list, std::max<qint64>(0, f.gross), charged, d.head);
         f.listTaxable = list.taxable;
-        applyTax(f, std::max<qint64>(0, f.gross - f.discount), line, d.head);
+        applyTax(f, std::max<qint64>(0, f.gross - f.discount), charged, d.head);
         f.amount = add(f.taxable, f.tax);
         d.lines.append(f);
 
@@ -206,6 +215,22 @@ const QStringList& registrationTypes()
     return types;
 }
 
+const QStringList& exportTypes()
+{
+    static const QStringList types{QStringLiteral("WPAY"), QStringLiteral("WOPAY")};
+    return types;
+}
+
+Export exportSupply(const QJsonObject& document)
+{
+    const QString type = text(document, "invoice", "exportType");
+    if (type.compare(QLatin1String("WPAY"), Qt::CaseInsensitive) == 0)
+        return Export::WithTax;
+    if (type.compare(QLatin1String("WOPAY"), Qt::CaseInsensitive) == 0)
+        return Export::UnderBond;
+    return Export::None;
+}
+
 Registration registration(const QJsonObject& document)
 {
     const QString type = text(document, "company", "registrationType");
@@ -224,6 +249,8 @@ QString sellerState(const QJsonObject& document)
 
 QString placeOfSupply(const QJsonObject& document)
 {
+    if (exportSupply(document) != Export::None)
+        return QLatin1String(kOtherCountries);
     for (const QString& candidate : {normalizeStateCode(text(document, "invoice", "placeOfSupply")),
              gstinStateCode(text(document, "client", "gstin")), normalizeStateCode(text(document, "client", "stateCode"))}) {
         if (!candidate.isEmpty())
@@ -256,6 +283,7 @@ DocumentInput documentInput(const QJsonObject& document)
     in.sellerState = sellerState(document);
     in.placeOfSupply = placeOfSupply(document);
     in.reverseCharge = document.value(QLatin1String("invoice")).toObject().value(QLatin1String("reverseCharge")).toBool();
+    in.exportSupply = exportSupply(document);
     return in;
 }
 

@@ -56,6 +56,18 @@ enum class Registration {
     Unregistered,
 };
 
+// A supply out of India (invoice.exportType): zero rated, always under IGST, with the place of supply
+// "96" (other countries). "WPAY": IGST is charged, for the exporter to claim back; "WOPAY": under a
+// bond or letter of undertaking, no tax is charged (the lines keep their rates for the return).
+enum class Export {
+    None,
+    WithTax,   // WPAY
+    UnderBond, // WOPAY
+};
+
+// The place of supply of an export.
+inline constexpr const char* kOtherCountries = "96";
+
 struct DocumentInput {
     QList<LineInput> lines;
     qint64 discount = 0; // on the whole document, shared over the lines by their gross amounts
@@ -65,6 +77,7 @@ struct DocumentInput {
     QString sellerState;   // two digits or empty
     QString placeOfSupply; // two digits or empty (then the seller's State)
     bool reverseCharge = false;
+    Export exportSupply = Export::None;
 };
 
 struct DocumentFigures {
@@ -74,6 +87,7 @@ struct DocumentFigures {
     bool billOfSupply = false;
     QString sellerState, placeOfSupply; // as used (place of supply defaults to the seller's State)
     bool reverseCharge = false;
+    Export exportSupply = Export::None; // only for a seller who collects tax on a taxed kind
     QList<LineFigures> lines;
     QList<TaxGroup> groups; // taxed documents only
     qint64 gross = 0;       // Σ line gross
@@ -102,6 +116,11 @@ DocumentFigures compute(const DocumentInput& input);
 // IGST; equal → CGST + SGST, or CGST + UTGST in a Union Territory without legislature.
 Head headFor(const QString& sellerState, const QString& placeOfSupply);
 
+// invoice.exportType "WPAY" or "WOPAY" (trimmed, any case); anything else is no export.
+Export exportSupply(const QJsonObject& document);
+// "WPAY", "WOPAY": the stored texts of the two kinds of export, in order.
+const QStringList& exportTypes();
+
 // company.registrationType "Composition" or "Unregistered" (trimmed, any case); anything else is Regular.
 Registration registration(const QJsonObject& document);
 // "Regular", "Composition", "Unregistered": the profile's choices, in order.
@@ -110,8 +129,8 @@ const QStringList& registrationTypes();
 // From a billing document (company, client, invoice, payment, items, documentType):
 // the seller's State: company.stateCode, else its GSTIN's first two digits.
 QString sellerState(const QJsonObject& document);
-// The place of supply as stored: invoice.placeOfSupply, else the buyer's GSTIN State, else
-// client.stateCode; empty when none is known (then the seller's State applies).
+// The place of supply as stored: "96" for an export, else invoice.placeOfSupply, else the buyer's
+// GSTIN State, else client.stateCode; empty when none is known (then the seller's State applies).
 QString placeOfSupply(const QJsonObject& document);
 DocumentInput documentInput(const QJsonObject& document);
 DocumentFigures compute(const QJsonObject& document);

@@ -1,5 +1,6 @@
 #include "gst/Gstin.h"
 
+#include "gst/Engine.h"
 #include "gst/States.h"
 
 #include <QRegularExpression>
@@ -52,7 +53,7 @@ GstinProblem checkGstin(const QString& gstin)
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{2}[A-Z]{5}[0-9]{4}[A-Z][1-9A-Z][0-9A-Z][0-9A-Z]$"));
     if (!pattern.match(gstin).hasMatch())
         return GstinProblem::Pattern;
-    if (!stateByCode(gstin.left(2)))
+    if (!stateByCode(gstin.left(2)) || gstin.left(2) == QLatin1String(kOtherCountries))
         return GstinProblem::State;
     if (gstinCheckCharacter(gstin.left(14)) != gstin[14])
         return GstinProblem::CheckDigit;
@@ -84,7 +85,7 @@ QString gstinProblemText(GstinProblem problem, const QString& label)
 QString gstinStateCode(const QString& gstin)
 {
     const QString g = cleanGstin(gstin);
-    if (g.size() < 2 || !g[0].isDigit() || !g[1].isDigit())
+    if (g.size() < 2 || !g[0].isDigit() || !g[1].isDigit() || g.left(2) == QLatin1String(kOtherCountries))
         return {};
     return normalizeStateCode(g.left(2));
 }

@@ -35,6 +35,7 @@ struct Seller {
     QString gstin;
     QString state;                      // two digits; the GSTIN's when the profile names none
     bool turnoverAboveFiveCrore = false; // HSN codes of 6 digits instead of 4
+    Registration registration = Registration::Regular; // a composition or unregistered seller files neither return
 };
 
 // A stored billing document.

@@ -182,6 +182,8 @@ Target targetOf(const Books& books, const Entry& e)
 {
     if (e.cancelled)
         return Target::None;
+    if (e.exportSupply != Export::None)
+        return e.note ? Target::Cdnur : Target::Exp;
     if (!e.note) {
         if (e.registered())
             return Target::B2b;
@@ -223,6 +225,7 @@ QList<Entry> readEntries(const Books& books)
         e.pos = f.placeOfSupply;
         e.inter = f.interState();
         e.reverseCharge = f.reverseCharge;
+        e.exportSupply = f.exportSupply;
         e.valuePaise = valueOf(f);
         qsizetype figure = 0;
         int index = 0;
@@ -273,6 +276,14 @@ QString rateText(double rate) { return QStringLiteral("%1%").arg(toText(QJsonVal
 
 void checkSeller(const Seller& seller, QJsonArray& problems)
 {
+    if (seller.registration == Registration::Composition)
+        addProblem(problems, nullptr,
+                   QStringLiteral("The business is a composition dealer: it files CMP-08 each quarter and GSTR-4 each year, not GSTR-1 or GSTR-3B."),
+                   QStringLiteral("File CMP-08 from the quarter's sales on the portal; if the business has left the composition scheme, "
+                                  "change its registration type in Settings, Company Details."));
+    else if (seller.registration == Registration::Unregistered)
+        addProblem(problems, nullptr, QStringLiteral("The business is not registered for GST: it files no GST return."),
+                   QStringLiteral("Once registered, set the registration type and the GSTIN in Settings, Company Details."));
     const QString gstin = cleanGstin(seller.gstin);
     if (gstin.isEmpty()) {
         addProblem(problems, nullptr, QStringLiteral("The business has no GSTIN: the portal takes no return without it."),

@@ -16,7 +16,8 @@ enum class Target {
     B2cl,
     B2cs,
     Cdnr,
-    Cdnur, // a note on a large inter-State sale to an unregistered buyer
+    Cdnur, // a note on a large inter-State sale to an unregistered buyer, or on an export
+    Exp,   // an export
 };
 
 struct Amounts {
@@ -53,6 +54,7 @@ struct Entry {
     QString pos;         // two digits; empty when no State is known at all
     bool inter = false;
     bool reverseCharge = false;
+    Export exportSupply = Export::None; // an export, or a note on one
     qint64 valuePaise = 0; // what the buyer pays, tax included
     QList<Line> lines;
     Target target = Target::None;

@@ -35,12 +35,13 @@ void putTax(QJsonObject& o, const Amounts& a, bool inter)
     o.insert(QStringLiteral("csamt"), rupees(a.cess));
 }
 
-// The lines of an entry taxed above 0%, summed per rate (0% lines are nil rated, reported apart).
+// The lines of an entry taxed above 0%, summed per rate (0% lines are nil rated, reported apart);
+// of an export, every line (an export is zero rated, never nil).
 std::map<double, Amounts> byRate(const Entry& e)
 {
     std::map<double, Amounts> out;
     for (const Line& line : e.lines)
-        if (line.rate > 0)
+        if (line.rate > 0 || e.exportSupply != Export::None)
             out[line.rate].add(line.amounts);
     return out;
 }
@@ -61,9 +62,22 @@ Amounts taxedAmounts(const Entry& e)
 {
     Amounts a;
     for (const Line& line : e.lines)
-        if (line.rate > 0)
+        if (line.rate > 0 || e.exportSupply != Export::None)
             a.add(line.amounts);
     return a;
+}
+
+// The kind of an export as the portal names it, in the export section and on notes.
+QString exportCode(const Entry& e) { return e.exportSupply == Export::WithTax ? QStringLiteral("WPAY") : QStringLiteral("WOPAY"); }
+
+// An export's lines per rate, 0% included (an export is zero rated, never nil): txval, rt, iamt, csamt.
+QJsonArray exportItems(const Entry& e)
+{
+    QJsonArray out;
+    for (const auto& [rate, a] : byRate(e))
+        out.append(QJsonObject{{QStringLiteral("txval"), rupees(a.taxable)}, {QStringLiteral("rt"), rate},
+                               {QStringLiteral("iamt"), rupees(a.igst)},     {QStringLiteral("csamt"), rupees(a.cess)}});
+    return out;
 }
 
 QString rchrg(const Entry& e) { return e.reverseCharge ? QStringLiteral("Y") : QStringLiteral("N"); }
@@ -142,13 +156,33 @@ private:
                 tally(m_tCdnr, e);
             }
             break;
+        case Target::Exp: {
+            QJsonObject inv{{QStringLiteral("inum"), e.doc->number}, {QStringLiteral("idt"), dateText(e.doc->day)},
+                            {QStringLiteral("val"), rupees(e.valuePaise)}, {QStringLiteral("itms"), exportItems(e)}};
+            const QJsonObject invoice = e.doc->payload.value(QLatin1String("invoice")).toObject();
+            const QString port = toText(invoice.value(QLatin1String("portCode"))).trimmed().toUpper();
+            const QString bill = toText(invoice.value(QLatin1String("shippingBillNumber"))).trimmed();
+            const QDate billDate = QDate::fromString(toText(invoice.value(QLatin1String("shippingBillDate"))).trimmed(), Qt::ISODate);
+            if (!port.isEmpty())
+                inv.insert(QStringLiteral("sbpcode"), port);
+            if (!bill.isEmpty())
+                inv.insert(QStringLiteral("sbnum"), bill);
+            if (billDate.isValid())
+                inv.insert(QStringLiteral("sbdt"), dateText(billDate));
+            m_exp[exportCode(e)].append(inv);
+            tally(m_tExp, e);
+            break;
+        }
         case Target::Cdnur:
             if (!its.isEmpty()) {
-                m_cdnur.append(QJsonObject{{QStringLiteral("typ"), QStringLiteral("B2CL")},
-                                           {QStringLiteral("ntty"), e.debit ? QStringLiteral("D") : QStringLiteral("C")},
-                                           {QStringLiteral("nt_num"), e.doc->number}, {QStringLiteral("nt_dt"), dateText(e.doc->day)},
-                                           {QStringLiteral("val"), rupees(e.valuePaise)}, {QStringLiteral("pos"), e.pos},
-                                           {QStringLiteral("itms"), its}});
+                const bool exported = e.exportSupply != Export::None;
+                QJsonObject nt{{QStringLiteral("typ"), !exported ? QStringLiteral("B2CL") : e.exportSupply == Export::WithTax ? QStringLiteral("EXPWP") : QStringLiteral("EXPWOP")},
+                               {QStringLiteral("ntty"), e.debit ? QStringLiteral("D") : QStringLiteral("C")},
+                               {QStringLiteral("nt_num"), e.doc->number}, {QStringLiteral("nt_dt"), dateText(e.doc->day)},
+                               {QStringLiteral("val"), rupees(e.valuePaise)}, {QStringLiteral("itms"), its}};
+                if (!exported)
+                    nt.insert(QStringLiteral("pos"), e.pos); // an export's note has no place of supply in India
+                m_cdnur.append(nt);
                 tally(m_tCdnur, e);
             }
             break;
@@ -178,6 +212,8 @@ private:
 
     void addNil(const Entry& e)
     {
+        if (e.exportSupply != Export::None)
+            return; // zero rated, in the export section
         qint64 nil = 0;
         for (const Line& line : e.lines)
             if (line.rate <= 0)
@@ -266,6 +302,12 @@ private:
         }
         if (!b2cs.isEmpty())
             out.insert(QStringLiteral("b2cs"), b2cs);
+        if (!m_exp.empty()) {
+            QJsonArray exp;
+            for (const auto& [type, invoices] : m_exp)
+                exp.append(QJsonObject{{QStringLiteral("exp_typ"), type}, {QStringLiteral("inv"), invoices}});
+            out.insert(QStringLiteral("exp"), exp);
+        }
         if (!m_cdnr.empty())
             out.insert(QStringLiteral("cdnr"), byParty(m_cdnr, "nt"));
         if (!m_cdnur.isEmpty())
@@ -368,6 +410,7 @@ private:
                                  summaryRow("b2b", "B2B invoices (4A, 4B)", m_tB2b),
                                  summaryRow("b2cl", "B2C large invoices (5)", m_tB2cl),
                                  summaryRow("b2cs", "B2C small, summed (7)", b2cs),
+                                 summaryRow("exp", "Exports (6A)", m_tExp),
                                  summaryRow("cdnr", "Credit/debit notes, registered (9B)", m_tCdnr),
                                  summaryRow("cdnur", "Credit/debit notes, unregistered (9B)", m_tCdnur),
                                  summaryRow("nil", "Nil rated supplies (8)", nil),
@@ -376,7 +419,7 @@ private:
                                  summaryRow("doc_issue", "Documents issued (13)", docs),
                              });
         Amounts total;
-        for (const Tally* t : {&m_tB2b, &m_tB2cl, &m_tB2cs, &m_tCdnr, &m_tCdnur, &m_tNil})
+        for (const Tally* t : {&m_tB2b, &m_tB2cl, &m_tB2cs, &m_tExp, &m_tCdnr, &m_tCdnur, &m_tNil})
             total.add(t->amounts);
         out.insert(kTotals, QJsonObject{{QStringLiteral("taxable"), rupees(total.taxable)}, {QStringLiteral("igst"), rupees(total.igst)},
                                         {QStringLiteral("cgst"), rupees(total.cgst)},       {QStringLiteral("sgst"), rupees(total.sgst)},
@@ -388,12 +431,13 @@ private:
     std::map<QString, QJsonArray> m_b2b;  // by the buyer's GSTIN
     std::map<QString, QJsonArray> m_b2cl; // by place of supply
     std::map<std::tuple<QString, QString, double>, Amounts> m_b2cs;
+    std::map<QString, QJsonArray> m_exp; // by kind of export
     std::map<QString, QJsonArray> m_cdnr;
     QJsonArray m_cdnur;
     std::map<QString, qint64> m_nil;
     std::map<HsnKey, Hsn> m_hsnB2b, m_hsnB2c;
     std::map<int, std::map<QString, Series>> m_docs; // by document type, then series
-    Tally m_tB2b, m_tB2cl, m_tB2cs, m_tCdnr, m_tCdnur, m_tNil;
+    Tally m_tB2b, m_tB2cl, m_tB2cs, m_tExp, m_tCdnr, m_tCdnur, m_tNil;
 };
 
 } // namespace

@@ -66,6 +66,7 @@ QJsonObject summaryRow(const QString& table, const QString& label, const Amounts
 // What the sales of the period owe (3.1) and sell across State lines to unregistered buyers (3.2).
 struct Outward {
     Amounts taxable; // 3.1(a)
+    Amounts zero;    // 3.1(b): exports
     qint64 nil = 0;  // 3.1(c)
     std::map<QString, Amounts> unregisteredInter; // 3.2, by place of supply
 };
@@ -100,8 +101,16 @@ Outward outwardOf(const QJsonObject& g1)
     for (const QJsonValue& party : g1.value(QLatin1String("cdnr")).toArray())
         for (const QJsonValue& nt : party.toObject().value(QLatin1String("nt")).toArray())
             add(nt.toObject(), noteSign(nt.toObject()));
+    for (const QJsonValue& type : g1.value(QLatin1String("exp")).toArray())
+        for (const QJsonValue& inv : type.toObject().value(QLatin1String("inv")).toArray())
+            for (const QJsonValue& item : inv.toObject().value(QLatin1String("itms")).toArray())
+                out.zero.add(itemAmounts(item.toObject()));
     for (const QJsonValue& v : g1.value(QLatin1String("cdnur")).toArray()) {
         const QJsonObject nt = v.toObject();
+        if (text(nt, "typ").startsWith(QLatin1String("EXP"))) {
+            out.zero.add(itemsAmounts(nt), noteSign(nt));
+            continue;
+        }
         add(nt, noteSign(nt));
         out.unregisteredInter[text(nt, "pos")].add(itemsAmounts(nt), noteSign(nt));
     }
@@ -192,7 +201,7 @@ QJsonObject gstr3b(const Books& books, const QJsonObject& g1)
     QJsonArray unregistered;
     QJsonArray summary{
         summaryRow(QStringLiteral("3.1(a)"), QStringLiteral("Outward taxable supplies (other than zero rated, nil rated and exempted)"), out.taxable),
-        summaryRow(QStringLiteral("3.1(b)"), QStringLiteral("Outward taxable supplies (zero rated)"), {}),
+        summaryRow(QStringLiteral("3.1(b)"), QStringLiteral("Outward taxable supplies (zero rated)"), Amounts{out.zero.taxable, out.zero.igst, 0, 0, out.zero.cess}),
         summaryRow(QStringLiteral("3.1(c)"), QStringLiteral("Other outward supplies (nil rated, exempted)"), Amounts{out.nil}),
         summaryRow(QStringLiteral("3.1(d)"), QStringLiteral("Inward supplies (liable to reverse charge)"), in.reverseCharge),
         summaryRow(QStringLiteral("3.1(e)"), QStringLiteral("Non-GST outward supplies"), {}),
@@ -218,7 +227,7 @@ QJsonObject gstr3b(const Books& books, const QJsonObject& g1)
         {QStringLiteral("ret_period"), books.period.fp()},
         {QStringLiteral("sup_details"),
          QJsonObject{{QStringLiteral("osup_det"), taxes(out.taxable, true)},
-                     {QStringLiteral("osup_zero"), taxes(none, true, false)},
+                     {QStringLiteral("osup_zero"), taxes(out.zero, true, false)},
                      {QStringLiteral("osup_nil_exmp"), QJsonObject{{QStringLiteral("txval"), rupees(out.nil)}}},
                      {QStringLiteral("isup_rev"), taxes(in.reverseCharge, true)},
                      {QStringLiteral("osup_nongst"), QJsonObject{{QStringLiteral("txval"), 0}}}}},

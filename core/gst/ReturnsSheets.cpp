@@ -171,6 +171,35 @@ Sheet cdnurSheet(const QJsonObject& g1)
     return s;
 }
 
+Sheet expSheet(const QJsonObject& g1)
+{
+    Sheet s{QStringLiteral("exp"), QStringLiteral("Summary For EXP(6)"), {}, {}, {}, {}};
+    s.headers = {QStringLiteral("Export Type"), QStringLiteral("Invoice Number"), QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"),
+                 QStringLiteral("Port Code"), QStringLiteral("Shipping Bill Number"), QStringLiteral("Shipping Bill Date"), QStringLiteral("Rate"),
+                 QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount")};
+    int invoices = 0, bills = 0;
+    double value = 0, taxable = 0, cess = 0;
+    for (const QJsonValue& t : array(g1, "exp")) {
+        for (const QJsonValue& v : array(t.toObject(), "inv")) {
+            const QJsonObject inv = v.toObject();
+            ++invoices;
+            bills += text(inv, "sbnum").isEmpty() ? 0 : 1;
+            value += number(inv, "val");
+            for (const QJsonValue& item : array(inv, "itms")) {
+                const QJsonObject d = item.toObject();
+                taxable += number(d, "txval");
+                cess += number(d, "csamt");
+                s.rows << Row{text(t.toObject(), "exp_typ"), text(inv, "inum"), sheetDate(text(inv, "idt")), number(inv, "val"), text(inv, "sbpcode"),
+                              text(inv, "sbnum"), sheetDate(text(inv, "sbdt")), number(d, "rt"), number(d, "txval"), number(d, "csamt")};
+            }
+        }
+    }
+    s.summaryLabels = {{}, QStringLiteral("No. of Invoices"), {}, QStringLiteral("Total Invoice Value"), {}, QStringLiteral("No. of Shipping Bill"), {}, {},
+                       QStringLiteral("Total Taxable Value"), QStringLiteral("Total Cess")};
+    s.summaryValues = {{}, invoices, {}, money(value), {}, bills, {}, {}, money(taxable), money(cess)};
+    return s;
+}
+
 Sheet exempSheet(const QJsonObject& g1)
 {
     Sheet s{QStringLiteral("exemp"), QStringLiteral("Summary For Nil rated, exempted and non GST outward supplies (8)"), {}, {}, {}, {}};
@@ -254,6 +283,7 @@ QList<Sheet> gstr1Sheets(const QJsonObject& g1)
             b2csSheet(g1),
             cdnrSheet(g1),
             cdnurSheet(g1),
+            expSheet(g1),
             exempSheet(g1),
             hsnSheet(g1, "hsn_b2b", "hsn(b2b)"),
             hsnSheet(g1, "hsn_b2c", "hsn(b2c)"),

@@ -45,6 +45,7 @@ const QList<State> kStates = {
     {"36", "Telangana", false},
     {"37", "Andhra Pradesh", false},
     {"38", "Ladakh", true},
+    {"96", "Other Countries", false}, // the place of supply of an export; no GSTIN has it
     {"97", "Other Territory", false},
 };
 
@@ -162,7 +163,7 @@ QString stateFromAddress(const QString& address)
         }
     };
     for (const State& s : kStates) {
-        if (QLatin1String(s.code) != QLatin1String("28") && QLatin1String(s.code) != QLatin1String("97"))
+        if (QLatin1String(s.code) != QLatin1String("28") && QLatin1String(s.code) != QLatin1String("96") && QLatin1String(s.code) != QLatin1String("97"))
             consider(QLatin1String(s.name), s.code);
     }
     for (const Alias& a : kAliases)

@@ -137,6 +137,7 @@ DocumentTotals printedTotals(const gst::DocumentFigures& f)
     t.head = f.head;
     t.billOfSupply = f.billOfSupply;
     t.reverseCharge = f.reverseCharge;
+    t.exportSupply = f.exportSupply;
     t.lineTotal = rupees(f.lineTotal);
     t.discount = rupees(f.discount);
     t.grossTaxable = rupees(f.listTaxable);

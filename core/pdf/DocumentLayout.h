@@ -68,6 +68,7 @@ struct DocumentTotals {
     gst::Head head = gst::Head::CgstSgst;
     bool billOfSupply = false; // no tax columns, no breakdown (gst::DocumentFigures::billOfSupply)
     bool reverseCharge = false;
+    gst::Export exportSupply = gst::Export::None;
     double lineTotal = 0;        // Σ line amounts
     double discount = 0;         // the document discount shared over the lines
     double grossTaxable = 0;     // Σ line taxable values before the discount

@@ -77,8 +77,12 @@ PaperDocument::PaperDocument(const QJsonObject& record, const QString& companyNa
     data->paper = paper;
     data->doc = pdf::prepareDrawnDocument(record, companyName, bank);
     if (isRoll(paper)) {
+        // Every copy has the first one's length: only the caption under the title differs.
+        pdf::DrawnDocument first = data->doc;
+        if (!first.copies.isEmpty())
+            first.texts.caption = first.copies.first();
         pdf::Canvas measure;
-        data->rollLength = pdf::drawRoll(measure, data->doc, rollSpec(paper));
+        data->rollLength = pdf::drawRoll(measure, first, rollSpec(paper));
     }
     m_data = std::move(data);
 }
@@ -124,8 +128,16 @@ void PaperDocument::paint(QPagedPaintDevice& device, QPainter& painter) const
     }
     case Paper::Roll80:
     case Paper::Roll58: {
+        // One length of roll per copy, each naming its copy under the title.
         pdf::Canvas canvas(device, painter);
-        pdf::drawRoll(canvas, m_data->doc, rollSpec(m_data->paper));
+        pdf::DrawnDocument doc = m_data->doc;
+        const QStringList captions = doc.copies.isEmpty() ? QStringList{doc.texts.caption} : doc.copies;
+        for (qsizetype copy = 0; copy < captions.size(); ++copy) {
+            if (copy > 0)
+                canvas.newPage();
+            doc.texts.caption = captions[copy];
+            pdf::drawRoll(canvas, doc, rollSpec(m_data->paper));
+        }
         return;
     }
     }

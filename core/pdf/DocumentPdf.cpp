@@ -79,6 +79,20 @@ void applyRegistration(DrawnDocument& d, const QJsonObject& payload)
     }
     if (registration == gst::Registration::Composition && d.totals.billOfSupply)
         d.titleNote = QStringLiteral("composition taxable person, not eligible to collect tax on supplies");
+    if (d.totals.exportSupply != gst::Export::None) {
+        // An export invoice declares how it is made, and names its shipping bill once there is one.
+        d.titleNote = d.totals.exportSupply == gst::Export::WithTax
+            ? QStringLiteral("SUPPLY MEANT FOR EXPORT ON PAYMENT OF INTEGRATED TAX")
+            : QStringLiteral("SUPPLY MEANT FOR EXPORT UNDER BOND OR LETTER OF UNDERTAKING WITHOUT PAYMENT OF INTEGRATED TAX");
+        d.showReverseCharge = false;
+        const QString bill = field(d.invoice, "shippingBillNumber").trimmed();
+        const QString billDate = field(d.invoice, "shippingBillDate").trimmed();
+        const QString port = field(d.invoice, "portCode").trimmed();
+        if (!bill.isEmpty())
+            d.noteLines << QStringLiteral("Shipping Bill: ") + bill + (billDate.isEmpty() ? QString() : QStringLiteral(" dated ") + billDate);
+        if (!port.isEmpty())
+            d.noteLines << QStringLiteral("Port Code: ") + port;
+    }
     d.sideLabel = QStringLiteral("Due Date:");
     d.sideValue = field(d.invoice, "dueDate");
     if (d.texts.refersToOriginal) {
@@ -276,7 +290,8 @@ double drawHeader(Canvas& c, const DrawnDocument& d)
     } else {
         c.text(105, 15, d.texts.title, {true, 14}, Align::Centre);
     }
-    c.text(200, 15, d.texts.caption, {true, 9}, Align::Right);
+    // With a line under the title the caption keeps to the title's baseline, clear of a long declaration.
+    c.text(200, under.isEmpty() ? 15 : 13.4, d.texts.caption, {true, 9}, Align::Right);
     return drawCustomerBand(c, d, 18 + drawCompanyBand(c, d));
 }
 

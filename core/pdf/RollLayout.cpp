@@ -122,6 +122,8 @@ void drawHeader(Column& col, const DrawnDocument& d)
     col.centred(d.texts.title, {true, s.title});
     if (!d.titleNote.isEmpty())
         col.centred(d.titleNote, {false, s.small});
+    if (!d.copies.isEmpty())
+        col.centred(d.texts.caption, {false, s.small});
     if (d.reprint)
         col.centred(QStringLiteral("DUPLICATE"), {true, s.body});
     col.gap(0.8);

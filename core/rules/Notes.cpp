@@ -68,6 +68,12 @@ QJsonObject withOriginal(QJsonObject note, const QJsonObject& original, const QS
     // The place of supply as the original resolved it: the note keeps it even if the buyer's record changes.
     invoice.insert(QLatin1String("placeOfSupply"), gst::placeOfSupply(original));
     invoice.insert(QLatin1String("reverseCharge"), source.value(QLatin1String("reverseCharge")).toBool());
+    // A note on an export is one too, of the same kind.
+    const gst::Export exported = gst::exportSupply(original);
+    if (exported == gst::Export::None)
+        invoice.remove(QLatin1String("exportType"));
+    else
+        invoice.insert(QLatin1String("exportType"), gst::exportTypes().at(exported == gst::Export::WithTax ? 0 : 1));
     invoice.insert(QLatin1String("originalNumber"), number);
     const QString issued = toText(source.value(QLatin1String("issueDate"))).trimmed().left(10);
     invoice.insert(QLatin1String("originalDate"), issued.isEmpty() ? fallbackDate : issued);

@@ -13,6 +13,7 @@
 #include "db/Database.h"
 #include "format/Format.h"
 #include "format/Money.h"
+#include "gst/Engine.h"
 #include "gst/Gstin.h"
 #include "gst/States.h"
 #include "http/Http.h"
@@ -25,6 +26,7 @@
 #include "rules/Numbering.h"
 #include "rules/Totals.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QJsonDocument>
@@ -230,9 +232,28 @@ void checkGst(const QJsonObject& payload)
         if (const gst::GstinProblem problem = gst::checkGstin(gstin); problem != gst::GstinProblem::None)
             throw HttpError(422, gst::gstinProblemText(problem, QStringLiteral("The customer's GSTIN")));
     }
-    const QString place = qv::toText(payload.value(QLatin1String("invoice")).toObject().value(QLatin1String("placeOfSupply"))).trimmed();
+    const QJsonObject invoice = payload.value(QLatin1String("invoice")).toObject();
+    const QString place = qv::toText(invoice.value(QLatin1String("placeOfSupply"))).trimmed();
     if (!place.isEmpty() && gst::normalizeStateCode(place).isEmpty())
         throw HttpError(422, QStringLiteral("The place of supply must be a GST State code, as 29 for Karnataka."));
+
+    // An export: its kind, a buyer outside India, and the shipping bill as the customs portal writes it.
+    const QString exportType = qv::toText(invoice.value(QLatin1String("exportType"))).trimmed();
+    if (exportType.isEmpty())
+        return;
+    if (!gst::exportTypes().contains(exportType.toUpper()))
+        throw HttpError(422, QStringLiteral("The export type must be WPAY (with payment of IGST) or WOPAY (under bond or LUT)."));
+    if (!gstin.isEmpty())
+        throw HttpError(422, QStringLiteral("An export goes to a buyer outside India, who has no GSTIN: remove the customer's GSTIN or the export."));
+    static const QRegularExpression billForm(QStringLiteral("^[A-Za-z0-9/-]{0,20}$"));
+    static const QRegularExpression portForm(QStringLiteral("^([A-Za-z0-9]{6})?$"));
+    if (!billForm.match(qv::toText(invoice.value(QLatin1String("shippingBillNumber"))).trimmed()).hasMatch())
+        throw HttpError(422, QStringLiteral("The shipping bill number may have at most 20 letters, digits, \"-\" and \"/\"."));
+    if (!portForm.match(qv::toText(invoice.value(QLatin1String("portCode"))).trimmed()).hasMatch())
+        throw HttpError(422, QStringLiteral("The port code has 6 letters and digits, as INNSA1."));
+    const QString billDate = qv::toText(invoice.value(QLatin1String("shippingBillDate"))).trimmed();
+    if (!billDate.isEmpty() && !QDate::fromString(billDate, Qt::ISODate).isValid())
+        throw HttpError(422, QStringLiteral("The shipping bill date must be a date, as 2027-01-15."));
 }
 
 // A tax invoice's number: at most 16 letters, digits, "-" and "/".

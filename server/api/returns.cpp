@@ -50,10 +50,13 @@ QString blobbed(const db::Sql& sql, const char* column)
 returns::Seller sellerOf(db::Sql& sql, qint64 accountId)
 {
     returns::Seller seller;
-    if (const auto row = sql.one(QStringLiteral("SELECT gstin, state_code, turnover_above_5cr FROM company_profiles WHERE account_id = ?"), {accountId})) {
+    if (const auto row = sql.one(QStringLiteral("SELECT gstin, state_code, turnover_above_5cr, registration_type FROM company_profiles WHERE account_id = ?"),
+                                 {accountId})) {
         seller.gstin = gst::cleanGstin(row->value(QStringLiteral("gstin")).toString());
         seller.state = gst::normalizeStateCode(row->value(QStringLiteral("state_code")).toString());
         seller.turnoverAboveFiveCrore = row->value(QStringLiteral("turnover_above_5cr")).toBool();
+        seller.registration = gst::registration(
+            QJsonObject{{QStringLiteral("company"), QJsonObject{{QStringLiteral("registrationType"), row->value(QStringLiteral("registration_type")).toString()}}}});
     }
     if (seller.state.isEmpty())
         seller.state = gst::gstinStateCode(seller.gstin);

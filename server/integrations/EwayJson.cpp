@@ -234,7 +234,8 @@ QJsonObject portalRequest(const EwaySource& src, const EwayDetails& d)
     QString place = gst::placeOfSupply(p);
     if (place.isEmpty())
         place = seller;
-    const int toState = place.toInt();
+    // An export goes to "other countries", which the e-way bill system numbers 99.
+    const int toState = place == QLatin1String(gst::kOtherCountries) ? 99 : place.toInt();
     const QString dispatch = d.dispatchFrom.trimmed().isEmpty() ? text(p, "company", "address") : d.dispatchFrom;
     const QString shipTo = d.shippingTo.trimmed().isEmpty() ? firstText(text(p, "client", "shippingAddress"), text(p, "client", "address")) : d.shippingTo;
 

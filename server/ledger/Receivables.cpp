@@ -118,7 +118,33 @@ struct Advance {
     qint64 paise = 0;
 };
 
-std::vector<Advance> advances(db::Sql& sql, qint64 accountId, Side side, const QDate& asOf)
+// What credit notes dated up to the day take off sales beyond what those sales still owed (a sale
+// marked paid without payments owes nothing): the buyer's credit, kept as an advance.
+std::vector<Advance> creditBeyondDue(db::Sql& sql, qint64 accountId, const BusinessClock& clock, const QDate& asOf)
+{
+    const QString day = asOf.toString(Qt::ISODate);
+    const qint64 dayEnd = clock.startOf(asOf.addDays(1));
+    const auto rows = sql.all(QStringLiteral("SELECT i.client_name, i.client_key, i.total_paise, i.is_paid, i.settled_paise AS paid_now, "
+                                             "COALESCE(s.settled, 0) AS settled, c.credited FROM invoices i "
+                                             "JOIN (%2) c ON c.bill = i.invoice_number LEFT JOIN (%1) s ON s.bill = i.id "
+                                             "WHERE i.account_id = ? AND i.is_sale = TRUE AND i.sale_sign > 0 "
+                                             "AND ((i.issue_date <> '' AND i.issue_date <= ?) OR (i.issue_date = '' AND i.created_at < ?)) "
+                                             "ORDER BY i.id")
+                                  .arg(settledAsOf("invoice_id"), creditedAsOf()),
+                              {accountId, day, dayEnd, accountId, day, accountId, day, dayEnd});
+    std::vector<Advance> out;
+    for (const db::Row& row : rows) {
+        const qint64 total = row.value(QStringLiteral("total_paise")).toLongLong();
+        const bool markedPaid = row.value(QStringLiteral("is_paid")).toBool() && row.value(QStringLiteral("paid_now")).toLongLong() == 0;
+        const qint64 settled = markedPaid ? total : row.value(QStringLiteral("settled")).toLongLong();
+        const qint64 beyond = row.value(QStringLiteral("credited")).toLongLong() - std::max<qint64>(0, total - settled);
+        if (beyond > 0)
+            out.push_back({row.value(QStringLiteral("client_key")).toString(), row.value(QStringLiteral("client_name")).toString().trimmed(), std::nullopt, beyond});
+    }
+    return out;
+}
+
+std::vector<Advance> advances(db::Sql& sql, qint64 accountId, const BusinessClock& clock, Side side, const QDate& asOf)
 {
     const auto rows = sql.all(QStringLiteral("SELECT party_id, party_name, party_key, amount_paise + tds_paise - allocated_paise AS advance FROM payments "
                                              "WHERE account_id = ? AND direction = ? AND payment_date <= ? AND amount_paise + tds_paise > allocated_paise "
@@ -129,6 +155,10 @@ std::vector<Advance> advances(db::Sql& sql, qint64 accountId, Side side, const Q
         const QVariant id = row.value(QStringLiteral("party_id"));
         out.push_back({row.value(QStringLiteral("party_key")).toString(), row.value(QStringLiteral("party_name")).toString(),
                        id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong()), row.value(QStringLiteral("advance")).toLongLong()});
+    }
+    if (side == Side::Receivable) {
+        for (Advance& a : creditBeyondDue(sql, accountId, clock, asOf))
+            out.push_back(std::move(a));
     }
     return out;
 }
@@ -204,7 +234,7 @@ std::vector<PartyDues> partyDues(db::Sql& sql, qint64 accountId, const BusinessC
             p.oldestNumber = b.number;
         }
     }
-    for (const Advance& a : advances(sql, accountId, side, asOf))
+    for (const Advance& a : advances(sql, accountId, clock, side, asOf))
         partyOf(a.key, a.name, a.partyId).advancePaise += a.paise;
     findRecords(sql, accountId, side, parties);
     std::vector<PartyDues> out;
@@ -218,11 +248,11 @@ std::vector<PartyDues> partyDues(db::Sql& sql, qint64 accountId, const BusinessC
     return out;
 }
 
-qint64 partyAdvance(db::Sql& sql, qint64 accountId, Side side, const QDate& asOf, const PartyRef& party)
+qint64 partyAdvance(db::Sql& sql, qint64 accountId, const BusinessClock& clock, Side side, const QDate& asOf, const PartyRef& party)
 {
     const QString key = partyKey(party.name);
     qint64 sum = 0;
-    for (const Advance& a : advances(sql, accountId, side, asOf))
+    for (const Advance& a : advances(sql, accountId, clock, side, asOf))
         if ((party.id && a.partyId) ? *party.id == *a.partyId : a.key == key)
             sum += a.paise;
     return sum;

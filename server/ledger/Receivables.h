@@ -52,7 +52,7 @@ struct PartyDues {
     std::optional<qint64> partyId; // the party's record, when one is known
     std::array<qint64, kBuckets> bucketPaise{};
     qint64 totalPaise = 0; // Σ the buckets
-    qint64 advancePaise = 0; // paid ahead, set against no bill
+    qint64 advancePaise = 0; // paid ahead, set against no bill, and credit notes beyond what their sales owed
     int bills = 0;
     QDate oldestDay;
     QString oldestNumber;
@@ -61,7 +61,8 @@ struct PartyDues {
 // Every party with a bill owing or an advance on `asOf`: the largest total first, then by name.
 std::vector<PartyDues> partyDues(db::Sql& sql, qint64 accountId, const BusinessClock& clock, Side side, const QDate& asOf);
 
-// The advance a party keeps on `asOf`: Σ over its payments of what they did not set against bills.
-qint64 partyAdvance(db::Sql& sql, qint64 accountId, Side side, const QDate& asOf, const PartyRef& party);
+// The advance a party keeps on `asOf`: Σ over its payments of what they did not set against bills, and
+// for a buyer what credit notes took off beyond what their sales still owed.
+qint64 partyAdvance(db::Sql& sql, qint64 accountId, const BusinessClock& clock, Side side, const QDate& asOf, const PartyRef& party);
 
 } // namespace qv::server::ledger

@@ -356,6 +356,19 @@ void TestCommon::pillAndMetricColours()
     const QImage img = card.grab().toImage();
     QCOMPARE(img.pixelColor(2, 50), QColor(0xdc, 0x26, 0x26));
     QCOMPARE(img.pixelColor(120, 50), QColor(Qt::white));
+
+    // A hint that arrives with the figures does not move the value.
+    card.show();
+    QLabel* value = nullptr;
+    for (QLabel* l : card.findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("12"))
+            value = l;
+    QVERIFY(value);
+    QApplication::processEvents();
+    const int top = value->geometry().top();
+    card.setHint(QStringLiteral("+ ₹1,800.00 GST"));
+    QApplication::processEvents();
+    QCOMPARE(value->geometry().top(), top);
 }
 
 QTEST_MAIN(TestCommon)

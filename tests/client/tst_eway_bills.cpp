@@ -204,6 +204,9 @@ void TestEwayBills::rowRules()
     voided.insert("documentStatus", "cancelled");
     QCOMPARE(eway::eligibleRows(QJsonArray{bare, voided}, ""), QList<int>{0});
     QCOMPARE(eway::sumAmounts(QJsonArray{bare, voided}, {0, 1}), 118.0);
+    QCOMPARE(eway::filterRows(QJsonArray{bare, voided}, "not-created", ""), QList<int>{0});
+    QCOMPARE(eway::countStatus(QJsonArray{bare, voided}, "not-created"), 1);
+    QCOMPARE(eway::countStatus(QJsonArray{bare, voided}, "all"), 2);
     // Two lists, each newest first, merged newest first.
     const auto created = [](const char* n, const char* at) { return QJsonObject{{"invoiceNumber", n}, {"createdAt", at}}; };
     const QJsonArray merged = eway::mergeLists({created("INV-3", "2027-01-02T10:00:00.000Z"), created("INV-1", "2026-12-01T09:00:00.000Z")},

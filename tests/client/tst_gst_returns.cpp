@@ -187,7 +187,7 @@ void TestGstReturns::figuresChecksAndSections()
     auto screen = openScreen(m_shop);
     QVERIFY(screen);
     QVERIFY2(screen->messageText().isEmpty(), qPrintable(screen->messageText()));
-    QCOMPARE(screen->cards()[0]->value(), QStringLiteral("₹1,66,180.00"));
+    QCOMPARE(screen->cards()[0]->value(), QStringLiteral("₹2,10,680.00"));
     QCOMPARE(screen->cards()[1]->value(), QStringLiteral("₹2,440.00")); // IGST 720, CGST and SGST 810 + 50 each
     QCOMPARE(screen->cards()[2]->value(), QStringLiteral("3"));
     QCOMPARE(screen->cards()[2]->tone(), MetricCard::Tone::Red);
@@ -196,7 +196,7 @@ void TestGstReturns::figuresChecksAndSections()
     QCOMPARE(cell(problems, 0, 0), QStringLiteral("INV-2025-007"));
     QCOMPARE(cell(problems, 1, 0), QStringLiteral("INV-2025-008"));
     QCOMPARE(cell(problems, 2, 0), QStringLiteral("Purchase · Local Hardware"));
-    QCOMPARE(screen->summaryTable()->model()->rowCount(), 9);
+    QCOMPARE(screen->summaryTable()->model()->rowCount(), 10);
     QCOMPARE(screen->gstr3bTable()->model()->rowCount(), 10);
 
     // The B2B section by default, then B2C large: one invoice to Tamil Nadu.
@@ -224,7 +224,7 @@ void TestGstReturns::figuresChecksAndSections()
     QTRY_VERIFY(!screen->isLoading() && !screen->gstr1().isEmpty());
     QCOMPARE(screen->gstr1().value(QLatin1String("fp")).toString(), QStringLiteral("062025"));
     QCOMPARE(screen->periodChoice()->currentText(), QStringLiteral("Apr–Jun 2025"));
-    QCOMPARE(screen->cards()[0]->value(), QStringLiteral("₹1,66,180.00"));
+    QCOMPARE(screen->cards()[0]->value(), QStringLiteral("₹2,10,680.00"));
 }
 
 // A document's row asks for its register with its number; a purchase's for the purchases; the
@@ -319,13 +319,16 @@ void TestGstReturns::workbookOpensInLibreOffice()
     QCOMPARE(b2cs.size(), 6);
     QVERIFY2(b2cs[5].startsWith(QLatin1String("OE,29-Karnataka,,18,980,0")), qPrintable(b2cs[5]));
     QCOMPARE(sheet(QStringLiteral("cdnr")).size(), 5);
-    QCOMPARE(sheet(QStringLiteral("cdnur")).size(), 4);
+    QCOMPARE(sheet(QStringLiteral("cdnur")).size(), 5);
+    const QStringList exp = sheet(QStringLiteral("exp"));
+    QCOMPARE(exp.size(), 4 + 3); // per export and rate
+    QVERIFY2(exp.contains(QStringLiteral("WPAY,INV-2025-009,26-May-2025,41300,INNSA1,4403921,27-May-2025,18,35000,0")), qPrintable(exp.join(QLatin1Char('|'))));
     const QStringList hsn = sheet(QStringLiteral("hsn(b2b)"));
     QCOMPARE(hsn.size(), 4 + 5);
     QVERIFY2(hsn.contains(QStringLiteral("3209,Paint,LTR-LITRES,8,2360,18,2000,0,180,180,0")), qPrintable(hsn.join(QLatin1Char('|'))));
     const QStringList docs = sheet(QStringLiteral("docs"));
     QCOMPARE(docs.size(), 6);
-    QCOMPARE(docs[4], QStringLiteral("Invoices for outward supply,INV-2025-001,INV-2025-008,8,1"));
+    QCOMPARE(docs[4], QStringLiteral("Invoices for outward supply,INV-2025-001,INV-2025-010,10,1"));
 }
 
 void TestGstReturns::accountantPack()
@@ -343,7 +346,7 @@ void TestGstReturns::accountantPack()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     QVERIFY(entries.value(QStringLiteral("GST_Returns_Summary_052025.pdf")).startsWith("%PDF"));
     const QStringList csv = QString::fromUtf8(entries.value(QStringLiteral("Sales_Register_2025-05.csv"))).split(QStringLiteral("\r\n"));
-    QCOMPARE(csv.size(), 11); // the heading and ten documents: no quotation
+    QCOMPARE(csv.size(), 14); // the heading and thirteen documents: no quotation
     QVERIFY2(csv[0].startsWith(QLatin1String("Date,Number,Kind,Customer,GSTIN,Place of supply,Taxable value,CGST,SGST/UTGST,IGST,Tax,Total,Status")),
              qPrintable(csv[0]));
     QVERIFY2(csv.contains(QStringLiteral("2025-05-20,CN-2025-001,Credit Note,Sharma Traders,29AAACS1234K1ZD,29-Karnataka,-500,-45,-45,0,-90,-590,Sent")),

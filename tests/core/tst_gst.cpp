@@ -146,6 +146,15 @@ void TestGst::documents_data()
     QTest::newRow("unregistered business, tax-inclusive line: the price as it is")
         << R"({"company":{"registrationType":" unregistered "},"items":[{"productName":"A","quantity":1,"rate":450,"taxRate":5,"taxInclusive":true}]})"
         << int(Head::None) << 45000LL << 0LL << 0LL << 45000LL << 0LL;
+    // Exports: IGST whatever the buyer's State; under a bond no tax, even on a price said to include it.
+    QTest::newRow("export with IGST")
+        << "{" + pune + R"(,"client":{"stateCode":"27"},"invoice":{"exportType":"WPAY","reverseCharge":true},"payment":{"taxRate":18},
+              "items":[{"productName":"A","quantity":2,"rate":1000}]})"
+        << int(Head::Igst) << 200000LL << 0LL << 36000LL << 236000LL << 0LL;
+    QTest::newRow("export under bond")
+        << "{" + pune + R"(,"invoice":{"exportType":" wopay "},"payment":{"taxRate":18},
+              "items":[{"productName":"A","quantity":1,"rate":450,"taxRate":5,"taxInclusive":true},{"productName":"B","quantity":1,"rate":100.4}]})"
+        << int(Head::Igst) << 55040LL << 0LL << 0LL << 55000LL << -40LL;
     QTest::newRow("discount above the lines")
         << R"({"payment":{"taxRate":18,"discount":5000},"items":[{"productName":"A","quantity":1,"rate":1000}]})"
         << int(Head::CgstSgst) << 0LL << 0LL << 0LL << 0LL << 0LL;
@@ -177,6 +186,11 @@ void TestGst::documents()
     QCOMPARE(d.igst, igst);
     QCOMPARE(d.payable, payable);
     QCOMPARE(d.roundOff, roundOff);
+    if (QByteArray(QTest::currentDataTag()).startsWith("export")) {
+        QCOMPARE(d.placeOfSupply, QStringLiteral("96"));
+        QVERIFY(!d.reverseCharge);
+        QCOMPARE(d.lines.first().taxRate, QByteArray(QTest::currentDataTag()) == "export under bond" ? 5.0 : 18.0); // kept for the return
+    }
 }
 
 void TestGst::billOfSupply_data()
@@ -254,6 +268,7 @@ void TestGst::gstin_data()
     QTest::newRow("short") << "27AAPFU0939F1Z" << int(GstinProblem::Length);
     QTest::newRow("pattern") << "27AAPF00939F1ZV" << int(GstinProblem::Pattern);
     QTest::newRow("unknown State") << "55AAPFU0939F1ZV" << int(GstinProblem::State);
+    QTest::newRow("other countries is no GSTIN State") << "96AAPFU0939F1Z" + QString(gstinCheckCharacter("96AAPFU0939F1Z")) << int(GstinProblem::State);
 }
 
 void TestGst::gstin()
@@ -270,6 +285,7 @@ void TestGst::states()
     QCOMPARE(stateLabel(QStringLiteral("29")), QStringLiteral("29-Karnataka"));
     QCOMPARE(stateName(QStringLiteral("38")), QStringLiteral("Ladakh"));
     QCOMPARE(stateName(QStringLiteral("97")), QStringLiteral("Other Territory"));
+    QCOMPARE(stateLabel(QStringLiteral("96")), QStringLiteral("96-Other Countries"));
     for (const char* ut : {"04", "26", "31", "35", "38"})
         QVERIFY(isUtWithoutLegislature(QLatin1String(ut)));
     for (const char* state : {"07", "34", "01", "29"})

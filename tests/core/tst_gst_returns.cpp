@@ -160,9 +160,14 @@ void GstReturnsTest::sectionsAddUpToTheDocuments()
 
     const QJsonObject sup = gstr3b(books, g1).value(QLatin1String("sup_details")).toObject();
     const QJsonObject a = sup.value(QLatin1String("osup_det")).toObject();
-    QCOMPARE(qRound64((a.value(QLatin1String("txval")).toDouble() + sup.value(QLatin1String("osup_nil_exmp")).toObject().value(QLatin1String("txval")).toDouble()) * 100),
+    const QJsonObject zero = sup.value(QLatin1String("osup_zero")).toObject();
+    QCOMPARE(qRound64((a.value(QLatin1String("txval")).toDouble() + zero.value(QLatin1String("txval")).toDouble()
+                       + sup.value(QLatin1String("osup_nil_exmp")).toObject().value(QLatin1String("txval")).toDouble()) * 100),
              taxable);
-    QCOMPARE(qRound64((a.value(QLatin1String("iamt")).toDouble() + a.value(QLatin1String("camt")).toDouble() + a.value(QLatin1String("samt")).toDouble()) * 100), tax);
+    QCOMPARE(qRound64((a.value(QLatin1String("iamt")).toDouble() + a.value(QLatin1String("camt")).toDouble() + a.value(QLatin1String("samt")).toDouble()
+                       + zero.value(QLatin1String("iamt")).toDouble()) * 100),
+             tax);
+    QVERIFY(zero.value(QLatin1String("txval")).toDouble() > 0);
 
     const QList<Sheet> sheets = gstr1Sheets(g1);
     QStringList names;
@@ -173,7 +178,8 @@ void GstReturnsTest::sectionsAddUpToTheDocuments()
         for (const auto& row : s.rows)
             QCOMPARE(row.size(), s.headers.size());
     }
-    QCOMPARE(names, (QStringList{"b2b,sez,de", "b2cl", "b2cs", "cdnr", "cdnur", "exemp", "hsn(b2b)", "hsn(b2c)", "docs"}));
+    QCOMPARE(names, (QStringList{"b2b,sez,de", "b2cl", "b2cs", "cdnr", "cdnur", "exp", "exemp", "hsn(b2b)", "hsn(b2c)", "docs"}));
+    QCOMPARE(sheets[5].rows.size(), 3); // per export and rate: 009 at 18%, 010 at 0% and 18%
     QCOMPARE(sheets[0].rows.size(), 4); // per invoice and rate: 001 at 18% (its 0% line is nil rated), 002 at 5% and 18%, 008 at 18%
 }
 
@@ -237,6 +243,9 @@ void GstReturnsTest::checks()
     // A business without a GSTIN hears of it before anything else.
     books.seller.gstin.clear();
     QVERIFY(problemTexts(gstr1(books)).first().contains(QLatin1String("no GSTIN")));
+    // So does a composition dealer, who files other returns.
+    books.seller.registration = qv::gst::Registration::Composition;
+    QVERIFY(problemTexts(gstr1(books)).first().contains(QLatin1String("CMP-08")));
 }
 
 void GstReturnsTest::periods_data()

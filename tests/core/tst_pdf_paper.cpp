@@ -118,6 +118,8 @@ private Q_SLOTS:
     void rolls();
     void reprintMark_data();
     void reprintMark();
+    void rollCopies_data() { reprintMark_data(); }
+    void rollCopies();
 };
 
 void TestPdfPaper::paperKeys()
@@ -235,6 +237,23 @@ void TestPdfPaper::reprintMark()
     QVERIFY(mark->top > title[0]->bottom - 0.2);
     QVERIFY(mark->top - title[0]->bottom < 3);
     QVERIFY(qAbs(mark->centre() - (title[0]->left + title[1]->right) / 2) < 0.5);
+}
+
+// The copies chosen for print come out on every paper: one page (a length of roll) per copy, each
+// naming its copy once, in order.
+void TestPdfPaper::rollCopies()
+{
+    QFETCH(Paper, paper);
+    QJsonObject rec = fixture();
+    rec.insert(QStringLiteral("copies"), QJsonArray{"original", "duplicate", "triplicate"});
+    const test::PdfReadBack back = test::readPdf(renderDocumentPdf(rec, {}, documentBankDetails(rec), paper));
+    QCOMPARE(back.pages, 3);
+    const QStringList captions{"ORIGINAL FOR RECIPIENT", "DUPLICATE FOR TRANSPORTER", "TRIPLICATE FOR SUPPLIER"};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = back.pageText(page).simplified();
+        for (int c = 0; c < captions.size(); ++c)
+            QVERIFY2(text.contains(captions[c]) == (c == page - 1), qPrintable(QString::number(page) + QLatin1Char(' ') + captions[c]));
+    }
 }
 
 QTEST_MAIN(TestPdfPaper)

@@ -441,15 +441,25 @@ void InvoicesTest::gstChecks_data()
     QTest::addColumn<QString>("placeOfSupply");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QJsonObject>("invoiceExtra");
     const QJsonObject none;
     QTest::newRow("valid GSTIN, 16-character number") << "INV/2026-27/0001" << "invoice"
-        << json(R"({"name": "Bengaluru Mart", "gstin": " 29aagcb7383j1z4 "})") << "29" << 200 << "";
-    QTest::newRow("GSTIN check digit") << "INV-1" << "invoice" << json(R"({"gstin": "29AAGCB7383J1Z5"})") << "" << 422 << "check digit";
-    QTest::newRow("GSTIN too short") << "INV-2" << "invoice" << json(R"({"gstin": "29AAGCB7383"})") << "" << 422 << "15 characters";
-    QTest::newRow("unknown place of supply") << "INV-3" << "invoice" << none << "55" << 422 << "place of supply";
-    QTest::newRow("17 characters") << "INV-2026-27-00001" << "invoice" << none << "" << 422 << "16 characters";
-    QTest::newRow("other characters") << "INV 2026#1" << "barcode" << none << "" << 422 << "16 characters";
-    QTest::newRow("kacha bills are free") << "Kacha bill no. 2026/0001" << "kacha" << none << "" << 200 << "";
+        << json(R"({"name": "Bengaluru Mart", "gstin": " 29aagcb7383j1z4 "})") << "29" << 200 << "" << none;
+    QTest::newRow("GSTIN check digit") << "INV-1" << "invoice" << json(R"({"gstin": "29AAGCB7383J1Z5"})") << "" << 422 << "check digit" << none;
+    QTest::newRow("GSTIN too short") << "INV-2" << "invoice" << json(R"({"gstin": "29AAGCB7383"})") << "" << 422 << "15 characters" << none;
+    QTest::newRow("unknown place of supply") << "INV-3" << "invoice" << none << "55" << 422 << "place of supply" << none;
+    QTest::newRow("17 characters") << "INV-2026-27-00001" << "invoice" << none << "" << 422 << "16 characters" << none;
+    QTest::newRow("other characters") << "INV 2026#1" << "barcode" << none << "" << 422 << "16 characters" << none;
+    const QJsonObject abroad = json(R"({"name": "Gulf Imports LLC", "address": "Deira, Dubai"})");
+    QTest::newRow("export under bond") << "EXP-1" << "invoice" << abroad << "" << 200 << ""
+        << json(R"({"exportType": "wopay", "shippingBillNumber": "4403921", "shippingBillDate": "2027-01-02", "portCode": "INNSA1"})");
+    QTest::newRow("export of another kind") << "EXP-2" << "invoice" << abroad << "" << 422 << "WPAY" << json(R"({"exportType": "SEZ"})");
+    QTest::newRow("export to a buyer with a GSTIN") << "EXP-3" << "invoice" << json(R"({"gstin": "29AAGCB7383J1Z4"})") << "" << 422 << "outside India"
+        << json(R"({"exportType": "WPAY"})");
+    QTest::newRow("export, port code") << "EXP-4" << "invoice" << abroad << "" << 422 << "port code" << json(R"({"exportType": "WPAY", "portCode": "IN NSA"})");
+    QTest::newRow("export, shipping bill date") << "EXP-5" << "invoice" << abroad << "" << 422 << "shipping bill date"
+        << json(R"({"exportType": "WPAY", "shippingBillDate": "2027-02-30"})");
+    QTest::newRow("kacha bills are free") << "Kacha bill no. 2026/0001" << "kacha" << none << "" << 200 << "" << none;
 }
 
 // A tax invoice's buyer GSTIN, place of supply and number are checked; other kinds keep any number.
@@ -461,6 +471,7 @@ void InvoicesTest::gstChecks()
     QFETCH(QString, placeOfSupply);
     QFETCH(int, status);
     QFETCH(QString, message);
+    QFETCH(QJsonObject, invoiceExtra);
     TestService svc;
     QV_START_SERVICE(svc);
     ApiClient api(svc.baseUrl());
@@ -470,6 +481,8 @@ void InvoicesTest::gstChecks()
     doc.insert(QStringLiteral("client"), client);
     QJsonObject invoice = doc.value(QStringLiteral("invoice")).toObject();
     invoice.insert(QStringLiteral("placeOfSupply"), placeOfSupply);
+    for (auto it = invoiceExtra.begin(); it != invoiceExtra.end(); ++it)
+        invoice.insert(it.key(), it.value());
     doc.insert(QStringLiteral("invoice"), invoice);
     const Reply saved = api.put(path(number), body(doc), me.token);
     QCOMPARE(saved.status, status);

@@ -125,6 +125,7 @@ class NotesTest : public QObject {
 private slots:
     void salesReturn();
     void notesNetTheMoney();
+    void creditBeyondWhatIsOwedIsAnAdvance();
     void noteTakesTheInvoicesBuyerAndHead();
     void refusedReferences();
     void adjustedInvoiceIsGuarded();
@@ -240,6 +241,44 @@ void NotesTest::notesNetTheMoney()
                                  {line(QStringLiteral("Goodwill"), 1, 281)}));
     QCOMPARE(over.status, 422);
     QCOMPARE(salesTotal(api, me), 280.0);
+}
+
+// A credit note on a bill already paid (marked paid, or settled by a payment) leaves the buyer in
+// credit: the part beyond what the bill still owed is the buyer's advance, not lost.
+void NotesTest::creditBeyondWhatIsOwedIsAnAdvance()
+{
+    TestService svc;
+    QV_START_SERVICE(svc);
+    ApiClient api(svc.baseUrl());
+    QV_ACCOUNT(me, api, "owner");
+    QCOMPARE(save(api, me, invoice(QStringLiteral("INV-2026-001"), {line(QStringLiteral("Kurta"), 5)}, QStringLiteral("Paid"))).status, 200);
+    QCOMPARE(save(api, me, invoice(QStringLiteral("INV-2026-002"), {line(QStringLiteral("Kurta"), 3)})).status, 200);
+    const QJsonObject pay{{QStringLiteral("direction"), QStringLiteral("in")},
+                          {QStringLiteral("date"), QStringLiteral("2026-04-11")},
+                          {QStringLiteral("amount"), 250},
+                          {QStringLiteral("mode"), QStringLiteral("Cash")},
+                          {QStringLiteral("partyName"), QStringLiteral("Ravi Kumar")},
+                          {QStringLiteral("allocations"), QJsonArray{QJsonObject{{QStringLiteral("documentNumber"), QStringLiteral("INV-2026-002")},
+                                                                                 {QStringLiteral("amount"), 250}}}}};
+    const Reply paid = api.post(QStringLiteral("/api/payments"), pay, me.token);
+    QVERIFY2(paid.status == 201, qPrintable(paid.describe()));
+    const auto credit = [&](const QString& number, const QString& original, double quantity) {
+        return save(api, me, note(QStringLiteral("credit-note"), number, original, QStringLiteral("Sales return"), {line(QStringLiteral("Kurta"), quantity)})).status;
+    };
+    QCOMPARE(credit(QStringLiteral("CN-2026-001"), QStringLiteral("INV-2026-001"), 2), 200); // 200 beyond a paid bill
+    QCOMPARE(credit(QStringLiteral("CN-2026-002"), QStringLiteral("INV-2026-002"), 1), 200); // 100 against the 50 owed: 50 beyond
+
+    const QJsonObject open = api.get(QStringLiteral("/api/payments/open-bills?direction=in&partyName=Ravi%20Kumar"), me.token).object();
+    QCOMPARE(open.value(QStringLiteral("bills")).toArray().size(), 0);
+    QCOMPARE(open.value(QStringLiteral("advance")).toDouble(), 250.0);
+    const QJsonObject dues = api.get(QStringLiteral("/api/reports/receivables?asOf=2026-04-30"), me.token).object();
+    const QJsonObject ravi = dues.value(QStringLiteral("parties")).toArray().first().toObject();
+    QCOMPARE(ravi.value(QStringLiteral("name")).toString(), QStringLiteral("Ravi Kumar"));
+    QCOMPARE(ravi.value(QStringLiteral("total")).toDouble(), 0.0);
+    QCOMPARE(ravi.value(QStringLiteral("advance")).toDouble(), 250.0);
+    // Before the notes were dated, nothing was beyond.
+    const QJsonObject before = api.get(QStringLiteral("/api/reports/receivables?asOf=2026-04-11"), me.token).object();
+    QCOMPARE(before.value(QStringLiteral("totals")).toObject().value(QStringLiteral("advance")).toDouble(), 0.0);
 }
 
 void NotesTest::noteTakesTheInvoicesBuyerAndHead()

@@ -19,6 +19,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 using namespace qv::test;
@@ -213,6 +214,8 @@ void OutboundTest::refusalShowsOnlyTheMessageField()
     });
     const int port = provider.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { provider.listen_after_bind(); });
+    while (!provider.is_running()) // a stop() before it runs would leave the join waiting
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // Stopped and joined on every way out, a skip or a failed check included.
     const auto stop = qScopeGuard([&] {
         provider.stop();

@@ -121,17 +121,21 @@ void ReturnsTest::salesRegister()
     const Reply r = m_api->get(QStringLiteral("/api/returns/register?period=2025-05"), m_month.token);
     QCOMPARE(r.status, 200);
     QStringList numbers;
-    QJsonObject note, cancelled;
+    QJsonObject note, cancelled, exported;
     for (const QJsonValue& v : r.object().value(QLatin1String("rows")).toArray()) {
         numbers << v.toObject().value(QLatin1String("number")).toString();
         if (numbers.last() == QLatin1String("CN-2025-001"))
             note = v.toObject();
+        if (numbers.last() == QLatin1String("INV-2025-009"))
+            exported = v.toObject();
         if (numbers.last() == QLatin1String("INV-2025-006"))
             cancelled = v.toObject();
     }
     QVERIFY(!numbers.contains(QLatin1String("QT-2025-001")));
     QVERIFY(numbers.contains(QLatin1String("KB-2025-001"))); // a sale, untaxed
-    QCOMPARE(numbers.size(), 10);
+    QCOMPARE(numbers.size(), 13);
+    QCOMPARE(exported.value(QLatin1String("placeOfSupply")).toString(), QStringLiteral("96-Other Countries"));
+    QCOMPARE(number(exported, "igst"), 6300.0);
     QCOMPARE(number(note, "taxable"), -500.0);
     QCOMPARE(number(note, "total"), -590.0);
     QCOMPARE(note.value(QLatin1String("kind")).toString(), QStringLiteral("Credit Note"));

@@ -5,6 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <chrono>
+#include <thread>
+
 namespace qv::test {
 
 namespace {
@@ -49,6 +52,9 @@ FakeWhatsApp::FakeWhatsApp(QString token)
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop() before the server runs would do nothing and leave the join waiting for ever.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeWhatsApp::~FakeWhatsApp()
