@@ -264,7 +264,7 @@ int main(int argc, char** argv)
                 o.documents, started, firstS, first ? first->status : 0, started + firstS);
     if (database->dialect() == db::Dialect::Postgres) {
         db::Sql sql(*database);
-        sql.exec(QStringLiteral("ANALYZE")); // what autovacuum does after the figures were filled in
+        sql.exec(QStringLiteral("VACUUM ANALYZE")); // what autovacuum does after the figures were filled in
     }
 
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(kZone).date();
