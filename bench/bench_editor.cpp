@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 
     store.prepareNewInvoice(QString(), QStringLiteral("invoice"));
     const Times fresh = openTimes(store, QStringLiteral("invoice"), true, runs);
-    store.setItems(twentyLines());
+    store.setItems(qv::api::readRecords<qv::invoices::Line>(twentyLines()));
     const Times loaded = openTimes(store, QStringLiteral("invoice"), false, runs);
     if (fresh.wall.empty() || loaded.wall.empty())
         return 1;

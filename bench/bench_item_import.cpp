@@ -1,9 +1,10 @@
 // Item import end to end in the client: the products screen's "Import Excel/CSV" with a generated
 // XLSX workbook against an in-process service over real HTTP, from the click until the last item is
-// created and the list reloaded (reading, planning, one create after another). SQLite by default,
-// PostgreSQL with --database URL. Widgets run offscreen.
-// --direct also times the same create requests sent straight from a plain HTTP client, one after
-// another, which separates the service's share from the screen's.
+// created and the list reloaded (reading, planning, the creates). SQLite by default, PostgreSQL with
+// --database URL. Widgets run offscreen.
+// --direct also times, in each run, the same create requests sent straight from a plain HTTP client,
+// one after another (the wire cost), and prints the import's cost per row over it with the target.
+// The two alternate which goes first; each run has a workbook of its own (fresh barcodes).
 //   bench_item_import [--rows 5000] [--runs 1] [--direct [--flush-each]] [--database postgresql://…]
 #include "BenchSupport.h"
 #include "Service.h"
@@ -28,9 +29,36 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
+
+constexpr double kTarget = 1.3; // the import's cost per row, at most this many times the wire's
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+std::string spread(std::vector<double> v, const char* format)
+{
+    std::sort(v.begin(), v.end());
+    char text[64] = "";
+    if (!v.empty())
+        std::snprintf(text, sizeof text, format, v.front(), v.back());
+    return text;
+}
 
 // Runs the event loop as the program does until `done` holds or `ms` pass; returns whether it held.
 template <typename Done>
@@ -168,54 +196,113 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("items.xlsx"));
     screen.setFileChoosers({}, [&](QWidget*) { return file; });
 
-    std::vector<double> ms;
-    for (int run = 0; run < runs; ++run) {
+    const httplib::Headers auth = qv::bench::bearer(signIn);
+    httplib::Headers deferred = auth; // as the screen sends all but the last create
+    deferred.emplace("X-Quorvix-Flush", "deferred");
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+
+    std::vector<double> cpuMs; // of the program's (GUI) thread during each import
+    // The screen's import of a new workbook; its time in ms, or a negative number when it failed.
+    auto viaScreen = [&](int workbook, int count) -> double {
         QFile::remove(file);
-        if (!writeWorkbook(file, rows, run)) {
+        if (!writeWorkbook(file, count, workbook)) {
             std::fprintf(stderr, "could not write the workbook\n");
-            return 1;
+            return -1;
         }
+        screen.load(); // the list as it stands, creates sent directly included
+        waitFor([&] { return !screen.isLoading(); }, 10000);
         const int before = screen.total();
+        const double cpuBefore = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         screen.importButton()->click();
         const bool done = waitFor([&] { return !screen.isWorking() && !screen.isLoading(); }, 600000);
         const double elapsed = timer.nsecsElapsed() / 1e6;
-        if (!done || !screen.errorText().isEmpty() || screen.total() != before + rows) {
+        cpuMs.push_back(threadCpuMs() - cpuBefore);
+        if (!done || !screen.errorText().isEmpty() || screen.total() != before + count) {
             std::fprintf(stderr, "import failed: %s (%d items)\n", qPrintable(screen.errorText()), screen.total());
-            return 1;
+            return -1;
         }
-        ms.push_back(elapsed);
-        std::printf("run %d: %s %.0f ms\n", run + 1, qPrintable(screen.infoText()), elapsed);
-    }
-    if (direct) {
-        // The bodies the screen sent, again, with the barcodes of another run.
-        if (!writeWorkbook(file, rows, runs)) {
+        return elapsed;
+    };
+    // The bodies the screen sends for a new workbook, sent one after another on one kept-alive connection.
+    auto viaWire = [&](int workbook, int count) -> double {
+        QFile::remove(file);
+        if (!writeWorkbook(file, count, workbook)) {
             std::fprintf(stderr, "could not write the workbook\n");
-            return 1;
+            return -1;
         }
         const qv::catalogue::ImportPlan plan = qv::catalogue::importItems(qv::catalogue::readImportRows(file).rows);
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);
-        const httplib::Headers auth = qv::bench::bearer(signIn);
-        httplib::Headers deferred = auth; // as the screen sends all but the last create
-        deferred.emplace("X-Quorvix-Flush", "deferred");
+        std::vector<std::string> bodies;
+        for (const qv::catalogue::ImportItem& item : plan.items) {
+            QJsonObject body = item.body;
+            body.insert(QStringLiteral("stockNote"), QStringLiteral("Import"));
+            bodies.push_back(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString());
+        }
         QElapsedTimer timer;
         timer.start();
-        for (qsizetype i = 0; i < plan.items.size(); ++i) {
-            const qv::catalogue::ImportItem& item = plan.items[i];
-            auto r = client.Post("/api/items", i + 1 < plan.items.size() && !flushEach ? deferred : auth,
-                                 QJsonDocument(item.body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            auto r = client.Post("/api/items", i + 1 < bodies.size() && !flushEach ? deferred : auth, bodies[i], "application/json");
             if (!r || r->status != 201) {
                 std::fprintf(stderr, "direct create failed: %s\n", r ? r->body.c_str() : "no answer");
-                return 1;
+                return -1;
             }
         }
-        std::printf("the same %lld creates sent directly: %.0f ms\n", static_cast<long long>(plan.items.size()), timer.nsecsElapsed() / 1e6);
+        return timer.nsecsElapsed() / 1e6;
+    };
+
+    // Both ways once, untimed, so that neither pays alone for what the first requests set up.
+    const int warmUp = std::min(rows, 500);
+    if (viaScreen(1000, warmUp) < 0 || (direct && viaWire(1001, warmUp) < 0))
+        return 1;
+    cpuMs.clear();
+
+    std::vector<double> screenMs;
+    std::vector<double> directMs;
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        double viaMs = 0;
+        double wireMs = 0;
+        const bool directFirst = direct && run % 2 == 1;
+        if (directFirst && (wireMs = viaWire(2 * run + 1, rows)) < 0)
+            return 1;
+        if ((viaMs = viaScreen(2 * run, rows)) < 0)
+            return 1;
+        if (direct && !directFirst && (wireMs = viaWire(2 * run + 1, rows)) < 0)
+            return 1;
+        screenMs.push_back(viaMs);
+        std::printf("run %d: %s %.0f ms (%.3f ms/row, GUI thread CPU %.3f ms/row)", run + 1, qPrintable(screen.infoText()), viaMs,
+                    viaMs / rows, cpuMs.back() / rows);
+        if (direct) {
+            directMs.push_back(wireMs);
+            ratios.push_back(viaMs / wireMs);
+            std::printf("; the same creates sent directly %.0f ms (%.3f ms/row): %.2fx", wireMs, wireMs / rows, viaMs / wireMs);
+        }
+        std::printf("\n");
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("import of a %d-row XLSX (%lld bytes): median %.0f ms  max %.0f ms over %d runs  [%s]\n", rows,
-                static_cast<long long>(QFile(file).size()), ms[ms.size() / 2], ms.back(), runs,
-                database.isEmpty() ? "sqlite" : "postgres");
+
+    // The screen's work before the first create, on the last workbook.
+    QElapsedTimer phase;
+    phase.start();
+    const qv::catalogue::ImportRows read = qv::catalogue::readImportRows(file);
+    const double readMs = phase.nsecsElapsed() / 1e6;
+    phase.restart();
+    const qv::catalogue::ImportPlan plan = qv::catalogue::importItems(read.rows);
+    const double planMs = phase.nsecsElapsed() / 1e6;
+
+    const char* db = database.isEmpty() ? "sqlite" : "postgres";
+    std::printf("import of a %d-row XLSX (%lld bytes) [%s], %d runs: median %.0f ms %s, %.3f ms/row"
+                " (reading the workbook %.0f ms, planning %.0f ms of it; GUI thread CPU %.3f ms/row)\n",
+                rows, static_cast<long long>(QFile(file).size()), db, runs, median(screenMs), spread(screenMs, "[%.0f-%.0f]").c_str(),
+                median(screenMs) / rows, readMs, planMs, median(cpuMs) / rows);
+    if (direct) {
+        const double ratio = median(ratios);
+        std::printf("the same %lld creates sent directly: median %.0f ms %s, %.3f ms/row\n"
+                    "import over the wire: median %.2fx %s, target at most %.1fx: %s\n",
+                    static_cast<long long>(plan.items.size()), median(directMs), spread(directMs, "[%.0f-%.0f]").c_str(),
+                    median(directMs) / rows, ratio, spread(ratios, "[%.2f-%.2f]").c_str(), kTarget,
+                    ratio <= kTarget ? "met" : "NOT met");
+    }
     return 0;
 }

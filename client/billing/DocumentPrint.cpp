@@ -28,7 +28,7 @@ QString text(const QJsonObject& o, const char* key) { return o.value(QLatin1Stri
 
 QString documentKindOf(const QJsonObject& row)
 {
-    return billing::documentKind(row.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString()).key;
+    return billing::documentKind(invoices::Document::fromJson(row.value(QLatin1String("payload")).toObject()).documentType).key;
 }
 
 // Where the job went, as the user knows it.

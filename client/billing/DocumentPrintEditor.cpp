@@ -54,7 +54,7 @@ void InvoiceEditor::saveAndPrint()
 
 void InvoiceEditor::printSaved()
 {
-    const QString number = toText(m_store->invoice().value(QLatin1String("number"))).trimmed();
+    const QString number = m_store->invoice().number.trimmed();
     if (m_created || number.isEmpty()) {
         m_bottomMessage->showError(QStringLiteral("This bill is not saved yet: \"Save & Print\" saves and prints it."));
         return;

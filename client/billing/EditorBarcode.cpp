@@ -10,6 +10,7 @@
 #include "rules/Numbering.h"
 #include "service/ApiError.h"
 #include "service/ItemLookupApi.h"
+#include "service/ItemsApi.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>
@@ -27,23 +28,19 @@ namespace {
 
 const char* const kDetailNames[] = {"Product", "Price", "GST", "Available Stock", "Discount"};
 
-QString discountText(const QJsonObject& item)
+QString discountText(const items::Item& item)
 {
-    const double discount = toNumber(item.value(QLatin1String("discount")));
+    const double discount = item.discount.value_or(0);
     if (discount == 0)
         return QStringLiteral("—");
     const QString amount = toText(QJsonValue(discount));
-    return item.value(QLatin1String("discountType")).toString() == QLatin1String("amount") ? QStringLiteral("₹") + amount
-                                                                                            : amount + QLatin1Char('%');
+    return item.discountType == QLatin1String("amount") ? QStringLiteral("₹") + amount : amount + QLatin1Char('%');
 }
 
-QStringList detailValues(const QJsonObject& item)
+QStringList detailValues(const items::Item& item)
 {
-    return {toText(item.value(QLatin1String("productName"))),
-            QStringLiteral("₹ ") + QString::number(toNumber(item.value(QLatin1String("sellingPrice"))), 'f', 2),
-            toText(QJsonValue(toNumber(item.value(QLatin1String("taxRate"))))) + QLatin1Char('%'),
-            toText(QJsonValue(toNumber(item.value(QLatin1String("openingQuantity"))))),
-            discountText(item)};
+    return {item.productName, QStringLiteral("₹ ") + QString::number(item.sellingPrice.value_or(0), 'f', 2),
+            toText(QJsonValue(item.taxRate.value_or(0))) + QLatin1Char('%'), toText(QJsonValue(item.stock())), discountText(item)};
 }
 
 } // namespace
@@ -199,8 +196,7 @@ void BarcodeBlock::found(const QJsonObject& item, const QString& code)
     editor::addOrIncrement(m_store, item, m_kind);
     m_last = item;
     showDetails();
-    m_status->showSuccess(toText(item.value(QLatin1String("productName"))) + QStringLiteral(" added (barcode ") + code
-                          + QStringLiteral(")."));
+    m_status->showSuccess(items::Item::fromJson(item).productName + QStringLiteral(" added (barcode ") + code + QStringLiteral(")."));
     m_field->clear();
 }
 
@@ -245,7 +241,7 @@ void BarcodeBlock::createProduct()
                   editor::addOrIncrement(m_store, item, m_kind);
                   m_last = item;
                   showDetails();
-                  m_status->showSuccess(toText(item.value(QLatin1String("productName"))) + QStringLiteral(" created and added."));
+                  m_status->showSuccess(items::Item::fromJson(item).productName + QStringLiteral(" created and added."));
                   offer(QString());
                   m_field->clear();
                   setCreating(false);
@@ -262,7 +258,7 @@ void BarcodeBlock::showDetails()
 {
     if (!m_details)
         return;
-    const QStringList values = detailValues(m_last);
+    const QStringList values = detailValues(items::Item::fromJson(m_last));
     for (int i = 0; i < 5; ++i)
         m_details->findChild<QLabel*>(QLatin1String(kDetailNames[i]))->setText(values[i]);
     m_details->show();

@@ -35,9 +35,8 @@ QLineEdit* lineField(const char* name, const QString& placeholder, QWidget* pare
     return edit;
 }
 
-void setNumber(QDoubleSpinBox* box, const QJsonValue& value)
+void setNumber(QDoubleSpinBox* box, double n)
 {
-    const double n = toNumber(value);
     if (box->value() != n)
         box->setValue(n);
 }
@@ -50,13 +49,13 @@ void setLine(QLineEdit* edit, const QString& text)
 
 // The slab entry for a line's rate: "Default" for null, else the rate's entry (added when it is not
 // one of the offered slabs, so a product's other rate stays visible).
-void showSlab(QComboBox* slab, const QJsonValue& rate)
+void showSlab(QComboBox* slab, const std::optional<double>& rate)
 {
-    if (rate.isNull() || rate.isUndefined()) {
+    if (!rate) {
         slab->setCurrentIndex(0);
         return;
     }
-    const double r = toNumber(rate);
+    const double r = *rate;
     int index = slab->findData(r);
     if (index < 0) {
         slab->addItem(toText(QJsonValue(r)) + QLatin1Char('%'), r);
@@ -69,8 +68,10 @@ void showSlab(QComboBox* slab, const QJsonValue& rate)
 
 // --- one line ----------------------------------------------------------------------------------------
 
-LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, bool taxed, bool kacha, QWidget* parent)
-    : QFrame(parent), m_store(store), m_id(line.value(QLatin1String("id")).toString())
+LineRow::LineRow(InvoiceStore* store, const invoices::Line& line, int position, bool taxed, bool kacha, QWidget* parent)
+    : QFrame(parent)
+    , m_store(store)
+    , m_id(line.id)
 {
     // Flat layouts without container widgets: a document may have many lines.
     setProperty("role", "notice");
@@ -102,20 +103,20 @@ LineRow::LineRow(InvoiceStore* store, const QJsonObject& line, int position, boo
     column->addWidget(m_remove, 0, Qt::AlignRight);
 
     display(line);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { write(QStringLiteral("productName"), t); });
-    connect(m_description, &QPlainTextEdit::textChanged, this,
-            [this] { write(QStringLiteral("description"), m_description->toPlainText()); });
+    using invoices::Line;
+    connect(m_name, &QLineEdit::textEdited, this, [this](const QString& t) { write([&](Line& l) { l.productName = t; }); });
+    connect(m_description, &QPlainTextEdit::textChanged, this, [this] { write([text = m_description->toPlainText()](Line& l) { l.description = text; }); });
     if (m_hsn)
-        connect(m_hsn, &QLineEdit::textEdited, this, [this](const QString& t) { write(QStringLiteral("hsnSac"), t); });
+        connect(m_hsn, &QLineEdit::textEdited, this, [this](const QString& t) { write([&](Line& l) { l.hsnSac = t; }); });
     if (m_slab)
         connect(m_slab, &QComboBox::activated, this, [this](int i) {
             const QVariant rate = m_slab->itemData(i);
-            write(QStringLiteral("taxRate"), rate.isValid() ? QJsonValue(rate.toDouble()) : QJsonValue(QJsonValue::Null));
+            write([&](Line& l) { l.taxRate = rate.isValid() ? std::optional(rate.toDouble()) : std::nullopt; });
         });
     if (m_inclusive)
-        connect(m_inclusive, &QCheckBox::toggled, this, [this](bool on) { write(QStringLiteral("taxInclusive"), on); });
-    connect(m_quantity, &QDoubleSpinBox::valueChanged, this, [this](double v) { write(QStringLiteral("quantity"), v); });
-    connect(m_rate, &QDoubleSpinBox::valueChanged, this, [this](double v) { write(QStringLiteral("rate"), v); });
+        connect(m_inclusive, &QCheckBox::toggled, this, [this](bool on) { write([&](Line& l) { l.taxInclusive = on; }); });
+    connect(m_quantity, &QDoubleSpinBox::valueChanged, this, [this](double v) { write([&](Line& l) { l.quantity = v; }); });
+    connect(m_rate, &QDoubleSpinBox::valueChanged, this, [this](double v) { write([&](Line& l) { l.rate = v; }); });
     connect(m_remove, &QPushButton::clicked, this, [this] { m_store->removeItem(m_id); });
 }
 
@@ -169,13 +170,12 @@ QGridLayout* LineRow::buildNumbers(bool taxed)
     return grid;
 }
 
-QVBoxLayout* LineRow::buildCustomFields(const QJsonObject& line)
+QVBoxLayout* LineRow::buildCustomFields(const invoices::Line& line)
 {
     auto* column = new QVBoxLayout;
     column->setSpacing(6);
     column->addWidget(fieldLabel(QStringLiteral("Custom fields"), FieldMark::None, this));
-    const QJsonArray fields = line.value(QLatin1String("customFields")).toArray();
-    for (int i = 0; i < fields.size(); ++i) {
+    for (int i = 0; i < line.customFields.size(); ++i) {
         auto* row = new QHBoxLayout;
         auto* label = lineField("fieldLabel", QStringLiteral("Field (e.g. SPH)"), this);
         auto* value = lineField("fieldValue", QStringLiteral("Value (e.g. -2.00)"), this);
@@ -187,8 +187,8 @@ QVBoxLayout* LineRow::buildCustomFields(const QJsonObject& line)
         column->addLayout(row);
         m_fieldLabels << label;
         m_fieldValues << value;
-        connect(label, &QLineEdit::textEdited, this, [this, i](const QString& t) { editCustomField(i, QStringLiteral("label"), t); });
-        connect(value, &QLineEdit::textEdited, this, [this, i](const QString& t) { editCustomField(i, QStringLiteral("value"), t); });
+        connect(label, &QLineEdit::textEdited, this, [this, i](const QString& t) { editCustomField(i, &invoices::CustomField::label, t); });
+        connect(value, &QLineEdit::textEdited, this, [this, i](const QString& t) { editCustomField(i, &invoices::CustomField::value, t); });
         connect(remove, &QPushButton::clicked, this, [this, i] { changeCustomFields(i); });
     }
     m_addField = editor::button(QStringLiteral("Add Field"), "secondary", this);
@@ -198,63 +198,49 @@ QVBoxLayout* LineRow::buildCustomFields(const QJsonObject& line)
     return column;
 }
 
-void LineRow::display(const QJsonObject& line)
+void LineRow::display(const invoices::Line& line)
 {
     m_showing = true;
-    setLine(m_name, toText(line.value(QLatin1String("productName"))));
-    const QString description = toText(line.value(QLatin1String("description")));
-    if (m_description->toPlainText() != description)
-        m_description->setPlainText(description);
-    setLine(m_hsn, toText(line.value(QLatin1String("hsnSac"))));
+    setLine(m_name, line.productName);
+    if (m_description->toPlainText() != line.description)
+        m_description->setPlainText(line.description);
+    setLine(m_hsn, line.hsnSac);
     if (m_slab)
-        showSlab(m_slab, line.value(QLatin1String("taxRate")));
-    if (m_inclusive && m_inclusive->isChecked() != line.value(QLatin1String("taxInclusive")).toBool())
-        m_inclusive->setChecked(line.value(QLatin1String("taxInclusive")).toBool());
-    setNumber(m_quantity, line.value(QLatin1String("quantity")));
-    setNumber(m_rate, line.value(QLatin1String("rate")));
-    const QJsonArray fields = line.value(QLatin1String("customFields")).toArray();
-    for (int i = 0; i < m_fieldLabels.size() && i < fields.size(); ++i) {
-        setLine(m_fieldLabels[i], toText(fields[i].toObject().value(QLatin1String("label"))));
-        setLine(m_fieldValues[i], toText(fields[i].toObject().value(QLatin1String("value"))));
+        showSlab(m_slab, line.taxRate);
+    if (m_inclusive && m_inclusive->isChecked() != line.taxInclusive)
+        m_inclusive->setChecked(line.taxInclusive);
+    setNumber(m_quantity, line.quantity);
+    setNumber(m_rate, line.rate);
+    for (int i = 0; i < m_fieldLabels.size() && i < line.customFields.size(); ++i) {
+        setLine(m_fieldLabels[i], line.customFields[i].label);
+        setLine(m_fieldValues[i], line.customFields[i].value);
     }
     m_showing = false;
 }
 
-void LineRow::write(const QString& field, const QJsonValue& value)
+void LineRow::write(const std::function<void(invoices::Line&)>& change)
 {
     if (!m_showing)
-        m_store->setItemField(m_id, field, value);
+        m_store->editLine(m_id, change);
 }
 
-QJsonObject LineRow::storedLine() const
+void LineRow::editCustomField(int index, QString invoices::CustomField::*part, const QString& text)
 {
-    for (const QJsonValue& v : m_store->items()) {
-        if (v.toObject().value(QLatin1String("id")).toString() == m_id)
-            return v.toObject();
-    }
-    return {};
-}
-
-void LineRow::editCustomField(int index, const QString& key, const QString& text)
-{
-    QJsonArray fields = storedLine().value(QLatin1String("customFields")).toArray();
-    if (index >= fields.size())
+    const invoices::Line* line = m_store->document().line(m_id);
+    if (!line || index >= line->customFields.size())
         return;
-    QJsonObject f = fields[index].toObject();
-    f.insert(key, text);
-    fields[index] = f;
-    write(QStringLiteral("customFields"), fields);
+    write([&](invoices::Line& l) { l.customFields[index].*part = text; });
 }
 
 // Appends an empty field (removeAt < 0) or removes one, then writes the draft.
 void LineRow::changeCustomFields(int removeAt)
 {
-    QJsonArray fields = storedLine().value(QLatin1String("customFields")).toArray();
-    if (removeAt < 0)
-        fields.append(QJsonObject{{QStringLiteral("label"), QString()}, {QStringLiteral("value"), QString()}});
-    else if (removeAt < fields.size())
-        fields.removeAt(removeAt);
-    m_store->setItemField(m_id, QStringLiteral("customFields"), fields);
+    m_store->editLine(m_id, [&](invoices::Line& l) {
+        if (removeAt < 0)
+            l.customFields.append(invoices::CustomField{}); // label and value, both empty
+        else if (removeAt < l.customFields.size())
+            l.customFields.removeAt(removeAt);
+    });
     m_store->persist();
 }
 
@@ -287,23 +273,18 @@ void LinesSection::addLine()
     if (!m_kacha) {
         m_store->addItem();
     } else {
-        QJsonArray list = m_store->items();
-        list.append(editor::kachaLine());
-        m_store->setItems(list);
+        m_store->edit([](invoices::Document& d) { d.items.append(editor::kachaLine()); });
         m_store->persist();
     }
     if (!m_rows.isEmpty())
         m_rows.last()->productName()->setFocus(Qt::OtherFocusReason);
 }
 
-QString LinesSection::structureKey(const QJsonArray& items) const
+QString LinesSection::structureKey(const QList<invoices::Line>& items) const
 {
     QStringList parts;
-    for (const QJsonValue& v : items) {
-        const QJsonObject line = v.toObject();
-        parts << line.value(QLatin1String("id")).toString() + QLatin1Char(':')
-                + QString::number(m_kacha ? line.value(QLatin1String("customFields")).toArray().size() : 0);
-    }
+    for (const invoices::Line& line : items)
+        parts << line.id + QLatin1Char(':') + QString::number(m_kacha ? line.customFields.size() : 0);
     return parts.join(QLatin1Char(','));
 }
 
@@ -319,11 +300,11 @@ void LinesSection::discard(LineRow* row)
 // (and answers typing) before all its rows are made.
 void LinesSection::refresh()
 {
-    const QJsonArray items = m_store->items();
+    const QList<invoices::Line> items = m_store->items(); // a copy: showing a row may change the store
     const QString key = structureKey(items);
     if (key == m_key) {
         for (int i = 0; i < m_rows.size() && i < items.size(); ++i)
-            m_rows[i]->display(items[i].toObject());
+            m_rows[i]->display(items[i]);
         return;
     }
     QWidget* focused = QApplication::focusWidget();
@@ -338,9 +319,9 @@ void LinesSection::refresh()
     QList<LineRow*> rows;
     int made = 0;
     for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject line = items[i].toObject();
-        LineRow* row = spare.take(line.value(QLatin1String("id")).toString());
-        const qsizetype fields = m_kacha ? line.value(QLatin1String("customFields")).toArray().size() : 0;
+        const invoices::Line& line = items[i];
+        LineRow* row = spare.take(line.id);
+        const qsizetype fields = m_kacha ? line.customFields.size() : 0;
         if (row && row->customFieldCount() != fields) {
             discard(row);
             row = nullptr;
@@ -400,26 +381,22 @@ namespace qv::editor {
 
 void addProductLine(InvoiceStore* store, const QJsonObject& product, const QString& kind)
 {
-    const QJsonValue current = store->payment().value(QLatin1String("taxRate"));
-    QJsonArray list = store->items();
-    list.append(productLine(product, kind, current));
-    store->setItems(list);
-    store->setField(QStringLiteral("payment"), QStringLiteral("taxRate"), documentRateAfter(product, kind, current));
+    store->edit([&](invoices::Document& d) {
+        const double current = d.payment.taxRate;
+        d.items.append(productLine(product, kind, current));
+        d.payment.taxRate = documentRateAfter(product, kind, current);
+    });
     store->persist();
 }
 
 void addOrIncrement(InvoiceStore* store, const QJsonObject& product, const QString& kind)
 {
-    QJsonArray list = store->items();
-    const qsizetype index = lineWithBarcode(list, product);
+    const qsizetype index = lineWithBarcode(store->items(), product);
     if (index < 0) {
         addProductLine(store, product, kind);
         return;
     }
-    QJsonObject line = list[index].toObject();
-    line.insert(QLatin1String("quantity"), toNumber(line.value(QLatin1String("quantity"))) + 1);
-    list[index] = line;
-    store->setItems(list);
+    store->edit([&](invoices::Document& d) { d.items[index].quantity += 1; });
     store->persist();
 }
 

@@ -24,14 +24,14 @@ class TextArea;
 class LineRow : public QFrame {
     Q_OBJECT
 public:
-    LineRow(InvoiceStore* store, const QJsonObject& line, int position, bool taxed, bool kacha, QWidget* parent);
+    LineRow(InvoiceStore* store, const invoices::Line& line, int position, bool taxed, bool kacha, QWidget* parent);
 
     QString lineId() const { return m_id; }
     int customFieldCount() const { return int(m_fieldLabels.size()); }
     // The kacha heading "Product N".
     void setPosition(int position);
     // Shows the store's values of the line without writing them back.
-    void display(const QJsonObject& line);
+    void display(const invoices::Line& line);
 
     QLineEdit* productName() const { return m_name; }
     TextArea* description() const { return m_description; }
@@ -49,11 +49,10 @@ public:
 private:
     void addLabelled(QVBoxLayout* column, const QString& text, QWidget* input);
     QGridLayout* buildNumbers(bool taxed);
-    QVBoxLayout* buildCustomFields(const QJsonObject& line);
-    void write(const QString& field, const QJsonValue& value);
-    void editCustomField(int index, const QString& key, const QString& text);
+    QVBoxLayout* buildCustomFields(const invoices::Line& line);
+    void write(const std::function<void(invoices::Line&)>& change);
+    void editCustomField(int index, QString invoices::CustomField::*part, const QString& text);
     void changeCustomFields(int removeAt);
-    QJsonObject storedLine() const;
 
     InvoiceStore* m_store;
     QString m_id;
@@ -97,7 +96,7 @@ Q_SIGNALS:
 
 private:
     void addLine();
-    QString structureKey(const QJsonArray& items) const;
+    QString structureKey(const QList<invoices::Line>& items) const;
     void discard(LineRow* row);
     void refocus(const QString& lineId, const QString& name);
 

@@ -67,7 +67,7 @@ NoteSection::NoteSection(InvoiceStore* store, const QString& kind, QWidget* pare
     connect(m_load, &QPushButton::clicked, this, &NoteSection::loadOriginal);
     connect(m_reason, &QComboBox::activated, this, [this](int i) {
         if (!m_showing)
-            m_store->setField(QStringLiteral("invoice"), QStringLiteral("reason"), m_reason->itemText(i));
+            m_store->edit([reason = m_reason->itemText(i)](invoices::Document& d) { d.invoice.reason = reason; });
     });
     connect(m_store, &InvoiceStore::changed, this, &NoteSection::refresh);
     refresh();
@@ -100,15 +100,15 @@ void NoteSection::loadOriginal()
               [this, number](const QJsonObject& answer) {
                   m_load->setEnabled(true);
                   const QJsonObject record = answer.value(QLatin1String("invoice")).toObject();
-                  const QString type = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
-                  const billing::DocumentKind& kind = billing::documentKind(type);
+                  const invoices::Stored original = invoices::Stored::fromJson(record);
+                  const billing::DocumentKind& kind = billing::documentKind(original.payload.documentType);
                   if (!kind.takesNotes) {
                       m_message->showError(
                           QStringLiteral("%1 is a %2: a %3 adjusts an invoice.").arg(number, kind.label.toLower(), billing::documentKind(m_kind).label.toLower()));
                       return;
                   }
                   m_store->takeOriginal(record);
-                  m_message->showSuccess(QStringLiteral("Adjusting %1 of %2.").arg(number, toText(record.value(QLatin1String("clientName")))));
+                  m_message->showSuccess(QStringLiteral("Adjusting %1 of %2.").arg(number, original.clientName));
               })
         .onFailed(this, [this](const ApiError& error) {
             m_load->setEnabled(true);
@@ -119,13 +119,13 @@ void NoteSection::loadOriginal()
 void NoteSection::refresh()
 {
     m_showing = true;
-    const QJsonObject doc = m_store->snapshot();
-    const QString number = billing::originalNumber(doc);
+    const invoices::Head head = m_store->invoice();
+    const QString number = head.originalNumber.trimmed();
     if (!m_number->hasFocus() && m_number->text() != number)
         m_number->setText(number);
-    const QDate date = QDate::fromString(billing::originalDate(doc), Qt::ISODate);
+    const QDate date = QDate::fromString(head.originalDate.trimmed(), Qt::ISODate);
     m_date->setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("-"));
-    const int reason = m_reason->findText(billing::noteReason(doc));
+    const int reason = m_reason->findText(head.reason.trimmed());
     m_reason->setCurrentIndex(reason);
     m_showing = false;
 }

@@ -34,12 +34,12 @@ namespace {
 QString text(const QJsonObject& record, const char* key) { return toText(record.value(QLatin1String(key))); }
 
 // The entry whose identifier equals `id` as a number; 0 (the "Select …" entry) when none does.
-int entryFor(const QComboBox* select, const QJsonValue& id)
+int entryFor(const QComboBox* select, const std::optional<qint64>& id)
 {
-    if (toText(id).isEmpty())
+    if (!id)
         return 0;
     for (int i = 1; i < select->count(); ++i) {
-        if (toNumber(QJsonValue::fromVariant(select->itemData(i))) == toNumber(id))
+        if (toNumber(QJsonValue::fromVariant(select->itemData(i))) == double(*id))
             return i;
     }
     return 0;
@@ -147,32 +147,32 @@ QString ProfileSection::loadError() const { return m_error->errorText(); }
 
 void ProfileSection::applyLists(const QJsonObject& profile)
 {
-    QJsonObject company = editor::companyFromProfile(profile);
+    invoices::Company company = editor::companyFromProfile(profile);
     // A note keeps the seller's registration the invoice it adjusts was issued under.
-    if (!billing::originalNumber(m_store->snapshot()).isEmpty()) {
-        const QJsonObject issued = m_store->company();
-        for (const char* field : {"gstin", "stateCode", "registrationType"})
-            company.insert(QLatin1String(field), issued.value(QLatin1String(field)));
+    if (!m_store->invoice().originalNumber.trimmed().isEmpty()) {
+        const invoices::Company issued = m_store->company();
+        company.gstin = issued.gstin;
+        company.stateCode = issued.stateCode;
+        company.registrationType = issued.registrationType;
     }
-    m_store->setGroup(QStringLiteral("company"), company);
+    m_store->edit([&](invoices::Document& d) { d.company = company; });
     m_store->persist();
     fillSelects();
 
     if (!m_banks.isEmpty()) {
-        const QJsonObject payment = m_store->payment();
-        const QJsonValue chosen = payment.value(QLatin1String("bankAccountId"));
-        const QJsonObject named = editor::recordWithId(m_banks, chosen);
+        const invoices::Payment payment = m_store->payment();
+        const std::optional<qint64> chosen = payment.bankAccountId;
+        const QJsonObject named = editor::recordWithId(m_banks, chosen ? QJsonValue(*chosen) : QJsonValue());
         bool incomplete = false;
-        for (const char* key : {"bankName", "accountNumber", "ifscCode", "branchName"})
-            incomplete = incomplete || text(payment, key).trimmed().isEmpty();
+        for (const QString* part : {&payment.bankName, &payment.accountNumber, &payment.ifscCode, &payment.branchName})
+            incomplete = incomplete || part->trimmed().isEmpty();
         if (!named.isEmpty() && incomplete)
             applyBank(named);
-        else if (chosen.isNull() || chosen.isUndefined() || toText(chosen).isEmpty())
+        else if (!chosen)
             applyBank(editor::defaultRecord(m_banks));
     }
-    const QJsonObject signature = m_store->signature();
-    const QJsonValue id = signature.value(QLatin1String("id"));
-    if ((id.isNull() || id.isUndefined() || text(signature, "imageData").isEmpty()) && !m_signatures.isEmpty())
+    const invoices::Signature signature = m_store->signature();
+    if ((!signature.id || signature.imageData.isEmpty()) && !m_signatures.isEmpty())
         applySignature(editor::defaultRecord(m_signatures));
 
     Q_EMIT filledIn();
@@ -186,7 +186,7 @@ void ProfileSection::applyLists(const QJsonObject& profile)
 
 void ProfileSection::fillMissingSignature()
 {
-    if (!m_signatures.isEmpty() && text(m_store->signature(), "imageData").isEmpty()) {
+    if (!m_signatures.isEmpty() && m_store->signature().imageData.isEmpty()) {
         applySignature(editor::defaultRecord(m_signatures));
         Q_EMIT filledIn();
     }
@@ -194,13 +194,13 @@ void ProfileSection::fillMissingSignature()
 
 void ProfileSection::applyBank(const QJsonObject& account)
 {
-    m_store->setGroup(QStringLiteral("payment"), editor::paymentWithAccount(m_store->payment(), account));
+    m_store->edit([&](invoices::Document& d) { d.payment = editor::paymentWithAccount(d.payment, account); });
     m_store->persist();
 }
 
 void ProfileSection::applySignature(const QJsonObject& signature)
 {
-    m_store->setGroup(QStringLiteral("signature"), editor::signatureGroup(signature));
+    m_store->edit([&](invoices::Document& d) { d.signature = editor::signatureGroup(signature); });
     m_store->persist();
 }
 
@@ -223,27 +223,26 @@ void ProfileSection::fillSelects()
 
 void ProfileSection::refresh()
 {
-    const QJsonObject payment = m_store->payment();
-    m_bankSelect->setCurrentIndex(entryFor(m_bankSelect, payment.value(QLatin1String("bankAccountId"))));
+    const invoices::Payment payment = m_store->payment();
+    m_bankSelect->setCurrentIndex(entryFor(m_bankSelect, payment.bankAccountId));
     QStringList summary;
-    if (!text(payment, "bankName").isEmpty()) {
-        summary << text(payment, "bankName") << text(payment, "accountName") + QStringLiteral(" - ") + text(payment, "accountNumber");
-        if (!text(payment, "upiId").isEmpty())
-            summary << QStringLiteral("UPI: ") + text(payment, "upiId");
+    if (!payment.bankName.isEmpty()) {
+        summary << payment.bankName << payment.accountName + QStringLiteral(" - ") + payment.accountNumber;
+        if (!payment.upiId.isEmpty())
+            summary << QStringLiteral("UPI: ") + payment.upiId;
     }
     m_summary->setText(summary.join(QLatin1Char('\n')));
     m_summary->setVisible(!summary.isEmpty());
 
-    const QJsonObject signature = m_store->signature();
-    m_signatureSelect->setCurrentIndex(entryFor(m_signatureSelect, signature.value(QLatin1String("id"))));
-    const QString image = text(signature, "imageData");
+    const invoices::Signature signature = m_store->signature();
+    m_signatureSelect->setCurrentIndex(entryFor(m_signatureSelect, signature.id));
+    const QString image = signature.imageData;
     if (image != m_shownImage) {
         m_shownImage = image;
         const QImage decoded = ImageChooser::imageFromDataUrl(image);
         m_preview->setPixmap(decoded.isNull() ? QPixmap() : QPixmap::fromImage(decoded.scaledToHeight(64, Qt::SmoothTransformation)));
     }
-    const QString name = text(signature, "name");
-    m_preview->setAccessibleName(name.isEmpty() ? QStringLiteral("Signature preview") : name);
+    m_preview->setAccessibleName(signature.name.isEmpty() ? QStringLiteral("Signature preview") : signature.name);
     m_preview->setVisible(!image.isEmpty());
 }
 

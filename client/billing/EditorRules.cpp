@@ -7,6 +7,9 @@
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Numbering.h"
+#include "service/BankAccountsApi.h"
+#include "service/CustomersApi.h"
+#include "service/ItemsApi.h"
 
 #include <cmath>
 
@@ -52,146 +55,141 @@ QString joinPhone(const QJsonValue& code, const QJsonValue& phone)
 
 double discountedRate(const QJsonObject& product)
 {
-    const double price = toNumber(product.value(QLatin1String("sellingPrice")));
-    const double discount = toNumber(product.value(QLatin1String("discount")));
+    const items::Item item = items::Item::fromJson(product);
+    const double price = item.sellingPrice.value_or(0);
+    const double discount = item.discount.value_or(0);
     if (discount == 0)
         return price;
-    const double rate = product.value(QLatin1String("discountType")).toString() == QLatin1String("amount")
-        ? roundRupees(price - discount)
-        : lessPercent(price, discount);
+    const double rate = item.discountType == QLatin1String("amount") ? roundRupees(price - discount) : lessPercent(price, discount);
     return std::max(0.0, rate);
 }
 
-QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate)
+invoices::Line productLine(const QJsonObject& product, const QString& kind, double documentRate)
 {
+    const items::Item item = items::Item::fromJson(product);
     const bool taxed = !billing::isUntaxedKind(kind);
+    invoices::Line line;
+    line.id = billing::newLineId();
+    line.productName = item.productName;
+    line.description = item.description;
+    line.hsnSac = taxed ? item.hsnSac : QString();
+    const QString unit = item.primaryUnit.trimmed();
+    line.unit = unit.isEmpty() ? QStringLiteral("PCS") : unit;
     // The product's own rate, 0% included; the document's only when the product names none.
-    double tax = 0;
-    if (taxed) {
-        const QJsonValue own = product.value(QLatin1String("taxRate"));
-        tax = hasValue(own) ? toNumber(own) : toNumber(documentRate);
-    }
+    line.taxRate = taxed ? item.taxRate.value_or(documentRate) : 0.0;
     // A selling price "with Tax" already holds the GST: the engine backs it out instead of adding it.
-    const bool inclusive = taxed && text(product, "sellingPriceTaxMode") == QLatin1String("with_tax");
-    QJsonArray fields;
-    for (const QJsonValue& v : product.value(QLatin1String("customFields")).toArray()) {
-        const QJsonObject f = v.toObject();
-        if (hasValue(f.value(QLatin1String("label"))) || hasValue(f.value(QLatin1String("value"))))
-            fields.append(QJsonObject{{QStringLiteral("label"), text(f, "label")}, {QStringLiteral("value"), text(f, "value")}});
+    line.taxInclusive = taxed && item.sellingPriceTaxMode == QLatin1String("with_tax");
+    line.quantity = 1;
+    line.rate = discountedRate(product);
+    line.mrp = item.sellingPrice.value_or(0);
+    line.cost = item.purchasePrice.value_or(0);
+    line.discount = item.discount.value_or(0);
+    line.discountType = item.discountType.isEmpty() ? QStringLiteral("percent") : item.discountType;
+    line.barcode = item.barcode;
+    for (const items::CustomField& f : item.customFields) {
+        if (f.label.trimmed().isEmpty() && f.value.trimmed().isEmpty())
+            continue;
+        invoices::CustomField field;
+        field.label = f.label;
+        field.value = f.value;
+        line.customFields.append(field);
     }
-    const QString unit = text(product, "primaryUnit").trimmed();
-    const QString discountType = text(product, "discountType");
-    return QJsonObject{
-        {QStringLiteral("id"), billing::newLineId()},
-        {QStringLiteral("productName"), text(product, "productName")},
-        {QStringLiteral("description"), text(product, "description")},
-        {QStringLiteral("hsnSac"), taxed ? text(product, "hsnSac") : QString()},
-        {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("PCS") : unit},
-        {QStringLiteral("taxRate"), tax},
-        {QStringLiteral("taxInclusive"), inclusive},
-        {QStringLiteral("quantity"), 1},
-        {QStringLiteral("rate"), discountedRate(product)},
-        {QStringLiteral("mrp"), toNumber(product.value(QLatin1String("sellingPrice")))},
-        {QStringLiteral("cost"), toNumber(product.value(QLatin1String("purchasePrice")))},
-        {QStringLiteral("discount"), toNumber(product.value(QLatin1String("discount")))},
-        {QStringLiteral("discountType"), discountType.isEmpty() ? QStringLiteral("percent") : discountType},
-        {QStringLiteral("barcode"), text(product, "barcode")},
-        {QStringLiteral("customFields"), fields},
-    };
+    return line;
 }
 
-QJsonValue documentRateAfter(const QJsonObject& product, const QString& kind, const QJsonValue& current)
+double documentRateAfter(const QJsonObject& product, const QString& kind, double current)
 {
     if (billing::isUntaxedKind(kind))
         return 0;
-    const double rate = toNumber(product.value(QLatin1String("taxRate")));
-    return rate != 0 ? QJsonValue(rate) : current;
+    const double rate = items::Item::fromJson(product).taxRate.value_or(0);
+    return rate != 0 ? rate : current;
 }
 
-qsizetype lineWithBarcode(const QJsonArray& items, const QJsonObject& product)
+qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject& product)
 {
-    const QString code = text(product, "barcode").trimmed();
+    const QString code = items::Item::fromJson(product).barcode.trimmed();
     if (code.isEmpty())
         return -1;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (text(items[i].toObject(), "barcode").trimmed() == code)
+        if (items[i].barcode.trimmed() == code)
             return i;
     }
     return -1;
 }
 
-QJsonObject kachaLine()
+invoices::Line kachaLine()
 {
-    QJsonArray fields;
-    for (const QString& label : kDefaultKachaFields)
-        fields.append(QJsonObject{{QStringLiteral("label"), label}, {QStringLiteral("value"), QString()}});
-    return QJsonObject{{QStringLiteral("id"), billing::newLineId()}, {QStringLiteral("productName"), QString()},
-                       {QStringLiteral("description"), QString()},      {QStringLiteral("hsnSac"), QString()},
-                       {QStringLiteral("unit"), QStringLiteral("PCS")}, {QStringLiteral("taxRate"), 0},
-                       {QStringLiteral("quantity"), 1},                 {QStringLiteral("rate"), 0},
-                       {QStringLiteral("customFields"), fields}};
+    invoices::Line line = invoices::Line::fromJson(billing::blankLineItem());
+    line.taxRate = 0;
+    line.rate = 0;
+    for (const QString& label : kDefaultKachaFields) {
+        invoices::CustomField field;
+        field.label = label; // a new record: written with its empty value
+        line.customFields.append(field);
+    }
+    return line;
 }
 
-QJsonObject clientFromCustomer(const QJsonObject& c)
+invoices::Client clientFromCustomer(const QJsonObject& customer)
 {
-    QString address = text(c, "billingAddress");
-    if (address.isEmpty())
-        address = text(c, "shippingAddress");
+    const customers::Party party = customers::Party::fromJson(customer);
+    invoices::Client client;
+    client.name = party.fullName;
+    client.email = party.email;
+    client.phone = joinPhone(party.phoneCountryCode, party.phone);
+    client.address = party.billingAddress.isEmpty() ? party.shippingAddress : party.billingAddress;
     // The buyer's GSTIN and State decide the place of supply, and so the tax head.
-    const QString gstin = gst::cleanGstin(text(c, "gstin"));
-    QString state = gst::normalizeStateCode(text(c, "stateCode"));
-    if (state.isEmpty())
-        state = gst::gstinStateCode(gstin);
-    return QJsonObject{{QStringLiteral("name"), text(c, "fullName")},
-                       {QStringLiteral("email"), text(c, "email")},
-                       {QStringLiteral("phone"), joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address},
-                       {QStringLiteral("gstin"), gstin},
-                       {QStringLiteral("stateCode"), state},
-                       {QStringLiteral("shippingAddress"), text(c, "shippingAddress")}};
+    client.gstin = gst::cleanGstin(party.gstin);
+    client.stateCode = gst::normalizeStateCode(party.stateCode);
+    if (client.stateCode.isEmpty())
+        client.stateCode = gst::gstinStateCode(client.gstin);
+    client.shippingAddress = party.shippingAddress;
+    return client;
 }
 
-QJsonObject companyFromProfile(const QJsonObject& p)
+invoices::Company companyFromProfile(const QJsonObject& p)
 {
-    QString name = text(p, "companyName");
-    if (name.isEmpty())
-        name = text(p, "tradeBrandName");
-    QString address = text(p, "billingAddress");
-    if (address.isEmpty())
-        address = text(p, "shippingAddress");
-    return QJsonObject{{QStringLiteral("name"), name},
-                       {QStringLiteral("email"), text(p, "email")},
-                       {QStringLiteral("phone"), joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")))},
-                       {QStringLiteral("address"), address},
-                       {QStringLiteral("gstin"), text(p, "gstin")},
-                       {QStringLiteral("stateCode"), text(p, "stateCode")},
-                       {QStringLiteral("registrationType"), text(p, "registrationType")},
-                       {QStringLiteral("logoUrl"), text(p, "logoUrl")}};
+    invoices::Company company;
+    company.name = text(p, "companyName");
+    if (company.name.isEmpty())
+        company.name = text(p, "tradeBrandName");
+    company.address = text(p, "billingAddress");
+    if (company.address.isEmpty())
+        company.address = text(p, "shippingAddress");
+    company.email = text(p, "email");
+    company.phone = joinPhone(p.value(QLatin1String("phoneCountryCode")), p.value(QLatin1String("phone")));
+    company.gstin = text(p, "gstin");
+    company.stateCode = text(p, "stateCode");
+    company.registrationType = text(p, "registrationType");
+    company.logoUrl = text(p, "logoUrl");
+    return company;
 }
 
-bool businessDetailsReady(const QJsonObject& company)
+bool businessDetailsReady(const invoices::Company& company)
 {
-    return !text(company, "name").trimmed().isEmpty()
-        && (!text(company, "email").trimmed().isEmpty() || !text(company, "phone").trimmed().isEmpty());
+    return !company.name.trimmed().isEmpty() && (!company.email.trimmed().isEmpty() || !company.phone.trimmed().isEmpty());
 }
 
-QJsonObject paymentWithAccount(QJsonObject payment, const QJsonObject& a)
+invoices::Payment paymentWithAccount(invoices::Payment payment, const QJsonObject& account)
 {
-    payment.insert(QLatin1String("bankAccountId"), a.value(QLatin1String("id")));
-    payment.insert(QLatin1String("bankName"), text(a, "bankName"));
-    payment.insert(QLatin1String("accountName"), text(a, "accountHolderName"));
-    payment.insert(QLatin1String("accountNumber"), text(a, "accountNumber"));
-    payment.insert(QLatin1String("ifscCode"), text(a, "ifscCode"));
-    payment.insert(QLatin1String("branchName"), text(a, "branchName"));
-    payment.insert(QLatin1String("upiId"), text(a, "upiId"));
+    const bankAccounts::BankAccount a = bankAccounts::BankAccount::fromJson(account);
+    payment.bankAccountId = a.id != 0 ? std::optional(a.id) : std::nullopt;
+    payment.bankName = a.bankName;
+    payment.accountName = a.accountHolderName;
+    payment.accountNumber = a.accountNumber;
+    payment.ifscCode = a.ifscCode;
+    payment.branchName = a.branchName;
+    payment.upiId = a.upiId;
     return payment;
 }
 
-QJsonObject signatureGroup(const QJsonObject& s)
+invoices::Signature signatureGroup(const QJsonObject& s)
 {
-    return QJsonObject{{QStringLiteral("id"), s.value(QLatin1String("id"))},
-                       {QStringLiteral("name"), text(s, "name")},
-                       {QStringLiteral("imageData"), text(s, "imageData")}};
+    invoices::Signature signature;
+    api::readValue(s.value(QLatin1String("id")), signature.id);
+    signature.name = text(s, "name");
+    signature.imageData = text(s, "imageData");
+    return signature;
 }
 
 QJsonObject defaultRecord(const QJsonArray& records)

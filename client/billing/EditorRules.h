@@ -1,4 +1,6 @@
 #pragma once
+#include "service/InvoicesApi.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -36,26 +38,26 @@ QString joinPhone(const QJsonValue& code, const QJsonValue& phone);
 double discountedRate(const QJsonObject& product);
 
 // A new line taken from a product for a document of `kind` whose current tax rate is `documentRate`.
-QJsonObject productLine(const QJsonObject& product, const QString& kind, const QJsonValue& documentRate);
+invoices::Line productLine(const QJsonObject& product, const QString& kind, double documentRate);
 // The document's tax rate after adding `product`: 0 for the untaxed kinds; else the product's non-zero
 // rate, or `current`.
-QJsonValue documentRateAfter(const QJsonObject& product, const QString& kind, const QJsonValue& current);
+double documentRateAfter(const QJsonObject& product, const QString& kind, double current);
 // Index of the first line whose trimmed barcode equals the product's (non-blank) one, else -1.
-qsizetype lineWithBarcode(const QJsonArray& items, const QJsonObject& product);
+qsizetype lineWithBarcode(const QList<invoices::Line>& items, const QJsonObject& product);
 
 // A kacha line: unit PCS, no tax, quantity 1, rate 0 and the four empty optician fields.
-QJsonObject kachaLine();
+invoices::Line kachaLine();
 
 // The client group from a saved customer.
-QJsonObject clientFromCustomer(const QJsonObject& customer);
+invoices::Client clientFromCustomer(const QJsonObject& customer);
 // The company group from the company profile.
-QJsonObject companyFromProfile(const QJsonObject& profile);
+invoices::Company companyFromProfile(const QJsonObject& profile);
 // A business name with an e-mail address or phone.
-bool businessDetailsReady(const QJsonObject& company);
+bool businessDetailsReady(const invoices::Company& company);
 // `payment` with the account's identity and bank details.
-QJsonObject paymentWithAccount(QJsonObject payment, const QJsonObject& account);
+invoices::Payment paymentWithAccount(invoices::Payment payment, const QJsonObject& account);
 // The signature group from a saved signature.
-QJsonObject signatureGroup(const QJsonObject& signature);
+invoices::Signature signatureGroup(const QJsonObject& signature);
 // The record marked isDefault, else the first; empty for an empty list.
 QJsonObject defaultRecord(const QJsonArray& records);
 // The record whose id equals `id` as a number, else empty.

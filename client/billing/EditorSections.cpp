@@ -12,6 +12,7 @@
 #include "format/Format.h"
 #include "service/CustomersApi.h"
 #include "service/ItemLookupApi.h"
+#include "service/ItemsApi.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -26,35 +27,34 @@ namespace qv {
 
 namespace {
 
-QString text(const QJsonObject& record, const char* key) { return toText(record.value(QLatin1String(key))); }
-
-QString firstOf(const QJsonObject& record, std::initializer_list<const char*> keys, const QString& otherwise)
+// The first of `texts` that is not blank, trimmed, else `otherwise`.
+QString firstOf(std::initializer_list<QString> texts, const QString& otherwise)
 {
-    for (const char* key : keys) {
-        const QString value = text(record, key).trimmed();
-        if (!value.isEmpty())
-            return value;
+    for (const QString& text : texts) {
+        if (!text.trimmed().isEmpty())
+            return text.trimmed();
     }
     return otherwise;
 }
 
-QString describeCustomer(const QJsonObject& c)
+QString describeCustomer(const QJsonObject& customer)
 {
+    const customers::Party c = customers::Party::fromJson(customer);
     QStringList second;
-    const QString phone = editor::joinPhone(c.value(QLatin1String("phoneCountryCode")), c.value(QLatin1String("phone")));
+    const QString phone = editor::joinPhone(c.phoneCountryCode, c.phone);
     if (!phone.isEmpty())
         second << phone;
-    second << firstOf(c, {"email", "billingAddress"}, QStringLiteral("Saved customer"));
-    return text(c, "fullName") + QLatin1Char('\n') + second.join(QStringLiteral("  ·  "));
+    second << firstOf({c.email, c.billingAddress}, QStringLiteral("Saved customer"));
+    return c.fullName + QLatin1Char('\n') + second.join(QStringLiteral("  ·  "));
 }
 
-QString describeProduct(const QJsonObject& p)
+QString describeProduct(const QJsonObject& product)
 {
-    QString rate = QStringLiteral("Rate: ") + toText(p.value(QLatin1String("sellingPrice")));
-    if (!text(p, "primaryUnit").trimmed().isEmpty())
-        rate += QStringLiteral(" / ") + text(p, "primaryUnit");
-    return text(p, "productName") + QLatin1Char('\n') + firstOf(p, {"category", "itemType"}, QStringLiteral("Saved item"))
-        + QStringLiteral("  ·  ") + rate;
+    const items::Item p = items::Item::fromJson(product);
+    QString rate = QStringLiteral("Rate: ") + (p.sellingPrice ? toText(QJsonValue(*p.sellingPrice)) : QString());
+    if (!p.primaryUnit.trimmed().isEmpty())
+        rate += QStringLiteral(" / ") + p.primaryUnit;
+    return p.productName + QLatin1Char('\n') + firstOf({p.category, p.itemType}, QStringLiteral("Saved item")) + QStringLiteral("  ·  ") + rate;
 }
 
 QLineEdit* lineField(const char* name, const QString& placeholder, QWidget* parent)

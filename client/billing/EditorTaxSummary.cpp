@@ -99,7 +99,7 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
             column->addWidget(m_billOfSupply);
             connect(m_billOfSupply, &QCheckBox::toggled, this, [this](bool on) {
                 if (!m_showing)
-                    m_store->setField(QStringLiteral("invoice"), QStringLiteral("billOfSupply"), on);
+                    m_store->edit([on](invoices::Document& d) { d.invoice.billOfSupply = on; });
             });
         }
         m_supplyNote = editor::roleLabel(QString(), "muted", this);
@@ -107,21 +107,20 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
         m_supplyNote->setWordWrap(true);
         column->addWidget(m_supplyNote);
 
-        connect(m_place, &QComboBox::activated, this, [this](int i) {
-            m_store->setField(QStringLiteral("invoice"), QStringLiteral("placeOfSupply"), m_place->itemData(i).toString());
-        });
+        connect(m_place, &QComboBox::activated, this,
+                [this](int i) { m_store->edit([state = m_place->itemData(i).toString()](invoices::Document& d) { d.invoice.placeOfSupply = state; }); });
         connect(m_useProposal, &QPushButton::clicked, this, [this] {
             if (!m_proposedState.isEmpty())
-                m_store->setField(QStringLiteral("invoice"), QStringLiteral("placeOfSupply"), m_proposedState);
+                m_store->edit([this](invoices::Document& d) { d.invoice.placeOfSupply = m_proposedState; });
         });
         connect(m_reverse, &QCheckBox::toggled, this, [this](bool on) {
             if (!m_showing)
-                m_store->setField(QStringLiteral("invoice"), QStringLiteral("reverseCharge"), on);
+                m_store->edit([on](invoices::Document& d) { d.invoice.reverseCharge = on; });
         });
     }
     connect(m_discount, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         if (!m_showing)
-            m_store->setField(QStringLiteral("payment"), QStringLiteral("discount"), v);
+            m_store->edit([v](invoices::Document& d) { d.payment.discount = v; });
     });
 
     m_figures = new QGridLayout;
@@ -138,13 +137,13 @@ void TaxSummary::refresh()
 {
     m_showing = true;
     const QJsonObject doc = m_store->snapshot();
-    const QJsonObject invoice = doc.value(QLatin1String("invoice")).toObject();
-    const double discount = toNumber(doc.value(QLatin1String("payment")).toObject().value(QLatin1String("discount")));
+    const invoices::Head invoice = m_store->invoice();
+    const double discount = m_store->payment().discount;
     if (!m_discount->hasFocus() && m_discount->value() != discount)
         m_discount->setValue(discount);
     if (m_taxed) {
-        const QString chosen = gst::normalizeStateCode(toText(invoice.value(QLatin1String("placeOfSupply"))));
-        const QString automatic = gst::placeOfSupply(QJsonObject{{QStringLiteral("client"), doc.value(QLatin1String("client"))}});
+        const QString chosen = gst::normalizeStateCode(invoice.placeOfSupply);
+        const QString automatic = gst::placeOfSupply(QJsonObject{{QStringLiteral("client"), m_store->client().toJson()}});
         const QString seller = gst::sellerState(doc);
         QString autoText = QStringLiteral("Automatic");
         if (!automatic.isEmpty())
@@ -156,7 +155,7 @@ void TaxSummary::refresh()
         // A State the address names is only a proposal: the user confirms it.
         m_proposedState.clear();
         if (chosen.isEmpty() && automatic.isEmpty()) {
-            const QString named = gst::stateFromAddress(toText(doc.value(QLatin1String("client")).toObject().value(QLatin1String("address"))));
+            const QString named = gst::stateFromAddress(m_store->client().address);
             if (!named.isEmpty() && named != seller)
                 m_proposedState = named;
         }
@@ -171,7 +170,7 @@ void TaxSummary::refresh()
             m_proposal->setText(QStringLiteral("The customer's address is in %1.").arg(gst::stateName(m_proposedState)));
             m_useProposal->setText(QStringLiteral("Use %1").arg(gst::stateLabel(m_proposedState)));
         }
-        m_reverse->setChecked(invoice.value(QLatin1String("reverseCharge")).toBool());
+        m_reverse->setChecked(invoice.reverseCharge);
         // A seller who may not collect tax bills without it: no reverse charge, no choice to make.
         const gst::Registration registration = gst::registration(doc);
         const bool regular = registration == gst::Registration::Regular;
@@ -182,7 +181,7 @@ void TaxSummary::refresh()
             bool exempt = !f.lines.isEmpty();
             for (const gst::LineFigures& l : f.lines)
                 exempt = exempt && l.taxRate == 0;
-            const bool picked = invoice.value(QLatin1String("billOfSupply")).toBool();
+            const bool picked = invoice.billOfSupply;
             m_billOfSupply->setVisible(regular && (exempt || picked));
             m_billOfSupply->setChecked(picked);
         }

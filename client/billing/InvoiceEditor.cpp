@@ -31,8 +31,6 @@ namespace qv {
 
 namespace {
 
-QString text(const QJsonObject& record, const char* key) { return toText(record.value(QLatin1String(key))); }
-
 void showText(QLineEdit* edit, const QString& value)
 {
     if (edit && edit->text() != value)
@@ -106,8 +104,8 @@ void InvoiceEditor::connectFields()
     connect(m_profile, &ProfileSection::loadingChanged, this, &InvoiceEditor::updateButtons);
     // What the section fills in by itself is part of the document as opened.
     connect(m_profile, &ProfileSection::filledIn, this, [this] {
-        for (const char* group : {"payment", "signature"})
-            m_baseline.insert(QLatin1String(group), m_store->snapshot().value(QLatin1String(group)));
+        m_baseline.payment = m_store->payment();
+        m_baseline.signature = m_store->signature();
     });
     connect(m_retryProfile, &QPushButton::clicked, m_profile, &ProfileSection::load);
     connect(m_lines, &LinesSection::rebuilt, this, [this] { editor::orderTabs(this); });
@@ -116,34 +114,39 @@ void InvoiceEditor::connectFields()
     connect(m_reset, &QPushButton::clicked, this, &InvoiceEditor::reset);
     connect(m_createProfile, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("company")); });
 
-    auto field = [this](const char* group, const char* key) {
-        return [this, group, key](const QJsonValue& value) {
+    // A typed field goes to the document unless the editor is showing the document's own value.
+    auto field = [this](auto setter) {
+        return [this, setter](const auto& value) {
             if (!m_showing)
-                m_store->setField(QLatin1String(group), QLatin1String(key), value);
+                m_store->edit([&](invoices::Document& d) { setter(d, value); });
         };
     };
+    using invoices::Document;
     if (m_texts.kacha) {
-        connect(m_clientName, &QLineEdit::textEdited, this, field("client", "name"));
-        connect(m_clientPhone, &QLineEdit::textEdited, this, field("client", "phone"));
+        connect(m_clientName, &QLineEdit::textEdited, this, field([](Document& d, const QString& t) { d.client.name = t; }));
+        connect(m_clientPhone, &QLineEdit::textEdited, this, field([](Document& d, const QString& t) { d.client.phone = t; }));
         connect(m_clientAddress, &QPlainTextEdit::textChanged, this,
-                [this, set = field("client", "address")] { set(m_clientAddress->toPlainText()); });
+                [this, set = field([](Document& d, const QString& t) { d.client.address = t; })] { set(m_clientAddress->toPlainText()); });
     } else {
         connect(m_addCustomer, &QPushButton::clicked, this, [this] { Q_EMIT navigate(QStringLiteral("customers")); });
         connect(m_customers, &SearchPicker::picked, this, [this](const QJsonObject& customer) {
-            m_store->setGroup(QStringLiteral("client"), editor::clientFromCustomer(customer));
-            m_customers->setTextQuietly(text(customer, "fullName"));
+            const invoices::Client client = editor::clientFromCustomer(customer);
+            m_store->edit([&](Document& d) { d.client = client; });
+            m_customers->setTextQuietly(client.name);
             m_store->persist();
         });
         connect(m_products, &SearchPicker::picked, this, [this](const QJsonObject& product) {
             editor::addProductLine(m_store, product, m_kind);
-            m_products->setTextQuietly(text(product, "productName"));
+            m_products->setTextQuietly(m_store->items().constLast().productName);
         });
     }
-    connect(m_number, &QLineEdit::textEdited, this, field("invoice", "number"));
-    connect(m_status, &QComboBox::activated, this, [this, set = field("invoice", "status")](int i) { set(m_status->itemText(i)); });
+    connect(m_number, &QLineEdit::textEdited, this, field([](Document& d, const QString& t) { d.invoice.number = t; }));
+    connect(m_status, &QComboBox::activated, this,
+            [this, set = field([](Document& d, const QString& t) { d.invoice.status = t; })](int i) { set(m_status->itemText(i)); });
     connect(m_issue, &QDateEdit::dateChanged, this,
-            [this, set = field("invoice", "issueDate")](QDate d) { set(d.toString(Qt::ISODate)); });
-    connect(m_due, &QDateEdit::dateChanged, this, [this, set = field("invoice", "dueDate")](QDate d) { set(d.toString(Qt::ISODate)); });
+            [this, set = field([](Document& d, const QString& t) { d.invoice.issueDate = t; })](QDate day) { set(day.toString(Qt::ISODate)); });
+    connect(m_due, &QDateEdit::dateChanged, this,
+            [this, set = field([](Document& d, const QString& t) { d.invoice.dueDate = t; })](QDate day) { set(day.toString(Qt::ISODate)); });
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
             m_store->setNotes(m_notes->toPlainText());
@@ -164,9 +167,7 @@ void InvoiceEditor::begin(bool created)
         clearTaxes();
     m_profile->load();
     if (m_texts.kacha && m_store->items().isEmpty()) {
-        QJsonArray list;
-        list.append(editor::kachaLine());
-        m_store->setItems(list);
+        m_store->setItems({editor::kachaLine()});
         m_store->persist();
     }
     refresh();
@@ -175,27 +176,25 @@ void InvoiceEditor::begin(bool created)
         firstField()->setFocus(Qt::OtherFocusReason);
 }
 
-QJsonObject InvoiceEditor::editableDocument() const
+invoices::Document InvoiceEditor::editableDocument() const
 {
-    QJsonObject doc = m_store->snapshot();
-    doc.remove(QStringLiteral("company")); // always the company profile's, never typed here
+    invoices::Document doc = m_store->document();
+    doc.company = {}; // always the company profile's, never typed here
     return doc;
 }
 
-bool InvoiceEditor::hasUnsavedChanges() const { return editableDocument() != m_baseline; }
+bool InvoiceEditor::hasUnsavedChanges() const { return editableDocument().toJson() != m_baseline.toJson(); }
 
 // Receipts and kacha bills carry no tax: no document rate, no line rates, no HSN/SAC codes.
 void InvoiceEditor::clearTaxes()
 {
-    m_store->setField(QStringLiteral("payment"), QStringLiteral("taxRate"), 0);
-    QJsonArray list = m_store->items();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QJsonObject line = list[i].toObject();
-        line.insert(QLatin1String("taxRate"), 0);
-        line.insert(QLatin1String("hsnSac"), QString());
-        list[i] = line;
-    }
-    m_store->setItems(list);
+    m_store->edit([](invoices::Document& d) {
+        d.payment.taxRate = 0;
+        for (invoices::Line& line : d.items) {
+            line.taxRate = 0;
+            line.hsnSac.clear();
+        }
+    });
     m_store->persist();
 }
 
@@ -211,33 +210,33 @@ QWidget* InvoiceEditor::firstField() const
 void InvoiceEditor::refresh()
 {
     m_showing = true;
-    const QJsonObject client = m_store->client();
+    const invoices::Client client = m_store->client();
     if (m_texts.kacha) {
-        showText(m_clientName, text(client, "name"));
-        showText(m_clientPhone, text(client, "phone"));
-        showText(m_clientAddress, text(client, "address"));
+        showText(m_clientName, client.name);
+        showText(m_clientPhone, client.phone);
+        showText(m_clientAddress, client.address);
     } else {
         QString selected;
-        if (!text(client, "name").isEmpty()) {
-            selected = QStringLiteral("Selected: ") + text(client, "name");
-            if (!text(client, "phone").isEmpty())
-                selected += QStringLiteral(" - ") + text(client, "phone");
+        if (!client.name.isEmpty()) {
+            selected = QStringLiteral("Selected: ") + client.name;
+            if (!client.phone.isEmpty())
+                selected += QStringLiteral(" - ") + client.phone;
         }
         m_selected->setText(selected);
         m_selected->setVisible(!selected.isEmpty());
     }
-    const QJsonObject invoice = m_store->invoice();
-    showText(m_number, text(invoice, "number"));
-    const int status = m_status->findText(text(invoice, "status"));
+    const invoices::Head invoice = m_store->invoice();
+    showText(m_number, invoice.number);
+    const int status = m_status->findText(invoice.status);
     if (m_status->currentIndex() != status)
         m_status->setCurrentIndex(status);
-    showDate(m_issue, text(invoice, "issueDate"));
-    showDate(m_due, text(invoice, "dueDate"));
+    showDate(m_issue, invoice.issueDate);
+    showDate(m_due, invoice.dueDate);
     showText(m_notes, m_store->notes());
 
-    const QString bank = text(m_store->payment(), "bankName");
+    const QString bank = m_store->payment().bankName;
     m_bottomBank->setText(bank.isEmpty() ? QStringLiteral("No bank selected") : bank);
-    const QString signature = text(m_store->signature(), "name");
+    const QString signature = m_store->signature().name;
     m_bottomSignature->setText(signature.isEmpty() ? QStringLiteral("No signature selected") : signature);
     m_showing = false;
 }
@@ -281,7 +280,7 @@ void InvoiceEditor::save()
     m_bottomMessage->clear();
     m_profile->fillMissingSignature();
     const bool created = m_created;
-    const QString number = text(m_store->invoice(), "number");
+    const QString number = m_store->invoice().number;
     m_store->saveRemote(created ? SaveMode::CreateOnly : SaveMode::Replace)
         .then(this,
               [this, number](const QJsonObject&) {

@@ -127,14 +127,14 @@ private:
     void showSaveError(const QString& text);
     void updateBusinessCard();
     // The document without the groups the user does not edit here.
-    QJsonObject editableDocument() const;
+    invoices::Document editableDocument() const;
 
     InvoiceStore* m_store;
     QString m_kind;
     editor::KindTexts m_texts;
     bool m_created = false;
     bool m_showing = false;
-    QJsonObject m_baseline;
+    invoices::Document m_baseline;
     QLabel* m_title = nullptr;
     QPushButton* m_topSave = nullptr;
     QPushButton* m_reset = nullptr;

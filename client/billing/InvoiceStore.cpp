@@ -28,18 +28,25 @@ const QString kOffline = QStringLiteral("offline");
 const QString kRequestFailed = QStringLiteral("Request failed");
 const ApiError kNoService(QStringLiteral("No service configured"));
 
-const char* const kRecordGroups[] = {"company", "client", "invoice", "signature"};
-
 QString dueDateFrom(const QString& issueDate)
 {
     return QDate::fromString(issueDate, Qt::ISODate).addDays(14).toString(Qt::ISODate);
 }
 
-// A payment's taxRate as a number (numeric texts read, anything else 0).
-double taxRateOf(const QJsonObject& payment)
+// `base` with every field `over` came with laid over it.
+template <typename R>
+R overlaid(const R& base, const R& over)
 {
-    return toNumber(payment.value(QLatin1String("taxRate")));
+    QJsonObject merged = base.toJson();
+    for (auto it = over.asRead.begin(); it != over.asRead.end(); ++it)
+        merged.insert(it.key(), it.value());
+    return R::fromJson(merged);
 }
+
+// Whether the document came with the group `name` (an object, if an empty one).
+bool cameWith(const invoices::Document& document, const char* name) { return document.asRead.value(QLatin1String(name)).isObject(); }
+
+invoices::Payment scrubbed(const invoices::Payment& payment) { return invoices::Payment::fromJson(billing::scrubSampleBankDetails(payment.toJson())); }
 
 template<typename T>
 QFuture<T> failed(const ApiError& error)
@@ -61,123 +68,101 @@ QJsonValue storedPayload(const QJsonObject& answer)
 } // namespace
 
 InvoiceStore::InvoiceStore(InvoiceGateway* gateway, QObject* parent)
-    : QObject(parent), m_gateway(gateway), m_doc(billing::sampleDocument())
+    : QObject(parent)
+    , m_gateway(gateway)
+    , m_doc(invoices::Document::fromJson(billing::sampleDocument()))
 {
+}
+
+QJsonObject InvoiceStore::snapshot() const
+{
+    if (!m_json)
+        m_json = m_doc.toJson();
+    return *m_json;
+}
+
+void InvoiceStore::changeDocument(const QJsonObject& document)
+{
+    m_doc = invoices::Document::fromJson(document);
+    m_json = document;
 }
 
 // --- editing -------------------------------------------------------------------------------------
 
 void InvoiceStore::setDocumentType(const QString& type)
 {
-    m_doc.insert(QLatin1String("documentType"), type);
-    Q_EMIT changed();
+    edit([&](invoices::Document& d) { d.documentType = type; });
 }
 
-void InvoiceStore::setGroup(const QString& name, const QJsonObject& value)
+void InvoiceStore::edit(const std::function<void(invoices::Document&)>& change)
 {
-    m_doc.insert(name, value);
-    Q_EMIT changed();
-}
-
-void InvoiceStore::setField(const QString& groupName, const QString& field, const QJsonValue& value)
-{
-    QJsonObject g = m_doc.value(groupName).toObject();
-    g.insert(field, value);
-    m_doc.insert(groupName, g);
+    change(m_doc);
+    m_json.reset();
     Q_EMIT changed();
 }
 
 void InvoiceStore::setNotes(const QString& notes)
 {
-    m_doc.insert(QLatin1String("notes"), notes);
-    Q_EMIT changed();
+    edit([&](invoices::Document& d) { d.notes = notes; });
 }
 
-void InvoiceStore::setItems(const QJsonArray& items)
+void InvoiceStore::setItems(const QList<invoices::Line>& items)
 {
-    m_doc.insert(QLatin1String("items"), items);
-    Q_EMIT changed();
+    edit([&](invoices::Document& d) { d.items = items; });
 }
 
-void InvoiceStore::setItemField(const QString& id, const QString& field, const QJsonValue& value)
+void InvoiceStore::editLine(const QString& id, const std::function<void(invoices::Line&)>& change)
 {
-    QJsonArray list = items();
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        QJsonObject line = list[i].toObject();
-        if (line.value(QLatin1String("id")).toString() == id) {
-            line.insert(field, value);
-            list[i] = line;
-        }
-    }
-    setItems(list);
+    edit([&](invoices::Document& d) {
+        for (invoices::Line& line : d.items)
+            if (line.id == id)
+                change(line);
+    });
 }
 
 QString InvoiceStore::addItem()
 {
-    const QJsonObject line = billing::blankLineItem();
-    QJsonArray list = items();
-    list.append(line);
-    setItems(list);
-    return line.value(QLatin1String("id")).toString();
+    const invoices::Line line = invoices::Line::fromJson(billing::blankLineItem());
+    edit([&](invoices::Document& d) { d.items.append(line); });
+    return line.id;
 }
 
 void InvoiceStore::removeItem(const QString& id)
 {
-    QJsonArray kept;
-    for (const QJsonValue& v : items()) {
-        if (v.toObject().value(QLatin1String("id")).toString() != id)
-            kept.append(v);
-    }
-    setItems(kept);
+    edit([&](invoices::Document& d) { d.items.removeIf([&](const invoices::Line& l) { return l.id == id; }); });
 }
 
 // --- taking in documents -----------------------------------------------------------------------------
-
-void InvoiceStore::mergeGroup(const QString& name, const QJsonValue& given)
-{
-    if (!given.isObject())
-        return;
-    QJsonObject merged = m_doc.value(name).toObject();
-    const QJsonObject fields = given.toObject();
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        merged.insert(it.key(), it.value());
-    m_doc.insert(name, merged);
-}
 
 void InvoiceStore::applySnapshot(const QJsonValue& document)
 {
     if (!document.isObject())
         return;
-    const QJsonObject doc = document.toObject();
+    const invoices::Document given = invoices::Document::fromJson(document.toObject());
 
-    const QString type = doc.value(QLatin1String("documentType")).toString();
-    if (!type.isEmpty())
-        m_doc.insert(QLatin1String("documentType"), type);
-    else if (documentType().isEmpty())
-        m_doc.insert(QLatin1String("documentType"), QStringLiteral("invoice"));
+    if (!given.documentType.isEmpty())
+        m_doc.documentType = given.documentType;
+    else if (m_doc.documentType.isEmpty())
+        m_doc.documentType = QStringLiteral("invoice");
 
-    for (const char* name : kRecordGroups)
-        mergeGroup(QLatin1String(name), doc.value(QLatin1String(name)));
+    m_doc.company = overlaid(m_doc.company, given.company);
+    m_doc.client = overlaid(m_doc.client, given.client);
+    m_doc.invoice = overlaid(m_doc.invoice, given.invoice);
+    m_doc.signature = overlaid(m_doc.signature, given.signature);
+    m_doc.payment = overlaid(m_doc.payment, scrubbed(cameWith(given, "payment") ? given.payment : m_doc.payment));
 
-    const QJsonValue given = doc.value(QLatin1String("payment"));
-    mergeGroup(QStringLiteral("payment"),
-               billing::scrubSampleBankDetails(given.isObject() ? given.toObject() : payment()));
-
-    const QString notes = doc.value(QLatin1String("notes")).toString();
-    if (!notes.isEmpty())
-        m_doc.insert(QLatin1String("notes"), notes);
-
-    const QJsonValue list = doc.value(QLatin1String("items"));
-    if (list.isArray())
-        m_doc.insert(QLatin1String("items"), list);
+    if (!given.notes.isEmpty())
+        m_doc.notes = given.notes;
+    if (given.asRead.value(QLatin1String("items")).isArray()) // an empty list too
+        m_doc.items = given.items;
 
     // The document's e-way bill travels with it untouched, so that saving it again keeps it.
-    const QJsonValue eway = doc.value(QLatin1String("ewayBill"));
-    if (eway.isObject())
-        m_doc.insert(QLatin1String("ewayBill"), eway);
+    if (!given.ewayBill.isEmpty())
+        m_doc.ewayBill = given.ewayBill;
     else
-        m_doc.remove(QLatin1String("ewayBill"));
+        m_doc.forget(QStringLiteral("ewayBill"));
 
+    m_json.reset();
     Q_EMIT changed();
 }
 
@@ -190,46 +175,43 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
     const QString today = todayIso();
 
     // What a note took from the invoice it adjusted belongs to that note alone.
-    QJsonObject head = invoice();
-    const bool afterNote = billing::documentKind(documentType()).refersToOriginal;
+    invoices::Head& head = m_doc.invoice;
+    const bool afterNote = billing::documentKind(m_doc.documentType).refersToOriginal;
     for (const char* field : {"originalNumber", "originalDate", "reason", "billOfSupply"})
-        head.remove(QLatin1String(field));
+        head.forget(QLatin1String(field));
     if (afterNote) {
-        head.remove(QStringLiteral("placeOfSupply"));
-        head.remove(QStringLiteral("reverseCharge"));
+        head.forget(QStringLiteral("placeOfSupply"));
+        head.forget(QStringLiteral("reverseCharge"));
     }
     if (billing::documentKind(type).refersToOriginal)
-        head.insert(QStringLiteral("reason"), billing::documentKind(type).saleSign < 0 ? billing::salesReturnReason() : QStringLiteral("Correction in invoice"));
-    m_doc.insert(QLatin1String("invoice"), head);
+        head.reason = billing::documentKind(type).saleSign < 0 ? billing::salesReturnReason() : QStringLiteral("Correction in invoice");
 
-    m_doc.insert(QLatin1String("documentType"), type);
-    mergeGroup(QStringLiteral("client"),
-               QJsonObject{{QStringLiteral("name"), QString()},
-                           {QStringLiteral("email"), QString()},
-                           {QStringLiteral("phone"), QString()},
-                           {QStringLiteral("address"), QString()}});
-    mergeGroup(QStringLiteral("invoice"),
-               QJsonObject{{QStringLiteral("number"), number},
-                           {QStringLiteral("issueDate"), today},
-                           {QStringLiteral("dueDate"), dueDateFrom(today)},
-                           {QStringLiteral("status"), QStringLiteral("Draft")}});
+    m_doc.documentType = type;
+    m_doc.client.name.clear();
+    m_doc.client.email.clear();
+    m_doc.client.phone.clear();
+    m_doc.client.address.clear();
+    head.number = number;
+    head.issueDate = today;
+    head.dueDate = dueDateFrom(today);
+    head.status = QStringLiteral("Draft");
 
-    const QJsonObject current = payment();
-    QJsonObject paymentChanges{{QStringLiteral("discount"), 0}};
-    if (current.value(QLatin1String("currency")).toString().isEmpty())
-        paymentChanges.insert(QLatin1String("currency"), QStringLiteral("INR"));
+    invoices::Payment& payment = m_doc.payment;
+    payment.discount = 0;
+    if (payment.currency.isEmpty())
+        payment.currency = QStringLiteral("INR");
     double rate = 0;
     if (!billing::isUntaxedKind(type)) {
-        rate = taxRateOf(current);
+        rate = payment.taxRate;
         if (rate == 0)
             rate = 18;
     }
-    paymentChanges.insert(QLatin1String("taxRate"), rate);
-    mergeGroup(QStringLiteral("payment"), paymentChanges);
+    payment.taxRate = rate;
 
-    m_doc.insert(QLatin1String("notes"), QString());
-    m_doc.insert(QLatin1String("items"), QJsonArray());
-    m_doc.remove(QLatin1String("ewayBill"));
+    m_doc.notes.clear();
+    m_doc.items.clear();
+    m_doc.forget(QStringLiteral("ewayBill"));
+    m_json.reset();
     Q_EMIT changed();
     setSyncStatus(kIdle);
     persist();
@@ -239,53 +221,45 @@ void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString
 {
     if (!sourceValue.isObject())
         return;
-    const QJsonObject source = sourceValue.toObject();
+    const invoices::Document source = invoices::Document::fromJson(sourceValue.toObject());
     QString sourceType = kind.trimmed();
     if (sourceType.isEmpty())
-        sourceType = source.value(QLatin1String("documentType")).toString();
+        sourceType = source.documentType;
     const QString type = billing::normalizeKind(sourceType);
 
-    const QJsonObject sourceInvoice = source.value(QLatin1String("invoice")).isObject()
-        ? source.value(QLatin1String("invoice")).toObject()
-        : invoice();
+    const invoices::Head& sourceInvoice = cameWith(source, "invoice") ? source.invoice : m_doc.invoice;
     QString base = latestNumber.trimmed();
     if (base.isEmpty())
-        base = sourceInvoice.value(QLatin1String("number")).toString().trimmed();
+        base = sourceInvoice.number.trimmed();
     if (base.isEmpty())
         base = billing::numberingFor(type).firstNumber;
     const QString number = billing::nextDocumentNumber(base, type);
     const QString today = todayIso();
 
-    m_doc.insert(QLatin1String("documentType"), type);
-    for (const char* name : {"company", "client", "signature"})
-        mergeGroup(QLatin1String(name), source.value(QLatin1String(name)));
-    const QString notes = source.value(QLatin1String("notes")).toString();
-    if (!notes.isEmpty())
-        m_doc.insert(QLatin1String("notes"), notes);
+    m_doc.documentType = type;
+    m_doc.company = overlaid(m_doc.company, source.company);
+    m_doc.client = overlaid(m_doc.client, source.client);
+    m_doc.signature = overlaid(m_doc.signature, source.signature);
+    if (!source.notes.isEmpty())
+        m_doc.notes = source.notes;
 
-    QJsonObject newInvoice = sourceInvoice;
-    newInvoice.insert(QLatin1String("number"), number);
-    newInvoice.insert(QLatin1String("status"), QStringLiteral("Draft"));
-    newInvoice.insert(QLatin1String("issueDate"), today);
-    newInvoice.insert(QLatin1String("dueDate"), dueDateFrom(today));
-    mergeGroup(QStringLiteral("invoice"), newInvoice);
+    invoices::Head head = overlaid(m_doc.invoice, sourceInvoice);
+    head.number = number;
+    head.status = QStringLiteral("Draft");
+    head.issueDate = today;
+    head.dueDate = dueDateFrom(today);
+    m_doc.invoice = head;
 
-    const QJsonValue sourcePayment = source.value(QLatin1String("payment"));
-    QJsonObject newPayment = billing::scrubSampleBankDetails(sourcePayment.isObject() ? sourcePayment.toObject() : payment());
-    newPayment.insert(QLatin1String("taxRate"), billing::isUntaxedKind(type) ? 0.0 : taxRateOf(newPayment));
-    mergeGroup(QStringLiteral("payment"), newPayment);
+    const invoices::Payment given = scrubbed(cameWith(source, "payment") ? source.payment : m_doc.payment);
+    m_doc.payment = overlaid(m_doc.payment, given);
+    m_doc.payment.taxRate = billing::isUntaxedKind(type) ? 0.0 : given.taxRate;
 
-    QJsonArray copies;
-    for (const QJsonValue& v : source.value(QLatin1String("items")).toArray()) {
-        if (!v.isObject())
-            continue;
-        QJsonObject line = v.toObject();
-        line.insert(QLatin1String("id"), billing::newLineId());
-        copies.append(line);
-    }
-    m_doc.insert(QLatin1String("items"), copies);
-    m_doc.remove(QLatin1String("ewayBill")); // a new document has none of its own yet
+    m_doc.items = source.items;
+    for (invoices::Line& line : m_doc.items)
+        line.id = billing::newLineId();
+    m_doc.forget(QStringLiteral("ewayBill")); // a new document has none of its own yet
 
+    m_json.reset();
     Q_EMIT changed();
     setSyncStatus(kIdle);
     persist();
@@ -294,9 +268,9 @@ void InvoiceStore::duplicateInvoice(const QJsonValue& sourceValue, const QString
 namespace {
 
 // The day a stored record was created, for a document without an issue date.
-QString createdDay(const QJsonObject& record)
+QString createdDay(const invoices::Stored& record)
 {
-    const QDateTime created = parseIsoDateTime(record.value(QLatin1String("createdAt")).toString());
+    const QDateTime created = parseIsoDateTime(record.createdAt);
     return created.isValid() ? created.toLocalTime().date().toString(Qt::ISODate) : QString();
 }
 
@@ -310,16 +284,15 @@ void InvoiceStore::prepareNote(const QJsonObject& original, const QString& lates
 
 void InvoiceStore::takeOriginal(const QJsonObject& original)
 {
-    const QJsonObject source = original.value(QLatin1String("payload")).toObject();
-    const QString number = original.value(QLatin1String("invoiceNumber")).toString();
-    QJsonObject doc = billing::withOriginal(m_doc, source, number, createdDay(original));
-    if (billing::isSalesReturn(documentType(), doc))
+    const invoices::Stored stored = invoices::Stored::fromJson(original);
+    const QJsonObject source = stored.payload.asRead;
+    QJsonObject doc = billing::withOriginal(snapshot(), source, stored.invoiceNumber, createdDay(stored));
+    if (billing::isSalesReturn(m_doc.documentType, doc))
         doc = billing::withReturnLines(doc, source);
+    changeDocument(doc);
     // The payment terms of the original: the note is settled against it.
-    QJsonObject payment = doc.value(QLatin1String("payment")).toObject();
-    payment.insert(QLatin1String("taxRate"), source.value(QLatin1String("payment")).toObject().value(QLatin1String("taxRate")));
-    doc.insert(QLatin1String("payment"), payment);
-    m_doc = doc;
+    m_doc.payment.taxRate = stored.payload.payment.taxRate;
+    m_json.reset();
     Q_EMIT changed();
     persist();
 }
@@ -355,7 +328,7 @@ void InvoiceStore::removeDraft()
 
 void InvoiceStore::resetInvoice()
 {
-    m_doc = billing::sampleDocument();
+    changeDocument(billing::sampleDocument());
     removeDraft();
     Q_EMIT changed();
     setSyncStatus(kIdle);
@@ -409,9 +382,9 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
         return failed<QJsonObject>(kNoService);
     }
     const ApiError missing(kRequestFailed);
-    const bool salesReturn = billing::isSalesReturn(documentType(), m_doc);
+    const bool salesReturn = billing::isSalesReturn(m_doc.documentType, snapshot());
     const QJsonObject sent = salesReturn ? billing::withoutUnreturnedLines(snapshot()) : snapshot();
-    return m_gateway->saveInvoice(invoice().value(QLatin1String("number")).toString(), sent, mode)
+    return m_gateway->saveInvoice(m_doc.invoice.number, sent, mode)
         .then(this,
               [this, missing, salesReturn, sent](QFuture<QJsonObject> answer) {
                   QJsonObject result;
@@ -424,7 +397,7 @@ QFuture<QJsonObject> InvoiceStore::saveRemote(SaveMode mode)
                       throw;
                   }
                   if (salesReturn)
-                      setItems(sent.value(QLatin1String("items")).toArray());
+                      setItems(invoices::Document::fromJson(sent).items);
                   setSyncStatus(kSaved);
                   persist();
                   return result;

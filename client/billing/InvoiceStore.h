@@ -1,6 +1,7 @@
 #pragma once
 #include "billing/InvoiceGateway.h"
 #include "rules/Totals.h"
+#include "service/InvoicesApi.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -8,6 +9,9 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -23,29 +27,30 @@ public:
     // `gateway` is not owned and must outlive the requests it serves.
     explicit InvoiceStore(InvoiceGateway* gateway = nullptr, QObject* parent = nullptr);
 
-    // Groups.
-    QString documentType() const { return m_doc.value(QLatin1String("documentType")).toString(); }
-    QJsonObject company() const { return group("company"); }
-    QJsonObject client() const { return group("client"); }
-    QJsonObject invoice() const { return group("invoice"); }
-    QJsonObject payment() const { return group("payment"); }
-    QJsonObject signature() const { return group("signature"); }
-    QString notes() const { return m_doc.value(QLatin1String("notes")).toString(); }
-    QJsonArray items() const { return m_doc.value(QLatin1String("items")).toArray(); }
+    // The document and its groups; a reference holds until the document next changes.
+    const invoices::Document& document() const { return m_doc; }
+    QString documentType() const { return m_doc.documentType; }
+    const invoices::Company& company() const { return m_doc.company; }
+    const invoices::Client& client() const { return m_doc.client; }
+    const invoices::Head& invoice() const { return m_doc.invoice; }
+    const invoices::Payment& payment() const { return m_doc.payment; }
+    const invoices::Signature& signature() const { return m_doc.signature; }
+    QString notes() const { return m_doc.notes; }
+    const QList<invoices::Line>& items() const { return m_doc.items; }
     QString syncStatus() const { return m_syncStatus; }
-    // The eight groups as one billing document, with the e-way bill of a loaded document.
-    QJsonObject snapshot() const { return m_doc; }
+    // The document as JSON (what is saved and kept as the draft), with the e-way bill of a loaded document.
+    QJsonObject snapshot() const;
 
     // Totals of the current document (rules/Totals.h), in rupees exact to the paisa.
-    billing::DocumentTotals totals() const { return billing::computeTotals(m_doc); }
+    billing::DocumentTotals totals() const { return billing::computeTotals(snapshot()); }
 
     // Editing in place. None of these writes the local draft; call persist() where that is wanted.
     void setDocumentType(const QString& type);
-    void setGroup(const QString& name, const QJsonObject& value); // replaces the group whole
-    void setField(const QString& groupName, const QString& field, const QJsonValue& value);
+    void edit(const std::function<void(invoices::Document&)>& change); // then signals changed()
     void setNotes(const QString& notes);
-    void setItems(const QJsonArray& items);
-    void setItemField(const QString& id, const QString& field, const QJsonValue& value);
+    void setItems(const QList<invoices::Line>& items);
+    // Changes the line with this id, if there is one.
+    void editLine(const QString& id, const std::function<void(invoices::Line&)>& change);
 
     // Lays a billing document over the store: record groups merged field by field, items replaced
     // whole, demonstration bank details scrubbed, its ewayBill (as the service keeps it) carried
@@ -86,13 +91,13 @@ Q_SIGNALS:
     void syncStatusChanged(const QString& status);
 
 private:
-    QJsonObject group(const char* name) const { return m_doc.value(QLatin1String(name)).toObject(); }
-    void mergeGroup(const QString& name, const QJsonValue& given);
+    void changeDocument(const QJsonObject& document); // replaces the document whole
     void setSyncStatus(const QString& status);
     void removeDraft();
 
     InvoiceGateway* m_gateway = nullptr;
-    QJsonObject m_doc;
+    invoices::Document m_doc;
+    mutable std::optional<QJsonObject> m_json; // m_doc as JSON, until it changes
     QString m_syncStatus = QStringLiteral("idle");
 };
 

@@ -87,14 +87,16 @@ void ProductsDashboard::beginImport(std::shared_ptr<ImportRun> run)
     importNext(run);
 }
 
-// Creates go out two at a time on one pipelined connection, so that the service works on one row
-// while the program reads the answer to the one before: one at a time, the program's share of each
-// row would cost as much as the service's. Rows still take effect in order, and an import still
-// stops at the first refused row: a row sent after it that the service created is removed again.
-// The last create, the one that flushes, goes out alone once all the others are in.
+// Creates follow each other on one pipelined connection, up to kInFlight ahead of their answers, so
+// that the service moves on to the next row while the program reads the answer to the one before,
+// and a moment's wait for the processor on either side does not leave the service idle: one at a
+// time, the program's share of each row would cost as much as the service's. The service takes a
+// connection's requests in order, so rows take effect in order, and an import still stops at the
+// first refused row: a row sent after it that the service created is removed again. The last
+// create, the one that flushes, goes out alone once all the others are in.
 void ProductsDashboard::importNext(std::shared_ptr<ImportRun> run)
 {
-    constexpr int kInFlight = 2;
+    constexpr int kInFlight = 16;
     const int count = int(run->items.size());
     while (run->failed < 0 && run->sent < count && run->sent - run->done < kInFlight
            && (run->sent + 1 < count || run->done == count - 1)) {

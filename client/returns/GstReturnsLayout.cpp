@@ -167,7 +167,7 @@ QWidget* GstReturnsDashboard::buildGstr1(QWidget* page)
     QWidget* bar = tabs->parentWidget();
     // The portal's own names of the sections, which accountants know them by.
     const std::pair<const char*, const char*> sections[] = {{"b2b,sez,de", "B2B"}, {"b2cl", "B2CL"},         {"b2cs", "B2CS"},
-                                                            {"cdnr", "CDNR"},      {"cdnur", "CDNUR"},       {"exemp", "Nil"},
+                                                            {"cdnr", "CDNR"},      {"cdnur", "CDNUR"},       {"exp", "EXP"},         {"exemp", "Nil"},
                                                             {"hsn(b2b)", "HSN B2B"}, {"hsn(b2c)", "HSN B2C"}, {"docs", "Docs"}};
     for (const auto& [sheet, label] : sections) {
         QPushButton* tab = tabButton(QLatin1String(label), bar);

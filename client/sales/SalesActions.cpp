@@ -23,6 +23,12 @@ namespace {
 
 QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
 
+// The stored document a register row carries.
+invoices::Document documentOf(const QJsonObject& row)
+{
+    return invoices::Document::fromJson(row.value(QLatin1String("payload")).toObject());
+}
+
 QString messageOf(const std::exception& error)
 {
     if (const auto* api = dynamic_cast<const ApiError*>(&error))
@@ -111,8 +117,7 @@ void SalesDashboard::printDocument(const QString& billNumber, bool askUser)
         row.insert(QStringLiteral("copies"), printing::PrintSettings::load().copyKeys());
         withDocumentSettings(row)
             .then([](const QJsonObject& printable) {
-                const QJsonObject payment = printable.value(QLatin1String("payload")).toObject().value(QLatin1String("payment")).toObject();
-                return resolveBankDetails(payment, kBankAccounts).then([printable](const BankDetails& bank) {
+                return resolveBankDetails(documentOf(printable).payment.toJson(), kBankAccounts).then([printable](const BankDetails& bank) {
                     return std::pair{printable, bank};
                 });
             })
@@ -209,11 +214,9 @@ void SalesDashboard::cancelDocument(const QString& billNumber)
 
 void SalesDashboard::saveCancelled(const QJsonObject& row)
 {
-    QJsonObject payload = row.value(QLatin1String("payload")).toObject();
-    QJsonObject invoice = payload.value(QLatin1String("invoice")).toObject();
-    invoice.insert(QLatin1String("status"), QStringLiteral("Cancelled"));
-    payload.insert(QLatin1String("invoice"), invoice);
-    invoices::saveInvoice(field(row, "billNumber"), payload)
+    invoices::Document document = documentOf(row);
+    document.invoice.status = QStringLiteral("Cancelled");
+    invoices::saveInvoice(field(row, "billNumber"), document.toJson())
         .then(this, [this](const QJsonObject&) {
             m_cancelling.clear();
             closeMenu();
@@ -349,8 +352,7 @@ void SalesDashboard::shareRow(const QJsonObject& row)
         .then(this, [this, row, finish](const QByteArray& pdf) {
             const QString bill = field(row, "billNumber");
             // Only the customer's own number: the row's placeholder number belongs to nobody we know.
-            const QString phone = row.value(QLatin1String("payload")).toObject().value(QLatin1String("client")).toObject()
-                                      .value(QLatin1String("phone")).toString();
+            const QString phone = documentOf(row).client.phone;
             const whatsapp::ShareResult result = whatsapp::shareOnWhatsApp(
                 phone, whatsapp::shareMessage(row, m_texts.label), {whatsapp::safeFileName(bill), pdf},
                 m_texts.label + QLatin1Char(' ') + bill, m_share);

@@ -23,7 +23,7 @@ void SalesDashboard::startNote(const QString& originalNumber)
         .then(this,
               [this, originalNumber](const QJsonObject& answer) {
                   const QJsonObject record = answer.value(QLatin1String("invoice")).toObject();
-                  const QString type = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
+                  const QString type = invoices::Stored::fromJson(record).payload.documentType;
                   if (billing::documentKind(type).refersToOriginal) {
                       editDocument(originalNumber); // a note itself: another screen asked to see it
                       return;

@@ -1,4 +1,6 @@
 #pragma once
+#include "service/Record.h"
+
 #include <QFuture>
 #include <QJsonObject>
 #include <QString>
@@ -6,6 +8,140 @@
 // Billing documents: "/api/invoices". Numbers in paths and the kind in "?type=" travel as URI
 // components. An answer without JSON resolves as an empty object.
 namespace qv::invoices {
+
+// A label and value a line carries (a kacha bill's optician fields, a product's own fields).
+struct CustomField : api::Record<CustomField> {
+    QString label;
+    QString value;
+
+    static const QList<api::Field<CustomField>>& fields();
+    bool operator==(const CustomField&) const = default;
+};
+
+// One line of a billing document. Its tax rate none: the document's rate applies.
+struct Line : api::Record<Line> {
+    QString id; // eight letters and digits, unique within the document
+    QString productName;
+    QString description;
+    QString hsnSac;
+    QString unit;
+    std::optional<double> taxRate;
+    bool taxInclusive = false; // the rate includes GST
+    double quantity = 0;
+    double rate = 0;
+    double mrp = 0;
+    double cost = 0;
+    double discount = 0;
+    QString discountType; // "percent" or "amount"
+    QString barcode;
+    QList<CustomField> customFields;
+
+    static const QList<api::Field<Line>>& fields();
+    bool operator==(const Line&) const = default;
+};
+
+// The seller.
+struct Company : api::Record<Company> {
+    QString name;
+    QString email;
+    QString phone;
+    QString address;
+    QString gstin;
+    QString stateCode;
+    QString registrationType; // "Regular", "Composition"…
+    QString logoUrl;
+
+    static const QList<api::Field<Company>>& fields();
+    bool operator==(const Company&) const = default;
+};
+
+// The buyer (or payee).
+struct Client : api::Record<Client> {
+    QString name;
+    QString email;
+    QString phone;
+    QString address;
+    QString gstin;
+    QString stateCode;
+    QString shippingAddress;
+
+    static const QList<api::Field<Client>>& fields();
+    bool operator==(const Client&) const = default;
+};
+
+// The document's own details (the group "invoice" for every kind); a note names the document it adjusts.
+struct Head : api::Record<Head> {
+    QString number;
+    QString issueDate; // YYYY-MM-DD
+    QString dueDate;
+    QString status;        // "Draft", "Sent", "Paid", "Overdue"
+    QString placeOfSupply; // a State code; empty: from the buyer
+    bool reverseCharge = false;
+    bool billOfSupply = false;
+    QString originalNumber;
+    QString originalDate;
+    QString reason;
+
+    static const QList<api::Field<Head>>& fields();
+    bool operator==(const Head&) const = default;
+};
+
+// The terms: currency, the document's tax rate and discount, and the bank account it names.
+struct Payment : api::Record<Payment> {
+    QString currency;
+    double taxRate = 0;
+    double discount = 0;
+    std::optional<qint64> bankAccountId;
+    QString accountName;
+    QString accountNumber;
+    QString bankName;
+    QString ifscCode;
+    QString branchName;
+    QString upiId;
+
+    static const QList<api::Field<Payment>>& fields();
+    bool operator==(const Payment&) const = default;
+};
+
+struct Signature : api::Record<Signature> {
+    std::optional<qint64> id;
+    QString name;
+    QString imageData; // a data: URL
+
+    static const QList<api::Field<Signature>>& fields();
+    bool operator==(const Signature&) const = default;
+};
+
+// A billing document of any kind, as the service keeps it in a record's payload and the editor in
+// its draft. Its e-way bill is carried as it came.
+struct Document : api::Record<Document> {
+    QString documentType; // the kind's key: "invoice", "quotation", "kacha", "credit-note"…
+    Company company;
+    Client client;
+    Head invoice;
+    Payment payment;
+    Signature signature;
+    QString notes;
+    QList<Line> items;
+    QJsonObject ewayBill;
+
+    static const QList<api::Field<Document>>& fields();
+    bool operator==(const Document&) const = default;
+    // The line with this id, or null.
+    const Line* line(const QString& lineId) const;
+};
+
+// A stored billing document: its number, when it was made and the document itself.
+struct Stored : api::Record<Stored> {
+    qint64 id = 0;
+    QString invoiceNumber;
+    QString clientName;
+    QString createdAt;
+    Document payload;
+
+    static const QList<api::Field<Stored>>& fields();
+    bool operator==(const Stored&) const = default;
+};
 
 // GET /api/invoices/latest[?type=K] → { invoice }. A blank kind sends no query.
 QFuture<QJsonObject> fetchLatestInvoice(const QString& type = QStringLiteral("invoice"));

@@ -16,6 +16,11 @@
 // go back exactly as they came.
 namespace qv::api {
 
+template <typename R>
+struct Record;
+template <typename R>
+concept NestedRecord = std::is_base_of_v<Record<R>, R>;
+
 // What one JSON value reads as in a member of each kind: texts as toText (numbers as their text),
 // numbers as toNumber (numeric text parsed; absent, null and blank are none, or 0 for a plain
 // double), booleans only from true, ids from numbers, nested records by their own fromJson.
@@ -27,6 +32,11 @@ void readValue(const QJsonValue& value, qint64& out);
 void readValue(const QJsonValue& value, std::optional<qint64>& out);
 void readValue(const QJsonValue& value, QJsonArray& out);
 void readValue(const QJsonValue& value, QJsonObject& out);
+template <NestedRecord R>
+void readValue(const QJsonValue& value, R& out)
+{
+    out = R::fromJson(value.toObject());
+}
 template <typename R>
 void readValue(const QJsonValue& value, QList<R>& out)
 {
@@ -43,6 +53,11 @@ QJsonValue writeValue(qint64 value);
 QJsonValue writeValue(const std::optional<qint64>& value);
 QJsonValue writeValue(const QJsonArray& value);
 QJsonValue writeValue(const QJsonObject& value);
+template <NestedRecord R>
+QJsonValue writeValue(const R& record)
+{
+    return record.toJson();
+}
 template <typename R>
 QJsonValue writeValue(const QList<R>& records)
 {
@@ -143,6 +158,14 @@ struct Record {
 
     static R fromJson(const QJsonObject& json) { return readRecord<R>(json); }
     QJsonObject toJson() const { return writeRecord(static_cast<const R&>(*this)); }
+    // The field `key` as if it had never come: it reads as absent and goes back only once set.
+    void forget(const QString& key)
+    {
+        asRead.remove(key);
+        for (const Field<R>& f : R::fields())
+            if (f.key == key)
+                f.read(static_cast<R&>(*this), QJsonValue(QJsonValue::Undefined));
+    }
     bool operator==(const Record&) const = default;
 };
 

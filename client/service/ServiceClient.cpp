@@ -1,6 +1,7 @@
 #include "service/ServiceClient.h"
 
 #include "service/ApiError.h"
+#include "service/Pipeline.h"
 #include "service/SessionSignals.h"
 #include "service/TokenStore.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 namespace qv {
@@ -88,26 +90,41 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
 
     // Path and query are already encoded; keep them byte for byte.
     const QUrl url = QUrl::fromEncoded(m_base.toEncoded() + path.toUtf8(), QUrl::StrictMode);
-    QNetworkRequest req(url);
-    req.setRawHeader("Content-Type", "application/json");
+    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
     const QString token = m_tokens.readToken();
     if (!token.isEmpty())
-        req.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        headers.append({"Authorization", "Bearer " + token.toUtf8()});
     const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
-    // One key per call of a create: Qt sends the same request again (same headers) when the
-    // connection closes before the answer, and the service then answers from what it stored.
+    // One key per call of a create: a request sent again because the connection closed before the
+    // answer carries the same headers, and the service then answers from what it stored.
     if (method == "POST")
-        req.setRawHeader("Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
-    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it)
-        req.setRawHeader(it.key(), it.value());
-
-    if (options.pipelined)
-        req.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, true);
-    QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
+        headers.append({"Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces)});
+    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it) {
+        auto same = std::find_if(headers.begin(), headers.end(),
+                                 [&](const auto& h) { return h.first.compare(it.key(), Qt::CaseInsensitive) == 0; });
+        if (same != headers.end())
+            same->second = it.value();
+        else
+            headers.append({it.key(), it.value()});
+    }
 
     std::chrono::milliseconds limit = options.timeout;
     if (limit.count() <= 0)
         limit = options.body.size() >= kUploadBytes ? m_uploadTimeout : m_timeout;
+
+    if (options.pipelined) {
+        if (!m_pipeline)
+            m_pipeline = new Pipeline(m_base, this);
+        m_pipeline->send(method, url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment), headers,
+                         options.body, limit, [this, token, promise](const Arrival& arrival) { settle(arrival, token, promise); });
+        return future;
+    }
+
+    QNetworkRequest req(url);
+    for (const auto& [name, value] : std::as_const(headers))
+        req.setRawHeader(name, value);
+    QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
+
     auto timedOut = std::make_shared<bool>(false);
     auto* timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -124,9 +141,9 @@ QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOpt
 
 namespace {
 
-// The message for a request that got no answer: one sentence for the connection failures a user
-// meets when the service is down or the network is gone; the transport's text otherwise (TLS …).
-QString noAnswerMessage(QNetworkReply::NetworkError error, const QString& transportText)
+// The connection failures a user meets when the service is down or the network is gone (refused,
+// reset, unknown host, network down), which get one sentence instead of the transport's text.
+bool isUnreachable(QNetworkReply::NetworkError error)
 {
     switch (error) {
     case QNetworkReply::ConnectionRefusedError:
@@ -140,9 +157,9 @@ QString noAnswerMessage(QNetworkReply::NetworkError error, const QString& transp
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
-        return kUnreachableMessage;
+        return true;
     default:
-        return transportText;
+        return false;
     }
 }
 
@@ -152,28 +169,46 @@ void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& s
                            const std::shared_ptr<QPromise<QJsonValue>>& promise)
 {
     reply->deleteLater();
+    Arrival arrival;
+    arrival.timedOut = timedOut;
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statusAttr.isValid()) {
+        arrival.unreachable = isUnreachable(reply->error());
+        arrival.transportText = reply->errorString();
+    } else {
+        arrival.status = statusAttr.toInt();
+        arrival.contentType = reply->rawHeader("content-type");
+        arrival.menus = reply->rawHeader("X-Menu-Permissions");
+        arrival.body = reply->readAll();
+    }
+    settle(arrival, sentToken, promise);
+}
+
+void ServiceClient::settle(const Arrival& arrival, const QString& sentToken, const std::shared_ptr<QPromise<QJsonValue>>& promise)
+{
     auto fail = [&](const QString& message, int status) {
         promise->setException(ApiError(message, status));
         promise->finish();
     };
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) {
+    if (arrival.status <= 0) {
         // No answer at all: the transport's own text, or ours for a transfer that ran out of time.
-        fail(timedOut ? kTimeoutMessage : noAnswerMessage(reply->error(), reply->errorString()), 0);
+        fail(arrival.timedOut ? kTimeoutMessage : arrival.unreachable ? kUnreachableMessage : arrival.transportText, 0);
         return;
     }
-    const int status = statusAttr.toInt();
+    const int status = arrival.status;
     QJsonValue answer(QJsonValue::Undefined);
-    if (QString::fromLatin1(reply->rawHeader("content-type")).contains(QLatin1String("application/json"))) {
+    if (QString::fromLatin1(arrival.contentType).contains(QLatin1String("application/json"))) {
         QString parseError;
-        if (!parseJson(reply->readAll(), &answer, &parseError)) {
-            fail(timedOut ? kTimeoutMessage : parseError, status);
+        if (!parseJson(arrival.body, &answer, &parseError)) {
+            fail(arrival.timedOut ? kTimeoutMessage : parseError, status);
             return;
         }
     }
-    // Only answers for the token still stored speak about the current session.
-    const bool currentSession = !sentToken.isEmpty() && m_tokens.readToken() == sentToken;
-    const QByteArray menus = reply->rawHeader("X-Menu-Permissions");
+    // Only answers for the token still stored speak about the current session (read only for the
+    // answers that may: a store may read a file each time).
+    const QByteArray& menus = arrival.menus;
+    const bool speaks = status == 401 || status == 403 || !menus.isEmpty();
+    const bool currentSession = speaks && !sentToken.isEmpty() && m_tokens.readToken() == sentToken;
     if (status < 200 || status > 299) {
         // Only the token this request carried is invalid; a newer sign-in keeps its own.
         if (status == 401 && currentSession)

@@ -19,6 +19,8 @@ class QPromise;
 namespace qv {
 
 class TokenStore;
+class Pipeline;
+struct Arrival;
 
 struct RequestOptions {
     QString method = QStringLiteral("GET");
@@ -26,8 +28,8 @@ struct RequestOptions {
     QMap<QByteArray, QByteArray> headers; // each replaces a default of the same name
     // How long the transfer may take; zero picks the client's default (longer for large bodies).
     std::chrono::milliseconds timeout{0};
-    // May follow other requests on one connection before their answers are in (HTTP pipelining);
-    // the service answers a connection's requests in order.
+    // Goes on the client's one pipelined connection, after the pipelined requests before it and
+    // before their answers are in; the service answers, and so applies, them in order.
     bool pipelined = false;
 };
 
@@ -57,10 +59,12 @@ public:
 private:
     void finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
                 const std::shared_ptr<QPromise<QJsonValue>>& promise);
+    void settle(const Arrival& arrival, const QString& sentToken, const std::shared_ptr<QPromise<QJsonValue>>& promise);
 
     QUrl m_base;
     TokenStore& m_tokens;
     QNetworkAccessManager* m_network;
+    Pipeline* m_pipeline = nullptr; // made on the first pipelined request
     std::chrono::milliseconds m_timeout{60000};
     std::chrono::milliseconds m_uploadTimeout{600000};
 };

@@ -125,6 +125,7 @@ QDate documentDate(const EwaySource& src)
 QJsonArray itemList(const QJsonObject& payload, const gst::DocumentFigures& figures)
 {
     const bool igst = figures.head == gst::Head::Igst;
+    const bool untaxed = figures.exportSupply == gst::Export::UnderBond; // no tax charged: the rates the bill charges are 0
     QJsonArray list;
     qsizetype line = 0;
     for (const QJsonValue& v : payload.value(QLatin1String("items")).toArray()) {
@@ -146,7 +147,7 @@ QJsonArray itemList(const QJsonObject& payload, const gst::DocumentFigures& figu
             {QStringLiteral("taxableAmount"), rupeesFromPaise(f.taxable)},
             {QStringLiteral("cgstRate"), igst ? 0 : f.taxRate / 2},
             {QStringLiteral("sgstRate"), igst ? 0 : f.taxRate / 2},
-            {QStringLiteral("igstRate"), igst ? f.taxRate : 0},
+            {QStringLiteral("igstRate"), igst && !untaxed ? f.taxRate : 0},
             {QStringLiteral("cessRate"), 0},
             {QStringLiteral("cessNonadvol"), 0},
         });

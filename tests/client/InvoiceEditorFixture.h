@@ -62,7 +62,7 @@ inline QString pngDataUrl()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
 }
 
-inline QJsonObject lineAt(const InvoiceStore& store, int index) { return store.items().at(index).toObject(); }
+inline QJsonObject lineAt(const InvoiceStore& store, int index) { return store.items().at(index).toJson(); }
 
 inline bool showsLabel(const QWidget* root, const QString& text)
 {

@@ -208,6 +208,10 @@ void TestGstReturns::figuresChecksAndSections()
     QCOMPARE(screen->sectionTable()->model()->rowCount(), 1);
     QCOMPARE(cell(screen->sectionTable(), 0, 0), QStringLiteral("INV-2025-003"));
     QCOMPARE(cell(screen->sectionTable(), 0, 3), QStringLiteral("33-Tamil Nadu"));
+    for (QPushButton* tab : screen->sectionTabs())
+        if (tab->text() == QLatin1String("EXP"))
+            tab->click();
+    QCOMPARE(screen->sectionTable()->model()->rowCount(), 3); // per export and rate
 
     // Another month: nothing, and nothing to export until it has answered.
     screen->setPeriod(QStringLiteral("2025-06"));

@@ -69,13 +69,13 @@ void TestInvoiceEditor::productLines()
     QFETCH(QString, hsn);
     InvoiceStore store;
     store.prepareNewInvoice(QString(), kind);
-    store.setField("payment", "taxRate", kind == "receipt" ? 0 : 12);
+    store.edit([&](invoices::Document& d) { d.payment.taxRate = kind == "receipt" ? 0 : 12; });
     editor::addProductLine(&store, product, kind);
     const QJsonObject line = lineAt(store, 0);
     QCOMPARE(line.value("rate").toDouble(), rate);
     QCOMPARE(line.value("mrp").toDouble(), 250.0);
     QCOMPARE(line.value("taxRate").toDouble(), lineTax);
-    QCOMPARE(store.payment().value("taxRate").toDouble(), documentTax);
+    QCOMPARE(store.payment().taxRate, documentTax);
     QCOMPARE(line.value("hsnSac").toString(), hsn);
     QCOMPARE(line.value("quantity").toDouble(), 1.0);
 }
@@ -143,7 +143,7 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QCOMPARE(editor->bottomSignature()->text(), QStringLiteral("R. Sharma"));
     QCOMPARE(editor->profile()->bankSummary()->text(),
              QStringLiteral("HDFC Bank\nSharma Opticals - 50100234567\nUPI: sharma@hdfc"));
-    QCOMPARE(m_store->company().value("name").toString(), QStringLiteral("Sharma Opticals"));
+    QCOMPARE(m_store->company().name, QStringLiteral("Sharma Opticals"));
 
     SearchPicker* customers = editor->customerPicker();
     QTest::keyClicks(customers->field(), QStringLiteral("gupta"));
@@ -154,8 +154,8 @@ void TestInvoiceEditor::newInvoiceFromPickers()
     QVERIFY(customers->resultList()->item(row)->text().contains(QStringLiteral("+91 98450 12345  ·  accounts@gupta.in")));
     const QPoint at = customers->resultList()->visualItemRect(customers->resultList()->item(row)).center();
     QTest::mousePress(customers->resultList()->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(m_store->client().value("phone").toString(), QStringLiteral("+91 98450 12345"));
-    QCOMPARE(m_store->client().value("address").toString(), QStringLiteral("Howrah"));
+    QCOMPARE(m_store->client().phone, QStringLiteral("+91 98450 12345"));
+    QCOMPARE(m_store->client().address, QStringLiteral("Howrah"));
     QCOMPARE(editor->selectedCustomer()->text(), QStringLiteral("Selected: Gupta Stores - +91 98450 12345"));
     QVERIFY(!customers->isOpen());
 
@@ -259,7 +259,7 @@ void TestInvoiceEditor::takenNumberRefused()
     InvoiceEditor* editor = host->editor;
     QCOMPARE(editor->numberField()->text(), QStringLiteral("QT-2026-050"));
     editor->customerPicker()->field()->setFocus();
-    m_store->setField("client", "name", QStringLiteral("New Buyer"));
+    m_store->edit([&](invoices::Document& d) { d.client.name = QStringLiteral("New Buyer"); });
     editor->lines()->addButton()->click();
     QTest::keyClicks(editor->lines()->rows().at(0)->productName(), QStringLiteral("Frames"));
 
@@ -270,7 +270,7 @@ void TestInvoiceEditor::takenNumberRefused()
     QCOMPARE(m_store->syncStatus(), QStringLiteral("offline"));
     QVERIFY(editor->bottomSaveButton()->isEnabled());
     QCOMPARE(editor->bottomSaveButton()->text(), QStringLiteral("Save Quotation"));
-    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("New Buyer"));
+    QCOMPARE(m_store->client().name, QStringLiteral("New Buyer"));
     QCOMPARE(editor->lines()->rows().at(0)->productName()->text(), QStringLiteral("Frames"));
     QCOMPARE(stored(QStringLiteral("QT-2026-050")).value("client").toObject().value("name").toString(), QStringLiteral("Old"));
 
@@ -287,7 +287,7 @@ void TestInvoiceEditor::takenNumberRefused()
     QTRY_COMPARE(m_store->syncStatus(), QStringLiteral("ready"));
     host = open(QStringLiteral("quotation"), false);
     QVERIFY(host);
-    m_store->setField("client", "name", QStringLiteral("Edited"));
+    m_store->edit([&](invoices::Document& d) { d.client.name = QStringLiteral("Edited"); });
     QSignalSpy savedAgain(host->editor, &InvoiceEditor::saved);
     host->editor->topSaveButton()->click();
     QTRY_COMPARE(savedAgain.size(), 1);
@@ -304,7 +304,7 @@ void TestInvoiceEditor::failedSaveShowsMessage()
     editor->numberField()->setFocus();
     editor->numberField()->selectAll();
     QTest::keyClicks(editor->numberField(), QStringLiteral("   "));
-    QCOMPARE(m_store->invoice().value("number").toString(), QStringLiteral("   "));
+    QCOMPARE(m_store->invoice().number, QStringLiteral("   "));
     QSignalSpy saved(editor, &InvoiceEditor::saved);
     editor->topSaveButton()->click();
     QTRY_VERIFY(!editor->saveMessage()->errorText().isEmpty());
@@ -331,13 +331,13 @@ void TestInvoiceEditor::openingIsNoEdit()
     m_store->prepareNewInvoice(QString(), kind);
     if (!created) {
         QJsonArray items{QJsonObject{{"id", "r1"}, {"productName", "Advance"}, {"quantity", 1}, {"rate", 500}, {"taxRate", 18}, {"hsnSac", "9983"}}};
-        m_store->setItems(items);
+        m_store->setItems(api::readRecords<invoices::Line>(items));
     }
     auto host = open(kind, created);
     QVERIFY(host);
     InvoiceEditor* editor = host->editor;
     QVERIFY(editor->businessDetailsReady());
-    QCOMPARE(m_store->payment().value("bankName").toString(), QStringLiteral("HDFC Bank")); // filled in by the profile
+    QCOMPARE(m_store->payment().bankName, QStringLiteral("HDFC Bank")); // filled in by the profile
     QVERIFY(!editor->hasUnsavedChanges());
     editor->numberField()->setFocus();
     QTest::keyClicks(editor->numberField(), QStringLiteral("7"));
@@ -369,7 +369,9 @@ void TestInvoiceEditor::pictures()
     auto host = open(kind, true, size);
     QVERIFY(host);
     InvoiceEditor* editor = host->editor;
-    m_store->setGroup("client", QJsonObject{{"name", "Gupta Stores"}, {"phone", "+91 98450 12345"}, {"address", "Howrah"}});
+    m_store->edit([](invoices::Document& d) {
+        d.client = invoices::Client::fromJson(QJsonObject{{"name", "Gupta Stores"}, {"phone", "+91 98450 12345"}, {"address", "Howrah"}});
+    });
     editor::addProductLine(m_store.get(), QJsonObject{{"productName", "Reading Glasses"}, {"sellingPrice", 250}, {"taxRate", 18},
                                                       {"hsnSac", "9004"}, {"barcode", "8901234567890"}}, kind);
     if (kind == QLatin1String("invoice"))

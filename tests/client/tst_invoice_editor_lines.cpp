@@ -143,15 +143,15 @@ void TestInvoiceEditorLines::kachaBill()
 void TestInvoiceEditorLines::receiptClearsTaxes()
 {
     m_store->prepareNewInvoice(QString(), QStringLiteral("receipt"));
-    m_store->setItems(QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18},
-                                             {"quantity", 1}, {"rate", 500}}});
-    m_store->setField("payment", "taxRate", 18);
+    m_store->setItems(api::readRecords<invoices::Line>(
+        QJsonArray{QJsonObject{{"id", "aaaaaaaa"}, {"productName", "Repair"}, {"hsnSac", "9987"}, {"taxRate", 18}, {"quantity", 1}, {"rate", 500}}}));
+    m_store->edit([&](invoices::Document& d) { d.payment.taxRate = 18; });
     auto host = open(QStringLiteral("receipt"), true);
     QVERIFY(host);
     InvoiceEditor* editor = host->editor;
     QCOMPARE(lineAt(*m_store, 0).value("taxRate").toDouble(), 0.0);
     QCOMPARE(lineAt(*m_store, 0).value("hsnSac").toString(), QString());
-    QCOMPARE(m_store->payment().value("taxRate").toDouble(), 0.0);
+    QCOMPARE(m_store->payment().taxRate, 0.0);
     const QJsonObject draft = QJsonDocument::fromJson(QSettings().value(InvoiceStore::kDraftKey).toString().toUtf8()).object();
     QCOMPARE(draft.value("items").toArray().at(0).toObject().value("hsnSac").toString(), QString());
     QVERIFY(!editor->lines()->rows().at(0)->hsnSac());
@@ -165,10 +165,10 @@ void TestInvoiceEditorLines::receiptClearsTaxes()
 void TestInvoiceEditorLines::longDocumentRows()
 {
     m_store->prepareNewInvoice(QString(), QStringLiteral("kacha"));
-    QJsonArray lines;
+    QList<invoices::Line> lines;
     for (int i = 1; i <= 10; ++i) {
-        QJsonObject line = editor::kachaLine();
-        line.insert("productName", QStringLiteral("Lens %1").arg(i));
+        invoices::Line line = editor::kachaLine();
+        line.productName = QStringLiteral("Lens %1").arg(i);
         lines.append(line);
     }
     m_store->setItems(lines);

@@ -16,6 +16,7 @@ private Q_SLOTS:
     void duplicateInvoice();
     void lines();
     void draftSurvivesRestart();
+    void editsKeepWhatTheEditorDoesNotShow();
     void corruptDraftIsRemoved();
     void reset();
 
@@ -42,34 +43,34 @@ void TestInvoiceStore::sampleState()
     InvoiceStore store;
     QCOMPARE(store.snapshot(), billing::sampleDocument());
     QCOMPARE(store.syncStatus(), QStringLiteral("idle"));
-    QCOMPARE(store.company().value("name").toString(), QStringLiteral("Northwind Creative"));
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-001"));
+    QCOMPARE(store.company().name, QStringLiteral("Northwind Creative"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-001"));
     QCOMPARE(store.totals().total(), 0.0);
 }
 
 void TestInvoiceStore::applySnapshotMerges()
 {
     InvoiceStore store;
-    store.setField(QStringLiteral("company"), QStringLiteral("gstin"), QStringLiteral("19ABCDE1234F1Z5"));
+    store.edit([&](invoices::Document& d) { d.company.gstin = QStringLiteral("19ABCDE1234F1Z5"); });
     store.addItem();
     QSignalSpy changed(&store, &InvoiceStore::changed);
 
     store.applySnapshot(json(kStoredWithSampleBank));
     QCOMPARE(changed.count(), 1);
     // A company without gstin keeps the store's; named fields replace, others stay.
-    QCOMPARE(store.company().value("gstin").toString(), QStringLiteral("19ABCDE1234F1Z5"));
-    QCOMPARE(store.company().value("name").toString(), QStringLiteral("Sharma Traders"));
-    QCOMPARE(store.company().value("address").toString(), QStringLiteral("24 Lake View Road, Kolkata, India"));
-    QCOMPARE(store.invoice().value("status").toString(), QStringLiteral("Paid"));
+    QCOMPARE(store.company().gstin, QStringLiteral("19ABCDE1234F1Z5"));
+    QCOMPARE(store.company().name, QStringLiteral("Sharma Traders"));
+    QCOMPARE(store.company().address, QStringLiteral("24 Lake View Road, Kolkata, India"));
+    QCOMPARE(store.invoice().status, QStringLiteral("Paid"));
     // Demonstration bank details scrubbed, the chosen account kept.
-    const QJsonObject payment = store.payment();
+    const QJsonObject payment = store.payment().toJson();
     for (const char* key : {"accountName", "accountNumber", "bankName", "ifscCode", "branchName", "upiId"})
         QCOMPARE(payment.value(QLatin1String(key)).toString(), QString());
     QCOMPARE(payment.value("bankAccountId").toInt(), 4);
     QCOMPARE(payment.value("discount").toInt(), 50);
     // Items replaced whole; the e-way bill travels with the document, so that saving it keeps it.
     QCOMPARE(store.items().size(), 2);
-    QCOMPARE(store.items()[0].toObject().value("id").toString(), QStringLiteral("aaaaaaaa"));
+    QCOMPARE(store.items()[0].id, QStringLiteral("aaaaaaaa"));
     QCOMPARE(store.snapshot().value("ewayBill").toObject().value("vehicleNumber").toString(), QStringLiteral("WB01AB1234"));
     QCOMPARE(store.snapshot().keys().size(), 9);
     // 200 + 100 − 50 = 250; shares 33.33 and 16.67: CGST and SGST 10.00 each on 166.67 at 12% and
@@ -84,8 +85,8 @@ void TestInvoiceStore::applySnapshotMerges()
     store.applySnapshot(json(R"({"notes": "", "client": {"name": "Walk-in"}})"));
     QCOMPARE(store.notes(), QStringLiteral("Goods once sold"));
     QCOMPARE(store.documentType(), QStringLiteral("invoice"));
-    QCOMPARE(store.client().value("address").toString(), QStringLiteral("Howrah"));
-    QCOMPARE(store.client().value("name").toString(), QStringLiteral("Walk-in"));
+    QCOMPARE(store.client().address, QStringLiteral("Howrah"));
+    QCOMPARE(store.client().name, QStringLiteral("Walk-in"));
     QCOMPARE(store.items().size(), 2);
 
     // No document: nothing happens.
@@ -124,25 +125,25 @@ void TestInvoiceStore::prepareNewInvoice()
 
     InvoiceStore store;
     store.applySnapshot(json(kStoredWithSampleBank));
-    QJsonObject payment = store.payment();
-    payment.insert("taxRate", currentRate);
-    payment.insert("currency", QString());
-    store.setGroup("payment", payment);
+    store.edit([&](invoices::Document& d) {
+        api::readValue(currentRate, d.payment.taxRate); // as a draft holding it reads
+        d.payment.currency = QString();
+    });
 
     store.prepareNewInvoice(previous, kind);
-    QCOMPARE(store.invoice().value("number").toString(), number);
+    QCOMPARE(store.invoice().number, number);
     QCOMPARE(store.documentType(), type);
-    QCOMPARE(store.payment().value("taxRate").toDouble(), rate);
-    QCOMPARE(store.payment().value("discount").toDouble(), 0.0);
-    QCOMPARE(store.payment().value("currency").toString(), QStringLiteral("INR"));
-    QCOMPARE(store.payment().value("bankAccountId").toInt(), 4);
-    QCOMPARE(store.invoice().value("issueDate").toString(), todayIso());
-    QCOMPARE(store.invoice().value("dueDate").toString(), inDays(14));
-    QCOMPARE(store.invoice().value("status").toString(), QStringLiteral("Draft"));
-    QCOMPARE(store.client().value("name").toString(), QString());
-    QCOMPARE(store.client().value("phone").toString(), QString());
-    QCOMPARE(store.company().value("name").toString(), QStringLiteral("Sharma Traders"));
-    QCOMPARE(store.signature().value("name").toString(), QStringLiteral("R. Sharma"));
+    QCOMPARE(store.payment().taxRate, rate);
+    QCOMPARE(store.payment().discount, 0.0);
+    QCOMPARE(store.payment().currency, QStringLiteral("INR"));
+    QCOMPARE(int(store.payment().bankAccountId.value_or(0)), 4);
+    QCOMPARE(store.invoice().issueDate, todayIso());
+    QCOMPARE(store.invoice().dueDate, inDays(14));
+    QCOMPARE(store.invoice().status, QStringLiteral("Draft"));
+    QCOMPARE(store.client().name, QString());
+    QCOMPARE(store.client().phone, QString());
+    QCOMPARE(store.company().name, QStringLiteral("Sharma Traders"));
+    QCOMPARE(store.signature().name, QStringLiteral("R. Sharma"));
     QCOMPARE(store.notes(), QString());
     QCOMPARE(store.items().size(), 0);
     QVERIFY(!store.snapshot().contains("ewayBill")); // the loaded document's, not the new one's
@@ -160,18 +161,18 @@ void TestInvoiceStore::duplicateInvoice()
     QVERIFY(draft().isUndefined());
 
     store.duplicateInvoice(source, QStringLiteral("INV-2026-020"));
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-021"));
-    QCOMPARE(store.invoice().value("status").toString(), QStringLiteral("Draft"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-021"));
+    QCOMPARE(store.invoice().status, QStringLiteral("Draft"));
     QVERIFY(!store.snapshot().contains("ewayBill"));
-    QCOMPARE(store.invoice().value("issueDate").toString(), todayIso());
-    QCOMPARE(store.invoice().value("dueDate").toString(), inDays(14));
-    QCOMPARE(store.client().value("name").toString(), QStringLiteral("Gupta Stores"));
+    QCOMPARE(store.invoice().issueDate, todayIso());
+    QCOMPARE(store.invoice().dueDate, inDays(14));
+    QCOMPARE(store.client().name, QStringLiteral("Gupta Stores"));
     QCOMPARE(store.notes(), QStringLiteral("Goods once sold"));
     for (const char* key : {"accountName", "accountNumber", "bankName", "ifscCode", "branchName", "upiId"})
-        QCOMPARE(store.payment().value(QLatin1String(key)).toString(), QString());
-    QCOMPARE(store.payment().value("bankAccountId").toInt(), 4);
-    QCOMPARE(store.payment().value("taxRate").toDouble(), 12.0);
-    const QJsonArray items = store.items();
+        QCOMPARE(store.payment().toJson().value(QLatin1String(key)).toString(), QString());
+    QCOMPARE(int(store.payment().bankAccountId.value_or(0)), 4);
+    QCOMPARE(store.payment().taxRate, 12.0);
+    const QJsonArray items = store.snapshot().value("items").toArray();
     QCOMPARE(items.size(), 2);
     QVERIFY(items[0].toObject().value("id").toString() != QStringLiteral("aaaaaaaa"));
     QVERIFY(QRegularExpression("^[0-9a-z]{8}$").match(items[1].toObject().value("id").toString()).hasMatch());
@@ -181,16 +182,16 @@ void TestInvoiceStore::duplicateInvoice()
 
     // Without a latest number the source's number is followed; a receipt drops the tax rate.
     store.duplicateInvoice(source, QString(), QStringLiteral("receipt"));
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-015"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-015"));
     QCOMPARE(store.documentType(), QStringLiteral("receipt"));
-    QCOMPARE(store.payment().value("taxRate").toDouble(), 0.0);
+    QCOMPARE(store.payment().taxRate, 0.0);
 
     // No number anywhere: the kind's first number is followed; a missing rate counts as 0.
     InvoiceStore bare;
-    bare.setField("invoice", "number", QString());
+    bare.edit([&](invoices::Document& d) { d.invoice.number = QString(); });
     bare.duplicateInvoice(json(R"({"documentType": "quotation", "payment": {}})"));
-    QCOMPARE(bare.invoice().value("number").toString(), QStringLiteral("QT-2026-002"));
-    QCOMPARE(bare.payment().value("taxRate").toDouble(), 0.0);
+    QCOMPARE(bare.invoice().number, QStringLiteral("QT-2026-002"));
+    QCOMPARE(bare.payment().taxRate, 0.0);
     QCOMPARE(bare.items().size(), 0);
 }
 
@@ -201,23 +202,23 @@ void TestInvoiceStore::lines()
     const QString b = store.addItem();
     QVERIFY(a != b);
     QVERIFY(draft().isUndefined()); // adding a line does not write the draft
-    const QJsonObject line = store.items()[0].toObject();
+    const QJsonObject line = store.items()[0].toJson();
     QCOMPARE(line.value("rate").toDouble(), 150.0);
     QCOMPARE(line.value("quantity").toDouble(), 1.0);
     QCOMPARE(line.value("unit").toString(), QStringLiteral("PCS"));
     QVERIFY(line.value("taxRate").isNull());
     QCOMPARE(store.totals().subtotal(), 0.0); // blank lines do not count
 
-    store.setItemField(a, "productName", QStringLiteral("Notebook"));
+    store.editLine(a, [&](invoices::Line& l) { l.productName = QStringLiteral("Notebook"); });
     QCOMPARE(store.totals().subtotal(), 150.0);
     QCOMPARE(store.totals().taxAmount(), 27.0);
 
-    QJsonArray withTwin = store.items();
+    QJsonArray withTwin = api::writeRecords(store.items());
     withTwin.append(QJsonObject{{"id", a}, {"productName", "Twin"}});
-    store.setItems(withTwin);
+    store.setItems(api::readRecords<invoices::Line>(withTwin));
     store.removeItem(a);
     QCOMPARE(store.items().size(), 1);
-    QCOMPARE(store.items()[0].toObject().value("id").toString(), b);
+    QCOMPARE(store.items()[0].id, b);
     store.removeItem(QStringLiteral("missing"));
     QCOMPARE(store.items().size(), 1);
 }
@@ -228,17 +229,56 @@ void TestInvoiceStore::draftSurvivesRestart()
     {
         InvoiceStore store;
         store.prepareNewInvoice(QStringLiteral("INV-2026-007"));
-        store.setField("client", "name", QStringLiteral("Bose & Sons"));
+        store.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("Bose & Sons"); });
         store.setNotes(QStringLiteral("Deliver before noon"));
         store.addItem();
         store.persist();
         persisted = store.snapshot();
-        store.setField("client", "name", QStringLiteral("typed, not persisted"));
+        store.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("typed, not persisted"); });
     }
     InvoiceStore restarted;
     restarted.loadLocal();
     QCOMPARE(restarted.snapshot(), persisted);
     QCOMPARE(restarted.syncStatus(), QStringLiteral("idle"));
+}
+
+// A draft written earlier, with fields this editor does not show: edits change only what they touch.
+void TestInvoiceStore::editsKeepWhatTheEditorDoesNotShow()
+{
+    writeDraft(QStringLiteral(R"({"documentType": "kacha",
+        "client": {"name": "Asha", "phone": "98300 11111", "tier": 3},
+        "invoice": {"number": "KB-2026-004", "issueDate": "2026-01-05", "status": "Draft"},
+        "payment": {"currency": "INR", "taxRate": "0", "discount": 0},
+        "items": [{"id": "aaaaaaaa", "productName": "Lens", "quantity": "2", "rate": 450, "batch": "B-12",
+                   "customFields": [{"label": "SPH", "value": "-1.25", "eye": "left"}]}]})"));
+    InvoiceStore store;
+    store.loadLocal();
+    QCOMPARE(store.documentType(), QStringLiteral("kacha"));
+    QCOMPARE(store.items().size(), 1);
+    QCOMPARE(store.items()[0].quantity, 2.0);
+    QCOMPARE(store.items()[0].customFields.value(0).label, QStringLiteral("SPH"));
+
+    store.editLine(QStringLiteral("aaaaaaaa"), [](invoices::Line& l) {
+        l.rate = 500;
+        l.customFields[0].value = QStringLiteral("-1.50");
+    });
+    store.edit([](invoices::Document& d) { d.client.phone = QStringLiteral("98300 22222"); });
+    store.persist();
+
+    const QJsonObject saved = draft().toObject();
+    QCOMPARE(saved.value("payment").toObject().value("taxRate"), QJsonValue("0"));
+    const QJsonObject client = saved.value("client").toObject();
+    QCOMPARE(client.value("tier").toInt(), 3);
+    QCOMPARE(client.value("phone").toString(), QStringLiteral("98300 22222"));
+    const QJsonObject line = saved.value("items").toArray().at(0).toObject();
+    QCOMPARE(line.value("batch").toString(), QStringLiteral("B-12"));
+    QCOMPARE(line.value("quantity"), QJsonValue("2"));
+    QCOMPARE(line.value("rate").toDouble(), 500.0);
+    const QJsonObject field = line.value("customFields").toArray().at(0).toObject();
+    QCOMPARE(field.value("eye").toString(), QStringLiteral("left"));
+    QCOMPARE(field.value("value").toString(), QStringLiteral("-1.50"));
+    // Fields the draft did not have stay out of it.
+    QVERIFY(!line.contains("taxInclusive") && !line.contains("barcode"));
 }
 
 void TestInvoiceStore::corruptDraftIsRemoved()
@@ -257,7 +297,7 @@ void TestInvoiceStore::corruptDraftIsRemoved()
     auto done = started.initialize();
     QTRY_VERIFY(done.isFinished());
     QVERIFY(!QSettings().contains(InvoiceStore::kDraftKey));
-    QCOMPARE(started.invoice().value("number").toString(), QStringLiteral("INV-2026-014"));
+    QCOMPARE(started.invoice().number, QStringLiteral("INV-2026-014"));
     QCOMPARE(started.syncStatus(), QStringLiteral("ready"));
 }
 

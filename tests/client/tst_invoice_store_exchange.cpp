@@ -42,7 +42,7 @@ void TestInvoiceStoreExchange::initializeLaysLatestOverDraft()
     {
         InvoiceStore store;
         store.prepareNewInvoice(QStringLiteral("INV-2026-020"));
-        store.setField("company", "gstin", QStringLiteral("19ABCDE1234F1Z5"));
+        store.edit([&](invoices::Document& d) { d.company.gstin = QStringLiteral("19ABCDE1234F1Z5"); });
         store.setNotes(QStringLiteral("Draft note"));
         store.addItem();
         store.persist();
@@ -56,16 +56,16 @@ void TestInvoiceStoreExchange::initializeLaysLatestOverDraft()
     QSignalSpy status(&store, &InvoiceStore::syncStatusChanged);
     auto done = store.initialize();
     // The draft is in place before the answer arrives.
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-021"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-021"));
     QCOMPARE(store.notes(), QStringLiteral("Draft note"));
     QCOMPARE(store.syncStatus(), QStringLiteral("idle"));
     gateway.settle(0);
     QTRY_VERIFY(done.isFinished());
     QCOMPARE(gateway.calls, QStringList{QStringLiteral("latest invoice")});
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-014"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-014"));
     QCOMPARE(store.notes(), QStringLiteral("Goods once sold"));
     QCOMPARE(store.items().size(), 2);
-    QCOMPARE(store.company().value("gstin").toString(), QStringLiteral("19ABCDE1234F1Z5")); // from the draft
+    QCOMPARE(store.company().gstin, QStringLiteral("19ABCDE1234F1Z5")); // from the draft
     QCOMPARE(store.syncStatus(), QStringLiteral("ready"));
     QCOMPARE(status.count(), 1);
 }
@@ -82,7 +82,7 @@ void TestInvoiceStoreExchange::initializeWithoutSavedInvoice()
     QTRY_VERIFY(done.isFinished());
     QCOMPARE(errorOf(done), QStringLiteral("Invoice not found"));
     QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-031"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-031"));
 
     InvoiceStore unattached;
     auto none = unattached.initialize();
@@ -96,7 +96,7 @@ void TestInvoiceStoreExchange::saveRemote()
     gateway.hold = true;
     InvoiceStore store(&gateway);
     store.prepareNewInvoice(QStringLiteral("INV/7"));
-    store.setField("client", "name", QStringLiteral("Typed"));
+    store.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("Typed"); });
 
     auto saved = store.saveRemote();
     QCOMPARE(store.syncStatus(), QStringLiteral("saving"));
@@ -150,7 +150,7 @@ void TestInvoiceStoreExchange::createOnlySave()
     InvoiceStore store(&gateway);
     store.prepareNewInvoice(QStringLiteral("INV-2026-001"));
     QSettings().remove(InvoiceStore::kDraftKey);
-    store.setField("client", "name", QStringLiteral("New"));
+    store.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("New"); });
 
     auto refused = store.saveRemote(SaveMode::CreateOnly);
     QTRY_VERIFY(refused.isFinished());
@@ -165,7 +165,7 @@ void TestInvoiceStoreExchange::createOnlySave()
     QCOMPARE(gateway.documents.value(0).second.value("client").toObject().value("name").toString(), QStringLiteral("Old"));
     QVERIFY(draft().isUndefined());
 
-    store.setField("invoice", "number", QStringLiteral("INV-2026-003"));
+    store.edit([&](invoices::Document& d) { d.invoice.number = QStringLiteral("INV-2026-003"); });
     auto created = store.saveRemote(SaveMode::CreateOnly);
     QTRY_VERIFY(created.isFinished());
     QCOMPARE(store.syncStatus(), QStringLiteral("saved"));
@@ -187,7 +187,7 @@ void TestInvoiceStoreExchange::loadInvoice()
 
     auto loaded = store.loadInvoice(QStringLiteral("INV-2026-014"));
     QTRY_VERIFY(loaded.isFinished());
-    QCOMPARE(store.invoice().value("number").toString(), QStringLiteral("INV-2026-014"));
+    QCOMPARE(store.invoice().number, QStringLiteral("INV-2026-014"));
     QCOMPARE(store.syncStatus(), QStringLiteral("ready"));
     QCOMPARE(draft(), QJsonValue(store.snapshot()));
     QCOMPARE(loaded.result().value("invoice").toObject().value("invoiceNumber").toString(), QStringLiteral("INV-2026-014"));

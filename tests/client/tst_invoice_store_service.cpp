@@ -104,16 +104,16 @@ void InvoiceStoreServiceTest::saveThenRestart()
     {
         InvoiceStore store(&m_gateway);
         store.prepareNewInvoice(QString(), QStringLiteral("invoice"));
-        store.setField(QStringLiteral("client"), QStringLiteral("name"), QStringLiteral("Gupta Stores"));
-        store.setField(QStringLiteral("company"), QStringLiteral("gstin"), QStringLiteral("19ABCDE1234F1Z5"));
-        store.setField(QStringLiteral("payment"), QStringLiteral("discount"), 400);
+        store.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("Gupta Stores"); });
+        store.edit([&](invoices::Document& d) { d.company.gstin = QStringLiteral("19ABCDE1234F1Z5"); });
+        store.edit([&](invoices::Document& d) { d.payment.discount = 400; });
         const QString a = store.addItem();
-        store.setItemField(a, QStringLiteral("productName"), QStringLiteral("Design"));
-        store.setItemField(a, QStringLiteral("rate"), 1000);
-        store.setItemField(a, QStringLiteral("taxRate"), 5);
+        store.editLine(a, [&](invoices::Line& l) { l.productName = QStringLiteral("Design"); });
+        store.editLine(a, [&](invoices::Line& l) { l.rate = 1000; });
+        store.editLine(a, [&](invoices::Line& l) { l.taxRate = 5; });
         const QString b = store.addItem();
-        store.setItemField(b, QStringLiteral("productName"), QStringLiteral("Hosting"));
-        store.setItemField(b, QStringLiteral("rate"), 3000);
+        store.editLine(b, [&](invoices::Line& l) { l.productName = QStringLiteral("Hosting"); });
+        store.editLine(b, [&](invoices::Line& l) { l.rate = 3000; });
         store.addItem(); // blank: does not count
 
         QFuture<QJsonObject> saving = store.saveRemote();
@@ -145,15 +145,15 @@ void InvoiceStoreServiceTest::saveThenRestart()
 
     InvoiceStore restarted(&m_gateway);
     restarted.loadLocal();
-    QCOMPARE(restarted.invoice().value(QStringLiteral("number")).toString(), QStringLiteral("INV-2026-001"));
-    QCOMPARE(restarted.client().value(QStringLiteral("name")).toString(), QStringLiteral("Gupta Stores"));
+    QCOMPARE(restarted.invoice().number, QStringLiteral("INV-2026-001"));
+    QCOMPARE(restarted.client().name, QStringLiteral("Gupta Stores"));
 
     QCOMPARE(outcome(restarted.initialize()), QString());
     QCOMPARE(restarted.syncStatus(), QStringLiteral("ready"));
-    QCOMPARE(restarted.invoice().value(QStringLiteral("number")).toString(), QStringLiteral("INV-2026-002"));
-    QCOMPARE(restarted.company().value(QStringLiteral("name")).toString(), QStringLiteral("Sharma Traders"));
-    QCOMPARE(restarted.company().value(QStringLiteral("gstin")).toString(), QStringLiteral("19ABCDE1234F1Z5"));
-    QCOMPARE(restarted.client().value(QStringLiteral("name")).toString(), QStringLiteral("Bose & Sons"));
+    QCOMPARE(restarted.invoice().number, QStringLiteral("INV-2026-002"));
+    QCOMPARE(restarted.company().name, QStringLiteral("Sharma Traders"));
+    QCOMPARE(restarted.company().gstin, QStringLiteral("19ABCDE1234F1Z5"));
+    QCOMPARE(restarted.client().name, QStringLiteral("Bose & Sons"));
     QCOMPARE(restarted.snapshot().value(QStringLiteral("ewayBill")).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("generated"));
 }
 
@@ -169,8 +169,8 @@ void InvoiceStoreServiceTest::initializeWithoutSavedInvoice()
     QCOMPARE(outcome(started), QStringLiteral("Invoice not found"));
     QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
     QCOMPARE(store.documentType(), QStringLiteral("kacha"));
-    QCOMPARE(store.invoice(), draft.value(QStringLiteral("invoice")).toObject());
-    QCOMPARE(store.payment(), draft.value(QStringLiteral("payment")).toObject());
+    QCOMPARE(store.invoice().toJson(), draft.value(QStringLiteral("invoice")).toObject());
+    QCOMPARE(store.payment().toJson(), draft.value(QStringLiteral("payment")).toObject());
 }
 
 // A number with a slash travels encoded; an unknown number fails with the service's message and leaves
@@ -179,8 +179,8 @@ void InvoiceStoreServiceTest::loadByNumber()
 {
     InvoiceStore writer(&m_gateway);
     writer.prepareNewInvoice(QStringLiteral("RCP/7"), QStringLiteral("receipt"));
-    QCOMPARE(writer.invoice().value(QStringLiteral("number")).toString(), QStringLiteral("RCP/8"));
-    writer.setField(QStringLiteral("client"), QStringLiteral("name"), QStringLiteral("Walk-in"));
+    QCOMPARE(writer.invoice().number, QStringLiteral("RCP/8"));
+    writer.edit([&](invoices::Document& d) { d.client.name = QStringLiteral("Walk-in"); });
     QCOMPARE(outcome(writer.saveRemote()), QString());
     QFuture<QJsonObject> receipts = invoices::listInvoices(QStringLiteral(" receipt "));
     QCOMPARE(outcome(receipts), QString());
@@ -197,7 +197,7 @@ void InvoiceStoreServiceTest::loadByNumber()
     QCOMPARE(outcome(loaded), QString());
     QCOMPARE(reader.syncStatus(), QStringLiteral("ready"));
     QCOMPARE(reader.documentType(), QStringLiteral("receipt"));
-    QCOMPARE(reader.client().value(QStringLiteral("name")).toString(), QStringLiteral("Walk-in"));
+    QCOMPARE(reader.client().name, QStringLiteral("Walk-in"));
     QCOMPARE(storedDraft(), reader.snapshot());
 }
 
@@ -205,12 +205,12 @@ void InvoiceStoreServiceTest::loadByNumber()
 void InvoiceStoreServiceTest::refusedSave()
 {
     InvoiceStore store(&m_gateway);
-    store.setField(QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("   "));
+    store.edit([&](invoices::Document& d) { d.invoice.number = QStringLiteral("   "); });
     QCOMPARE(outcome(store.saveRemote()), QStringLiteral("The document needs a number."));
     QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
 
     m_tokens->clearToken();
-    store.setField(QStringLiteral("invoice"), QStringLiteral("number"), QStringLiteral("INV-2026-001"));
+    store.edit([&](invoices::Document& d) { d.invoice.number = QStringLiteral("INV-2026-001"); });
     QCOMPARE(outcome(store.saveRemote()), QStringLiteral("Please sign in to continue."));
     QCOMPARE(store.syncStatus(), QStringLiteral("offline"));
     QVERIFY(!QSettings().contains(InvoiceStore::kDraftKey));

@@ -81,7 +81,7 @@ void TestNotes::returnFromTheInvoicesRow()
     QCOMPARE(editor->note()->originalDate()->text(), QStringLiteral("01/04/2026"));
     QCOMPARE(editor->note()->reason()->currentText(), QStringLiteral("Sales return"));
     QCOMPARE(editor->numberField()->text(), QStringLiteral("CN-2026-001"));
-    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Asha Stores"));
+    QCOMPARE(m_store->client().name, QStringLiteral("Asha Stores"));
     QCOMPARE(editor->lines()->rows().size(), 1);
     QCOMPARE(editor->lines()->rows().at(0)->quantity()->value(), 0.0);
 
@@ -140,11 +140,12 @@ void TestNotes::returnByTypedNumber()
     editor->note()->originalNumber()->clear();
     typeNumber(editor, QStringLiteral("INV-001"));
     QTRY_COMPARE(editor->lines()->rows().size(), 1);
-    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Asha Stores"));
+    QCOMPARE(m_store->client().name, QStringLiteral("Asha Stores"));
     editor->lines()->rows().at(0)->quantity()->setValue(3);
     editor->bottomSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isOpen());
     QCOMPARE(stock(rice), 8.0);
+    QTRY_COMPARE(screen->list().size(), 1); // the register has the note, and so the number to follow
 
     screen->openCreate();
     editor = screen->editor();
@@ -177,8 +178,9 @@ void TestNotes::compositionDealerBillsWithoutTax()
     screen->openCreate();
     InvoiceEditor* editor = screen->editor();
     QTRY_VERIFY(editor->businessDetailsReady());
-    QCOMPARE(m_store->company().value("registrationType").toString(), QStringLiteral("Composition"));
-    m_store->setItems({QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"quantity", 2}, {"rate", 100}, {"taxRate", 18}}});
+    QCOMPARE(m_store->company().registrationType, QStringLiteral("Composition"));
+    m_store->setItems(api::readRecords<invoices::Line>(
+        QJsonArray{QJsonObject{{"id", "l1"}, {"productName", "Basmati Rice 5kg"}, {"quantity", 2}, {"rate", 100}, {"taxRate", 18}}}));
     TaxSummary* taxes = editor->taxSummary();
     QCOMPARE(taxes->figureLabels(), (QStringList{QStringLiteral("Subtotal"), QStringLiteral("Round Off"), QStringLiteral("Total")}));
     QCOMPARE(taxes->figure(QStringLiteral("Total")), QStringLiteral("₹200.00"));

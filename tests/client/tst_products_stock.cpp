@@ -36,6 +36,7 @@ private Q_SLOTS:
     void barcodeSave();
     void changesKeepSalesMeanwhile();
     void importWorkbookAndCsv();
+    void importStopsAtARefusedRowMidRun();
 
 private:
     ProductsFixture f;
@@ -357,6 +358,41 @@ void TestProductsStock::importWorkbookAndCsv()
     QTRY_VERIFY(!screen->isWorking());
     QCOMPARE(screen->errorText(), QStringLiteral("File must include a \"Product Name\" column."));
     QCOMPARE(f.listed().size(), 4);
+}
+
+// Rows after a refused one were already on their way: the import still stops at the refused row,
+// the rows after it that the service created are removed, and the run again skipping stored rows
+// creates the rest, in row order.
+void TestProductsStock::importStopsAtARefusedRowMidRun()
+{
+    auto screen = f.openScreen(QStringLiteral("products"));
+    QVERIFY(screen);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("items.csv"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("Item Name,Barcode\nRow one,8900000000011\nRow two,8900000000028\nRow three,8900000000011\n"
+              "Row four,8900000000035\nRow five,8900000000042\nRow six,8900000000059\nRow seven,\n");
+    out.close();
+    screen->setFileChoosers({}, [&](QWidget*) { return file; });
+    screen->importButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->errorText(), QStringLiteral("Row 3: Another item already has the barcode 8900000000011. Each barcode can belong to one item "
+                                                 "only. 2 items were created."));
+    QCOMPARE(screen->total(), 2);
+    QCOMPARE(f.listed().size(), 2);
+    QVERIFY(f.listed(QStringLiteral("four")).isEmpty());
+
+    screen->skipImportedButton()->click();
+    QTRY_VERIFY(!screen->isWorking());
+    QCOMPARE(screen->errorText(), QString());
+    QCOMPARE(screen->infoText(), QStringLiteral("Imported 4 items (1 barcodes generated). 3 rows already imported were skipped."));
+    QTRY_COMPARE(screen->total(), 6);
+    QMap<qint64, QString> byId;
+    for (const QJsonValue& item : f.listed())
+        byId.insert(item[QStringLiteral("id")].toInteger(), item[QStringLiteral("productName")].toString());
+    QCOMPARE(byId.values(), (QStringList{"Row one", "Row two", "Row four", "Row five", "Row six", "Row seven"}));
 }
 
 QTEST_MAIN(TestProductsStock)

@@ -4,6 +4,7 @@
 #include "service/BankAccountsApi.h"
 #include "service/CustomersApi.h"
 #include "service/ExpensesApi.h"
+#include "service/InvoicesApi.h"
 #include "service/ItemsApi.h"
 #include "service/PurchasesApi.h"
 
@@ -51,6 +52,26 @@ const char* const kBank = R"({"id": 2, "accountHolderName": "Green Leaf", "accou
     "bankName": "HDFC", "branchName": "Pune", "upiId": "greenleaf@okaxis", "upiNumber": "", "openingBalance": null, "notes": "",
     "isDefault": true, "createdAt": "2026-04-01T10:00:00Z", "updatedAt": "2026-04-01T10:00:00Z", "swift": "HDFCINBB"})";
 
+// A stored credit note, with fields this client does not know of at every level.
+const char* const kStoredDocument = R"({"id": 31, "invoiceNumber": "CN-2026-004", "createdAt": "2026-04-06T11:00:00Z", "createdBy": 2,
+    "payload": {"documentType": "credit-note", "theme": "classic",
+        "company": {"name": "Sharma Traders", "email": "", "phone": "+91 98300 11111", "address": "Kolkata", "gstin": "19ABCDE1234F1Z5",
+                    "stateCode": "19", "registrationType": "Regular", "logoUrl": "", "cin": "U52100WB2020PTC000001"},
+        "client": {"name": "Asha Stores", "email": "", "phone": "", "address": "Howrah", "gstin": "", "stateCode": "19", "tier": 3},
+        "invoice": {"number": "CN-2026-004", "issueDate": "2026-04-06", "dueDate": "2026-04-20", "status": "Draft",
+                    "placeOfSupply": "19", "reverseCharge": false, "originalNumber": "INV-2026-011", "originalDate": "2026-04-01",
+                    "reason": "Sales return", "poNumber": "PO-77"},
+        "payment": {"currency": "INR", "taxRate": "18", "discount": 0, "bankAccountId": 4, "accountName": "Sharma Traders",
+                    "accountNumber": "0012", "bankName": "HDFC", "ifscCode": "HDFC0000123", "branchName": "", "upiId": "", "terms": 30},
+        "signature": {"id": null, "name": "R. Sharma", "imageData": ""},
+        "notes": "Goods returned",
+        "items": [{"id": "aaaaaaaa", "productName": "Basmati Rice 5kg", "description": "", "hsnSac": "1006", "unit": "BAG",
+                   "taxRate": null, "taxInclusive": true, "quantity": "2", "rate": 450.5, "mrp": 500, "cost": 380, "discount": 0,
+                   "discountType": "percent", "barcode": "890123", "returnedQuantity": 1,
+                   "customFields": [{"label": "SPH", "value": "-1.25", "unit": "D"}]},
+                  {"id": "bbbbbbbb", "productName": "Cloth", "quantity": 1, "rate": 5}],
+        "ewayBill": {"ewbNo": "331000112233", "validUpto": "2026-04-08"}}})";
+
 template <typename R>
 QJsonObject roundTrip(const QJsonObject& record)
 {
@@ -77,6 +98,8 @@ void TestRecords::readAndWrittenBackWhole_data()
     QTest::newRow("purchase") << json(kPurchase) << std::function(&roundTrip<purchases::Purchase>);
     QTest::newRow("expense") << json(kExpense) << std::function(&roundTrip<expenses::Expense>);
     QTest::newRow("bank account") << json(kBank) << std::function(&roundTrip<bankAccounts::BankAccount>);
+    QTest::newRow("stored billing document") << json(kStoredDocument) << std::function(&roundTrip<invoices::Stored>);
+    QTest::newRow("billing document") << json(kStoredDocument).value("payload").toObject() << std::function(&roundTrip<invoices::Document>);
     QTest::newRow("item, numbers as text") << json(R"({"id": "12", "productName": "Tea", "sellingPrice": "99.50", "taxRate": "5"})")
                                            << std::function(&roundTrip<items::Item>);
 }
@@ -129,6 +152,43 @@ void TestRecords::changesGoBackTyped()
     QCOMPARE(payload.value("billNumber").toString(), QString());
     // A line without a rate carries none.
     QVERIFY(!purchases::PurchaseLine{}.toJson().contains("taxRate"));
+
+    // A billing document: each group and line typed, what the editor does not show kept.
+    invoices::Document doc = invoices::Stored::fromJson(json(kStoredDocument)).payload;
+    QCOMPARE(doc.documentType, QStringLiteral("credit-note"));
+    QCOMPARE(doc.payment.taxRate, 18.0);
+    QCOMPARE(doc.payment.bankAccountId, qint64(4));
+    QVERIFY(!doc.signature.id);
+    QCOMPARE(doc.invoice.originalNumber, QStringLiteral("INV-2026-011"));
+    QCOMPARE(doc.items.size(), 2);
+    QCOMPARE(doc.items[0].quantity, 2.0);
+    QVERIFY(!doc.items[0].taxRate);
+    QCOMPARE(doc.items[0].customFields.value(0).value, QStringLiteral("-1.25"));
+    QCOMPARE(doc.line("bbbbbbbb")->productName, QStringLiteral("Cloth"));
+    QVERIFY(!doc.line("cccccccc"));
+    doc.items[0].rate = 400;
+    doc.items[0].taxRate = 5;
+    doc.items[0].customFields[0].value = QStringLiteral("-1.50");
+    doc.items[1].taxRate = 12;
+    doc.client.name = QStringLiteral("Asha & Sons");
+    const QJsonObject written = doc.toJson();
+    const QJsonObject first = written.value("items").toArray().at(0).toObject();
+    QCOMPARE(first.value("rate").toDouble(), 400.0);
+    QCOMPARE(first.value("taxRate").toDouble(), 5.0);
+    QCOMPARE(first.value("quantity"), QJsonValue("2")); // unchanged: as it came
+    QCOMPARE(first.value("returnedQuantity").toInt(), 1);
+    QCOMPARE(first.value("customFields").toArray().at(0).toObject().value("unit").toString(), QStringLiteral("D"));
+    QCOMPARE(first.value("customFields").toArray().at(0).toObject().value("value").toString(), QStringLiteral("-1.50"));
+    // The short line stays short: only what changed is added.
+    QCOMPARE(written.value("items").toArray().at(1).toObject().keys(), (QStringList{"id", "productName", "quantity", "rate", "taxRate"}));
+    QCOMPARE(written.value("client").toObject().value("name").toString(), QStringLiteral("Asha & Sons"));
+    QCOMPARE(written.value("client").toObject().value("tier").toInt(), 3);
+    QCOMPARE(written.value("payment").toObject().value("taxRate"), QJsonValue("18"));
+    QCOMPARE(written.value("ewayBill").toObject().value("ewbNo").toString(), QStringLiteral("331000112233"));
+    QCOMPARE(written.value("theme").toString(), QStringLiteral("classic"));
+    // A line's rate taken away goes back as none.
+    doc.items[0].taxRate.reset();
+    QVERIFY(doc.toJson().value("items").toArray().at(0).toObject().value("taxRate").isNull());
 
     // A new record writes every field it names, so that a create body is whole.
     const QJsonObject fresh = expenses::Expense{}.toJson();

@@ -148,7 +148,7 @@ void TestRegisterEditing::unsavedEditsAskBeforeClosing()
     QCOMPARE(m_store->items().size(), 1);
     editor->resetButton()->click();
     answer(screen.get(), true);
-    QCOMPARE(m_store->invoice().value("number").toString(), billing::sampleDocument().value("invoice").toObject().value("number").toString());
+    QCOMPARE(m_store->invoice().number, billing::sampleDocument().value("invoice").toObject().value("number").toString());
 
     QTest::keyClick(editor->notes(), Qt::Key_Escape);
     answer(screen.get(), true);

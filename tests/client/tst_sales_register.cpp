@@ -75,7 +75,7 @@ void TestSalesRegister::emptyListAndTypeSwitch()
     screen->openCreate(); // the type's first number on an empty list
     QVERIFY(screen->drawer()->isOpen());
     QCOMPARE(screen->drawer()->title(), QStringLiteral("New Receipt"));
-    const QString first = m_store->invoice().value("number").toString();
+    const QString first = m_store->invoice().number;
     QVERIFY2(!first.isEmpty(), qPrintable(first));
 
     screen->tabs().at(2)->click();
@@ -138,8 +138,8 @@ void TestSalesRegister::duplicateOpensDrawerWithNewNumber()
     QVERIFY(!screen->rowMenu()->isVisible());
     QCOMPARE(screen->drawer()->kicker(), QStringLiteral("Create Invoice"));
     QCOMPARE(screen->drawer()->title(), QStringLiteral("New Sales Entry"));
-    QCOMPARE(m_store->invoice().value("number").toString(), QStringLiteral("INV-003"));
-    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Asha Stores")); // copied from the whole document
+    QCOMPARE(m_store->invoice().number, QStringLiteral("INV-003"));
+    QCOMPARE(m_store->client().name, QStringLiteral("Asha Stores")); // copied from the whole document
     QCOMPARE(m_store->items().size(), 1);
     QVERIFY(screen->editor());
     screen->drawer()->closeButton()->click();
@@ -348,7 +348,7 @@ void TestSalesRegister::createFromPickedCustomerAndProduct()
         QTest::keyClick(picker->field(), Qt::Key_Down);
         QTest::keyClick(picker->field(), Qt::Key_Return);
     }
-    QCOMPARE(m_store->client().value("name").toString(), QStringLiteral("Gupta Stores"));
+    QCOMPARE(m_store->client().name, QStringLiteral("Gupta Stores"));
     editor->bottomSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isVisible());
     QTRY_COMPARE(screen->list().size(), 1);

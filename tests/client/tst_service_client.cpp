@@ -8,6 +8,7 @@
 #include "session/AuthStore.h"
 #include "support/OddServer.h"
 #include "support/Outcome.h"
+#include "support/TestService.h"
 
 #include <QFile>
 #include <QPromise>
@@ -16,9 +17,17 @@
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 
 using namespace qv;
@@ -26,6 +35,113 @@ using test::OddServer;
 using test::freePort;
 using test::outcome;
 using test::statusOf;
+
+namespace {
+
+// A raw HTTP server that hands each whole request, with the number of its connection (from 0), to
+// `serve`, which writes what it likes on the socket or closes it.
+class ScriptedServer : public QObject {
+public:
+    struct Request {
+        int connection = 0;
+        QByteArray body;
+        QByteArray key; // Idempotency-Key
+    };
+    std::function<void(QTcpSocket*, const Request&)> serve;
+    QList<Request> received;
+    int connections = 0;
+
+    ScriptedServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                const int number = connections++;
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, number, buffer] {
+                    *buffer += socket->readAll();
+                    for (;;) {
+                        const qsizetype end = buffer->indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        Request r;
+                        r.connection = number;
+                        qsizetype length = 0;
+                        for (const QByteArray& line : buffer->left(end).split('\n')) {
+                            const qsizetype colon = line.indexOf(':');
+                            const QByteArray name = line.left(colon).trimmed().toLower();
+                            if (name == "idempotency-key")
+                                r.key = line.mid(colon + 1).trimmed();
+                            if (name == "content-length")
+                                length = line.mid(colon + 1).trimmed().toLongLong();
+                        }
+                        if (buffer->size() < end + 4 + length)
+                            return;
+                        r.body = buffer->mid(end + 4, length);
+                        buffer->remove(0, end + 4 + length);
+                        received << r;
+                        serve(socket, r);
+                        if (socket->state() != QAbstractSocket::ConnectedState)
+                            return;
+                    }
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    QTcpServer m_server;
+};
+
+QByteArray jsonAnswer(const QByteArray& body)
+{
+    return "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// A self-signed certificate for 127.0.0.1 (as its IP address) and its key, as PEM files.
+bool writeLoopbackCertificate(const QString& certPath, const QString& keyPath)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    bool ok = key && cert;
+    if (ok) {
+        X509_set_version(cert, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+        X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+        X509_gmtime_adj(X509_getm_notAfter(cert), 24 * 3600);
+        X509_set_pubkey(cert, key);
+        X509_NAME* name = X509_get_subject_name(cert);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(cert, name);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+        X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "IP:127.0.0.1");
+        ok = san && X509_add_ext(cert, san, -1) && X509_sign(cert, key, EVP_sha256()) > 0;
+        X509_EXTENSION_free(san);
+    }
+    FILE* c = ok ? std::fopen(qPrintable(certPath), "w") : nullptr;
+    FILE* k = ok ? std::fopen(qPrintable(keyPath), "w") : nullptr;
+    ok = c && k && PEM_write_X509(c, cert) && PEM_write_PrivateKey(k, key, nullptr, nullptr, 0, nullptr, nullptr);
+    if (c)
+        std::fclose(c);
+    if (k)
+        std::fclose(k);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+RequestOptions pipelinedPost(int n)
+{
+    RequestOptions options = api::JsonBody().add(QStringLiteral("n"), n).request(QStringLiteral("POST"));
+    options.pipelined = true;
+    return options;
+}
+
+} // namespace
 
 class TestServiceClient : public QObject {
     Q_OBJECT
@@ -41,7 +157,11 @@ private Q_SLOTS:
     void unreachableService();
     void silentServiceTimesOut();
     void postsCarryOneKeyEach();
+    void pipelinedRequestsFollowEachOtherInOrder();
+    void pipelinedRequestsGoAgainOnANewConnection();
+    void pipelinedOverTls();
     void bodyKeepsFieldOrder();
+    void bodyValuesAreWrittenAsJson();
     void onlyTheLatestAnswerApplies();
     void answersForAClosedScreenAreDropped();
     void serviceAddressCheck_data();
@@ -187,6 +307,7 @@ void TestServiceClient::unreachableService()
     m_tokens->storeToken(QStringLiteral("keep"));
     // Refused, and accepted then closed without an answer: one sentence for both, not the socket's text.
     QCOMPARE(outcome(dead.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(outcome(dead.request(QStringLiteral("/api/items"), pipelinedPost(1))), QStringLiteral("ERR:") + kUnreachableMessage);
     QTcpServer closing;
     QVERIFY(closing.listen(QHostAddress::LocalHost));
     connect(&closing, &QTcpServer::newConnection, &closing, [&closing] {
@@ -195,6 +316,7 @@ void TestServiceClient::unreachableService()
     });
     ServiceClient hangsUp(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closing.serverPort())), *m_tokens);
     QCOMPARE(outcome(hangsUp.request(QStringLiteral("/api/auth/me"))), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(outcome(hangsUp.request(QStringLiteral("/api/items"), pipelinedPost(1))), QStringLiteral("ERR:") + kUnreachableMessage);
     QCOMPARE(m_tokens->readToken(), QStringLiteral("keep"));
 }
 
@@ -210,7 +332,9 @@ void TestServiceClient::silentServiceTimesOut()
     upload.method = QStringLiteral("POST");
     upload.body = QByteArray(ServiceClient::kUploadBytes, 'x');
     QFuture<QJsonValue> big = client.request(QStringLiteral("/api/signatures"), upload);
+    QFuture<QJsonValue> queued = client.request(QStringLiteral("/api/items"), pipelinedPost(1));
     QCOMPARE(outcome(plain), QStringLiteral("ERR:") + kTimeoutMessage);
+    QCOMPARE(outcome(queued), QStringLiteral("ERR:") + kTimeoutMessage);
     QVERIFY2(!big.isFinished(), "an upload has the longer time-out");
     QCOMPARE(outcome(big), QStringLiteral("ERR:") + kTimeoutMessage);
     QCOMPARE(statusOf(plain), 0);
@@ -269,6 +393,127 @@ void TestServiceClient::postsCarryOneKeyEach()
     QVERIFY(keys.at(3) != keys.at(1)); // the next action
 }
 
+// Pipelined requests go out on one connection without waiting for answers (this server answers
+// only once all three are in), in the order they were made, and take their answers in that order
+// whatever the framing.
+void TestServiceClient::pipelinedRequestsFollowEachOtherInOrder()
+{
+    ScriptedServer server;
+    server.serve = [&](QTcpSocket* socket, const ScriptedServer::Request&) {
+        if (server.received.size() < 3)
+            return;
+        socket->write(jsonAnswer("{\"n\":1}")
+                      + "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+                        "3;x=y\r\n{\"n\r\n4\r\n\":2}\r\n0\r\n\r\n"
+                      + "HTTP/1.1 409 Conflict\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 19\r\n\r\n"
+                        "{\"message\":\"Taken\"}");
+    };
+    ServiceClient client(server.url(), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    QJsonValue answer;
+    QCOMPARE(outcome(futures[0], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 1);
+    QCOMPARE(outcome(futures[1], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 2);
+    QCOMPARE(outcome(futures[2]), QStringLiteral("ERR:Taken"));
+    QCOMPARE(statusOf(futures[2]), 409);
+    QCOMPARE(server.connections, 1);
+    QCOMPARE(server.received.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(server.received[i].body, QByteArray("{\"n\":") + QByteArray::number(i + 1) + '}');
+        QVERIFY(server.received[i].key.size() >= 32);
+    }
+    QVERIFY(server.received[0].key != server.received[1].key);
+
+    // The same framing the service's HTTP library reads: target, headers and body as sent.
+    m_tokens->storeToken(QStringLiteral("abc123"));
+    RequestOptions echo = pipelinedPost(7);
+    echo.headers.insert("content-type", "application/json; charset=utf-8");
+    QCOMPARE(outcome(m_client->request(QStringLiteral("/api/echo/a%2Fb?q=x+y"), echo), &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("target")].toString(), QStringLiteral("/api/echo/a%2Fb?q=x+y"));
+    QCOMPARE(answer[QLatin1String("authorization")].toString(), QStringLiteral("Bearer abc123"));
+    QCOMPARE(answer[QLatin1String("contentType")].toString(), QStringLiteral("application/json; charset=utf-8"));
+    QCOMPARE(answer[QLatin1String("body")].toString(), QStringLiteral(R"({"n":7})"));
+}
+
+// A connection that closes goes on: requests not yet answered go again, once, on a new connection
+// with the same Idempotency-Key; one whose answer was cut off fails.
+void TestServiceClient::pipelinedRequestsGoAgainOnANewConnection()
+{
+    ScriptedServer server;
+    server.serve = [&](QTcpSocket* socket, const ScriptedServer::Request& r) {
+        const int n = r.body.mid(5, 1).toInt(); // {"n":N}
+        if (r.connection == 0 && n == 2) {
+            socket->flush();
+            socket->abort(); // before its answer
+        } else if (r.connection == 1 && n == 3) {
+            socket->write("HTTP/1.1 201 Created\r\nContent-Le");
+            socket->flush();
+            socket->abort(); // in the middle of its answer
+        } else {
+            socket->write(jsonAnswer("{\"n\":" + QByteArray::number(n) + '}'));
+        }
+    };
+    ServiceClient client(server.url(), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    QJsonValue answer;
+    QCOMPARE(outcome(futures[0], &answer), QStringLiteral("OK"));
+    QCOMPARE(outcome(futures[1], &answer), QStringLiteral("OK"));
+    QCOMPARE(answer[QLatin1String("n")].toInt(), 2);
+    QCOMPARE(outcome(futures[2]), QStringLiteral("ERR:") + kUnreachableMessage);
+    QCOMPARE(server.connections, 2);
+    QHash<QByteArray, QList<int>> connectionsOfKey;
+    for (const ScriptedServer::Request& r : std::as_const(server.received))
+        connectionsOfKey[r.key] << r.connection;
+    QCOMPARE(connectionsOfKey.value(server.received[0].key), QList<int>{0});
+    for (int i : {1, 2}) // both on the first connection, again on the second
+        QCOMPARE(connectionsOfKey.value(server.received[i].key).last(), 1);
+    QCOMPARE(connectionsOfKey.size(), 3);
+
+    // Next time a new connection opens for the new request.
+    QCOMPARE(outcome(client.request(QStringLiteral("/api/items"), pipelinedPost(4))), QStringLiteral("OK"));
+    QCOMPARE(server.connections, 3);
+}
+
+// Over HTTPS the pipelined connection checks the service's certificate as Qt's transport does: a
+// service the system does not trust is refused with the TLS failure's own words; a trusted one
+// answers every request.
+void TestServiceClient::pipelinedOverTls()
+{
+    test::TestService svc;
+    const QString cert = svc.dataDir() + QStringLiteral("/cert.pem");
+    QVERIFY(writeLoopbackCertificate(cert, svc.dataDir() + QStringLiteral("/key.pem")));
+    svc.config().tlsCert = cert;
+    svc.config().tlsKey = svc.dataDir() + QStringLiteral("/key.pem");
+    QV_START_SERVICE(svc);
+    QVERIFY(svc.baseUrl().startsWith(QLatin1String("https://")));
+
+    ServiceClient untrusting(QUrl(svc.baseUrl()), *m_tokens);
+    QFuture<QJsonValue> refused = untrusting.request(QStringLiteral("/api/items"), pipelinedPost(1));
+    const QString why = outcome(refused);
+    QVERIFY2(why.startsWith(QLatin1String("ERR:")) && why != QStringLiteral("ERR:") + kUnreachableMessage, qPrintable(why));
+    QCOMPARE(statusOf(refused), 0);
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    ServiceClient client(QUrl(svc.baseUrl()), *m_tokens);
+    QList<QFuture<QJsonValue>> futures;
+    for (int n = 1; n <= 3; ++n)
+        futures << client.request(QStringLiteral("/api/items"), pipelinedPost(n));
+    futures << client.request(QStringLiteral("/api/items")); // and Qt's own transport beside it
+    for (const QFuture<QJsonValue>& f : std::as_const(futures)) {
+        QVERIFY(outcome(f).startsWith(QLatin1String("ERR:")));
+        QCOMPARE(statusOf(f), 401); // no session: answered, over TLS
+    }
+    QSslConfiguration::setDefaultConfiguration(before);
+}
+
 void TestServiceClient::bodyKeepsFieldOrder()
 {
     const QByteArray ordered = api::JsonBody().add(QStringLiteral("z"), 1).add(QStringLiteral("a"), QStringLiteral("\"₹")).text();
@@ -282,6 +527,21 @@ void TestServiceClient::bodyKeepsFieldOrder()
     QFuture<QJsonValue> missing = serviceRequest(QStringLiteral("/api/json404"));
     QCOMPARE(outcome(missing), QStringLiteral("ERR:Invoice not found"));
     QCOMPARE(statusOf(missing), 404);
+}
+
+// Each value as QJsonDocument would write it in an object.
+void TestServiceClient::bodyValuesAreWrittenAsJson()
+{
+    const QList<QJsonValue> values{
+        QStringLiteral("plain"), QString(), QStringLiteral("quote \" back \\ slash /"), QStringLiteral("tab\tnew\nline\r\b\f"),
+        QString(QChar(1)) + QChar(0x1f) + QChar(0x7f), QStringLiteral("₹ 99 · ग्राहक"), QStringLiteral("emoji 🙂"),
+        QString(QChar(0xd800)) + QStringLiteral("lone"), 0, -12, 99.5, 1e21, -2.5e-7, 0.1, 9007199254740993.0, qint64(1) << 60, std::numeric_limits<double>::infinity(),
+        std::nan(""), true, false, QJsonValue::Null,
+        QJsonArray{1, QStringLiteral("a")}, QJsonObject{{QStringLiteral("k"), QStringLiteral("v\n")}}};
+    for (const QJsonValue& v : values) {
+        const QByteArray want = QJsonDocument(QJsonObject{{QStringLiteral("k\"é"), v}}).toJson(QJsonDocument::Compact);
+        QCOMPARE(api::JsonBody().add(QStringLiteral("k\"é"), v).text(), want);
+    }
 }
 
 void TestServiceClient::onlyTheLatestAnswerApplies()

@@ -281,6 +281,24 @@ void EwayBillsTest::interStateRequest()
     const QJsonObject first = sent.value(QStringLiteral("itemList")).toArray().first().toObject();
     QCOMPARE(first.value(QStringLiteral("igstRate")).toDouble(), 18.0);
     QCOMPARE(first.value(QStringLiteral("cgstRate")).toDouble(), 0.0);
+
+    // An export under bond: to other countries, an unregistered buyer, no tax.
+    QJsonObject exported = document(QStringLiteral("INV-28"));
+    exported.insert(QStringLiteral("client"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Gulf Imports LLC")},
+                                                          {QStringLiteral("address"), QStringLiteral("Deira, Dubai")}});
+    QJsonObject invoice = exported.value(QStringLiteral("invoice")).toObject();
+    invoice.insert(QStringLiteral("exportType"), QStringLiteral("WOPAY"));
+    exported.insert(QStringLiteral("invoice"), invoice);
+    exported.insert(QStringLiteral("payment"), QJsonObject{{QStringLiteral("taxRate"), 18}});
+    QCOMPARE(api.put(docPath(QStringLiteral("INV-28")), {{QStringLiteral("payload"), exported}}, me.token).status, 200);
+    const Reply r2 = api.post(generatePath(QStringLiteral("INV-28")), details(), me.token);
+    QVERIFY2(r2.status == 200, qPrintable(r2.describe()));
+    const QJsonObject sent2 = s.gsp.lastCall().body;
+    QCOMPARE(sent2.value(QStringLiteral("toGstin")).toString(), QStringLiteral("URP"));
+    QCOMPARE(sent2.value(QStringLiteral("toStateCode")).toInt(), 99);
+    QCOMPARE(sent2.value(QStringLiteral("igstValue")).toDouble(), 0.0);
+    QCOMPARE(sent2.value(QStringLiteral("itemList")).toArray().first().toObject().value(QStringLiteral("igstRate")).toDouble(), 0.0);
+    QCOMPARE(sent2.value(QStringLiteral("totInvValue")).toDouble(), sent2.value(QStringLiteral("totalValue")).toDouble() + sent2.value(QStringLiteral("otherValue")).toDouble());
 }
 
 void EwayBillsTest::providerFailuresStoreNothing_data()
