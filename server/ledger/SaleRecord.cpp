@@ -12,6 +12,7 @@
 #include "gst/Engine.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -308,12 +309,27 @@ void recordMissingSales(db::Sql& sql, qint64 accountId)
     const QString pending = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("figures_saved = 0") : QStringLiteral("figures_saved = FALSE");
     if (!sql.one(QStringLiteral("SELECT id FROM invoices WHERE account_id = ? AND %1 LIMIT 1").arg(pending), {accountId}))
         return;
+    const qint64 total =
+        sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE account_id = ? AND %1").arg(pending), {accountId})->value(QStringLiteral("n")).toLongLong();
+    // SQLite: a large fill rewrites index pages all over the file; with the default page cache each is
+    // spilled to the log many times over. A bigger cache (up to 256 MB) for the fill's length.
+    std::optional<qint64> cacheBefore;
+    if (sql.dialect() == db::Dialect::Sqlite && total >= 20000) {
+        cacheBefore = sql.one(QStringLiteral("PRAGMA cache_size"))->first().toLongLong();
+        sql.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(std::min<qint64>(262144, total / 2)));
+    }
+    const auto restoreCache = qScopeGuard([&] {
+        try {
+            if (cacheBefore)
+                sql.exec(QStringLiteral("PRAGMA cache_size = %1").arg(*cacheBefore));
+        } catch (const std::exception&) {
+            // the connection keeps the larger cache
+        }
+    });
     db::Transaction tx(sql);
     // Under the lock, the documents read here are the ones written: no save changes them meanwhile.
     lockSums(sql, accountId, SumsLock::Alone);
-    const qint64 total =
-        sql.one(QStringLiteral("SELECT COUNT(*) AS n FROM invoices WHERE account_id = ? AND %1").arg(pending), {accountId})->value(QStringLiteral("n")).toLongLong();
-    if (total == 0)
+    if (!sql.one(QStringLiteral("SELECT id FROM invoices WHERE account_id = ? AND %1 LIMIT 1").arg(pending), {accountId}))
         return; // filled in meanwhile
     LazyMatcher items(sql, accountId);
     items.get(); // read-only from here on, shared by the threads below
