@@ -1,6 +1,7 @@
 // The service beside a bare cpp-httplib server that answers the same bytes, both under wrk (Debian's
 // package): GET /api/auth/me and the register's summary list of --documents documents
-// (GET /api/invoices?view=summary), at each --connections count, --repeats times, the two servers
+// (GET /api/invoices?view=summary) and the page of 100 the register asks for (with its tab counts and
+// sums), at each --connections count, --repeats times, the two servers
 // taking turns. Prints req/s and p99 of each, CPU per request, the ratio service/bare (median and
 // spread), and the targets: at least 0.5× the bare server, p99 at most 10 ms. SQLite by default,
 // PostgreSQL with --database URL (an existing database; a fresh account is made in it).
@@ -90,7 +91,7 @@ std::string documentBody(int seq)
 // The bare server: the library's own thread pool and the service's connection settings.
 class BareServer {
 public:
-    BareServer(const std::string& me, const std::string& summary, size_t workers)
+    BareServer(const std::string& me, const std::string& summary, const std::string& page, size_t workers)
     {
         m_server.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
         m_server.set_tcp_nodelay(true);
@@ -99,8 +100,8 @@ public:
         m_server.set_read_timeout(30);
         m_server.set_write_timeout(30);
         m_server.Get("/api/auth/me", [me](const httplib::Request&, httplib::Response& res) { res.set_content(me, "application/json; charset=utf-8"); });
-        m_server.Get("/api/invoices", [summary](const httplib::Request&, httplib::Response& res) {
-            res.set_content(summary, "application/json; charset=utf-8");
+        m_server.Get("/api/invoices", [summary, page](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.has_param("page") ? page : summary, "application/json; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -240,7 +241,8 @@ int main(int argc, char** argv)
         std::string body;
     };
     std::vector<Endpoint> endpoints{{"GET /api/auth/me", "/api/auth/me", {}},
-                                    {"summary list", "/api/invoices?view=summary", {}}};
+                                    {"summary list", "/api/invoices?view=summary", {}},
+                                    {"register page", "/api/invoices?view=summary&page=1&pageSize=100", {}}};
     for (Endpoint& e : endpoints) {
         auto res = client.Get(e.path, auth);
         if (!res || res->status != 200) {
@@ -249,7 +251,7 @@ int main(int argc, char** argv)
         }
         e.body = res->body;
     }
-    const BareServer bare(endpoints[0].body, endpoints[1].body, static_cast<size_t>(std::max(4, config.maxWorkers)));
+    const BareServer bare(endpoints[0].body, endpoints[1].body, endpoints[2].body, static_cast<size_t>(std::max(4, config.maxWorkers)));
 
     std::printf("backend %s, %d documents (summary list %.1f KB), wrk %d s per run, %d repeats, servers taking turns\n",
                 o.database.isEmpty() ? "SQLite" : "PostgreSQL", o.documents, static_cast<double>(endpoints[1].body.size()) / 1024, o.seconds,

@@ -1,14 +1,20 @@
-// The sales register against an in-process service over real HTTP: from the list request to the
-// painted table for N saved invoices of 20 lines, and from "View" to the painted preview of a
-// one-page document. Offscreen; SQLite (default) or PostgreSQL (--database URL). --logo-kb and
-// --signature-kb give every document a logo and a signature of that size, as printed bills carry.
-//   bench_register [--documents 5000] [--runs 10] [--logo-kb 0] [--signature-kb 0] [--database URL]
+// The sales register against an in-process service over real HTTP, offscreen: one account holding N
+// invoices (written straight into the database, as saves store them), the register from its first
+// request to the first page painted, one more page as the table scrolls to its end, a tab, and
+// searches finding one document, all of them or none; then from "View" to the painted preview of a
+// saved one-page document of 20 lines. SQLite (default) or PostgreSQL (--database URL, an empty
+// database). --logo-kb and --signature-kb give the saved documents a logo and a signature; --data-dir
+// keeps the SQLite store (an empty folder) for a look afterwards.
+//   bench_register [--documents 500000] [--runs 10] [--logo-kb 0] [--signature-kb 0] [--database URL] [--data-dir DIR]
 #include "BenchSupport.h"
 #include "Service.h"
+#include "api/invoices_store.h"
+#include "db/Database.h"
 
 #include "billing/InvoiceGateway.h"
 #include "billing/InvoiceStore.h"
 #include "common/Branding.h"
+#include "common/RecordTable.h"
 #include "sales/RegisterOverlays.h"
 #include "sales/SalesDashboard.h"
 #include "service/ServiceClient.h"
@@ -19,7 +25,10 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPdfDocument>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -75,51 +84,67 @@ void report(const char* what, const std::vector<double>& ms, const char* extra =
     std::printf("%-44s %3zu runs  p50 %8.1f ms  p99 %8.1f ms  max %8.1f ms%s\n", what, ms.size(), f.p50, f.p99, f.max, extra);
 }
 
-// What a summary answer carries of a whole record: the fields a register row reads.
-QJsonObject summaryOf(const QJsonObject& record)
+namespace db = qv::server::db;
+
+// `count` invoices of three lines, oldest first a minute apart, stored as a save stores them: the
+// payload, the figures beside it, the register's summary record and search text. A third paid, one
+// in twenty cancelled, the rest sent or drafts; every seventh sent one part-paid.
+void seed(db::Database& database, qint64 account, int count)
 {
-    const QJsonObject payload = record.value("payload").toObject();
-    const QJsonObject client = payload.value("client").toObject();
-    const QJsonObject invoice = payload.value("invoice").toObject();
-    const QJsonObject payment = payload.value("payment").toObject();
-    QJsonObject summary = record;
-    summary.insert("payload", QJsonObject{
-        {"documentType", payload.value("documentType")},
-        {"client", QJsonObject{{"name", client.value("name")}, {"email", client.value("email")}, {"phone", client.value("phone")}}},
-        {"invoice", QJsonObject{{"number", invoice.value("number")}, {"issueDate", invoice.value("issueDate")}, {"status", invoice.value("status")}}},
-        {"payment", QJsonObject{{"upiId", payment.value("upiId")}, {"bankName", payment.value("bankName")}}}});
-    return summary;
+    db::Sql sql(database);
+    db::Transaction tx(sql);
+    const qint64 start = db::nowMs() - qint64(count) * 60'000 - 3'600'000;
+    for (int n = 1; n <= count; ++n) {
+        const QString number = QStringLiteral("S-%1").arg(n, 7, 10, QLatin1Char('0'));
+        const QString client = QStringLiteral("Gupta Stores %1").arg(n);
+        const QString status = n % 20 == 0 ? QStringLiteral("Cancelled")
+            : n % 3 == 0                   ? QStringLiteral("Paid")
+            : n % 2                        ? QStringLiteral("Sent")
+                                           : QStringLiteral("Draft");
+        QJsonArray lines;
+        for (int l = 0; l < 3; ++l)
+            lines.append(QJsonObject{{"productName", QStringLiteral("Cotton kurta, size %1").arg(36 + l)}, {"quantity", 1 + l}, {"rate", 500}, {"taxRate", 0}});
+        const qint64 totalPaise = 300'000;
+        const qint64 settled = status == QLatin1String("Sent") && n % 7 == 0 ? 100'000 : 0;
+        const QJsonObject payload{{"documentType", "invoice"},
+                                  {"client", QJsonObject{{"name", client}, {"phone", QStringLiteral("98%1").arg(n, 8, 10, QLatin1Char('0'))}}},
+                                  {"invoice", QJsonObject{{"number", number}, {"issueDate", "2026-04-20"}, {"status", status}}},
+                                  {"payment", QJsonObject{{"taxRate", 0}, {"upiId", "sharma@hdfcbank"}}},
+                                  {"items", lines}};
+        const qint64 created = start + qint64(n) * 60'000;
+        const db::Row row{{"invoice_number", number},   {"status", status},         {"total_paise", totalPaise},
+                          {"client_name", client},      {"created_at", created},    {"updated_at", created},
+                          {"document_type", "invoice"}, {"settled_paise", settled}, {"credited_paise", 0}};
+        QByteArray summary;
+        qv::server::api::invoices::appendRecordText(summary, row,
+                                                    QJsonDocument(qv::server::api::invoices::summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
+        sql.change(QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, settled_paise, "
+                                  "summary, search_text, created_at, updated_at) VALUES (?, ?, 'invoice', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {account, number, QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), status, client, totalPaise, settled,
+                    QString::fromUtf8(summary), qv::server::api::invoices::searchText(number, client, payload), created, created});
+    }
+    tx.commit();
+    if (database.dialect() == db::Dialect::Postgres)
+        sql.exec(QStringLiteral("VACUUM ANALYZE invoices"));
 }
 
-// The client's own work on a summary answer of `count` records (made from the records at hand):
-// parsing it and deriving the rows, tabs and sums, without the request.
-void clientWork(const QJsonArray& whole, int count)
+// Times `act` until `done`, then a paint of the screen, `runs` times after one warm-up run.
+std::vector<double> timed(qv::SalesDashboard& screen, int runs, const std::function<void()>& act, const std::function<bool()>& done)
 {
-    QJsonArray summaries;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject s = summaryOf(whole.at(i % whole.size()).toObject());
-        s.insert("invoiceNumber", QStringLiteral("INV-%1").arg(i + 1, 6, 10, QLatin1Char('0')));
-        summaries.append(s);
-    }
-    const QByteArray body = QJsonDocument(QJsonObject{{"invoices", summaries}}).toJson(QJsonDocument::Compact);
-    std::vector<double> ms, parsing;
-    for (int r = 0; r < 5; ++r) {
+    std::vector<double> ms;
+    for (int r = 0; r < runs + 1; ++r) {
         QElapsedTimer t;
         t.start();
-        const QJsonArray records = QJsonDocument::fromJson(body).object().value("invoices").toArray();
-        parsing.push_back(t.nsecsElapsed() / 1e6);
-        qv::registers::RegisterList list;
-        list.setRecords(records, QStringLiteral("Sharma Textiles"));
-        const QList<int> shown = list.filter(QStringLiteral("all"), QString());
-        list.sum(shown);
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        act();
+        if (!waitFor(done))
+            return {};
+        QCoreApplication::processEvents(); // row heights are fitted on the next turn
+        screen.grab();
+        if (r > 0)
+            ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    char extra[96];
-    std::snprintf(extra, sizeof extra, "  (%.2f MB; parsing p50 %.1f ms)", body.size() / 1e6, qv::bench::figures(parsing).p50);
-    const std::string what = "summary answer: parse + rows, " + std::to_string(count);
-    report(what.c_str(), ms, extra);
+    return ms;
 }
-
 
 } // namespace
 
@@ -127,9 +152,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     qv::applyInterfaceResources(app);
-    int documents = 5000, runs = 10, logoKb = 0, signatureKb = 0;
-    QString database;
+    int documents = 500000, runs = 10, logoKb = 0, signatureKb = 0;
+    QString database, dataDir;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {
         const auto next = [&] { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -143,24 +169,35 @@ int main(int argc, char** argv)
             signatureKb = next().toInt();
         else if (args[i] == QLatin1String("--database"))
             database = next();
+        else if (args[i] == QLatin1String("--data-dir"))
+            dataDir = next();
         else {
-            std::fprintf(stderr, "usage: bench_register [--documents N] [--runs N] [--logo-kb N] [--signature-kb N] [--database URL]\n");
+            std::fprintf(stderr, "usage: bench_register [--documents N] [--runs N] [--logo-kb N] [--signature-kb N] [--database URL] [--data-dir DIR]\n");
             return 2;
         }
     }
 
     QTemporaryDir dir;
-    qv::server::Service service(qv::bench::serviceConfig(dir.path(), database));
+    qv::server::Service service(qv::bench::serviceConfig(dataDir.isEmpty() ? dir.path() : dataDir, database));
+    db::Database* store = nullptr;
+    service.addRoutes([&store](qv::server::http::Router&, db::Database& d) { store = &d; });
     if (!qv::bench::start(service))
         return 1;
     httplib::Client http("127.0.0.1", service.port());
     http.set_keep_alive(true);
     http.set_tcp_nodelay(true); // else each request waits out a delayed acknowledgement
+    http.set_read_timeout(600);
     const QJsonObject signIn = qv::bench::registerAccount(http);
     if (signIn.isEmpty())
         return 1;
     const httplib::Headers auth = qv::bench::bearer(signIn);
-    for (int i = 1; i <= documents; ++i) {
+    QElapsedTimer seeding;
+    seeding.start();
+    seed(*store, signIn.value("user").toObject().value("id").toInteger(), documents);
+    const double seededS = seeding.elapsed() / 1e3;
+    // The newest: saved through the service, 20 lines each, for the preview.
+    constexpr int kSaved = 11;
+    for (int i = 1; i <= kSaved; ++i) {
         const std::string path = QStringLiteral("/api/invoices/INV-%1").arg(i, 6, 10, QLatin1Char('0')).toStdString();
         auto res = http.Put(path.c_str(), auth, documentBody(i, logoKb, signatureKb), "application/json");
         if (!res || res->status != 200) {
@@ -168,10 +205,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    auto list = http.Get("/api/invoices?type=invoice&view=summary", auth);
-    std::printf("backend %s, %d invoices of 20 lines (logo %d KiB, signature %d KiB); register answer %.2f MB\n",
-                database.isEmpty() ? "SQLite" : "PostgreSQL", documents, logoKb, signatureKb,
-                list ? static_cast<double>(list->body.size()) / 1e6 : 0.0);
+    const int total = documents + kSaved;
+    auto page = http.Get("/api/invoices?type=invoice&view=summary&page=1&pageSize=100", auth);
+    std::printf("backend %s, %d invoices in one account (seeded in %.1f s), %d of them saved with 20 lines (logo %d KiB, signature %d KiB); "
+                "a register page of 100: %.1f KB\n",
+                database.isEmpty() ? "SQLite" : "PostgreSQL", total, seededS, kSaved, logoKb, signatureKb,
+                page ? static_cast<double>(page->body.size()) / 1e3 : 0.0);
 
     qv::FileTokenStore tokens(dir.filePath(qv::TokenStore::key()));
     tokens.storeToken(signIn.value("token").toString());
@@ -179,37 +218,71 @@ int main(int argc, char** argv)
     qv::AuthStore session(tokens);
     session.restoreSession();
     qv::ServiceInvoiceGateway gateway;
-    qv::InvoiceStore store(&gateway);
+    qv::InvoiceStore invoiceStore(&gateway);
     if (!waitFor([&] { return session.isAuthenticated(); }, 10000)) {
         std::fprintf(stderr, "the session did not restore\n");
         return 1;
     }
 
-    qv::SalesDashboard screen(qv::ViewContext{&session, &store});
+    qv::SalesDashboard screen(qv::ViewContext{&session, &invoiceStore});
     screen.setActiveScreen(QStringLiteral("sales"));
     screen.setDocumentType(QStringLiteral("invoice"));
     screen.resize(1280, 800);
     screen.show();
-    std::vector<double> painted, previews;
-    for (int r = 0; r < runs + 1; ++r) {
-        QElapsedTimer t;
-        t.start();
-        screen.load();
-        if (!waitFor([&] { return !screen.isLoading(); }))
-            return 1;
-        QCoreApplication::processEvents(); // row heights are fitted on the next turn
-        screen.grab();
-        if (r > 0) // the first run warms caches
-            painted.push_back(t.nsecsElapsed() / 1e6);
-    }
-    if (screen.list().size() != documents) {
-        std::fprintf(stderr, "the register shows %lld rows, not %d: %s\n", static_cast<long long>(screen.list().size()),
-                     documents, qPrintable(screen.errorText()));
+    const auto loaded = [&] { return !screen.isLoading(); };
+    const auto load = [&] { screen.load(); };
+
+    const std::vector<double> opened = timed(screen, runs, load, loaded);
+    if (opened.empty() || screen.list().size() != 100 || screen.matchingCount() != total) {
+        std::fprintf(stderr, "the register holds %d of %lld rows, not 100 of %d: %s\n", screen.list().size(), static_cast<long long>(screen.matchingCount()),
+                     total, qPrintable(screen.errorText()));
         return 1;
     }
-    report("register: request to painted table", painted);
+    report("register: request to first page painted", opened);
 
-    for (int r = 0; r < runs + 1; ++r) {
+    QScrollBar* bar = screen.table()->view()->verticalScrollBar();
+    int before = 0;
+    const std::vector<double> scrolled = timed(
+        screen, runs,
+        [&] {
+            before = screen.list().size();
+            bar->setValue(bar->maximum());
+        },
+        [&] { return screen.list().size() > before || !screen.errorText().isEmpty(); });
+    if (scrolled.empty() || !screen.errorText().isEmpty()) {
+        std::fprintf(stderr, "scrolling fetched no page: %s\n", qPrintable(screen.errorText()));
+        return 1;
+    }
+    report("scroll to the end: next page painted", scrolled);
+
+    bool paid = false;
+    report("tab (Paid, All in turn) to painted",
+           timed(
+               screen, runs, [&] { screen.setFilter((paid = !paid) ? "paid" : "all"); }, loaded));
+    screen.setFilter(QStringLiteral("all"));
+    waitFor(loaded);
+    const std::pair<const char*, QString> searches[] = {{"search finding one (a number)", QStringLiteral("s-0123457")},
+                                                        {"search finding all (\"gupta\")", QStringLiteral("gupta")},
+                                                        {"search finding none", QStringLiteral("zzzq")}};
+    for (const auto& [what, needle] : searches) {
+        // From the request (the 250 ms quiet period after the last key aside) to the painted page.
+        const std::vector<double> ms = timed(
+            screen, runs,
+            [&] {
+                screen.searchField()->setText(needle);
+                screen.load();
+            },
+            loaded);
+        char extra[64];
+        std::snprintf(extra, sizeof extra, "  (%lld found)", static_cast<long long>(screen.matchingCount()));
+        report(what, ms, extra);
+    }
+    screen.searchField()->clear();
+    screen.load();
+    waitFor(loaded);
+
+    std::vector<double> previews;
+    for (int r = 0; r < std::min(runs, kSaved - 1) + 1; ++r) {
         QElapsedTimer t;
         t.start();
         screen.viewDocument(QStringLiteral("INV-%1").arg(r + 1, 6, 10, QLatin1Char('0')));
@@ -222,9 +295,9 @@ int main(int argc, char** argv)
         preview->requestClose();
     }
     report("preview: View to painted PDF (1 page)", previews);
-    const QJsonArray whole = QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).object().value("invoices").toArray();
-    for (const int count : {5000, 50000})
-        clientWork(whole, count);
+    const double p50 = qv::bench::figures(opened).p50;
+    std::printf("target: the register opens (first page painted) in at most 1500 ms at 500,000 documents; measured p50 %.1f ms at %d: %s\n", p50, total,
+                p50 <= 1500 ? "met" : "missed");
     service.stop();
     return 0;
 }

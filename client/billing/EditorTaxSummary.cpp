@@ -11,11 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -45,6 +48,9 @@ QString amount(qint64 paise)
     return formatRupees(rupeesFromPaise(paise));
 }
 
+// The shipping bill date's blank: the date field shows nothing at its least date.
+const QDate kNoDate(2000, 1, 1);
+
 } // namespace
 
 TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent)
@@ -71,6 +77,17 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
         inputs->addWidget(fieldLabel(QStringLiteral("Place of supply"), FieldMark::None, this), 0, col);
         inputs->addWidget(m_place, 1, col);
         inputs->setColumnStretch(col++, 2);
+        m_supply = new QComboBox(this);
+        m_supply->setObjectName(QStringLiteral("supply"));
+        m_supply->addItem(QStringLiteral("Within India"), QString());
+        m_supply->addItem(QStringLiteral("Export, IGST paid"), QStringLiteral("WPAY"));
+        m_supply->addItem(QStringLiteral("Export under LUT, no tax"), QStringLiteral("WOPAY"));
+        m_supply->setItemData(1, QStringLiteral("Zero rated with payment of IGST, which the exporter claims back"), Qt::ToolTipRole);
+        m_supply->setItemData(2, QStringLiteral("Zero rated under a bond or letter of undertaking: no tax is charged"), Qt::ToolTipRole);
+        m_supplyLabel = fieldLabel(QStringLiteral("Supply"), FieldMark::None, this);
+        inputs->addWidget(m_supplyLabel, 0, col);
+        inputs->addWidget(m_supply, 1, col);
+        inputs->setColumnStretch(col++, 2);
     }
     m_discount = editor::numberBox(2, 1, this);
     m_discount->setObjectName(QStringLiteral("documentDiscount"));
@@ -81,6 +98,56 @@ TaxSummary::TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent
     column->addLayout(inputs);
 
     if (m_taxed) {
+        // The shipping bill, once customs has given one (the return can take it later).
+        m_shipping = new QWidget(this);
+        auto* shipping = new QGridLayout(m_shipping);
+        shipping->setContentsMargins(0, 0, 0, 0);
+        shipping->setHorizontalSpacing(12);
+        shipping->setVerticalSpacing(6);
+        m_billNumber = new QLineEdit(m_shipping);
+        m_billNumber->setObjectName(QStringLiteral("shippingBillNumber"));
+        m_billNumber->setMaxLength(20);
+        m_billNumber->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9/-]{0,20}")), m_billNumber));
+        m_billDate = editor::dateBox("shippingBillDate", m_shipping);
+        m_billDate->setMinimumDate(kNoDate);
+        m_billDate->setSpecialValueText(QStringLiteral(" "));
+        m_port = new QLineEdit(m_shipping);
+        m_port->setObjectName(QStringLiteral("portCode"));
+        m_port->setPlaceholderText(QStringLiteral("INNSA1"));
+        m_port->setMaxLength(6);
+        m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,6}")), m_port));
+        shipping->addWidget(fieldLabel(QStringLiteral("Shipping bill no."), FieldMark::None, m_shipping), 0, 0);
+        shipping->addWidget(m_billNumber, 1, 0);
+        shipping->addWidget(fieldLabel(QStringLiteral("Shipping bill date"), FieldMark::None, m_shipping), 0, 1);
+        shipping->addWidget(m_billDate, 1, 1);
+        shipping->addWidget(fieldLabel(QStringLiteral("Port code"), FieldMark::None, m_shipping), 0, 2);
+        shipping->addWidget(m_port, 1, 2);
+        for (int c = 0; c < 3; ++c)
+            shipping->setColumnStretch(c, 1);
+        column->addWidget(m_shipping);
+
+        connect(m_supply, &QComboBox::activated, this, [this](int i) {
+            m_store->edit([type = m_supply->itemData(i).toString()](invoices::Document& d) {
+                d.invoice.exportType = type;
+                if (type.isEmpty()) {
+                    for (const char* key : {"exportType", "shippingBillNumber", "shippingBillDate", "portCode"})
+                        d.invoice.forget(QLatin1String(key));
+                }
+            });
+        });
+        connect(m_billNumber, &QLineEdit::textEdited, this,
+                [this](const QString& text) { m_store->edit([text](invoices::Document& d) { d.invoice.shippingBillNumber = text.trimmed(); }); });
+        connect(m_port, &QLineEdit::textEdited, this, [this](const QString& text) {
+            const int at = m_port->cursorPosition();
+            m_port->setText(text.toUpper());
+            m_port->setCursorPosition(at);
+            m_store->edit([code = text.toUpper()](invoices::Document& d) { d.invoice.portCode = code; });
+        });
+        connect(m_billDate, &QDateEdit::dateChanged, this, [this](const QDate& day) {
+            if (!m_showing)
+                m_store->edit([day](invoices::Document& d) { d.invoice.shippingBillDate = day == kNoDate ? QString() : day.toString(Qt::ISODate); });
+        });
+
         auto* proposal = new QHBoxLayout;
         m_proposal = editor::roleLabel(QString(), "muted", this);
         m_proposal->setObjectName(QStringLiteral("placeProposal"));
@@ -159,11 +226,27 @@ void TaxSummary::refresh()
             if (!named.isEmpty() && named != seller)
                 m_proposedState = named;
         }
-        // A note keeps the place of supply and reverse charge of the invoice it adjusts.
+        // An export's place of supply is outside India; a note keeps the place of supply, reverse
+        // charge and export of the invoice it adjusts.
+        const gst::Export exported = gst::exportSupply(doc);
+        if (exported != gst::Export::None) {
+            m_place->setCurrentIndex(std::max(0, m_place->findData(QLatin1String(gst::kOtherCountries))));
+            m_proposedState.clear();
+        }
         if (m_note)
             m_proposedState.clear();
-        m_place->setEnabled(!m_note);
+        m_place->setEnabled(!m_note && exported == gst::Export::None);
         m_reverse->setEnabled(!m_note);
+        m_supply->setCurrentIndex(exported == gst::Export::WithTax ? 1 : exported == gst::Export::UnderBond ? 2 : 0);
+        m_supply->setEnabled(!m_note);
+        m_shipping->setVisible(exported != gst::Export::None);
+        m_shipping->setEnabled(!m_note);
+        if (!m_billNumber->hasFocus() && m_billNumber->text() != invoice.shippingBillNumber)
+            m_billNumber->setText(invoice.shippingBillNumber);
+        if (!m_port->hasFocus() && m_port->text() != invoice.portCode)
+            m_port->setText(invoice.portCode);
+        const QDate billDay = QDate::fromString(invoice.shippingBillDate, Qt::ISODate);
+        m_billDate->setDate(billDay.isValid() ? billDay : kNoDate);
         m_proposal->setVisible(!m_proposedState.isEmpty());
         m_useProposal->setVisible(!m_proposedState.isEmpty());
         if (!m_proposedState.isEmpty()) {
@@ -174,7 +257,9 @@ void TaxSummary::refresh()
         // A seller who may not collect tax bills without it: no reverse charge, no choice to make.
         const gst::Registration registration = gst::registration(doc);
         const bool regular = registration == gst::Registration::Regular;
-        m_reverse->setVisible(regular);
+        m_reverse->setVisible(regular && exported == gst::Export::None);
+        m_supply->setVisible(regular);
+        m_supplyLabel->setVisible(regular);
         const gst::DocumentFigures f = gst::compute(doc);
         if (m_billOfSupply) {
             // Offered once every line is exempt (and kept in view while chosen, so it can be undone).

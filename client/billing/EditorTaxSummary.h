@@ -3,9 +3,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace qv {
@@ -13,14 +15,20 @@ namespace qv {
 class InvoiceStore;
 
 // The editor's tax and totals: place of supply (automatic by the buyer's GSTIN or State, a State the
-// address names offered for confirmation), reverse charge, the document discount, and the figures the
-// bill will print, by tax head, as the document changes.
+// address names offered for confirmation), an export and its shipping bill, reverse charge, the
+// document discount, and the figures the bill will print, by tax head, as the document changes.
 class TaxSummary : public QWidget {
     Q_OBJECT
 public:
     TaxSummary(InvoiceStore* store, const QString& kind, QWidget* parent);
 
     QComboBox* placeOfSupply() const { return m_place; }
+    // Within India, an export with IGST ("WPAY") or under LUT ("WOPAY"); with the shipping bill's
+    // number, date and port, shown for an export only. Null for untaxed kinds.
+    QComboBox* supply() const { return m_supply; }
+    QLineEdit* shippingBillNumber() const { return m_billNumber; }
+    QDateEdit* shippingBillDate() const { return m_billDate; }
+    QLineEdit* portCode() const { return m_port; }
     QCheckBox* reverseCharge() const { return m_reverse; }
     // A regular seller's choice to print a bill of exempt lines as a bill of supply; null for kinds
     // that have none.
@@ -42,6 +50,12 @@ private:
     bool m_note; // the head is the original invoice's
     bool m_showing = false;
     QComboBox* m_place = nullptr;
+    QComboBox* m_supply = nullptr;
+    QLabel* m_supplyLabel = nullptr;
+    QWidget* m_shipping = nullptr;
+    QLineEdit* m_billNumber = nullptr;
+    QDateEdit* m_billDate = nullptr;
+    QLineEdit* m_port = nullptr;
     QCheckBox* m_reverse = nullptr;
     QCheckBox* m_billOfSupply = nullptr;
     QLabel* m_supplyNote = nullptr;

@@ -174,15 +174,12 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
         : billing::nextDocumentNumber(previousNumber, type);
     const QString today = todayIso();
 
-    // What a note took from the invoice it adjusted belongs to that note alone.
+    // What the last bill took from its buyer or the invoice it adjusted (place of supply, reverse
+    // charge, export) belongs to that bill alone.
     invoices::Head& head = m_doc.invoice;
-    const bool afterNote = billing::documentKind(m_doc.documentType).refersToOriginal;
-    for (const char* field : {"originalNumber", "originalDate", "reason", "billOfSupply"})
+    for (const char* field : {"originalNumber", "originalDate", "reason", "billOfSupply", "placeOfSupply", "reverseCharge", "exportType",
+                              "shippingBillNumber", "shippingBillDate", "portCode"})
         head.forget(QLatin1String(field));
-    if (afterNote) {
-        head.forget(QStringLiteral("placeOfSupply"));
-        head.forget(QStringLiteral("reverseCharge"));
-    }
     if (billing::documentKind(type).refersToOriginal)
         head.reason = billing::documentKind(type).saleSign < 0 ? billing::salesReturnReason() : QStringLiteral("Correction in invoice");
 
@@ -191,6 +188,9 @@ void InvoiceStore::prepareNewInvoice(const QString& previousNumber, const QStrin
     m_doc.client.email.clear();
     m_doc.client.phone.clear();
     m_doc.client.address.clear();
+    m_doc.client.gstin.clear();
+    m_doc.client.stateCode.clear();
+    m_doc.client.shippingAddress.clear();
     head.number = number;
     head.issueDate = today;
     head.dueDate = dueDateFrom(today);

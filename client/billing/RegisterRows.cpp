@@ -50,18 +50,23 @@ QString businessName(const QJsonObject& user)
     return QStringLiteral("ZEROZAD TRADERS");
 }
 
-QString rowStatus(const QJsonObject& record)
+namespace {
+
+QString statusKey(QString status, const QJsonObject& payload)
 {
-    QString status = text(record, "status");
-    if (status.isEmpty()) {
-        const QJsonObject payload = record.value(QLatin1String("payload")).toObject();
+    if (status.isEmpty())
         status = either(text(payload.value(QLatin1String("invoice")).toObject(), "status"), QStringLiteral("draft"));
-    }
     status = status.toLower();
     if (status == QLatin1String("sent") || status == QLatin1String("overdue"))
         return QStringLiteral("pending");
     return status;
 }
+
+} // namespace
+
+QString rowStatus(const QJsonObject& record) { return statusKey(text(record, "status"), record.value(QLatin1String("payload")).toObject()); }
+
+QString rowStatus(const invoices::RegisterRow& row) { return statusKey(row.status, row.payload); }
 
 QString rowCustomer(const QJsonObject& record)
 {
@@ -132,74 +137,40 @@ QString rowTime(const QJsonObject& row)
     return updatedAt.isEmpty() ? QStringLiteral("Just now") : formatDateTimeIN(QJsonValue(updatedAt));
 }
 
-void RegisterList::setRecords(const QJsonArray& records, const QString& business)
+QString pageText(qint64 count) { return count <= 0 ? QStringLiteral("0 / 0") : QStringLiteral("1 / %1").arg(count); }
+
+void RegisterList::setRecords(const QJsonArray& records, const QString& business) { setRows(api::readRecords<invoices::RegisterRow>(records), business); }
+
+void RegisterList::setRows(const QList<invoices::RegisterRow>& rows, const QString& business)
 {
-    m_records = records;
     m_business = business;
+    m_rows.clear();
+    m_records = QJsonArray();
     m_status.clear();
-    m_amount.clear();
-    m_search.clear();
-    m_status.reserve(records.size());
-    m_amount.reserve(records.size());
-    for (const QJsonValue& value : records) {
-        const QJsonObject record = value.toObject();
-        m_status.append(rowStatus(record));
-        const QString kind = record.value(QLatin1String("payload")).toObject().value(QLatin1String("documentType")).toString();
-        const double sign = billing::documentKind(kind).saleSign < 0 ? -1 : 1;
-        m_amount.append(sign * toNumber(record.value(QLatin1String("total"))));
+    m_index.clear();
+    m_rows.reserve(rows.size());
+    for (const invoices::RegisterRow& row : rows)
+        add(row);
+}
+
+QJsonArray RegisterList::appendRows(const QList<invoices::RegisterRow>& rows)
+{
+    QJsonArray added;
+    for (const invoices::RegisterRow& row : rows) {
+        if (m_index.contains(row.invoiceNumber))
+            continue;
+        add(row);
+        added.append(row.asRead);
     }
+    return added;
 }
 
-int RegisterList::indexOf(const QString& billNumber) const
+void RegisterList::add(const invoices::RegisterRow& row)
 {
-    for (int i = 0; i < size(); ++i)
-        if (text(record(i), "invoiceNumber") == billNumber)
-            return i;
-    return -1;
-}
-
-QList<int> RegisterList::filter(const QString& filter, const QString& search) const
-{
-    const QString needle = search.trimmed().toLower();
-    if (!needle.isEmpty() && m_search.isEmpty()) {
-        m_search.reserve(size());
-        for (int i = 0; i < size(); ++i) {
-            const QJsonObject r = record(i);
-            m_search.append(QStringList{text(r, "invoiceNumber"), rowCustomer(r), rowPhone(r), m_business}
-                                .join(QLatin1Char(' ')).toLower());
-        }
-    }
-    const bool all = filter == QLatin1String("all");
-    QList<int> shown;
-    shown.reserve(size());
-    for (int i = 0; i < size(); ++i)
-        if ((all || m_status.at(i) == filter) && (needle.isEmpty() || m_search.at(i).contains(needle)))
-            shown.append(i);
-    return shown;
-}
-
-int RegisterList::count(const QString& filter) const
-{
-    return filter == QLatin1String("all") ? size() : int(m_status.count(filter));
-}
-
-QString RegisterList::pageText(const QString& filter) const
-{
-    const int n = count(filter);
-    return n == 0 ? QStringLiteral("0 / 0") : QStringLiteral("1 / %1").arg(n);
-}
-
-Sums RegisterList::sum(const QList<int>& rows) const
-{
-    Sums sums;
-    for (const int i : rows) {
-        sums.total += m_amount.at(i);
-        if (m_status.at(i) == QLatin1String("paid"))
-            sums.paid += m_amount.at(i);
-        else if (m_status.at(i) == QLatin1String("cancelled"))
-            sums.cancelled += m_amount.at(i);
-    }
-    return sums;
+    m_index.insert(row.invoiceNumber, int(m_rows.size()));
+    m_rows.append(row);
+    m_records.append(row.asRead);
+    m_status.append(rowStatus(row));
 }
 
 QPoint menuPosition(const QRect& button, const QSize& window, int menuHeight)

@@ -1,5 +1,8 @@
 #pragma once
+#include "service/InvoiceRegisterApi.h"
+
 #include <QColor>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPoint>
@@ -8,7 +11,7 @@
 #include <QString>
 
 // The sales register's rules without widgets: the texts of a document type, a register row derived
-// from a stored document record, the status filter and search, the counts and the sums.
+// from a stored document record, and the rows loaded so far.
 namespace qv::registers {
 
 // The texts of one document type, from the table of kinds; any unknown type takes the invoice texts.
@@ -44,6 +47,7 @@ QString businessName(const QJsonObject& user);
 // "pending" (also for "sent" and "overdue"), "paid", "cancelled", "draft" or any other stored status,
 // lower-cased: the record's status, else its document's invoice status, else "draft".
 QString rowStatus(const QJsonObject& record);
+QString rowStatus(const invoices::RegisterRow& row);
 
 // A register row: id, billNumber, payload, amount, status, mode, business, customer, email, phone,
 // createdAt and updatedAt. The texts read from times are formatted when shown: rowDate(), rowAge(),
@@ -63,48 +67,40 @@ QString rowAge(const QJsonObject& row);
 // "20/4/2026, 3:45:12 pm", or "Just now" without an update time.
 QString rowTime(const QJsonObject& row);
 
-// Status filters, in tab order.
+// Status filters, in tab order (the service's names for the register's tabs).
 inline constexpr const char* kFilters[] = {"all", "pending", "paid", "cancelled", "draft"};
 
-// Total of the rows; paid of the paid ones; pending is what is left once the paid and the cancelled
-// ones (owed by nobody) are taken out. A credit note counts with its sign: it takes off the sales.
-struct Sums {
-    double total = 0;
-    double paid = 0;
-    double cancelled = 0;
-    double pending() const { return total - paid - cancelled; }
-};
+// The footer's page text for a tab of `count` documents: "1 / N", or "0 / 0".
+QString pageText(qint64 count);
 
-// The records of one loaded list in the service's order. Only what the tabs, counts and sums need
-// (status, amount) is derived on loading; the search text on the first search; everything else when
-// a row is shown, so that a long register opens fast.
+// The rows of a register loaded so far, in the service's order: its first page, then each further
+// page as the table scrolls. Each record is read once into its typed row; the table shows the
+// records as they came.
 class RegisterList {
 public:
     void setRecords(const QJsonArray& records, const QString& business);
+    void setRows(const QList<invoices::RegisterRow>& rows, const QString& business);
+    // A further page: rows already held are skipped (a document saved meanwhile moves the pages
+    // on by one). Gives the records added.
+    QJsonArray appendRows(const QList<invoices::RegisterRow>& rows);
     const QJsonArray& records() const { return m_records; }
     const QString& business() const { return m_business; }
-    int size() const { return int(m_records.size()); }
-    QJsonObject record(int i) const { return m_records.at(i).toObject(); }
+    int size() const { return int(m_rows.size()); }
+    const invoices::RegisterRow& at(int i) const { return m_rows.at(i); }
+    QJsonObject record(int i) const { return m_rows.at(i).asRead; }
     QJsonObject row(int i) const { return registerRow(record(i), m_business); }
     const QString& status(int i) const { return m_status.at(i); }
     // The index of a bill number, or -1.
-    int indexOf(const QString& billNumber) const;
-
-    // Rows with the status `filter` ("all": any) whose bill number, customer, phone or business
-    // contains the trimmed search text, ignoring case; in list order.
-    QList<int> filter(const QString& filter, const QString& search) const;
-    // Rows whose status is `filter`, the search ignored.
-    int count(const QString& filter) const;
-    // "1 / N" with N = count(), or "0 / 0".
-    QString pageText(const QString& filter) const;
-    Sums sum(const QList<int>& rows) const;
+    int indexOf(const QString& billNumber) const { return m_index.value(billNumber, -1); }
 
 private:
+    void add(const invoices::RegisterRow& row);
+
+    QList<invoices::RegisterRow> m_rows;
     QJsonArray m_records;
-    QString m_business;
     QStringList m_status;
-    QList<double> m_amount;
-    mutable QStringList m_search; // filled on the first search
+    QHash<QString, int> m_index;
+    QString m_business;
 };
 
 // Where the row menu opens, in window coordinates, under the "..." button (its rectangle in window

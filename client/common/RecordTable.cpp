@@ -32,6 +32,30 @@ void RecordTableModel::setRecords(const QJsonArray& records)
     endResetModel();
 }
 
+void RecordTableModel::appendRecords(const QJsonArray& records)
+{
+    if (records.isEmpty())
+        return;
+    beginInsertRows({}, int(m_records.size()), int(m_records.size() + records.size()) - 1);
+    for (const QJsonValue& r : records)
+        m_records.append(r);
+    endInsertRows();
+}
+
+void RecordTableModel::setFetcher(std::function<bool()> canFetchMore, std::function<void()> fetchMore)
+{
+    m_canFetchMore = std::move(canFetchMore);
+    m_fetchMore = std::move(fetchMore);
+}
+
+bool RecordTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_canFetchMore && m_canFetchMore(); }
+
+void RecordTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && m_fetchMore)
+        m_fetchMore();
+}
+
 void RecordTableModel::setRowBackground(std::function<QColor(const QJsonObject&)> background)
 {
     m_background = std::move(background);

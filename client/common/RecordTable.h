@@ -49,7 +49,12 @@ public:
     void setColumns(const QList<TableColumn>& columns);
     const QList<TableColumn>& columns() const { return m_columns; }
     void setRecords(const QJsonArray& records);
+    // Adds rows at the end: a further page of a list fetched as it scrolls.
+    void appendRecords(const QJsonArray& records);
     const QJsonArray& records() const { return m_records; }
+    // A list fetched as the view scrolls: near its end the view asks `canFetchMore`, then `fetchMore`,
+    // which answers later with appendRecords.
+    void setFetcher(std::function<bool()> canFetchMore, std::function<void()> fetchMore);
     QJsonObject record(int row) const { return m_records.at(row).toObject(); }
     // A ground colour per record (for example the default row); invalid for none.
     void setRowBackground(std::function<QColor(const QJsonObject&)> background);
@@ -58,11 +63,15 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
 private:
     QList<TableColumn> m_columns;
     QJsonArray m_records;
     std::function<QColor(const QJsonObject&)> m_background;
+    std::function<bool()> m_canFetchMore;
+    std::function<void()> m_fetchMore;
 };
 
 // Sorts by the raw value (numbers as numbers, texts in the user's collation) and keeps the rows
@@ -109,6 +118,7 @@ public:
     // instead of scrolling them itself.
     void setHeightFitsRows(bool fit);
     void setRecords(const QJsonArray& records);
+    void appendRecords(const QJsonArray& records) { m_model->appendRecords(records); }
 
     // The empty text shows only for a list that loaded and is empty: not before the first
     // answer, not while loading, not after a failed load.

@@ -145,7 +145,10 @@ void SalesDashboard::openDrawer(bool created, const QString& editing)
     // Each opening starts afresh: no search text, results, barcode messages or scroll position of an
     // earlier document. The drawer deletes the previous editor.
     auto* editor = new InvoiceEditor(m_context.invoice, m_type);
-    connect(editor, &InvoiceEditor::saved, this, [this] {
+    connect(editor, &InvoiceEditor::saved, this, [this, created] {
+        // The next new document follows this one even before the register has loaded again.
+        if (created)
+            m_newest = m_context.invoice->invoice().number;
         m_drawer->requestClose();
         closeMenu();
         load();

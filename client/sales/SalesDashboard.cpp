@@ -10,7 +10,7 @@
 #include "rules/DocumentKinds.h"
 #include "sales/RegisterDelegates.h"
 #include "sales/RegisterOverlays.h"
-#include "service/InvoicesApi.h"
+#include "service/InvoiceRegisterApi.h"
 #include "shell/WorkspaceShell.h"
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -29,6 +30,9 @@ namespace qv {
 namespace {
 
 QString field(const QJsonObject& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+constexpr int kSearchQuietMs = 250;
+constexpr int kPageSize = 100;
 
 } // namespace
 
@@ -66,7 +70,12 @@ QWidget* SalesDashboard::buildPage()
     m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("registerSearch"));
     m_search->setClearButtonEnabled(true);
-    connect(m_search, &QLineEdit::textChanged, this, [this] { showRows(); });
+    // The search goes out once typing has rested.
+    m_quiet = new QTimer(this);
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(kSearchQuietMs);
+    connect(m_quiet, &QTimer::timeout, this, &SalesDashboard::load);
+    connect(m_search, &QLineEdit::textChanged, m_quiet, qOverload<>(&QTimer::start));
     column->addWidget(m_search);
     // One line for the outcome of every action, its height kept while empty: a message that
     // comes or goes never moves the rows under the pointer.
@@ -148,6 +157,7 @@ QWidget* SalesDashboard::buildTableCard(QWidget* page)
     m_table->setObjectName(QStringLiteral("registerTable"));
     m_table->setMinimumHeight(200);
     m_table->setRowHeights(RecordTable::RowHeights::Uniform);
+    m_table->model()->setFetcher([this] { return canFetchMore(); }, [this] { fetchMore(); });
     card->body()->addWidget(m_table);
     connect(m_table, &RecordTable::actionTriggered, this, [this](const QString& key, int row) {
         const QString bill = shownBill(row);
@@ -226,8 +236,9 @@ void SalesDashboard::setupColumns()
         return value(record, role);
     };
     m_table->setColumns({column(QStringLiteral("Amount"), 108, amount, &payments::balanceLine),
-                         column(QStringLiteral("Status"), 134, &registers::rowStatus, &rowAge), column(QStringLiteral("Mode"), 66, &rowMode), numberColumn,
-                         column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone), column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
+                         column(QStringLiteral("Status"), 134, qOverload<const QJsonObject&>(&registers::rowStatus), &rowAge),
+                         column(QStringLiteral("Mode"), 66, &rowMode), numberColumn, column(QStringLiteral("Customer"), 0, &rowCustomer, &rowPhone),
+                         column(QStringLiteral("Date\nCreated time"), 158, &rowDate, &rowTime),
                          TableColumn{QString(), QString(), {}, Qt::AlignLeft | Qt::AlignVCenter, 214}});
     m_table->setColumnDelegate(Amount, new TwoLineDelegate(true));
     m_table->setColumnDelegate(Status, new StatusPillDelegate);
@@ -299,46 +310,74 @@ void SalesDashboard::applyInputs()
 void SalesDashboard::load()
 {
     clearTexts();
+    closeMenu();
+    m_quiet->stop();
     m_loading = true;
+    m_fetching = false;
+    m_moreFailed = false;
     m_table->setLoading(true, m_texts.loadingText());
     m_latest.run(
-        this, invoices::listInvoiceSummaries(m_type),
+        this, invoices::listRegisterPage({m_type, 1, kPageSize, m_filter, m_search->text()}),
         [this](const QJsonObject& answer) {
             m_loading = false;
-            m_list.setRecords(answer.value(QLatin1String("invoices")).toArray(), business());
+            const invoices::RegisterPage page = invoices::readRegisterPage(answer);
+            m_list.setRows(page.rows, business());
+            m_nextPage = 2;
             m_table->setLoading(false);
-            showRows();
+            m_table->setRecords(m_list.records());
+            showPage(page);
             if (!m_pendingOriginal.isEmpty())
                 startNote(std::exchange(m_pendingOriginal, QString()));
         },
         [this](const ApiError& error) {
             m_loading = false;
-            m_list.setRecords({}, business());
-            showRows();
+            m_list.setRows({}, business());
+            m_table->setRecords({});
+            showPage({});
             m_table->setLoadFailed();
             setErrorText(error.message());
         });
 }
 
-void SalesDashboard::setFilter(const QString& filter)
+bool SalesDashboard::canFetchMore() const { return !m_loading && !m_fetching && !m_moreFailed && m_list.size() < m_matching; }
+
+void SalesDashboard::fetchMore()
 {
-    m_filter = filter;
-    showRows();
+    if (!canFetchMore())
+        return;
+    m_fetching = true;
+    m_latest.run(
+        this, invoices::listRegisterPage({m_type, m_nextPage, kPageSize, m_filter, m_search->text()}),
+        [this](const QJsonObject& answer) {
+            m_fetching = false;
+            const invoices::RegisterPage page = invoices::readRegisterPage(answer);
+            ++m_nextPage;
+            m_table->appendRecords(m_list.appendRows(page.rows));
+            // The figures came with the first page; past the end (documents deleted meanwhile)
+            // there is nothing more to ask for.
+            m_matching = page.rows.isEmpty() ? m_list.size() : page.paging.total;
+        },
+        [this](const ApiError& error) {
+            m_fetching = false;
+            m_moreFailed = true;
+            setErrorText(QStringLiteral("Could not load more %1: %2").arg(m_texts.plural, error.message()));
+        });
 }
 
-void SalesDashboard::showRows()
+void SalesDashboard::setFilter(const QString& filter)
 {
-    closeMenu();
-    m_shown = m_list.filter(m_filter, m_search->text());
-    QJsonArray records;
-    if (m_shown.size() == m_list.size()) {
-        records = m_list.records();
-    } else {
-        for (const int i : std::as_const(m_shown))
-            records.append(m_list.records().at(i));
-    }
-    m_shownRecords = records;
-    m_table->setRecords(m_shownRecords);
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    load();
+}
+
+void SalesDashboard::showPage(const invoices::RegisterPage& page)
+{
+    m_counts = page.counts;
+    m_sums = page.sums;
+    m_matching = page.paging.total;
+    m_newest = page.newestNumber;
     showFigures();
 }
 
@@ -346,23 +385,16 @@ void SalesDashboard::showFigures()
 {
     for (int i = 0; i < m_tabs.size(); ++i)
         setStyleProperty(m_tabs[i], "active", m_filter == QLatin1String(registers::kFilters[i]));
-    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_list.size()));
-    const registers::Sums sums = m_list.sum(m_shown);
-    m_total->setText(QStringLiteral("Total ") + formatRupees(sums.total));
-    m_paid->setText(QStringLiteral("Paid ") + formatRupees(sums.paid));
-    m_pending->setText(QStringLiteral("Pending ") + formatRupees(sums.pending()));
-    m_page->setText(m_list.pageText(m_filter));
+    m_tabs[0]->setText(QStringLiteral("All %1").arg(m_counts.value(QStringLiteral("all"))));
+    m_total->setText(QStringLiteral("Total ") + formatRupees(m_sums.total));
+    m_paid->setText(QStringLiteral("Paid ") + formatRupees(m_sums.amountPaid));
+    m_pending->setText(QStringLiteral("Pending ") + formatRupees(m_sums.balanceDue));
+    m_page->setText(registers::pageText(m_counts.value(m_filter)));
 }
 
-QString SalesDashboard::newestNumber() const
-{
-    return m_list.size() == 0 ? QString() : field(m_list.record(0), "invoiceNumber");
-}
+QString SalesDashboard::newestNumber() const { return m_newest; }
 
-QString SalesDashboard::shownBill(int shownRow) const
-{
-    return shownRow >= 0 && shownRow < m_shownRecords.size() ? field(m_shownRecords.at(shownRow).toObject(), "invoiceNumber") : QString();
-}
+QString SalesDashboard::shownBill(int shownRow) const { return shownRow >= 0 && shownRow < m_list.size() ? m_list.at(shownRow).invoiceNumber : QString(); }
 
 QString SalesDashboard::errorText() const { return m_message->errorText(); }
 QString SalesDashboard::successText() const { return m_message->successText(); }

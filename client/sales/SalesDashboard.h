@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace qv {
 
@@ -51,10 +52,13 @@ public:
     void setShareEnvironment(whatsapp::ShareEnvironment environment) { m_share = std::move(environment); }
 
     const registers::DocumentTexts& texts() const { return m_texts; }
+    // The rows loaded so far (the service applies the tab and the search): the first page, then one
+    // more page each time the table scrolls to its end.
     const registers::RegisterList& list() const { return m_list; }
-    // The rows shown (filter and search applied), as indexes into list().
-    const QList<int>& shownRows() const { return m_shown; }
     QString shownBill(int shownRow) const;
+    // Documents the tab and search select, loaded or not.
+    qint64 matchingCount() const { return m_matching; }
+    bool canFetchMore() const;
     QString filter() const { return m_filter; }
     bool isLoading() const { return m_loading; }
     QString errorText() const;
@@ -84,7 +88,9 @@ public:
     PaymentDrawer* paymentDrawer() const { return m_payment; }
 
 public Q_SLOTS:
+    // The first page of the tab and search; fetchMore adds the next one.
     void load();
+    void fetchMore();
     void setFilter(const QString& filter);
     void openCreate();
     void toggleMenu(const QString& billNumber);
@@ -121,7 +127,7 @@ private:
     void setupColumns();
     void applyInputs();
     // State shown (SalesDashboard.cpp)
-    void showRows();
+    void showPage(const invoices::RegisterPage& page);
     void showFigures();
     void setErrorText(const QString& text);
     void setSuccessText(const QString& text);
@@ -150,10 +156,16 @@ private:
     QString m_type;
     QString m_openedTarget; // the document another screen asked to open, once
     registers::RegisterList m_list;
-    QList<int> m_shown;
-    QJsonArray m_shownRecords;
+    QHash<QString, qint64> m_counts;
+    invoices::RegisterSums m_sums;
+    qint64 m_matching = 0;
+    QString m_newest;
+    int m_nextPage = 2;
     QString m_filter = QStringLiteral("all");
     bool m_loading = false;
+    bool m_fetching = false;
+    bool m_moreFailed = false; // a further page failed: no more until the next load
+    QTimer* m_quiet = nullptr; // the search's quiet period
     QString m_menuBill;
     QString m_emailing;
     QString m_sharing;

@@ -130,10 +130,7 @@ void SalesDashboard::updateMenuEntries()
 
 void SalesDashboard::placeMenu()
 {
-    int row = -1;
-    for (int i = 0; i < m_shownRecords.size() && row < 0; ++i)
-        if (shownBill(i) == m_menuBill)
-            row = i;
+    const int row = m_list.indexOf(m_menuBill);
     QWidget* viewport = m_table->view()->viewport();
     const QRect inViewport = m_table->actionRect(row, QStringLiteral("more"));
     const QRect button(viewport->mapTo(window(), inViewport.topLeft()), inViewport.size());

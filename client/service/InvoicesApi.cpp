@@ -88,6 +88,10 @@ const QList<api::Field<Head>>& Head::fields()
         field("originalNumber", &Head::originalNumber),
         field("originalDate", &Head::originalDate),
         field("reason", &Head::reason),
+        field("exportType", &Head::exportType),
+        field("shippingBillNumber", &Head::shippingBillNumber),
+        field("shippingBillDate", &Head::shippingBillDate),
+        field("portCode", &Head::portCode),
     };
     return list;
 }

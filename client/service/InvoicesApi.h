@@ -81,6 +81,10 @@ struct Head : api::Record<Head> {
     QString originalNumber;
     QString originalDate;
     QString reason;
+    QString exportType; // "WPAY", "WOPAY"; empty: a supply within India
+    QString shippingBillNumber;
+    QString shippingBillDate; // YYYY-MM-DD
+    QString portCode;         // six letters and digits, as INNSA1
 
     static const QList<api::Field<Head>>& fields();
     bool operator==(const Head&) const = default;

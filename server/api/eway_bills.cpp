@@ -191,9 +191,10 @@ QJsonObject storeEwayBill(Context& ctx, const QString& number, const QString& go
     QJsonObject payload = payloadOf(*row);
     const QJsonObject eway = change(payload.value(QLatin1String("ewayBill")).toObject());
     payload.insert(QStringLiteral("ewayBill"), eway);
-    const auto saved = sql.one(QStringLiteral("UPDATE invoices SET payload = ?, updated_at = ? WHERE account_id = ? AND invoice_number = ? "
-                                              "RETURNING status, total_paise, client_name, created_at, updated_at"),
-                               {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), db::nowMs(), ctx.accountId(), number});
+    const auto saved =
+        sql.one(QStringLiteral("UPDATE invoices SET payload = ?, updated_at = ? WHERE account_id = ? AND invoice_number = ? "
+                               "RETURNING status, total_paise, client_name, created_at, updated_at, document_type, settled_paise, credited_paise, adjusted_by"),
+                {QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)), db::nowMs(), ctx.accountId(), number});
     if (!saved)
         throw std::runtime_error("e-way bill update returned no row");
     invoices::writeSummary(sql, ctx.accountId(), number, payload, *saved);

@@ -8,6 +8,7 @@
 #include "api/Registry.h"
 #include "api/invoices_checks.h"
 #include "api/invoices_notes.h"
+#include "api/invoices_register.h"
 #include "api/invoices_store.h"
 #include "api/payments.h"
 #include "db/Database.h"
@@ -141,14 +142,16 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
     return out;
 }
 
-// "?view=summary": the records as the saves wrote them, joined; each holds the record fields and a
+// "?view=summary" without a page: the records as the saves wrote them, joined; each holds the record fields and a
 // payload of only what a register row reads, so its size does not grow with lines or images. The
 // stored bytes go into the answer as they are, read in place on SQLite; only a record with a
 // generated e-way bill is parsed, to mark it expired.
 void listSummaries(Context& ctx)
 {
-    db::Sql sql(ctx.db());
     const qint64 now = db::nowMs();
+    if (invoices::wantsRegisterPage(ctx))
+        return invoices::listRegisterPage(ctx, typeParam(ctx), now);
+    db::Sql sql(ctx.db());
     QByteArray out;
     out.reserve(64 * 1024);
     out += "{\"invoices\":[";

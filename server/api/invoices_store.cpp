@@ -164,12 +164,20 @@ QByteArray withExpiredEway(const QByteArray& json, bool isRecord, qint64 nowMs)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QString searchText(const QString& number, const QString& clientName, const QJsonObject& payload)
+{
+    const QJsonValue phone = payload.value(QLatin1String("client")).toObject().value(QLatin1String("phone"));
+    const QString phoneText = phone.isString() ? phone.toString() : phone.isDouble() ? QString::number(phone.toDouble(), 'g', 17) : QString();
+    return (number + QLatin1Char(' ') + clientName + QLatin1Char(' ') + phoneText).toLower();
+}
+
 void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved)
 {
     saved.insert(QStringLiteral("invoice_number"), number);
     QByteArray record;
     appendRecordText(record, saved, QJsonDocument(summaryPayload(payload, number)).toJson(QJsonDocument::Compact));
-    sql.change(QStringLiteral("UPDATE invoices SET summary = ? WHERE account_id = ? AND invoice_number = ?"), {QString::fromUtf8(record), accountId, number});
+    sql.change(QStringLiteral("UPDATE invoices SET summary = ?, search_text = ? WHERE account_id = ? AND invoice_number = ?"),
+               {QString::fromUtf8(record), searchText(number, saved.value(QStringLiteral("client_name")).toString(), payload), accountId, number});
 }
 
 namespace {

@@ -33,7 +33,10 @@ QJsonObject putBackImages(QJsonObject payload, const QString& logoHash, const QS
 // are the record's clientName and status.
 QJsonObject summaryPayload(const QJsonObject& payload, const QString& number);
 
-// Writes the summary column of a saved document: its list record (`saved` holds the record fields as
+// What a register search matches: the number, the client's name and phone, lower-cased.
+QString searchText(const QString& number, const QString& clientName, const QJsonObject& payload);
+
+// Writes the summary and search_text columns of a saved document: its list record (`saved` holds the record fields as
 // the save returned them) with the summary payload.
 void writeSummary(db::Sql& sql, qint64 accountId, const QString& number, const QJsonObject& payload, db::Row saved);
 

@@ -206,7 +206,8 @@ void TestInvoiceEditor::tabOrder()
                                                 {second->taxInclusive(), second->removeButton()},
                                                 {second->removeButton(), editor->lines()->addButton()},
                                                 {editor->lines()->addButton(), editor->taxSummary()->placeOfSupply()},
-                                                {editor->taxSummary()->placeOfSupply(), editor->taxSummary()->discount()},
+                                                {editor->taxSummary()->placeOfSupply(), editor->taxSummary()->supply()},
+                                                {editor->taxSummary()->supply(), editor->taxSummary()->discount()},
                                                 {editor->taxSummary()->discount(), editor->taxSummary()->reverseCharge()},
                                                 {editor->taxSummary()->reverseCharge(), editor->notes()}};
     QCoreApplication::processEvents(); // new rows show in the next turn

@@ -128,9 +128,22 @@ void TestInvoiceStore::prepareNewInvoice()
     store.edit([&](invoices::Document& d) {
         api::readValue(currentRate, d.payment.taxRate); // as a draft holding it reads
         d.payment.currency = QString();
+        // The last bill's buyer and the tax facts it alone had.
+        d.client.gstin = QStringLiteral("29AAGCB7383J1Z4");
+        d.client.stateCode = QStringLiteral("29");
+        d.client.shippingAddress = QStringLiteral("Peenya, Bengaluru");
+        d.invoice.placeOfSupply = QStringLiteral("29");
+        d.invoice.reverseCharge = true;
+        d.invoice.exportType = QStringLiteral("WPAY");
+        d.invoice.portCode = QStringLiteral("INNSA1");
     });
 
     store.prepareNewInvoice(previous, kind);
+    for (const char* key : {"placeOfSupply", "reverseCharge", "exportType", "portCode"})
+        QVERIFY2(!store.snapshot().value("invoice").toObject().contains(QLatin1String(key)), key);
+    QCOMPARE(store.client().gstin, QString());
+    QCOMPARE(store.client().stateCode, QString());
+    QCOMPARE(store.client().shippingAddress, QString());
     QCOMPARE(store.invoice().number, number);
     QCOMPARE(store.documentType(), type);
     QCOMPARE(store.payment().taxRate, rate);

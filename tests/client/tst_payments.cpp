@@ -252,12 +252,7 @@ void TestPayments::registerShowsTheBalanceAndRecordsOne()
     screen.setDocumentType(QStringLiteral("invoice"));
     QVERIFY(show(&screen));
     QTRY_COMPARE(screen.list().size(), 2);
-    const auto rowOf = [&](const QString& number) {
-        for (int i = 0; i < screen.shownRows().size(); ++i)
-            if (screen.shownBill(i) == number)
-                return i;
-        return -1;
-    };
+    const auto rowOf = [&](const QString& number) { return screen.list().indexOf(number); };
     const QModelIndex amount = screen.table()->viewIndex(rowOf(QStringLiteral("INV-7")), SalesDashboard::Amount);
     QCOMPARE(amount.data(Qt::DisplayRole).toString(), QStringLiteral("₹1,180.00"));
     QCOMPARE(amount.data(TwoLineDelegate::SubTextRole).toString(), QStringLiteral("Due ₹680.00"));

@@ -200,6 +200,7 @@ void TestRegisterEditing::cancelledBillsOweNothing()
     QCOMPARE(screen->paidLabel()->text(), QStringLiteral("Paid ₹1,180.00"));
     QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹236.00"));
     screen->tabs().at(3)->click();
+    QTRY_COMPARE(screen->totalLabel()->text(), QStringLiteral("Total ₹708.00"));
     QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹0.00"));
 }
 // The preview's e-mail result shows in the preview, not behind it; the register's message line keeps

@@ -1,4 +1,4 @@
-// The sales register's rules without widgets: rows from records, filters, counts, sums, the menu's
+// The sales register's rules without widgets: rows from records, the rows loaded, the menu's
 // place, and the WhatsApp number, link, file name and link path.
 #include "app/ExternalLinks.h"
 #include "billing/RegisterRows.h"
@@ -36,14 +36,6 @@ RegisterList sampleList()
     return list;
 }
 
-QStringList bills(const RegisterList& list, const QList<int>& rows)
-{
-    QStringList out;
-    for (const int i : rows)
-        out << list.row(i).value("billNumber").toString();
-    return out;
-}
-
 } // namespace
 
 class TestRegisterRules : public QObject {
@@ -54,9 +46,7 @@ private Q_SLOTS:
     void status_data();
     void status();
     void rowFields();
-    void filters_data();
-    void filters();
-    void countsAndSums();
+    void loadedRows();
     void menuPosition_data();
     void menuPosition();
     void whatsAppNumber_data();
@@ -150,48 +140,24 @@ void TestRegisterRules::rowFields()
     QCOMPARE(businessName({}), QStringLiteral("ZEROZAD TRADERS"));
 }
 
-void TestRegisterRules::filters_data()
+// Rows are read once; a further page skips the rows already held.
+void TestRegisterRules::loadedRows()
 {
-    QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("search");
-    QTest::addColumn<QStringList>("shown");
-    const QStringList all{"INV-001", "INV-002", "INV-003", "INV-004", "QT-9"};
-    QTest::newRow("all") << "all" << "" << all;
-    QTest::newRow("business name matches every row") << "all" << "  green LEAF " << all;
-    QTest::newRow("part of a bill number") << "all" << "inv-00" << QStringList{"INV-001", "INV-002", "INV-003", "INV-004"};
-    QTest::newRow("customer, any case") << "all" << "ASHA" << QStringList{"INV-001"};
-    QTest::newRow("phone") << "all" << "98450 123" << QStringList{"INV-001"};
-    QTest::newRow("sent and overdue are pending") << "pending" << "" << QStringList{"INV-002", "INV-003"};
-    QTest::newRow("no status is a draft") << "draft" << "" << QStringList{"INV-004"};
-    QTest::newRow("filter and search together") << "pending" << "003" << QStringList{"INV-003"};
-    QTest::newRow("nothing") << "paid" << "ravi" << QStringList{};
-}
-
-void TestRegisterRules::filters()
-{
-    QFETCH(QString, filter);
-    QFETCH(QString, search);
-    QFETCH(QStringList, shown);
-    const RegisterList list = sampleList();
-    QCOMPARE(bills(list, list.filter(filter, search)), shown);
-    QCOMPARE(bills(list, list.filter(filter, search)), shown); // the search text is built once, then reused
-}
-
-void TestRegisterRules::countsAndSums()
-{
-    const RegisterList list = sampleList();
-    QCOMPARE(list.count("all"), 5);
-    QCOMPARE(list.pageText("pending"), QStringLiteral("1 / 2"));
-    QCOMPARE(list.pageText("paid"), QStringLiteral("1 / 1"));
-    QCOMPARE(RegisterList().pageText("all"), QStringLiteral("0 / 0"));
-    const Sums sums = list.sum(list.filter("all", ""));
-    QCOMPARE(sums.total, 1875.5);
-    QCOMPARE(sums.paid, 1180.0);
-    QCOMPARE(sums.pending(), 620.5); // the cancelled 75 is owed by nobody
-    const Sums none = list.sum({});
-    QCOMPARE(none.total + none.paid + none.pending(), 0.0);
+    RegisterList list = sampleList();
+    QCOMPARE(list.size(), 5);
+    QCOMPARE(list.status(list.indexOf("INV-003")), QStringLiteral("pending"));
+    QCOMPARE(list.status(list.indexOf("INV-004")), QStringLiteral("draft"));
+    QCOMPARE(list.at(0).total, 1180.0);
     QCOMPARE(list.row(list.indexOf("QT-9")).value("customer").toString(), QStringLiteral("Ravi"));
     QCOMPARE(list.indexOf("missing"), -1);
+    const QJsonArray added = list.appendRows(api::readRecords<invoices::RegisterRow>(QJsonArray{record("INV-004", "Draft", 20), record("INV-005", "Paid", 9)}));
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added[0]["invoiceNumber"].toString(), QStringLiteral("INV-005"));
+    QCOMPARE(list.size(), 6);
+    QCOMPARE(list.records().size(), 6);
+    QCOMPARE(list.indexOf("INV-005"), 5);
+    QCOMPARE(pageText(0), QStringLiteral("0 / 0"));
+    QCOMPARE(pageText(3), QStringLiteral("1 / 3"));
 }
 
 void TestRegisterRules::menuPosition_data()

@@ -4,8 +4,12 @@
 #include "RegisterFixture.h"
 #include "billing/DocumentPrintSettings.h"
 #include "billing/EditorTaxSummary.h"
+#include "common/FormLayout.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 
 using namespace qv;
 using namespace qv::test;
@@ -27,6 +31,7 @@ private Q_SLOTS:
     void emailThroughTheService();
     void createFromPickedCustomerAndProduct();
     void interStateCustomerPaysThePrice();
+    void exportUnderBond();
     void pictures_data();
     void pictures();
 };
@@ -49,17 +54,19 @@ void TestSalesRegister::rowsTabsAndSearch()
     QCOMPARE(screen->table()->model()->headerData(SalesDashboard::Number, Qt::Horizontal).toString(), QStringLiteral("Bill #"));
 
     screen->tabs().at(1)->click(); // Pending: the "Sent" one
-    QCOMPARE(screen->shownRows().size(), 1);
+    QTRY_COMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->list().size(), 1);
     QCOMPARE(screen->shownBill(0), QStringLiteral("INV-002"));
-    QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 1"));
     QCOMPARE(screen->pendingLabel()->text(), QStringLiteral("Pending ₹236.00"));
     screen->tabs().at(0)->click();
+    QTRY_VERIFY(!screen->isLoading());
     QTest::keyClicks(screen->searchField(), "KIRAN");
-    QCOMPARE(screen->table()->model()->rowCount(), 1);
+    QTRY_COMPARE(screen->table()->model()->rowCount(), 1);
     QCOMPARE(screen->totalLabel()->text(), QStringLiteral("Total ₹118.00"));
     QCOMPARE(screen->pageLabel()->text(), QStringLiteral("1 / 3")); // the count ignores the search
     screen->searchField()->setText("nobody");
-    QCOMPARE(screen->table()->placeholderText(), QStringLiteral("No invoices found yet."));
+    QTRY_COMPARE(screen->table()->placeholderText(), QStringLiteral("No invoices found yet."));
 }
 
 void TestSalesRegister::emptyListAndTypeSwitch()
@@ -179,7 +186,8 @@ void TestSalesRegister::cancelAfterConfirmation()
     after.insert("invoice", invoice);
     QCOMPARE(after, before);
     screen->tabs().at(3)->click();
-    QCOMPARE(screen->shownRows().size(), 1);
+    QTRY_VERIFY(!screen->isLoading());
+    QCOMPARE(screen->list().size(), 1);
 }
 
 void TestSalesRegister::previewAndDownload()
@@ -413,6 +421,64 @@ void TestSalesRegister::interStateCustomerPaysThePrice()
     const QJsonArray all = m_api->get(QStringLiteral("/api/invoices?type=invoice&view=summary"), m_account.token).object().value("invoices").toArray();
     QCOMPARE(all.size(), 1);
     QCOMPARE(all.at(0).toObject().value("total").toDouble(), 450.0);
+}
+
+// An export under LUT: the place of supply is outside India and fixed, no tax is charged though the
+// product's rate shows, the shipping bill is asked for and saved; the next bill is within India again.
+void TestSalesRegister::exportUnderBond()
+{
+    QCOMPARE(m_api->put(QStringLiteral("/api/company-profile"),
+                        {{"companyName", "Pune Traders"}, {"phone", "98220 12345"}, {"gstin", "27AAPFU0939F1ZV"}}, m_account.token).status, 200);
+    QCOMPARE(m_api->post(QStringLiteral("/api/customers"), {{"fullName", "Gulf Imports LLC"}, {"partyType", "customer"},
+                                                            {"billingAddress", "Deira, Dubai"}}, m_account.token).status, 201);
+    QCOMPARE(m_api->post(QStringLiteral("/api/items"), {{"productName", "Steel rod 12 mm"}, {"sellingPrice", 1000}, {"taxRate", 18}, {"sellingPriceTaxMode", "without_tax"},
+                                                        {"hsnSac", "7214"}}, m_account.token).status, 201);
+    auto screen = openScreen("sales", "invoice");
+    QVERIFY(screen);
+    screen->createButton()->click();
+    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    InvoiceEditor* editor = screen->editor();
+    QTRY_VERIFY(editor->businessDetailsReady());
+    for (auto [picker, text] : {std::pair{editor->customerPicker(), "gulf"}, std::pair{editor->productPicker(), "steel"}}) {
+        picker->field()->setFocus();
+        QTest::keyClicks(picker->field(), QLatin1String(text));
+        QTRY_VERIFY(picker->isOpen());
+        QTest::keyClick(picker->field(), Qt::Key_Down);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+    }
+    TaxSummary* summary = editor->taxSummary();
+    QTRY_COMPARE(summary->figure(QStringLiteral("Total")), QStringLiteral("₹1,180.00"));
+    QVERIFY(!summary->shippingBillNumber()->isVisibleTo(summary));
+    summary->supply()->setCurrentIndex(summary->supply()->findData(QStringLiteral("WOPAY")));
+    Q_EMIT summary->supply()->activated(summary->supply()->currentIndex());
+    QTRY_COMPARE(summary->figure(QStringLiteral("Total")), QStringLiteral("₹1,000.00"));
+    QCOMPARE(summary->figure(QStringLiteral("IGST 18%")), QStringLiteral("₹0.00"));
+    QCOMPARE(summary->placeOfSupply()->currentText(), QStringLiteral("96-Other Countries"));
+    QVERIFY(!summary->placeOfSupply()->isEnabled());
+    QVERIFY(!summary->reverseCharge()->isVisibleTo(summary));
+    QVERIFY(summary->shippingBillNumber()->isVisibleTo(summary));
+    QTest::keyClicks(summary->shippingBillNumber(), QStringLiteral("4403921"));
+    QTest::keyClicks(summary->portCode(), QStringLiteral("innsa1x"));
+    QCOMPARE(summary->portCode()->text(), QStringLiteral("INNSA1"));
+    revealWidgetNow(summary);
+    grabToPng(editor, QStringLiteral("editor-export"));
+
+    editor->bottomSaveButton()->click();
+    QTRY_VERIFY(!screen->drawer()->isVisible());
+    const QJsonObject stored = m_api->get(QStringLiteral("/api/invoices/INV-2026-001"), m_account.token).object().value("invoice").toObject();
+    const QJsonObject head = stored.value("payload").toObject().value("invoice").toObject();
+    QCOMPARE(head.value("exportType").toString(), QStringLiteral("WOPAY"));
+    QCOMPARE(head.value("shippingBillNumber").toString(), QStringLiteral("4403921"));
+    QCOMPARE(head.value("portCode").toString(), QStringLiteral("INNSA1"));
+    QVERIFY(!head.contains("shippingBillDate"));
+    QCOMPARE(stored.value("total").toDouble(), 1000.0);
+
+    QTRY_COMPARE(screen->list().size(), 1);
+    screen->createButton()->click();
+    QTRY_VERIFY(screen->drawer()->isVisible());
+    summary = screen->editor()->taxSummary();
+    QCOMPARE(summary->supply()->currentData().toString(), QString());
+    QVERIFY(!summary->shippingBillNumber()->isVisibleTo(summary));
 }
 
 void TestSalesRegister::pictures_data()

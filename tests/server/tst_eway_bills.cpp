@@ -243,6 +243,11 @@ void EwayBillsTest::generatesWithThePortalRequest()
     const QJsonObject whole = api.get(docPath(QStringLiteral("INV/26/7")), me.token).object().value(QStringLiteral("invoice")).toObject();
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("ewayBill")).toObject().value(QStringLiteral("number")), eway.value(QStringLiteral("number")));
     QCOMPARE(whole.value(QStringLiteral("payload")).toObject().value(QStringLiteral("items")).toArray().size(), 2); // the rest kept
+    // The register's row still says what the bill owes.
+    const QJsonObject row = api.get(QStringLiteral("/api/invoices?type=invoice&view=summary&q=inv/26/7"), me.token).object()[QStringLiteral("invoices")][0].toObject();
+    QVERIFY(row.contains(QStringLiteral("balanceDue")));
+    QCOMPARE(row.value(QStringLiteral("balanceDue")), whole.value(QStringLiteral("balanceDue")));
+    QCOMPARE(row.value(QStringLiteral("amountPaid")), whole.value(QStringLiteral("amountPaid")));
     // The provider has taken these credentials.
     const QJsonObject gsp = api.get(QStringLiteral("/api/eway-bills/gsp/status"), me.token).object().value(QStringLiteral("gsp")).toObject();
     QCOMPARE(gsp.value(QStringLiteral("verified")).toBool(), true);
