@@ -2,12 +2,14 @@
 // sales documents (1 to 4 lines over 2,000 items, 5% without an issue date), 20,000 stock movements,
 // 5,000 expenses and 1,000 purchases, on SQLite (default) or PostgreSQL (--database URL). Everything
 // is written straight into the service's database; the documents' figures are left to the service,
-// which fills them in on the first figures request (timed apart: an upgraded database's case).
+// which fills them in when it starts again (timed apart with the first figures request: an upgraded
+// database's case).
 //   bench_figures [--documents 50000] [--movements 20000] [--expenses 5000] [--runs 100] [--database URL] [--data-dir DIR]
 #include "BenchSupport.h"
 #include "Service.h"
 #include "api/invoices_store.h"
 #include "db/Database.h"
+#include "rules/MenuKeys.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -186,7 +189,8 @@ Timed measure(httplib::Client& client, const httplib::Headers& auth, const std::
         auto res = client.Get(path, auth);
         const double took = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (!res || res->status != 200) {
-            ++t.failures;
+            if (!t.failures++)
+                std::fprintf(stderr, "%s: status %d\n", path.c_str(), res ? res->status : 0);
             continue;
         }
         t.bytes = res->body.size();
@@ -210,33 +214,57 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir dir;
-    qv::server::Service service(qv::bench::serviceConfig(o.dataDir.isEmpty() ? dir.path() : o.dataDir, o.database));
+    const qv::server::ServiceConfig config = qv::bench::serviceConfig(o.dataDir.isEmpty() ? dir.path() : o.dataDir, o.database);
     db::Database* database = nullptr;
-    service.addRoutes([&database](qv::server::http::Router&, db::Database& d) { database = &d; });
-    if (!qv::bench::start(service))
+    auto service = std::make_unique<qv::server::Service>(config);
+    service->addRoutes([&database](qv::server::http::Router&, db::Database& d) { database = &d; });
+    if (!qv::bench::start(*service))
         return 1;
-    httplib::Client client("127.0.0.1", service.port());
+    httplib::Client client("127.0.0.1", service->port());
     client.set_tcp_nodelay(true);
     client.set_keep_alive(true);
-    client.set_read_timeout(3600); // the first request fills in every document's figures
     const QJsonObject signIn = qv::bench::registerAccount(client);
     if (signIn.isEmpty())
         return 1;
     const httplib::Headers auth = qv::bench::bearer(signIn);
     const qint64 account = signIn.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toInteger();
 
+    {
+        // Every menu, the analytics one included (granted by name only).
+        db::Sql sql(*database);
+        const QByteArray menus = QJsonDocument(QJsonArray::fromStringList(qv::menus::allKeys())).toJson(QJsonDocument::Compact);
+        sql.change(QStringLiteral("UPDATE users SET menu_permissions = ? WHERE id = ?"), {QString::fromUtf8(menus), account});
+    }
     auto t0 = Clock::now();
     const qint64 customer = seed(*database, account, o);
     std::printf("backend %s: %d documents, %d movements, %d expenses, %d purchases, %d items in one account, seeded in %.1f s\n",
                 o.database.isEmpty() ? "SQLite" : "PostgreSQL", o.documents, o.movements, o.expenses, o.purchases, o.items,
                 std::chrono::duration<double>(Clock::now() - t0).count());
+    // An upgraded database's case: the service starts on documents without their figures, fills them
+    // in before it serves, and the first figures request finds them.
+    service->stop();
+    service.reset();
+    database = nullptr;
     t0 = Clock::now();
-    const auto first = client.Get("/api/inventory/dashboard", auth);
-    std::printf("first figures request (fills in the %d documents' figures): %.1f s, status %d\n", o.documents,
-                std::chrono::duration<double>(Clock::now() - t0).count(), first ? first->status : 0);
+    service = std::make_unique<qv::server::Service>(config);
+    service->addRoutes([&database](qv::server::http::Router&, db::Database& d) { database = &d; });
+    if (!qv::bench::start(*service))
+        return 1;
+    const double started = std::chrono::duration<double>(Clock::now() - t0).count();
+    client.stop();
+    httplib::Client fresh("127.0.0.1", service->port());
+    fresh.set_tcp_nodelay(true);
+    fresh.set_keep_alive(true);
+    fresh.set_read_timeout(3600);
+    const auto t1 = Clock::now();
+    const auto first = fresh.Get("/api/inventory/dashboard", auth);
+    const double firstS = std::chrono::duration<double>(Clock::now() - t1).count();
+    std::printf("service start on %d documents without figures (fills them in): %.1f s; first figures request %.2f s, status %d; "
+                "together %.1f s (target 10 s)\n",
+                o.documents, started, firstS, first ? first->status : 0, started + firstS);
     if (database->dialect() == db::Dialect::Postgres) {
         db::Sql sql(*database);
-        sql.exec(QStringLiteral("ANALYZE")); // what autovacuum does after the figures were filled in
+        sql.exec(QStringLiteral("VACUUM ANALYZE")); // what autovacuum does after the figures were filled in
     }
 
     const QDate today = QDateTime::currentDateTimeUtc().toTimeZone(kZone).date();
@@ -247,10 +275,10 @@ int main(int argc, char** argv)
                                  "/api/inventory/reports?days=90", "/api/analytics/barcode?days=30", "/api/analytics/barcode?days=90",
                                  "/api/reports/financial?" + month, ledger};
     for (const std::string& path : paths) {
-        const Timed t = measure(client, auth, path, o.runs);
+        const Timed t = measure(fresh, auth, path, o.runs);
         std::printf("%-44s %4d requests  p50 %7.2f ms  p99 %7.2f ms  max %7.2f ms  cpu %6.2f ms  %8zu bytes  failures %zu\n",
                     path.substr(0, 44).c_str(), o.runs, t.f.p50, t.f.p99, t.f.max, t.cpuMs, t.bytes, t.failures);
     }
-    service.stop();
+    service->stop();
     return 0;
 }

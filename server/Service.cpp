@@ -7,6 +7,7 @@
 #include "http/Http.h"
 #include "http/Idempotency.h"
 #include "http/LogWriter.h"
+#include "ledger/SaleRecord.h"
 #include "mail/Mailer.h"
 
 #include <QJsonArray>
@@ -202,6 +203,13 @@ bool Service::start(QString* error)
     d->db = db::Database::open({d->config.dataDir, d->config.databaseUrl}, &dbError);
     if (!d->db)
         return fail(dbError);
+    try {
+        // After an upgrade, the figures of documents saved before they were kept: before any request.
+        db::Sql sql(*d->db);
+        ledger::recordAllMissingSales(sql);
+    } catch (const std::exception& e) {
+        http::log::write(std::string("figures: not filled in at start (the first figures request fills them in): ") + e.what() + "\n");
+    }
     d->mailer = std::make_unique<Mailer>(d->config.smtpUrl, d->config.mailFrom);
 
     d->router = http::Router();

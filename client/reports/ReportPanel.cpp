@@ -54,11 +54,11 @@ void ReportPanel::showLoading()
     m_table->setLoading(true, m_loadingText);
 }
 
-void ReportPanel::showRows(const QJsonArray& rows)
+void ReportPanel::showRows(const QJsonArray& rows, qint64 total)
 {
     m_table->setLoading(false);
     m_table->setRecords(rows);
-    m_count->setText(QString::number(rows.size()));
+    m_count->setText(QString::number(total >= 0 ? total : rows.size()));
 }
 
 void ReportPanel::showFailed()

@@ -21,7 +21,8 @@ public:
     void setColumns(const QList<TableColumn>& columns, bool header, const QString& loadingText, const QString& emptyText);
     void setHeading(const QString& heading);
     void showLoading();
-    void showRows(const QJsonArray& rows);
+    // The count beside the heading is `total` when given (rows may be the first of more).
+    void showRows(const QJsonArray& rows, qint64 total = -1);
     // The report could not be read: no rows, no "none found" line, the count unknown.
     void showFailed();
     // Rows of an earlier answer, shown greyed while a newer request failed.

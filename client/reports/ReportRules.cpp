@@ -70,4 +70,10 @@ QString downloadName(const QString& startDate, const QString& endDate)
     return QStringLiteral("financial-report-%1-to-%2.pdf").arg(startDate, endDate);
 }
 
+bool invoicesMissing(const QJsonObject& report)
+{
+    const qint64 count = report.value(QLatin1String("summary")).toObject().value(QLatin1String("invoiceCount")).toInteger();
+    return report.value(QLatin1String("invoices")).toArray().size() < count;
+}
+
 } // namespace qv::reports

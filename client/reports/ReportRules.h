@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -37,6 +38,10 @@ QString ledgerHeading(const QJsonArray& customers, const QString& customerId);
 
 // A debit or credit of a ledger entry: the amount in rupees, "-" when zero or absent.
 QString ledgerAmount(const QJsonValue& value);
+
+// Whether a financial report holds fewer of its period's invoices than it counts (the service
+// answers a page at a time).
+bool invoicesMissing(const QJsonObject& report);
 
 // "financial-report-2026-04-01-to-2026-04-30.pdf"
 QString downloadName(const QString& startDate, const QString& endDate);

@@ -102,6 +102,56 @@ void ReportsDashboard::apply()
         runLedger();
 }
 
+void ReportsDashboard::loadMoreInvoices(std::function<void(bool ok)> done)
+{
+    if (m_loading || m_financial.isEmpty() || m_financialStale || !reports::invoicesMissing(m_financial)) {
+        if (done)
+            done(!m_financial.isEmpty() && !m_financialStale);
+        return;
+    }
+    const QJsonArray held = m_financial.value(QLatin1String("invoices")).toArray();
+    // The period of the report held, not the dates the filter shows now.
+    const QJsonObject range = m_financial.value(QLatin1String("range")).toObject();
+    setLoading(true);
+    m_reportRound.run(
+        this, reports::financialReport(text(range, "startDate"), text(range, "endDate"), held.size(), m_invoicePage),
+        [this, held, done](const QJsonObject& answer) {
+            QJsonArray invoices = held;
+            for (const QJsonValue& v : answer.value(QLatin1String("invoices")).toArray())
+                invoices.append(v);
+            // The totals of the newest answer: documents saved meanwhile count in them.
+            m_financial = answer;
+            m_financial.insert(QStringLiteral("invoices"), invoices);
+            setLoading(false);
+            showFinancial();
+            if (done)
+                done(true);
+        },
+        [this, done](const ApiError& error) {
+            setLoading(false);
+            setMessage(QStringLiteral("More invoices could not be loaded. ") + sentence(error.message()));
+            showFinancial();
+            if (done)
+                done(false);
+        });
+}
+
+void ReportsDashboard::loadAllInvoices(std::function<void(bool ok)> done)
+{
+    if (!reports::invoicesMissing(m_financial) || m_financial.isEmpty() || m_financialStale) {
+        done(!m_financial.isEmpty() && !m_financialStale);
+        return;
+    }
+    const qsizetype before = m_financial.value(QLatin1String("invoices")).toArray().size();
+    loadMoreInvoices([this, before, done](bool ok) {
+        // A page that brings nothing (documents deleted meanwhile) ends it.
+        if (!ok || m_financial.value(QLatin1String("invoices")).toArray().size() == before)
+            done(ok);
+        else
+            loadAllInvoices(done);
+    });
+}
+
 bool ReportsDashboard::datesMissing()
 {
     if (!m_start.isEmpty() && !m_end.isEmpty())
@@ -122,7 +172,7 @@ void ReportsDashboard::runFinancial()
     m_invoices->showLoading();
     m_expenses->showLoading();
     m_reportRound.run(
-        this, reports::financialReport(m_start, m_end),
+        this, reports::financialReport(m_start, m_end, 0, m_invoicePage),
         [this](const QJsonObject& answer) {
             m_financial = answer;
             m_financialStale = false;
@@ -227,7 +277,15 @@ void ReportsDashboard::downloadPdf()
         return;
     // The report first, the question where to save only once there is something to save.
     if (!m_financial.isEmpty() && !m_financialStale) {
-        chooseAndSave();
+        if (!reports::invoicesMissing(m_financial)) {
+            chooseAndSave();
+            return;
+        }
+        m_preparing = true;
+        m_downloadWaiting = true;
+        setMessage(QString());
+        setLoading(m_loading);
+        loadAllInvoices([this](bool) { settleDownload(); });
         return;
     }
     m_preparing = true;
@@ -243,7 +301,7 @@ void ReportsDashboard::settleDownload()
         return;
     m_preparing = false;
     setLoading(m_loading);
-    if (!m_financial.isEmpty() && !m_financialStale)
+    if (!m_financial.isEmpty() && !m_financialStale && !reports::invoicesMissing(m_financial))
         chooseAndSave();
     else if (!m_reportError.isEmpty())
         setMessage(QStringLiteral("No PDF was made: the report could not be loaded. ") + sentence(m_reportError));
@@ -345,9 +403,12 @@ void ReportsDashboard::showFinancial()
         if (unknown)
             panel->showFailed();
         else
-            panel->showRows(m_financial.value(QLatin1String(panel == m_invoices ? "invoices" : "expenses")).toArray());
+            panel->showRows(m_financial.value(QLatin1String(panel == m_invoices ? "invoices" : "expenses")).toArray(),
+                            panel == m_invoices ? summary.value(QLatin1String("invoiceCount")).toInteger(-1) : -1);
         panel->setStale(m_financialStale);
     }
+    m_moreInvoices->setVisible(!unknown && !m_financialStale && reports::invoicesMissing(m_financial));
+    m_moreInvoices->setEnabled(!m_loading);
 }
 
 void ReportsDashboard::showLedger()

@@ -33,6 +33,8 @@ public:
 
     // The save dialog of "Download PDF"; an empty answer cancels.
     void setSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // How many invoices a request brings (the service's largest page unless set); the next report uses it.
+    void setInvoicePageSize(int size) { m_invoicePage = size; }
 
     Kind kind() const { return m_kind; }
     QString period() const { return m_period; }
@@ -62,6 +64,7 @@ public:
     ReportPanel* invoicesPanel() const { return m_invoices; }
     ReportPanel* expensesPanel() const { return m_expenses; }
     ReportPanel* ledgerPanel() const { return m_ledgerPanel; }
+    QPushButton* moreInvoicesButton() const { return m_moreInvoices; }
 
 public Q_SLOTS:
     void setKind(Kind kind);
@@ -86,6 +89,10 @@ private:
     void chooseCustomer(int index);
     void runFinancial();
     void runLedger();
+    // Appends the next page of the period's invoices to the report held; `done(ok)` after.
+    void loadMoreInvoices(std::function<void(bool ok)> done = {});
+    // Pages until the report holds every invoice (the PDF lists them all).
+    void loadAllInvoices(std::function<void(bool ok)> done);
     bool datesMissing();
     void setLoading(bool loading);
     void settleDownload();
@@ -108,6 +115,7 @@ private:
     QJsonArray m_customers;
     QJsonObject m_financial;
     QJsonObject m_ledger;
+    int m_invoicePage = 0;
     bool m_loading = false;
     bool m_preparing = false;
     bool m_showingDates = false;
@@ -135,6 +143,7 @@ private:
     DuesCards* m_dues = nullptr;
     QList<MetricCard*> m_ledgerCards;
     ReportPanel* m_invoices = nullptr;
+    QPushButton* m_moreInvoices = nullptr;
     ReportPanel* m_expenses = nullptr;
     ReportPanel* m_ledgerPanel = nullptr;
 };

@@ -171,6 +171,10 @@ QWidget* ReportsDashboard::buildFinancial(QWidget* parent)
     m_invoices->setColumns(reports::invoiceColumns(), false, QStringLiteral("Loading report..."), QStringLiteral("No invoices found."));
     m_expenses = new ReportPanel(QStringLiteral("Expenses"), QStringLiteral("Expenses in Range"), body);
     m_expenses->setColumns(reports::expenseColumns(), false, QStringLiteral("Loading report..."), QStringLiteral("No expenses found."));
+    m_moreInvoices = new QPushButton(QStringLiteral("Show more invoices"), m_invoices);
+    m_moreInvoices->setVisible(false);
+    connect(m_moreInvoices, &QPushButton::clicked, this, [this] { loadMoreInvoices(); });
+    m_invoices->body()->addWidget(m_moreInvoices, 0, Qt::AlignHCenter);
     panels->addWidget(m_invoices, 1, Qt::AlignTop);
     panels->addWidget(m_expenses, 1, Qt::AlignTop);
     column->addLayout(panels);

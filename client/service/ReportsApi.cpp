@@ -4,9 +4,14 @@
 
 namespace qv::reports {
 
-QFuture<QJsonObject> financialReport(const QString& startDate, const QString& endDate)
+QFuture<QJsonObject> financialReport(const QString& startDate, const QString& endDate, qint64 offset, int limit)
 {
-    const QString q = formQuery({{QStringLiteral("startDate"), startDate}, {QStringLiteral("endDate"), endDate}});
+    QList<QPair<QString, QString>> fields{{QStringLiteral("startDate"), startDate}, {QStringLiteral("endDate"), endDate}};
+    if (offset > 0)
+        fields.append({QStringLiteral("offset"), QString::number(offset)});
+    if (limit > 0)
+        fields.append({QStringLiteral("limit"), QString::number(limit)});
+    const QString q = formQuery(fields);
     return api::call(QStringLiteral("/api/reports/financial?") + q);
 }
 

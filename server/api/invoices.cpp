@@ -20,6 +20,7 @@
 #include "http/Http.h"
 #include "ledger/DocumentStock.h"
 #include "ledger/SaleRecord.h"
+#include "ledger/SaleSums.h"
 #include "rules/DocumentKinds.h"
 #include "rules/Lines.h"
 #include "rules/Notes.h"
@@ -320,6 +321,8 @@ void saveInvoice(Context& ctx)
     // key, and a reader sees either the previous row or the new one, never a mix.
     db::Sql sql(ctx.db());
     db::Transaction tx(sql);
+    // Before the document is written: a fill of the account's figures waits for the save, or it for the fill.
+    ledger::lockSums(sql, ctx.accountId(), ledger::SumsLock::Shared);
     // New tax invoices, barcode bills and notes only: documents stored under longer numbers still save.
     if ((kind == QLatin1String("invoice") || kind == QLatin1String("barcode") || documentKind.refersToOriginal) && !isTaxInvoiceNumber(number)
         && !sql.one(QStringLiteral("SELECT 1 FROM invoices WHERE account_id = ? AND invoice_number = ?"), {ctx.accountId(), number}))

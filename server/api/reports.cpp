@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
+
 namespace qv::server::api {
 
 using http::Access;
@@ -81,15 +83,34 @@ ExpenseList expensesIn(db::Sql& sql, qint64 accountId, const ledger::Period& p)
     return out;
 }
 
+// A page of the period's sales: at most this many a request (a few hundred kilobytes of records).
+constexpr qint64 kInvoicePage = 1000;
+
+qint64 wholeQuery(const Context& ctx, const char* key, qint64 fallback, qint64 least, qint64 most)
+{
+    const QString text = ctx.query(QLatin1String(key)).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok || n < least || n > most)
+        throw HttpError(422, QStringLiteral("%1 must be a whole number from %2 to %3.").arg(QLatin1String(key)).arg(least).arg(most));
+    return n;
+}
+
 // The answer is written as text: the period's sales are their stored register records, spliced.
+// The totals are over the whole period; "invoices" holds the page that "invoicePage" describes.
 void financial(Context& ctx)
 {
     const ledger::BusinessClock clock(ctx.config().timeZone);
     const ledger::Period period = periodQuery(ctx, clock);
+    const qint64 offset = wholeQuery(ctx, "offset", 0, 0, std::numeric_limits<int>::max());
+    const qint64 limit = wholeQuery(ctx, "limit", kInvoicePage, 1, kInvoicePage);
     db::Sql sql(ctx.db());
     ledger::Figures f(sql, ctx.accountId(), clock);
-    const std::vector<QByteArray> sales = f.saleRecords(period);
-    const ledger::SalesTotals totals = f.sales(period);
+    const ledger::Figures::RecordPage page = f.saleRecords(period, offset, limit);
+    const std::vector<QByteArray>& sales = page.records;
+    const ledger::SalesTotals totals = f.billTotals(period);
     const qint64 salesPaise = totals.revenuePaise;
     const ExpenseList expenses = expensesIn(sql, ctx.accountId(), period);
     const QJsonObject rest{
@@ -97,8 +118,12 @@ void financial(Context& ctx)
                                                 {QStringLiteral("gstCollected"), rupees(totals.gstPaise)},
                                                 {QStringLiteral("expenseTotal"), rupees(expenses.totalPaise)},
                                                 {QStringLiteral("netAmount"), rupees(ledger::subtractPaise(salesPaise, expenses.totalPaise))},
-                                                {QStringLiteral("invoiceCount"), qint64(sales.size())},
+                                                {QStringLiteral("invoiceCount"), page.total},
                                                 {QStringLiteral("expenseCount"), qint64(expenses.records.size())}}},
+        {QStringLiteral("invoicePage"), QJsonObject{{QStringLiteral("offset"), offset},
+                                                    {QStringLiteral("limit"), limit},
+                                                    {QStringLiteral("total"), page.total},
+                                                    {QStringLiteral("hasMore"), offset + qint64(sales.size()) < page.total}}},
         {QStringLiteral("expenses"), expenses.records},
         {QStringLiteral("range"), QJsonObject{{QStringLiteral("startDate"), period.firstText()}, {QStringLiteral("endDate"), period.lastText()}}},
         {QStringLiteral("company"), company(sql, ctx.accountId())},

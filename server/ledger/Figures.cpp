@@ -4,7 +4,10 @@
 #include "ledger/Paise.h"
 #include "ledger/PartyMoves.h"
 #include "ledger/SaleRecord.h"
+#include "ledger/SaleSums.h"
 #include "rules/DocumentKinds.h"
+
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +44,13 @@ const QString kSignedTaxable = QStringLiteral("taxable_paise * sale_sign");
 const QString kSignedTax = QStringLiteral("tax_paise * sale_sign");
 const QString kSignedTotal = QStringLiteral("total_paise * sale_sign");
 
+// The undated sales, read through their covering index: SQLite's planner prefers the wider index
+// on the issue day, which sends it to every document's row.
+QString undatedSales(db::Dialect dialect)
+{
+    return dialect == db::Dialect::Sqlite ? QStringLiteral("invoices INDEXED BY invoices_undated_sales") : QStringLiteral("invoices");
+}
+
 qint64 paiseOf(double quantity, qint64 pricePaise) { return ledger::paiseOf(roundQuantity(quantity) * static_cast<double>(pricePaise)); }
 
 } // namespace
@@ -67,6 +77,7 @@ Figures::Figures(db::Sql& sql, qint64 accountId, const BusinessClock& clock)
     , m_clock(clock)
 {
     recordMissingSales(sql, accountId);
+    ensureSums(sql, accountId);
 }
 
 const std::vector<StockItem>& Figures::stockItems()
@@ -112,24 +123,43 @@ const Figures::Named* Figures::named(qint64 id)
     return it == m_named.end() ? nullptr : &it->second;
 }
 
+// Dated sales from the sums, the others from their own rows.
 const std::vector<Figures::LineGroup>& Figures::lineGroups(const Period& p)
 {
     const std::pair<qint64, qint64> key{p.fromMs, p.toMs};
     if (const auto it = m_lineGroups.find(key); it != m_lineGroups.end())
         return it->second;
-    const Dated d = dated(m_accountId, p, QStringLiteral("sale_items"),
-                          QStringLiteral("COALESCE(item_id, 0) AS item, quantity, revenue_paise, cost_paise, uncosted_quantity"));
     const db::Dialect dialect = m_sql.dialect();
-    const auto rows = m_sql.all(QStringLiteral("SELECT item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
-                                               "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills")
-                                        .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")))
-                                    + d.from + QStringLiteral(" GROUP BY item"),
-                                d.params);
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
+    const QString sums = QStringLiteral("SELECT item_id AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, SUM(uncosted_quantity) AS uncosted, "
+                                        "SUM(bills) AS bills FROM sale_item_sums WHERE %3 GROUP BY item_id HAVING SUM(bills) <> 0")
+                             .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")), ranges);
+    const QString undated = QStringLiteral("SELECT COALESCE(item_id, 0) AS item, SUM(quantity) AS quantity, %1 AS revenue, %2 AS known_cost, "
+                                           "SUM(uncosted_quantity) AS uncosted, COUNT(*) AS bills FROM sale_items "
+                                           "WHERE account_id = ? AND issue_date = '' AND created_at >= ? AND created_at < ? GROUP BY COALESCE(item_id, 0)")
+                                .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("cost_paise")));
+    std::map<qint64, LineGroup> groups;
+    const auto add = [&](const std::vector<db::Row>& rows) {
+        for (const db::Row& row : rows) {
+            const qint64 item = row.value(QStringLiteral("item")).toLongLong();
+            LineGroup& g = groups[item];
+            g.itemId = item;
+            g.quantity += row.value(QStringLiteral("quantity")).toDouble();
+            g.revenuePaise = addPaise(g.revenuePaise, sumPaise(row.value(QStringLiteral("revenue"))));
+            g.knownCostPaise = addPaise(g.knownCostPaise, sumPaise(row.value(QStringLiteral("known_cost"))));
+            g.quantityWithoutCost += row.value(QStringLiteral("uncosted")).toDouble();
+            g.bills += row.value(QStringLiteral("bills")).toLongLong();
+        }
+    };
+    add(m_sql.all(sums, params));
+    add(m_sql.all(undated, {m_accountId, p.fromMs, p.toMs}));
     std::vector<LineGroup>& out = m_lineGroups[key];
-    for (const db::Row& row : rows)
-        out.push_back({row.value(QStringLiteral("item")).toLongLong(), roundQuantity(row.value(QStringLiteral("quantity")).toDouble()),
-                       sumPaise(row.value(QStringLiteral("revenue"))), sumPaise(row.value(QStringLiteral("known_cost"))),
-                       roundQuantity(row.value(QStringLiteral("uncosted")).toDouble()), row.value(QStringLiteral("bills")).toLongLong()});
+    for (auto& [item, g] : groups) {
+        g.quantity = roundQuantity(g.quantity);
+        g.quantityWithoutCost = roundQuantity(g.quantityWithoutCost);
+        out.push_back(g);
+    }
     return out;
 }
 
@@ -140,17 +170,28 @@ qint64 Figures::groupCost(const LineGroup& g)
     return addPaise(g.knownCostPaise, price == m_pricesOfAll.end() ? 0 : paiseOf(g.quantityWithoutCost, price->second));
 }
 
-SalesTotals Figures::sales(const Period& p)
+SalesTotals Figures::billTotals(const Period& p)
 {
     SalesTotals out;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("taxable_paise, tax_paise, sale_sign"), kSales);
-    const db::Row totals = *m_sql.one(QStringLiteral("SELECT %1 AS bills, %2 AS revenue, %3 AS gst")
-                                          .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTaxable), sumSql(m_sql.dialect(), kSignedTax))
-                                          + d.from,
-                                      d.params);
-    out.bills = totals.value(QStringLiteral("bills")).toLongLong();
-    out.revenuePaise = sumPaise(totals.value(QStringLiteral("revenue")));
-    out.gstPaise = sumPaise(totals.value(QStringLiteral("gst")));
+    const db::Dialect dialect = m_sql.dialect();
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
+    const db::Row dated = *m_sql.one(QStringLiteral("SELECT SUM(bills) AS bills, %1 AS revenue, %2 AS gst FROM sale_bill_sums WHERE %3")
+                                         .arg(sumSql(dialect, QStringLiteral("revenue_paise")), sumSql(dialect, QStringLiteral("tax_paise")), ranges),
+                                     params);
+    const db::Row undated = *m_sql.one(QStringLiteral("SELECT %3 AS bills, %1 AS revenue, %2 AS gst FROM %4 WHERE account_id = ? AND is_sale = TRUE "
+                                                      "AND issue_date = '' AND created_at >= ? AND created_at < ?")
+                                           .arg(sumSql(dialect, kSignedTaxable), sumSql(dialect, kSignedTax), kBillCount, undatedSales(dialect)),
+                                       {m_accountId, p.fromMs, p.toMs});
+    out.bills = dated.value(QStringLiteral("bills")).toLongLong() + undated.value(QStringLiteral("bills")).toLongLong();
+    out.revenuePaise = addPaise(sumPaise(dated.value(QStringLiteral("revenue"))), sumPaise(undated.value(QStringLiteral("revenue"))));
+    out.gstPaise = addPaise(sumPaise(dated.value(QStringLiteral("gst"))), sumPaise(undated.value(QStringLiteral("gst"))));
+    return out;
+}
+
+SalesTotals Figures::sales(const Period& p)
+{
+    SalesTotals out = billTotals(p);
     for (const LineGroup& g : lineGroups(p)) {
         out.itemsSold += g.quantity;
         out.costPaise = addPaise(out.costPaise, groupCost(g));
@@ -201,26 +242,50 @@ PurchaseTotals Figures::purchases(const Period& p)
 std::array<qint64, 24> Figures::billsByHour(const Period& p)
 {
     std::array<qint64, 24> out{};
-    const auto count = [&](const QString& bucket) {
-        const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), bucket + QStringLiteral(" AS bucket"), kBills);
-        return m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + d.from + QStringLiteral(" GROUP BY bucket"), d.params);
+    // Dated sales by the quarter hour of their creation time (UTC) from the sums; undated ones from their rows.
+    QVariantList params;
+    const QString ranges = sumRangesSql(m_accountId, sumRanges(p), params);
+    const auto quarters = m_sql.all(QStringLiteral("SELECT quarter, SUM(bills) AS n, MIN(first_created) AS first, MAX(last_created) AS last FROM sale_bill_sums "
+                                                   "WHERE %1 GROUP BY quarter HAVING SUM(bills) <> 0")
+                                        .arg(ranges),
+                                    params);
+    const QString undated = QStringLiteral(" FROM %1 WHERE account_id = ? AND is_sale = TRUE AND sale_sign > 0 AND issue_date = '' AND created_at >= ? AND created_at < ?")
+                                .arg(undatedSales(m_sql.dialect()));
+    const QVariantList undatedParams{m_accountId, p.fromMs, p.toMs};
+    const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + undated, undatedParams);
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    const auto widen = [&](const QVariant& a, const QVariant& b) {
+        if (a.isNull())
+            return;
+        first = std::min(first.value_or(a.toLongLong()), a.toLongLong());
+        last = std::max(last.value_or(b.toLongLong()), b.toLongLong());
     };
-    // Hours in SQL when the zone keeps one offset over the documents' creation times (a dated
-    // document may have been created long before or after its day).
-    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at"), kBills);
-    const db::Row span = *m_sql.one(QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last") + all.from, all.params);
-    if (span.value(QStringLiteral("first")).isNull())
+    widen(span.value(QStringLiteral("first")), span.value(QStringLiteral("last")));
+    for (const db::Row& row : quarters)
+        widen(row.value(QStringLiteral("first")), row.value(QStringLiteral("last")));
+    if (!first)
         return out;
-    const qint64 first = span.value(QStringLiteral("first")).toLongLong();
-    const std::optional<int> offset = m_clock.fixedOffsetMs(first, span.value(QStringLiteral("last")).toLongLong());
-    if (offset && first + *offset >= 0) {
-        for (const db::Row& row : count(QStringLiteral("(created_at + %1) / 3600000 % 24").arg(*offset)))
+    // Hours from quarters when the zone keeps one offset over the documents' creation times (a
+    // dated document may have been created long before or after its day).
+    const std::optional<int> offset = m_clock.fixedOffsetMs(*first, *last);
+    constexpr qint64 kQuarter = 15 * 60 * 1000;
+    constexpr qint64 kDay = 24 * 60 * 60 * 1000;
+    if (offset && *first + *offset >= 0) {
+        for (const db::Row& row : quarters) {
+            const qint64 local = ((row.value(QStringLiteral("quarter")).toLongLong() * kQuarter + *offset) % kDay + kDay) % kDay;
+            out[size_t(local / 3600000)] += row.value(QStringLiteral("n")).toLongLong();
+        }
+        for (const db::Row& row : m_sql.all(QStringLiteral("SELECT (created_at + %1) / 3600000 % 24 AS bucket, COUNT(*) AS n").arg(*offset)
+                                                + undated + QStringLiteral(" GROUP BY bucket"),
+                                            undatedParams))
             out[size_t(row.value(QStringLiteral("bucket")).toLongLong())] += row.value(QStringLiteral("n")).toLongLong();
         return out;
     }
-    // Quarter-hour buckets: every time zone's offset is a whole number of quarter hours.
-    constexpr qint64 kQuarter = 15 * 60 * 1000;
-    for (const db::Row& row : count(QStringLiteral("created_at / %1").arg(kQuarter)))
+    // Else by the quarter hours of every sale's own creation time: every time zone's offset is a
+    // whole number of quarter hours.
+    const Dated all = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("created_at / %1 AS bucket").arg(kQuarter), kBills);
+    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT bucket, COUNT(*) AS n") + all.from + QStringLiteral(" GROUP BY bucket"), all.params))
         out[size_t(m_clock.hourOf(row.value(QStringLiteral("bucket")).toLongLong() * kQuarter))] += row.value(QStringLiteral("n")).toLongLong();
     return out;
 }
@@ -232,17 +297,21 @@ std::optional<QDate> Figures::busiestDay(const Period& p)
         qint64 revenue = 0;
     };
     std::map<QDate, Day> days;
-    const auto dated = m_sql.all(QStringLiteral("SELECT issue_date, %1 AS n, %2 AS total FROM invoices "
-                                                "WHERE account_id = ? AND is_sale = TRUE AND issue_date >= ? AND issue_date <= ? GROUP BY issue_date")
-                                     .arg(kBillCount, sumSql(m_sql.dialect(), kSignedTaxable)),
-                                 {m_accountId, p.firstText(), p.lastText()});
+    const std::optional<qint64> firstDay = dayNumber(p.firstText());
+    const std::optional<qint64> lastDay = dayNumber(p.lastText());
+    const QDate epoch(1970, 1, 1);
+    const auto dated = m_sql.all(QStringLiteral("SELECT first_day, SUM(bills) AS n, %1 AS total FROM sale_bill_sums "
+                                                "WHERE account_id = ? AND span = 1 AND first_day >= ? AND first_day <= ? GROUP BY first_day HAVING SUM(bills) <> 0 OR %1 <> 0")
+                                     .arg(sumSql(m_sql.dialect(), QStringLiteral("revenue_paise"))),
+                                 {m_accountId, firstDay.value_or(0), lastDay.value_or(-1)});
     for (const db::Row& row : dated) {
-        Day& d = days[QDate::fromString(row.value(QStringLiteral("issue_date")).toString(), Qt::ISODate)];
+        Day& d = days[epoch.addDays(row.value(QStringLiteral("first_day")).toLongLong())];
         d.bills += row.value(QStringLiteral("n")).toLongLong();
         d.revenue = addPaise(d.revenue, sumPaise(row.value(QStringLiteral("total"))));
     }
-    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM invoices WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
-                                                  "AND created_at >= ? AND created_at < ?"),
+    const auto undated = m_sql.all(QStringLiteral("SELECT created_at, taxable_paise, sale_sign FROM %1 WHERE account_id = ? AND is_sale = TRUE AND issue_date = '' "
+                                                  "AND created_at >= ? AND created_at < ?")
+                                       .arg(undatedSales(m_sql.dialect())),
                                    {m_accountId, p.fromMs, p.toMs});
     for (const db::Row& row : undated) {
         Day& d = days[m_clock.dayOf(row.value(QStringLiteral("created_at")).toLongLong())];
@@ -298,35 +367,55 @@ std::vector<Sale> Figures::salesIn(const Period& p, const QString& partyKey)
     return out;
 }
 
-std::vector<QByteArray> Figures::saleRecords(const Period& p)
+// The period's keys are read and ordered first; only the page's summaries are read.
+Figures::RecordPage Figures::saleRecords(const Period& p, qint64 offset, qint64 limit)
 {
-    struct Record {
-        QDate day;
+    struct Key {
+        qint64 day; // Julian day
         qint64 createdAt;
         qint64 id;
-        QByteArray text;
     };
+    std::vector<Key> keys;
+    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at"), kSales);
+    // Many rows: read by position, without a named row each.
+    QSqlQuery q = m_sql.exec(QStringLiteral("SELECT id, issue_date, created_at") + d.from, d.params);
+    while (q.next()) {
+        const QString issue = q.value(1).toString();
+        const qint64 created = q.value(2).toLongLong();
+        keys.push_back({(issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate)).toJulianDay(), created, q.value(0).toLongLong()});
+    }
+    RecordPage out;
+    out.total = qint64(keys.size());
+    if (offset >= out.total || limit <= 0)
+        return out;
+    const auto first = keys.begin() + offset;
+    const auto last = keys.begin() + std::min(out.total, offset + limit);
+    const auto earlier = [](const Key& a, const Key& b) { return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id); };
+    std::nth_element(keys.begin(), first, keys.end(), earlier);
+    std::partial_sort(first, last, keys.end(), earlier);
+
+    std::unordered_map<qint64, size_t> position;
+    QStringList marks;
+    QVariantList params{m_accountId};
+    for (auto k = first; k != last; ++k) {
+        position[k->id] = size_t(k - first);
+        marks << QStringLiteral("?");
+        params << k->id;
+    }
     // On SQLite the JSON text is read as bytes: as text it would go through UTF-16 and back.
     const QString column = m_sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("CAST(summary AS BLOB) AS summary") : QStringLiteral("summary");
-    std::vector<Record> records;
-    const Dated d = dated(m_accountId, p, QStringLiteral("invoices"), QStringLiteral("id, issue_date, created_at, ") + column, kSales);
-    for (const db::Row& row : m_sql.all(QStringLiteral("SELECT *") + d.from, d.params)) {
-        const QString issue = row.value(QStringLiteral("issue_date")).toString();
-        const qint64 created = row.value(QStringLiteral("created_at")).toLongLong();
-        const QVariant v = row.value(QStringLiteral("summary"));
-        QByteArray text = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-        if (text.isEmpty())
-            continue; // every save writes one
-        records.push_back({issue.isEmpty() ? m_clock.dayOf(created) : QDate::fromString(issue, Qt::ISODate), created,
-                           row.value(QStringLiteral("id")).toLongLong(), std::move(text)});
+    std::vector<QByteArray> page(position.size());
+    // Prepared afresh: the statement's shape follows the page's size, not worth keeping.
+    // "+account_id": SQLite would otherwise scan the account's entries of an index on account_id
+    // rather than look up the page's ids.
+    QSqlQuery rows = m_sql.exec(QStringLiteral("SELECT id, %1 FROM invoices WHERE +account_id = ? AND id IN (%2)").arg(column, marks.join(QLatin1Char(','))), params);
+    while (rows.next()) {
+        const QVariant v = rows.value(1);
+        page[position.at(rows.value(0).toLongLong())] = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
     }
-    std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-        return std::tie(a.day, a.createdAt, a.id) < std::tie(b.day, b.createdAt, b.id);
-    });
-    std::vector<QByteArray> out;
-    out.reserve(records.size());
-    for (Record& r : records)
-        out.push_back(std::move(r.text));
+    for (QByteArray& text : page)
+        if (!text.isEmpty()) // every save writes one
+            out.records.push_back(std::move(text));
     return out;
 }
 
@@ -379,9 +468,7 @@ PartyLedger Figures::partyLedger(const Party& party, const Period& p)
 
 std::map<qint64, qint64> revenueByAccount(db::Sql& sql)
 {
-    const QString pending = sql.dialect() == db::Dialect::Sqlite ? QStringLiteral("figures_saved = 0") : QStringLiteral("figures_saved = FALSE");
-    for (const db::Row& row : sql.all(QStringLiteral("SELECT DISTINCT account_id FROM invoices WHERE ") + pending))
-        recordMissingSales(sql, row.value(QStringLiteral("account_id")).toLongLong());
+    recordAllMissingSales(sql);
     std::map<qint64, qint64> out;
     for (const db::Row& row : sql.all(QStringLiteral("SELECT account_id, %1 AS revenue FROM invoices WHERE is_sale = TRUE GROUP BY account_id")
                                           .arg(sumSql(sql.dialect(), kSignedTaxable))))

@@ -125,6 +125,8 @@ public:
     const Named* named(qint64 id);
 
     SalesTotals sales(const Period& p);
+    // The sales' own figures alone (bills, revenue, GST): no lines are read, cost and items sold stay 0.
+    SalesTotals billTotals(const Period& p);
     // Per matched item still in the catalogue (products and services), most sold first (then by name).
     std::vector<ItemSales> itemSales(const Period& p);
     PurchaseTotals purchases(const Period& p);
@@ -137,8 +139,12 @@ public:
     // The period's sales in date order (day, creation time, id).
     std::vector<Sale> salesIn(const Period& p, const QString& partyKey = {});
     // The period's sales as the register lists them (their stored summary records, JSON text), in
-    // the order of salesIn.
-    std::vector<QByteArray> saleRecords(const Period& p);
+    // the order of salesIn: `limit` of them from `offset`, and how many sales the period has.
+    struct RecordPage {
+        std::vector<QByteArray> records;
+        qint64 total = 0;
+    };
+    RecordPage saleRecords(const Period& p, qint64 offset, qint64 limit);
     PartyLedger partyLedger(const Party& party, const Period& p);
 
 private:

@@ -19,7 +19,11 @@ QString partyKey(const QString& name);
 // Writes the figures of the document just saved under `number`. Call inside the save's transaction.
 void recordSale(db::Sql& sql, qint64 accountId, const QString& number, const QString& kind, const QJsonObject& payload, qint64 totalPaise);
 
-// Writes the figures of the account's documents saved before they were kept (a no-op when none).
+// Writes the figures of the account's documents saved before they were kept (a no-op when none),
+// in one transaction, and builds the account's sums afresh.
 void recordMissingSales(db::Sql& sql, qint64 accountId);
+// The same for every account, saying in the log how far it has come: at the service's start, so
+// that after an upgrade no request waits on it.
+void recordAllMissingSales(db::Sql& sql);
 
 } // namespace qv::server::ledger

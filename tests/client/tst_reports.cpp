@@ -76,6 +76,7 @@ private Q_SLOTS:
     void ledgerSelection();
     void ledgerWithoutCustomers();
     void downloadPdf();
+    void invoicesInPages();
     void serviceDownIsNotZero();
     void pictures_data();
     void pictures();
@@ -431,6 +432,45 @@ void TestReports::downloadPdf()
     screen->setSaveChooser([](QWidget*, const QString&) { return QString(); });
     QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
     QVERIFY(!screen->isPreparing());
+}
+
+// A page at a time: the count and the totals are the period's from the first answer; "Show more"
+// appends the next page; the PDF pages through the rest first and lists every invoice.
+void TestReports::invoicesInPages()
+{
+    auto screen = openScreen(m_shop);
+    QVERIFY(screen);
+    screen->setInvoicePageSize(1);
+    const QString target = m_dir.filePath("paged.pdf");
+    screen->setSaveChooser([&](QWidget*, const QString&) { return target; });
+    QTRY_VERIFY(!screen->isLoading());
+    screen->apply();
+    QTRY_VERIFY(!screen->isLoading() && !screen->financialReport().isEmpty());
+    ReportPanel* panel = screen->invoicesPanel();
+    QCOMPARE(panel->table()->model()->rowCount(), 1);
+    QCOMPARE(panel->countPill()->text(), QStringLiteral("2"));
+    QCOMPARE(screen->financialCards()[0]->value(), QStringLiteral("₹53,000.00"));
+    QVERIFY(!screen->moreInvoicesButton()->isHidden());
+    const QString first = cellText(panel, 0, 0);
+
+    QTest::mouseClick(screen->moreInvoicesButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isLoading() && panel->table()->model()->rowCount() == 2);
+    QCOMPARE(cellText(panel, 0, 0), first);
+    QVERIFY(cellText(panel, 1, 0) != first);
+    QVERIFY(screen->moreInvoicesButton()->isHidden());
+    QCOMPARE(panel->countPill()->text(), QStringLiteral("2"));
+
+    screen->apply();
+    QTRY_VERIFY(!screen->isLoading() && panel->table()->model()->rowCount() == 1);
+    QTest::mouseClick(screen->downloadButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->isPreparing());
+    QVERIFY2(screen->messageText().startsWith("Saved"), qPrintable(screen->messageText()));
+    QCOMPARE(screen->financialReport().value("invoices").toArray().size(), 2);
+    QProcess p;
+    p.start("pdftotext", {"-layout", target, "-"});
+    p.waitForFinished(30000);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains("INV-001") && text.contains("INV-002"), qPrintable(text));
 }
 
 void TestReports::pictures_data()

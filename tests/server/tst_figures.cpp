@@ -33,6 +33,10 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <set>
 
@@ -88,6 +92,27 @@ QJsonValue parsed(const QString& text)
     return doc.array().first();
 }
 
+// The account's period sums that count: runs left at zero by an edit are dropped, quantities rounded.
+QStringList storedSums(qv::server::db::Sql& sql, qint64 account)
+{
+    QStringList out;
+    for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity, bills FROM sale_item_sums "
+                                                  "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, item_id"),
+                                   {account}))
+        out << QStringLiteral("item %1/%2/%3: %4 %5 %6 %7 %8")
+                   .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("item_id").toLongLong())
+                   .arg(std::round(row.value("quantity").toDouble() * 1e6) / 1e6).arg(row.value("revenue_paise").toLongLong())
+                   .arg(row.value("cost_paise").toLongLong()).arg(std::round(row.value("uncosted_quantity").toDouble() * 1e6) / 1e6)
+                   .arg(row.value("bills").toLongLong());
+    for (const auto& row : sql.all(QStringLiteral("SELECT span, first_day, quarter, bills, revenue_paise, tax_paise FROM sale_bill_sums "
+                                                  "WHERE account_id = ? AND bills <> 0 ORDER BY span, first_day, quarter"),
+                                   {account}))
+        out << QStringLiteral("bills %1/%2/%3: %4 %5 %6")
+                   .arg(row.value("span").toInt()).arg(row.value("first_day").toLongLong()).arg(row.value("quarter").toInt())
+                   .arg(row.value("bills").toLongLong()).arg(row.value("revenue_paise").toLongLong()).arg(row.value("tax_paise").toLongLong());
+    return out;
+}
+
 } // namespace
 
 class FiguresTest : public QObject {
@@ -106,6 +131,8 @@ private slots:
     void refusals();
     void anotherAccountSeesNothing();
     void documentsSavedBeforeFiguresWereKept();
+    void sumsFollowSaves();
+    void sumsBuiltWhileSaving();
 
 private:
     QJsonObject answer(const QString& path);
@@ -113,7 +140,7 @@ private:
     // The expected JSON with {T} and {T-n} standing for business days.
     QJsonValue expected(QString text) const;
     qint64 createItem(const QJsonObject& body);
-    QJsonObject saveDocument(const Doc& d);
+    QJsonObject saveDocument(const Doc& d, const QString& token = {});
     void buildShop();
 
     TestService m_svc;
@@ -172,9 +199,9 @@ qint64 FiguresTest::createItem(const QJsonObject& body)
     return r.object().value(QStringLiteral("item")).toObject().value(QStringLiteral("id")).toInteger();
 }
 
-QJsonObject FiguresTest::saveDocument(const Doc& d)
+QJsonObject FiguresTest::saveDocument(const Doc& d, const QString& token)
 {
-    const Reply r = m_api->put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, m_shop.token);
+    const Reply r = m_api->put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, token.isEmpty() ? m_shop.token : token);
     if (r.status != 200)
         qFatal("document %s: %s", qPrintable(d.number), qPrintable(r.describe()));
     return r.object().value(QStringLiteral("invoice")).toObject();
@@ -356,8 +383,31 @@ void FiguresTest::financialReport()
     rest.remove(QStringLiteral("expenses"));
     QV_COMPARE_JSON(rest, R"({
         "summary": {"salesTotal": 1700, "gstCollected": 4.5, "expenseTotal": 1050.25, "netAmount": 649.75, "invoiceCount": 4, "expenseCount": 2},
+        "invoicePage": {"offset": 0, "limit": 1000, "total": 4, "hasMore": false},
         "range": {"startDate": "{T-6}", "endDate": "{T}"},
         "company": {"name": "Sharma General Store", "email": "accounts@sharma.example", "phone": "+91 9876543210"}})");
+
+    // Pages of it: the same invoices in the same order, the totals over the whole period on each.
+    const QString paged = QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2&limit=%3&offset=%4").arg(day(-6), day(0));
+    struct Page {
+        int limit, offset;
+        QList<int> invoices; // positions in the whole list
+        bool hasMore;
+    };
+    const Page pages[] = {{3, 0, {0, 1, 2}, true}, {3, 3, {3}, false}, {1, 2, {2}, true}, {2, 4, {}, false}, {5, 9, {}, false}};
+    const QJsonArray all = r.value(QStringLiteral("invoices")).toArray();
+    for (const Page& p : pages) {
+        const QJsonObject page = answer(paged.arg(p.limit).arg(p.offset));
+        QJsonArray want;
+        for (int i : p.invoices)
+            want.append(all.at(i));
+        QCOMPARE(canonical(page.value(QStringLiteral("invoices"))), canonical(want));
+        QCOMPARE(canonical(page.value(QStringLiteral("summary"))), canonical(r.value(QStringLiteral("summary"))));
+        const QJsonObject info = page.value(QStringLiteral("invoicePage")).toObject();
+        QCOMPARE(info.value(QStringLiteral("hasMore")).toBool(), p.hasMore);
+        QCOMPARE(info.value(QStringLiteral("total")).toInt(), 4);
+        QCOMPARE(info.value(QStringLiteral("offset")).toInt(), p.offset);
+    }
 }
 
 void FiguresTest::partyLedgers()
@@ -475,6 +525,10 @@ void FiguresTest::refusals_data()
     QTest::newRow("not a date") << fin.arg(QStringLiteral("05/01/2025"), t) << 422;
     QTest::newRow("no end") << QStringLiteral("/api/reports/financial?startDate=") + t << 422;
     QTest::newRow("one day") << fin.arg(t, t) << 200;
+    QTest::newRow("page of 0") << fin.arg(t, t) + QStringLiteral("&limit=0") << 422;
+    QTest::newRow("page over 1000") << fin.arg(t, t) + QStringLiteral("&limit=1001") << 422;
+    QTest::newRow("page offset negative") << fin.arg(t, t) + QStringLiteral("&offset=-1") << 422;
+    QTest::newRow("page offset in words") << fin.arg(t, t) + QStringLiteral("&offset=next") << 422;
     QTest::newRow("ledger without customer") << QStringLiteral("/api/reports/ledger?startDate=%1&endDate=%1").arg(t) << 422;
     QTest::newRow("ledger of no customer") << QStringLiteral("/api/reports/ledger?customerId=x&startDate=%1&endDate=%1").arg(t) << 404;
     QTest::newRow("ledger start after end") << QStringLiteral("/api/reports/ledger?customerId=1&startDate=%1&endDate=2020-01-01").arg(t) << 422;
@@ -504,18 +558,196 @@ void FiguresTest::documentsSavedBeforeFiguresWereKept()
 {
     const QStringList paths{QStringLiteral("/api/inventory/reports?days=7"), QStringLiteral("/api/analytics/barcode?days=90"),
                             QStringLiteral("/api/reports/ledger?customerId=%1&startDate=%2&endDate=%3").arg(m_ravi).arg(day(-6), day(0))};
+    // A name that must reach the database as written however the rows are sent.
+    saveDocument({QStringLiteral("invoice"), QStringLiteral("Q-1"), QStringLiteral("Ravi \"R\" \\ {Traders}, NULL"), day(-1), QStringLiteral("Paid"),
+                  {line(QStringLiteral("Loose, \"tea\""), 1.25, 8)}});
     QList<QByteArray> before;
     for (const QString& p : paths)
         before << canonical(answer(p));
-    {
-        auto database = m_svc.openDatabase();
-        QVERIFY(database);
-        qv::server::db::Sql sql(*database);
-        sql.exec(QStringLiteral("DELETE FROM sale_items"));
-        sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = '', taxable_paise = 0, tax_paise = 0"));
-    }
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    const auto stored = [&] {
+        QStringList out;
+        for (const auto& row : sql.all(QStringLiteral("SELECT id, is_sale, sale_sign, is_paid, issue_date, client_key, taxable_paise, tax_paise FROM invoices ORDER BY id")))
+            out << QStringList{row.value("id").toString(), row.value("is_sale").toString(), row.value("sale_sign").toString(), row.value("is_paid").toString(),
+                               row.value("issue_date").toString(), row.value("client_key").toString(), row.value("taxable_paise").toString(),
+                               row.value("tax_paise").toString()}
+                       .join(QLatin1Char('|'));
+        for (const auto& row : sql.all(QStringLiteral("SELECT invoice_id, issue_date, created_at, item_id, quantity, revenue_paise, cost_paise, uncosted_quantity "
+                                                      "FROM sale_items ORDER BY invoice_id, item_id")))
+            out << QStringList{row.value("invoice_id").toString(), row.value("issue_date").toString(), row.value("created_at").toString(),
+                               row.value("item_id").isNull() ? QStringLiteral("none") : row.value("item_id").toString(), row.value("quantity").toString(),
+                               row.value("revenue_paise").toString(), row.value("cost_paise").toString(), row.value("uncosted_quantity").toString()}
+                       .join(QLatin1Char('|'));
+        return out;
+    };
+    const QStringList figures = stored();
+    QVERIFY(figures.join(QLatin1Char('\n')).contains(QStringLiteral("ravi \"r\" \\ {traders}, null")));
+    sql.exec(QStringLiteral("DELETE FROM sale_items"));
+    sql.exec(QStringLiteral("UPDATE invoices SET figures_saved = FALSE, is_sale = FALSE, is_paid = FALSE, issue_date = '', client_key = '', taxable_paise = 0, tax_paise = 0"));
     for (qsizetype i = 0; i < paths.size(); ++i)
         QCOMPARE(canonical(answer(paths[i])), before[i]);
+    QCOMPARE(stored(), figures);
+}
+
+// The period sums kept at each save equal the sums built afresh from the documents, and so do the
+// figures read from them: after new sales over runs of days, edits of lines and days, a cancellation,
+// a sale turned quotation and back, and an undated sale given a day.
+void FiguresTest::sumsFollowSaves()
+{
+    const Account shop = registerAccount(*m_api, QStringLiteral("figures-sums"));
+    QVERIFY2(shop.ok(), qPrintable(shop.error));
+    saveMenus(m_svc, shop, qv::menus::allKeys());
+    for (const char* name : {"Tea", "Sugar"}) {
+        const Reply r = m_api->post(QStringLiteral("/api/items"), {{QStringLiteral("productName"), QLatin1String(name)}, {QStringLiteral("openingQuantity"), 100},
+                                                                  {QStringLiteral("purchasePrice"), 4}, {QStringLiteral("sellingPrice"), 6}},
+                                    shop.token);
+        QCOMPARE(r.status, 201);
+    }
+    const QStringList paths{QStringLiteral("/api/inventory/dashboard"), QStringLiteral("/api/inventory/reports?days=90"), QStringLiteral("/api/inventory/reports?days=7"),
+                            QStringLiteral("/api/analytics/barcode?days=90"), QStringLiteral("/api/analytics/barcode?days=30"),
+                            QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2").arg(day(-89), day(0)),
+                            QStringLiteral("/api/reports/financial?startDate=%1&endDate=%2").arg(day(-70), day(-9))};
+    const auto answers = [&] {
+        QList<QByteArray> out;
+        for (const QString& p : paths) {
+            const Reply r = m_api->get(p, shop.token);
+            out << QByteArray::number(r.status) + ' ' + canonical(r.object());
+        }
+        return out;
+    };
+    answers(); // the (empty) sums are built
+    const QString inv = QStringLiteral("invoice");
+    const auto save = [&](const Doc& d) { saveDocument(d, shop.token); };
+    const auto tea = [](double q, double rate) { return line(QStringLiteral("Tea"), q, rate, 4, {}, 5); };
+    const auto sugar = [](double q, double rate) { return line(QStringLiteral("sugar"), q, rate); };
+    save({inv, QStringLiteral("S-1"), QStringLiteral("Asha"), day(0), QStringLiteral("Paid"), {tea(2, 6), sugar(1.5, 6)}});
+    save({inv, QStringLiteral("S-2"), QStringLiteral("Asha"), day(-70), QStringLiteral("Draft"), {tea(1, 6), line(QStringLiteral("Loose"), 3, 2)}});
+    save({QStringLiteral("receipt"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7)}});
+    save({QStringLiteral("kacha"), QStringLiteral("S-4"), QStringLiteral("Bala"), QString(), QStringLiteral("Draft"), {tea(5, 5)}});
+    save({inv, QStringLiteral("S-5"), QStringLiteral("Bala"), day(-30), QStringLiteral("Sent"), {tea(1, 6)}});
+    // Edits: lines and day, a day moved across runs, cancelled, a quotation and back, an undated one dated.
+    save({inv, QStringLiteral("S-1"), QStringLiteral("Asha"), day(-1), QStringLiteral("Paid"), {tea(3, 6.5)}});
+    save({inv, QStringLiteral("S-2"), QStringLiteral("Asha"), day(-8), QStringLiteral("Draft"), {tea(1, 6), line(QStringLiteral("Loose"), 3, 2)}});
+    save({inv, QStringLiteral("S-5"), QStringLiteral("Bala"), day(-30), QStringLiteral("Cancelled"), {tea(1, 6)}});
+    save({QStringLiteral("quotation"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7)}});
+    save({QStringLiteral("receipt"), QStringLiteral("S-3"), QString(), day(-9), QStringLiteral("Draft"), {sugar(0.1, 7), sugar(0.2, 7), tea(1, 6)}});
+    save({QStringLiteral("kacha"), QStringLiteral("S-4"), QStringLiteral("Bala"), day(-64), QStringLiteral("Draft"), {tea(5, 5)}});
+    save({inv, QStringLiteral("S-6"), QStringLiteral("Chandra"), day(-64), QStringLiteral("Draft"), {sugar(2, 6)}});
+    // Notes against S-6 count with their sign: a return, a discount, and a return cancelled.
+    const auto note = [&](const QString& kind, const QString& number, const QString& reason, const QJsonArray& lines, const QString& status) {
+        QJsonObject body = payload({kind, number, QStringLiteral("Chandra"), day(-2), status, lines});
+        QJsonObject head = body.value(QStringLiteral("invoice")).toObject();
+        head.insert(QStringLiteral("originalNumber"), QStringLiteral("S-6"));
+        head.insert(QStringLiteral("reason"), reason);
+        body.insert(QStringLiteral("invoice"), head);
+        const Reply r = m_api->put(QStringLiteral("/api/invoices/") + number, {{QStringLiteral("payload"), body}}, shop.token);
+        QVERIFY2(r.status == 200, qPrintable(r.describe()));
+    };
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-1"), QStringLiteral("Sales return"), {sugar(1, 6)}, QStringLiteral("Draft"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-2"), QStringLiteral("Post-sale discount"), {line(QStringLiteral("Discount"), 1, 2)}, QStringLiteral("Draft"));
+    note(QStringLiteral("debit-note"), QStringLiteral("DN-1"), QStringLiteral("Correction in invoice"), {line(QStringLiteral("Freight"), 1, 3)}, QStringLiteral("Draft"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-1"), QStringLiteral("Sales return"), {sugar(1, 6)}, QStringLiteral("Cancelled"));
+    note(QStringLiteral("credit-note"), QStringLiteral("CN-3"), QStringLiteral("Sales return"), {sugar(0.5, 6)}, QStringLiteral("Draft"));
+
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    const auto sums = [&] { return storedSums(sql, shop.id); };
+    const QStringList kept = sums();
+    const QList<QByteArray> keptAnswers = answers();
+    QVERIFY(kept.size() > 10);
+    QVERIFY(!keptAnswers.first().contains("\"totalProducts\":0"));
+    sql.change(QStringLiteral("DELETE FROM sale_sums_built WHERE account_id = ?"), {shop.id});
+    const QList<QByteArray> builtAnswers = answers();
+    QCOMPARE(sums(), kept);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        QCOMPARE(builtAnswers[i], keptAnswers[i]);
+    // Runs left at zero hold nothing.
+    for (const auto& row : sql.all(QStringLiteral("SELECT revenue_paise, cost_paise, quantity FROM sale_item_sums WHERE account_id = ? AND bills = 0"), {shop.id}))
+        QVERIFY(row.value("revenue_paise").toLongLong() == 0 && row.value("cost_paise").toLongLong() == 0 && std::abs(row.value("quantity").toDouble()) < 1e-9);
+}
+
+// An account's first figures request fills in the documents stored before their figures were kept
+// and builds the sums while saves of the account commit, new documents and edits of those being
+// filled: every save succeeds and the sums come out as a fill and build afresh from the documents
+// gives them.
+void FiguresTest::sumsBuiltWhileSaving()
+{
+    constexpr int kRounds = 3;
+    constexpr int kStored = 1500;
+    constexpr int kWriters = 4;
+    auto database = m_svc.openDatabase();
+    QVERIFY(database);
+    qv::server::db::Sql sql(*database);
+    const QString path = QStringLiteral("/api/inventory/reports?days=90");
+    for (int round = 0; round < kRounds; ++round) {
+        const Account shop = registerAccount(*m_api, QStringLiteral("figures-race-%1").arg(round));
+        QVERIFY2(shop.ok(), qPrintable(shop.error));
+        saveMenus(m_svc, shop, qv::menus::allKeys());
+        const Reply item = m_api->post(QStringLiteral("/api/items"), {{QStringLiteral("productName"), QStringLiteral("Tea")}, {QStringLiteral("openingQuantity"), 100},
+                                                                      {QStringLiteral("purchasePrice"), 4}, {QStringLiteral("sellingPrice"), 6}},
+                                       shop.token);
+        QCOMPARE(item.status, 201);
+        const auto tea = [](double q, double rate) { return line(QStringLiteral("Tea"), q, rate, 4); };
+        {
+            qv::server::db::Transaction tx(sql);
+            const qint64 now = qv::server::db::nowMs();
+            for (int i = 0; i < kStored; ++i) {
+                const Doc d{QStringLiteral("invoice"), QStringLiteral("P-%1").arg(i), QStringLiteral("Asha"), i % 10 ? day(-(i % 90)) : QString(),
+                            QStringLiteral("Draft"), {tea(1 + i % 4, 6), line(QStringLiteral("Loose"), 1, 2)}};
+                sql.change(QStringLiteral("INSERT INTO invoices (account_id, invoice_number, document_type, payload, status, client_name, total_paise, "
+                                          "created_at, updated_at) VALUES (?, ?, 'invoice', ?, 'Draft', 'Asha', ?, ?, ?)"),
+                           {shop.id, d.number, QString::fromUtf8(QJsonDocument(payload(d)).toJson(QJsonDocument::Compact)), qint64((1 + i % 4) * 600 + 200),
+                            now - qint64(i) * 60'000, now - qint64(i) * 60'000});
+            }
+            tx.commit();
+        }
+        std::mutex mutex;
+        QStringList problems;
+        std::atomic<bool> read{false};
+        std::atomic<int> saved{0};
+        std::atomic<bool> failed{false};
+        std::vector<std::thread> writers;
+        for (int w = 0; w < kWriters; ++w) {
+            writers.emplace_back([&, w] {
+                ApiClient mine(m_svc.baseUrl());
+                // Until a few saves after the figures were read.
+                for (int i = 0, after = 0; after < 5; ++i) {
+                    const bool edit = i % 2;
+                    const Doc d{QStringLiteral("invoice"), edit ? QStringLiteral("P-%1").arg((w * 389 + i * 7) % kStored) : QStringLiteral("W%1-%2").arg(w).arg(i),
+                                QStringLiteral("Bala"), day(-((w + i) % 80)), QStringLiteral("Draft"), {tea(1 + (i + w) % 3, 7)}};
+                    const Reply r = mine.put(QStringLiteral("/api/invoices/") + d.number, {{QStringLiteral("payload"), payload(d)}}, shop.token);
+                    if (r.status != 200) {
+                        std::lock_guard lock(mutex);
+                        problems << r.describe();
+                        failed = true;
+                        return;
+                    }
+                    ++saved;
+                    if (read)
+                        ++after;
+                }
+            });
+        }
+        while (saved < 2 * kWriters && !failed)
+            std::this_thread::yield();
+        const Reply first = m_api->get(path, shop.token);
+        read = true;
+        for (auto& t : writers)
+            t.join();
+        QCOMPARE(first.status, 200);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        const QStringList kept = storedSums(sql, shop.id);
+        QVERIFY(kept.size() > 10);
+        // Everything filled in and built again from the documents alone.
+        sql.change(QStringLiteral("DELETE FROM sale_items WHERE account_id = ?"), {shop.id});
+        sql.change(QStringLiteral("UPDATE invoices SET figures_saved = FALSE WHERE account_id = ?"), {shop.id});
+        sql.change(QStringLiteral("DELETE FROM sale_sums_built WHERE account_id = ?"), {shop.id});
+        QCOMPARE(m_api->get(path, shop.token).status, 200);
+        QCOMPARE(storedSums(sql, shop.id), kept);
+    }
 }
 
 QTEST_GUILESS_MAIN(FiguresTest)
