@@ -1,0 +1,75 @@
+#pragma once
+#include "app/LocalBackup.h"
+
+#include <QDateTime>
+#include <QString>
+
+class QWidget;
+
+// The parts of the program that the first screen does not need live in shared objects loaded when
+// first used: the screens of a signed-in session, the in-process service, the PDF renderer. Each is
+// looked for in the program's own folder, then in the folder it is installed to; never elsewhere.
+// Programs that link a module's code themselves (tests) hand it over with provide().
+namespace qv {
+
+class ScreenView;
+struct ViewContext;
+
+namespace modules {
+
+// quorvix-workspace.so: every screen of a signed-in session.
+struct Workspace {
+    ScreenView* (*createView)(const QString& key, const QString& targetInvoiceNumber, const ViewContext& context,
+                              QWidget* parent);
+    ScreenView* (*createAdminConsole)(const ViewContext& context, QWidget* parent);
+    // Keys with the same value share one view, kept when the active key moves between them.
+    const void* (*viewOf)(const QString& key);
+    void (*applyInputs)(ScreenView* view, const QString& key, const QString& targetInvoiceNumber);
+};
+
+// The service run inside the program, one instance per LocalService.
+class LocalBackend {
+public:
+    virtual ~LocalBackend() = default;
+    virtual bool start(const QString& dataDir, QString* error, int port) = 0;
+    virtual void stop() = 0;
+    virtual bool isRunning() const = 0;
+    virtual QString baseUrl() const = 0;
+    virtual QString databaseFile() const = 0;
+    virtual bool restore(const QString& backupFile, QString* keptAside, QString* error, const QString& sessionToken,
+                         bool* sessionKept) = 0;
+};
+
+// quorvix-local.so: the in-process service and the copies of its database (see LocalBackup.h).
+struct Local {
+    LocalBackend* (*createService)();
+    QString (*writeBackup)(const QString& databaseFile, const QString& target, const QDateTime& madeAt);
+    backup::BackupInfo (*inspectBackup)(const QString& file);
+    QString (*installBackup)(const QString& backupFile, const QString& databaseFile);
+    bool (*carrySession)(const QString& fromDatabase, const QString& toDatabase, const QString& tokenHash);
+};
+
+// libquorvix-pdf.so: the renderers, and the `render-pdf` command.
+struct Pdf {
+    int (*renderCommand)(int argc, char** argv);
+};
+
+// The module, loaded on the first call (from any thread); null, with the reason in `error`, when it
+// cannot be loaded.
+const Workspace* workspace(QString* error = nullptr);
+const Local* local(QString* error = nullptr);
+const Pdf* pdf(QString* error = nullptr);
+
+// Whether the workspace module is loaded (or linked in) already.
+bool workspaceLoaded();
+
+// For programs that link the modules' code: these are used instead of loading files.
+void provide(const Workspace* workspace, const Local* local, const Pdf* pdf);
+
+// Each module's entry point hands out its table for a program of the same version, else null.
+inline constexpr const char* kWorkspaceEntry = "quorvix_workspace_module";
+inline constexpr const char* kLocalEntry = "quorvix_local_module";
+inline constexpr const char* kPdfEntry = "quorvix_pdf_module";
+
+} // namespace modules
+} // namespace qv
