@@ -129,7 +129,10 @@ void App::replaceView(QWidget* view, Shown shown, const void* kind)
     m_shown = shown;
     m_kind = kind;
     m_layout->addWidget(view);
-    view->show();
+    // A child shows with its parent; shown now, a view still out of sight would be polished and laid
+    // out at once, and again at its real size.
+    if (isVisible())
+        view->show();
     Q_EMIT viewReplaced(view);
 }
 

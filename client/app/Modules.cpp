@@ -17,6 +17,7 @@ namespace {
 
 std::atomic<const Workspace*> g_workspace{nullptr};
 std::atomic<const Local*> g_local{nullptr};
+std::atomic<const Keychain*> g_keychain{nullptr};
 std::atomic<const Pdf*> g_pdf{nullptr};
 
 QMutex& loadMutex()
@@ -88,6 +89,11 @@ const Local* local(QString* error)
     return get(g_local, "quorvix-local.so", kLocalEntry, error);
 }
 
+const Keychain* keychain(QString* error)
+{
+    return get(g_keychain, "quorvix-keychain.so", kKeychainEntry, error);
+}
+
 const Pdf* pdf(QString* error)
 {
     return get(g_pdf, "libquorvix-pdf.so", kPdfEntry, error);
@@ -98,11 +104,11 @@ bool workspaceLoaded()
     return g_workspace.load() != nullptr;
 }
 
-void provide(const Workspace* workspace, const Local* local, const Pdf* pdf)
+void provide(const Workspace* workspace, const Local* local, const Keychain* keychain)
 {
     g_workspace = workspace;
     g_local = local;
-    g_pdf = pdf;
+    g_keychain = keychain;
 }
 
 } // namespace qv::modules

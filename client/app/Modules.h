@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QObject;
 class QWidget;
 
 // The parts of the program that the first screen does not need live in shared objects loaded when
@@ -13,6 +17,7 @@ class QWidget;
 namespace qv {
 
 class ScreenView;
+class TokenStore;
 struct ViewContext;
 
 namespace modules {
@@ -49,6 +54,13 @@ struct Local {
     bool (*carrySession)(const QString& fromDatabase, const QString& toDatabase, const QString& tokenHash);
 };
 
+// quorvix-keychain.so: the session token in the OS keychain.
+struct Keychain {
+    // Reads the keychain without blocking: `done` runs on the context's thread with the store, or
+    // null when no keychain answers within a few seconds; never after the context is gone.
+    void (*open)(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done);
+};
+
 // libquorvix-pdf.so: the renderers, and the `render-pdf` command.
 struct Pdf {
     int (*renderCommand)(int argc, char** argv);
@@ -58,17 +70,19 @@ struct Pdf {
 // cannot be loaded.
 const Workspace* workspace(QString* error = nullptr);
 const Local* local(QString* error = nullptr);
+const Keychain* keychain(QString* error = nullptr);
 const Pdf* pdf(QString* error = nullptr);
 
 // Whether the workspace module is loaded (or linked in) already.
 bool workspaceLoaded();
 
 // For programs that link the modules' code: these are used instead of loading files.
-void provide(const Workspace* workspace, const Local* local, const Pdf* pdf);
+void provide(const Workspace* workspace, const Local* local, const Keychain* keychain);
 
 // Each module's entry point hands out its table for a program of the same version, else null.
 inline constexpr const char* kWorkspaceEntry = "quorvix_workspace_module";
 inline constexpr const char* kLocalEntry = "quorvix_local_module";
+inline constexpr const char* kKeychainEntry = "quorvix_keychain_module";
 inline constexpr const char* kPdfEntry = "quorvix_pdf_module";
 
 } // namespace modules

@@ -137,7 +137,8 @@ public:
             m_client = std::make_unique<ServiceClient>(baseUrl, m_tokens);
         m_window.setProperty("serviceUrl", baseUrl.toString());
         m_auth.beginRestore();
-        m_root = new App(m_auth, &m_invoice);
+        // Made inside the window: reparented later, every widget would be styled again.
+        m_root = new App(m_auth, &m_invoice, &m_window);
         // The billing document store follows the session: the local draft plus the latest saved
         // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
         QObject::connect(m_root, &App::ordinaryUserSignedIn, &m_invoice, [this] { m_invoice.initialize(); });
