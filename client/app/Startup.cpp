@@ -22,8 +22,10 @@
 
 #include <cstring>
 #include <ctime>
-#include <ctime>
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace qv {
 
@@ -258,8 +260,13 @@ int runDesktop(int argc, char** argv)
         return 0;
     }
 
+    // The font configuration (its files and caches, a few milliseconds) is read while the
+    // application connects to the display; the first text needs it. Fontconfig sets itself up once
+    // whichever thread comes first.
+    std::thread fontConfig([] { FcInit(); });
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    fontConfig.join();
     setIdentity();
     QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QCommandLineParser parser;
