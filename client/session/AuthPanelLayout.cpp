@@ -45,6 +45,14 @@ QLabel* label(const QString& text, const char* role, QWidget* parent, const char
     return l;
 }
 
+// A label that keeps to one line: short texts, which the cards always have room for (and whose
+// size the layout then asks for once, not at every width).
+QLabel* oneLine(QLabel* l)
+{
+    l->setWordWrap(false);
+    return l;
+}
+
 // A secondary message line, shown only while it has text.
 QLabel* messageLine(const char* role, const char* name, QWidget* parent)
 {
@@ -166,8 +174,8 @@ QWidget* AuthPanel::buildBrandCard()
     layout->addWidget(logo);
     layout->addSpacing(4);
 
-    layout->addWidget(label(QStringLiteral("Secure Access"), "eyebrow", card, "brandEyebrow"));
-    layout->addWidget(label(QStringLiteral("Quorvix"), "display", card, "brandTitle"));
+    layout->addWidget(oneLine(label(QStringLiteral("Secure Access"), "eyebrow", card, "brandEyebrow")));
+    layout->addWidget(oneLine(label(QStringLiteral("Quorvix"), "display", card, "brandTitle")));
     layout->addWidget(label(QStringLiteral("Create your account with email or phone, then manage invoices in your own "
                                            "private workspace."),
                             "lead", card, "brandText"));
@@ -183,7 +191,7 @@ QWidget* AuthPanel::buildBrandCard()
         tick->setAlignment(Qt::AlignCenter);
         tick->setFixedSize(24, 24);
         line->addWidget(tick, 0, Qt::AlignTop);
-        QLabel* text = label(point, "point", card);
+        QLabel* text = oneLine(label(point, "point", card));
         line->addWidget(text, 1);
         layout->addLayout(line);
     }
