@@ -260,13 +260,17 @@ int runDesktop(int argc, char** argv)
         return 0;
     }
 
-    // The font configuration (its files and caches, a few milliseconds) is read while the
-    // application connects to the display; the first text needs it. Fontconfig sets itself up once
-    // whichever thread comes first.
-    std::thread fontConfig([] { FcInit(); });
+    // While the application connects to the display: the font configuration (its files and caches,
+    // a few milliseconds; fontconfig sets itself up once, whichever thread comes first) and the
+    // style sheet with its glyph files. The first text needs both.
+    QString styleSheet;
+    std::thread resources([&styleSheet] {
+        FcInit();
+        styleSheet = interfaceStyleSheet();
+    });
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
-    fontConfig.join();
+    resources.join();
     setIdentity();
     QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QCommandLineParser parser;
@@ -275,7 +279,7 @@ int runDesktop(int argc, char** argv)
     parser.process(app);
 
     // The icon is drawn after the first paint: it is not seen before.
-    applyInterfaceResources(app, false);
+    applyInterfaceResources(app, false, styleSheet);
 
     QUrl baseUrl;
     if (!serviceAddress(parser.value(options.service), &baseUrl))

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -92,8 +92,10 @@ QString resolveStyleGlyphs(QString css)
             continue;
         QByteArray svg = assets::load(QStringLiteral("/assets/icons/") + m.captured(1) + QStringLiteral(".svg"));
         svg.replace("currentColor", "#" + m.captured(2).toLatin1());
-        QSaveFile file(dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2) + QStringLiteral(".svg")));
-        if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.commit())
+        // A plain write: the folder is this run's own, and nothing needs the file to outlive a crash
+        // (a saved file would wait for the disk, at every start).
+        QFile file(dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2) + QStringLiteral(".svg")));
+        if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.flush())
             done.insert(key, file.fileName());
     }
     for (auto it = done.cbegin(); it != done.cend(); ++it)
@@ -123,7 +125,12 @@ public:
 
 } // namespace
 
-QString applyInterfaceResources(QApplication& app, bool withIcon)
+QString interfaceStyleSheet()
+{
+    return resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css"))));
+}
+
+QString applyInterfaceResources(QApplication& app, bool withIcon, const QString& styleSheet)
 {
     QString family;
     for (const QString& path : assets::paths()) {
@@ -138,7 +145,7 @@ QString applyInterfaceResources(QApplication& app, bool withIcon)
         font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
     app.setFont(font);
-    app.setStyleSheet(resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css")))));
+    app.setStyleSheet(styleSheet.isEmpty() ? interfaceStyleSheet() : styleSheet);
     WheelGuard::install(app);
     static PopupRounder* rounder = nullptr;
     if (!rounder) {
