@@ -26,6 +26,7 @@
 #include <thread>
 
 #include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 namespace qv {
 
@@ -187,7 +188,11 @@ public:
                 // SQLite open and migrations off the GUI thread.
                 m_localStart = QtConcurrent::run([this, dataDir] {
                     QString error;
-                    return m_local.start(dataDir, &error) ? QString() : error;
+                    const bool started = m_local.start(dataDir, &error);
+                    // What loading the module and opening the database used and freed again goes
+                    // back to the system instead of staying with the allocator.
+                    malloc_trim(0);
+                    return started ? QString() : error;
                 });
                 m_localStart.then(&m_app, [this](const QString&) { proceed(); });
             }

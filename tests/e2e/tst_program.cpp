@@ -54,6 +54,7 @@ class TestProgram : public QObject {
 private Q_SLOTS:
     void localModeStartsItsOwnService();
     void restoredSessionOpensTheWorkspace();
+    void modulesComeOnlyFromTheProgramsFolders();
 };
 
 // Without a service address the program loads its service module and the sign-in screen's first
@@ -95,6 +96,25 @@ void TestProgram::restoredSessionOpensTheWorkspace()
     const QString log = svc.errorOutput();
     QVERIFY2(log.contains(QStringLiteral("GET /api/auth/me 200")), qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("GET /api/invoices")), qPrintable(log));
+}
+
+// A copy of the executable elsewhere finds no module beside it; the library search path of the
+// environment does not lend it one.
+void TestProgram::modulesComeOnlyFromTheProgramsFolders()
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("quorvix"));
+    QVERIFY(QFile::copy(QStringLiteral(QUORVIX_CLIENT_BINARY), copy));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), QFileInfo(QStringLiteral(QUORVIX_CLIENT_BINARY)).absolutePath());
+    p.setProcessEnvironment(env);
+    p.start(copy, {QStringLiteral("render-pdf"), dir.filePath(QStringLiteral("in.json")), dir.filePath(QStringLiteral("out.pdf"))});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString said = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("libquorvix-pdf.so was not found in ") + QFileInfo(copy).canonicalPath()), qPrintable(said));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out.pdf"))));
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
