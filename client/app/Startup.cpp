@@ -135,9 +135,8 @@ public:
         : m_app(app)
         , m_auth(m_tokens)
         , m_invoice(&m_gateway)
+        , m_remote(baseUrl)
     {
-        if (!baseUrl.isEmpty())
-            m_client = std::make_unique<ServiceClient>(baseUrl, m_tokens);
         m_window.setProperty("serviceUrl", baseUrl.toString());
         m_auth.beginRestore();
         // Made inside the window: reparented later, every widget would be styled again.
@@ -183,7 +182,7 @@ public:
     {
         QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, dataDirOption] {
             m_app.setWindowIcon(applicationIcon());
-            if (!m_client) {
+            if (m_remote.isEmpty()) {
                 const QString dataDir = dataDirOption.isEmpty() ? LocalService::defaultDataDir() : dataDirOption;
                 // SQLite open and migrations off the GUI thread.
                 m_localStart = QtConcurrent::run([this, dataDir] {
@@ -218,9 +217,12 @@ private:
     // Restores the session once the token store and the service are both ready.
     void proceed()
     {
-        if (!m_tokensOpen || (!m_client && !m_localStart.isFinished()))
+        if (!m_tokensOpen || (m_remote.isEmpty() && !m_localStart.isFinished()))
             return;
-        if (!m_client) {
+        // The request layer (and its network stack) is set up once it has something to do.
+        if (!m_remote.isEmpty()) {
+            m_client = std::make_unique<ServiceClient>(m_remote, m_tokens);
+        } else {
             const QString error = m_localStart.result();
             if (!error.isEmpty()) {
                 QMessageBox::critical(&m_window, QString::fromLatin1(kProductName),
@@ -241,6 +243,7 @@ private:
     AuthStore m_auth;
     ServiceInvoiceGateway m_gateway;
     InvoiceStore m_invoice;
+    const QUrl m_remote; // the service's address; empty in local mode
     LocalService m_local;
     QFuture<QString> m_localStart; // the error text, empty on success
     bool m_tokensOpen = false;
