@@ -38,7 +38,11 @@ void App::start()
 void App::navigate(const QString& key, const QJsonObject& options)
 {
     const QString shown = routing::resolveScreen(key, m_allowed);
-    const QString target = shown == key && screens::takesTargetDocument(shown) ? options.value(QLatin1String("invoiceNumber")).toString() : QString();
+    // Asked for by a view of the workspace, whose module is loaded.
+    const modules::Workspace* screens = modules::workspace();
+    const QString target = shown == key && screens && screens->takesTargetDocument(shown)
+        ? options.value(QLatin1String("invoiceNumber")).toString()
+        : QString();
     setActive(shown, target);
     render();
 }

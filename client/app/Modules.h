@@ -30,6 +30,8 @@ struct Workspace {
     // Keys with the same value share one view, kept when the active key moves between them.
     const void* (*viewOf)(const QString& key);
     void (*applyInputs)(ScreenView* view, const QString& key, const QString& targetInvoiceNumber);
+    // Whether the key's view opens on a document named by the one who asks for it.
+    bool (*takesTargetDocument)(const QString& key);
 };
 
 // The service run inside the program, one instance per LocalService.

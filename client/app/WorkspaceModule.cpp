@@ -13,7 +13,7 @@ const void* viewOf(const QString& key)
 }
 
 const qv::modules::Workspace kWorkspace{&qv::screens::createView, &qv::screens::createAdminConsole, &viewOf,
-                                        &qv::screens::applyInputs};
+                                        &qv::screens::applyInputs, &qv::screens::takesTargetDocument};
 
 } // namespace
 
