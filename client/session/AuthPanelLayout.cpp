@@ -3,6 +3,7 @@
 
 #include "common/Branding.h"
 #include "common/FormLayout.h"
+#include "common/Glyph.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -181,12 +182,17 @@ QWidget* AuthPanel::buildBrandCard()
                             "lead", card, "brandText"));
     layout->addSpacing(8);
 
+    // The tick is drawn from the glyph: the interface font has no such sign, and looking for one that
+    // has would search the system's fonts before the first paint.
+    const QPixmap tickMark = glyphIcon(QStringLiteral("check-mark"), QColor(0x4F, 0x46, 0xE5), 14)
+                                 .pixmap(QSize(14, 14), devicePixelRatioF());
     for (const QString& point : {QStringLiteral("Email or phone login"), QStringLiteral("Password-secured PostgreSQL users"),
                                  QStringLiteral("Private invoices per account"),
                                  QStringLiteral("Super admin dashboard for user control")}) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        auto* tick = new QLabel(QStringLiteral("✓"), card);
+        auto* tick = new QLabel(card);
+        tick->setPixmap(tickMark);
         tick->setObjectName(QStringLiteral("pointTick"));
         tick->setAlignment(Qt::AlignCenter);
         tick->setFixedSize(24, 24);
