@@ -257,6 +257,9 @@ int runDesktop(int argc, char** argv)
 {
     QElapsedTimer clock;
     clock.start();
+    // Two allocator arenas instead of one per thread that ever allocates: the service's request
+    // threads and Qt's helpers otherwise each keep a partly used arena of their own.
+    mallopt(M_ARENA_MAX, 2);
 
     if (wantsConsoleOnly(argc, argv)) {
         QCoreApplication app(argc, argv);

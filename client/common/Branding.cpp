@@ -28,7 +28,8 @@ QIcon applicationIcon()
 {
     QSvgRenderer renderer(assets::load(QStringLiteral("/favicon.svg")));
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes window decorations and task switchers draw; the desktop entry's icon serves larger ones.
+    for (int size : {16, 32, 48, 64, 128}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
