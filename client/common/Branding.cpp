@@ -105,23 +105,35 @@ QString resolveStyleGlyphs(QString css)
 }
 
 // Gives every combo box's drop-down list a frameless, see-through window, so that the style
-// sheet's rounded corners show instead of a square box.
+// sheet's rounded corners show instead of a square box. The list is made when a press or key first
+// reaches the box (before the box opens it), not when the box is polished: most boxes of a screen
+// are never opened.
 class PopupRounder : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish) {
-            if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            if (auto* combo = qobject_cast<QComboBox*>(watched); combo && !combo->property(kRounded).toBool()) {
+                combo->setProperty(kRounded, true);
                 QWidget* popup = combo->view()->window();
                 if (popup != combo->window() && !popup->testAttribute(Qt::WA_TranslucentBackground)) {
                     popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
                     popup->setAttribute(Qt::WA_TranslucentBackground);
                 }
             }
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    static constexpr const char* kRounded = "_quorvix_popupRounded";
 };
 
 } // namespace
