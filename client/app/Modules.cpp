@@ -18,6 +18,7 @@ namespace {
 std::atomic<const Workspace*> g_workspace{nullptr};
 std::atomic<const Local*> g_local{nullptr};
 std::atomic<const Keychain*> g_keychain{nullptr};
+std::atomic<const Network*> g_network{nullptr};
 std::atomic<const Pdf*> g_pdf{nullptr};
 
 QMutex& loadMutex()
@@ -94,6 +95,11 @@ const Keychain* keychain(QString* error)
     return get(g_keychain, "quorvix-keychain.so", kKeychainEntry, error);
 }
 
+const Network* network(QString* error)
+{
+    return get(g_network, "quorvix-network.so", kNetworkEntry, error);
+}
+
 const Pdf* pdf(QString* error)
 {
     return get(g_pdf, "libquorvix-pdf.so", kPdfEntry, error);
@@ -104,11 +110,12 @@ bool workspaceLoaded()
     return g_workspace.load() != nullptr;
 }
 
-void provide(const Workspace* workspace, const Local* local, const Keychain* keychain)
+void provide(const Workspace* workspace, const Local* local, const Keychain* keychain, const Network* network)
 {
     g_workspace = workspace;
     g_local = local;
     g_keychain = keychain;
+    g_network = network;
 }
 
 } // namespace qv::modules

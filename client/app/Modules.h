@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class QWidget;
 namespace qv {
 
 class ScreenView;
+class ServiceTransport;
 class TokenStore;
 struct ViewContext;
 
@@ -63,6 +65,12 @@ struct Keychain {
     void (*open)(QObject* context, std::function<void(std::unique_ptr<TokenStore>)> done);
 };
 
+// quorvix-network.so: the request layer's HTTP transport (Qt Network); loaded with the first
+// ServiceClient, after the first paint.
+struct Network {
+    ServiceTransport* (*createTransport)(QUrl baseUrl, TokenStore& tokens);
+};
+
 // libquorvix-pdf.so: the renderers, and the `render-pdf` command.
 struct Pdf {
     int (*renderCommand)(int argc, char** argv);
@@ -73,18 +81,20 @@ struct Pdf {
 const Workspace* workspace(QString* error = nullptr);
 const Local* local(QString* error = nullptr);
 const Keychain* keychain(QString* error = nullptr);
+const Network* network(QString* error = nullptr);
 const Pdf* pdf(QString* error = nullptr);
 
 // Whether the workspace module is loaded (or linked in) already.
 bool workspaceLoaded();
 
 // For programs that link the modules' code: these are used instead of loading files.
-void provide(const Workspace* workspace, const Local* local, const Keychain* keychain);
+void provide(const Workspace* workspace, const Local* local, const Keychain* keychain, const Network* network);
 
 // Each module's entry point hands out its table for a program of the same version, else null.
 inline constexpr const char* kWorkspaceEntry = "quorvix_workspace_module";
 inline constexpr const char* kLocalEntry = "quorvix_local_module";
 inline constexpr const char* kKeychainEntry = "quorvix_keychain_module";
+inline constexpr const char* kNetworkEntry = "quorvix_network_module";
 inline constexpr const char* kPdfEntry = "quorvix_pdf_module";
 
 } // namespace modules
