@@ -2,6 +2,9 @@
 // of a bare Qt window (bare_window.cpp), run side by side: each repeat alternates the two programs
 // RUNS times and takes each one's median; the ratios of the repeats' medians are then summarised.
 // Start is the moment before the process is spawned, so loading and linking the libraries counts.
+// The program runs in local mode (its own service starts after the first paint, as for a user
+// without a service address); a third program, the client given a service address that nothing
+// answers, shows what the window costs without that service.
 // Usage: bench_startup [RUNS [REPEATS]]   (defaults 15 and 3; needs a display: run under xvfb-run)
 #include <QCoreApplication>
 #include <QFile>
@@ -125,27 +128,33 @@ int main(int argc, char** argv)
     const QString client = QStringLiteral(QUORVIX_CLIENT_BINARY);
     const QString bare = QStringLiteral(QUORVIX_BARE_WINDOW_BINARY);
     const QStringList clientArgs{QStringLiteral("--bench-startup"), QStringLiteral("--data-dir"), QString()};
+    // Port 9 (discard): refused at once on 127.0.0.1.
+    const QStringList remoteArgs{QStringLiteral("--bench-startup"), QStringLiteral("--service"), QStringLiteral("http://127.0.0.1:9")};
 
-    std::vector<double> paintRatio, rssRatio, clientPaint, barePaint, clientRss, bareRss;
+    std::vector<double> paintRatio, rssRatio, clientPaint, barePaint, clientRss, bareRss, remotePaint, remoteRss;
     for (int r = 0; r < repeats; ++r) {
-        std::vector<Sample> c, b;
+        std::vector<Sample> c, b, x;
         for (int i = 0; i < runs; ++i) {
-            Sample sc, sb;
-            if (!runOnce(client, clientArgs, &sc, out) || !runOnce(bare, {}, &sb, out)) {
+            Sample sc, sb, sx;
+            if (!runOnce(client, clientArgs, &sc, out) || !runOnce(bare, {}, &sb, out) || !runOnce(client, remoteArgs, &sx, out)) {
                 out << "no measurements (is a display available?)\n";
                 return 1;
             }
             c.push_back(sc);
             b.push_back(sb);
+            x.push_back(sx);
         }
-        const Medians mc = medians(c), mb = medians(b);
+        const Medians mc = medians(c), mb = medians(b), mx = medians(x);
         out << QStringLiteral("repeat %1: first paint %2 vs %3 ms (%4x; from main() %5 vs %6 ms), idle RSS %7 vs %8 MB (%9x), "
                               "shared objects %10 vs %11\n")
                    .arg(r + 1)
                    .arg(mc.paint, 0, 'f', 1).arg(mb.paint, 0, 'f', 1).arg(mc.paint / mb.paint, 0, 'f', 2)
                    .arg(mc.main, 0, 'f', 0).arg(mb.main, 0, 'f', 0)
                    .arg(mc.rss, 0, 'f', 1).arg(mb.rss, 0, 'f', 1).arg(mc.rss / mb.rss, 0, 'f', 2)
-                   .arg(mc.objects).arg(mb.objects);
+                   .arg(mc.objects).arg(mb.objects)
+            << QStringLiteral("          without its own service: first paint %1 ms (%2x), idle RSS %3 MB (%4x), shared objects %5\n")
+                   .arg(mx.paint, 0, 'f', 1).arg(mx.paint / mb.paint, 0, 'f', 2)
+                   .arg(mx.rss, 0, 'f', 1).arg(mx.rss / mb.rss, 0, 'f', 2).arg(mx.objects);
         out.flush();
         paintRatio.push_back(mc.paint / mb.paint);
         rssRatio.push_back(mc.rss / mb.rss);
@@ -153,11 +162,14 @@ int main(int argc, char** argv)
         barePaint.push_back(mb.paint);
         clientRss.push_back(mc.rss);
         bareRss.push_back(mb.rss);
+        remotePaint.push_back(mx.paint);
+        remoteRss.push_back(mx.rss);
     }
     out << "over " << repeats << " repeats of " << runs << " runs each (medians of the repeats' medians, range):\n"
         << "  first paint: client " << spread(clientPaint, 1) << " ms, bare window " << spread(barePaint, 1) << " ms\n"
         << "  ratio " << spread(paintRatio, 2) << "x (target <= 1.2x)\n"
         << "  idle RSS: client " << spread(clientRss, 1) << " MB (target <= 50 MB), bare window " << spread(bareRss, 1) << " MB\n"
-        << "  ratio " << spread(rssRatio, 2) << "x (target <= 1.5x)\n";
+        << "  ratio " << spread(rssRatio, 2) << "x (target <= 1.5x)\n"
+        << "  without its own service: first paint " << spread(remotePaint, 1) << " ms, idle RSS " << spread(remoteRss, 1) << " MB\n";
     return 0;
 }

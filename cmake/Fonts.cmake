@@ -41,3 +41,33 @@ else()
   set(QUORVIX_MONTSERRAT_FILES)
   message(STATUS "Montserrat: not available, the system sans-serif is used")
 endif()
+
+# The carried weights keep the glyphs the interface needs: the Latin letters, punctuation and the
+# signs it shows (the rupee sign among them), with their kerning and ligatures. Half the bytes to
+# map, parse and shape at every start; other letters come from the system's fonts, as Indian
+# scripts always did. Without pyftsubset (Debian: fonttools) the whole files are carried.
+find_program(QUORVIX_PYFTSUBSET pyftsubset)
+set(_unicodes "U+0000-024F,U+02B0-02FF,U+2000-206F,U+20A0-20CF,U+2100-218F,U+2190-21FF,U+2200-22FF,U+2460-24FF,U+2500-27BF,U+FB00-FB06")
+
+# quorvix_interface_fonts(OUT_VAR): the Montserrat files to carry, made in the current build folder.
+function(quorvix_interface_fonts out_var)
+  if(NOT QUORVIX_PYFTSUBSET)
+    set(${out_var} ${QUORVIX_MONTSERRAT_FILES} PARENT_SCOPE)
+    return()
+  endif()
+  set(outputs)
+  foreach(f IN LISTS QUORVIX_MONTSERRAT_FILES)
+    get_filename_component(n ${f} NAME)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/fonts/${n})
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/fonts
+      COMMAND ${QUORVIX_PYFTSUBSET} ${f} --output-file=${out} --unicodes=${_unicodes} --layout-features=*
+              --name-IDs=* --name-languages=* --notdef-outline --recommended-glyphs
+      DEPENDS ${f}
+      COMMENT "Interface font ${n}"
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()

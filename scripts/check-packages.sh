@@ -2,7 +2,8 @@
 # Installs dist/quorvix_*.deb and dist/quorvix-server_*.deb on a clean Debian 12 (a debootstrap
 # chroot made once in the folder given, default /var/tmp/quorvix-bookworm) and checks that they work:
 # the service user, data folder and settings file; the service started as its unit starts it
-# answering on 127.0.0.1; the desktop entry's command showing its first window under Xvfb (a PNG).
+# answering on 127.0.0.1; the desktop entry's command showing its first window under Xvfb (a PNG)
+# and its own service (a module loaded from the installed folder) answering.
 # Needs root. Run scripts/package.sh first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,6 +40,8 @@ exec_line=$(sed -n "s/^Exec=//p" /usr/share/applications/in.quorvix.Quorvix.desk
 rm -f /tmp/menu-start.png
 HOME=/root xvfb-run -a -s "-screen 0 1280x800x24" env QUORVIX_SCREENSHOT=/tmp/menu-start.png $exec_line >/tmp/client.log 2>&1
 test -s /tmp/menu-start.png && echo "desktop entry: first window painted"
+# Its own service, a module of the installed program, answered the sign-in screen.
+grep -q "GET /api/sales-team 200" /tmp/client.log && echo "desktop entry: local service answered"
 '
 cp "$root/tmp/menu-start.png" dist/menu-start.png
 echo "picture: dist/menu-start.png"

@@ -1,10 +1,15 @@
 #include "app/App.h"
 
+#include "app/Modules.h"
+#include "common/Branding.h"
 #include "shell/Routing.h"
 #include "shell/ScreenView.h"
 #include "session/AuthPanel.h"
 #include "session/AuthStore.h"
 
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTextStream>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -33,7 +38,11 @@ void App::start()
 void App::navigate(const QString& key, const QJsonObject& options)
 {
     const QString shown = routing::resolveScreen(key, m_allowed);
-    const QString target = shown == key && screens::takesTargetDocument(shown) ? options.value(QLatin1String("invoiceNumber")).toString() : QString();
+    // Asked for by a view of the workspace, whose module is loaded.
+    const modules::Workspace* screens = modules::workspace();
+    const QString target = shown == key && screens && screens->takesTargetDocument(shown)
+        ? options.value(QLatin1String("invoiceNumber")).toString()
+        : QString();
     setActive(shown, target);
     render();
 }
@@ -77,23 +86,42 @@ void App::render()
             replaceView(new AuthPanel(m_auth, this), Shown::SignIn);
         return;
     case Session::Admin:
-        if (m_shown != Shown::Console)
-            replaceView(screens::createAdminConsole(m_context, this), Shown::Console);
+        if (m_shown != Shown::Console) {
+            if (const modules::Workspace* screens = workspace())
+                replaceView(screens->createAdminConsole(m_context, this), Shown::Console);
+        }
         return;
     case Session::Ordinary:
         break;
     }
-    const screens::Factory factory = screens::route(m_active).factory;
-    if (m_shown == Shown::Workspace && m_factory == factory) {
-        screens::applyInputs(static_cast<ScreenView*>(m_view.data()), m_active, m_targetInvoice);
+    const modules::Workspace* screens = workspace();
+    if (!screens)
+        return;
+    const void* kind = screens->viewOf(m_active);
+    if (m_shown == Shown::Workspace && m_kind == kind) {
+        screens->applyInputs(static_cast<ScreenView*>(m_view.data()), m_active, m_targetInvoice);
         return;
     }
-    ScreenView* view = screens::createView(m_active, m_targetInvoice, m_context, this);
+    ScreenView* view = screens->createView(m_active, m_targetInvoice, m_context, this);
     connect(view, &ScreenView::navigate, this, &App::navigate);
-    replaceView(view, Shown::Workspace, factory);
+    replaceView(view, Shown::Workspace, kind);
 }
 
-void App::replaceView(QWidget* view, Shown shown, screens::Factory factory)
+const modules::Workspace* App::workspace()
+{
+    QString error;
+    const modules::Workspace* screens = modules::workspace(&error);
+    if (!screens) {
+        // An incomplete installation: nothing past the sign-in screen can work.
+        QTextStream(stderr) << error << Qt::endl;
+        QMessageBox::critical(window(), QString::fromLatin1(kProductName),
+                              QStringLiteral("Quorvix is not installed completely: %1").arg(error));
+        QCoreApplication::exit(1);
+    }
+    return screens;
+}
+
+void App::replaceView(QWidget* view, Shown shown, const void* kind)
 {
     if (m_view) {
         // The old view and its screen state go; answers still pending for it are dropped.
@@ -103,9 +131,12 @@ void App::replaceView(QWidget* view, Shown shown, screens::Factory factory)
     }
     m_view = view;
     m_shown = shown;
-    m_factory = factory;
+    m_kind = kind;
     m_layout->addWidget(view);
-    view->show();
+    // A child shows with its parent; shown now, a view still out of sight would be polished and laid
+    // out at once, and again at its real size.
+    if (isVisible())
+        view->show();
     Q_EMIT viewReplaced(view);
 }
 

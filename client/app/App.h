@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/ScreenRegistry.h"
+#include "shell/ScreenView.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -13,7 +13,10 @@ namespace qv {
 
 class AuthStore;
 class InvoiceStore;
-class ScreenView;
+
+namespace modules {
+struct Workspace;
+}
 
 // The root view: the sign-in screen while nobody is signed in, the administrator console for an
 // administrator, otherwise the view of the active screen key limited by the user's permissions.
@@ -52,9 +55,12 @@ private:
 
     void onSessionChanged();
     void render();
-    // What fills the window: the sign-in screen, the console, or a workspace view (by its factory).
+    // What fills the window: the sign-in screen, the console, or a workspace view (by the kind of
+    // view the module makes for the key).
     enum class Shown { Nothing, SignIn, Console, Workspace };
-    void replaceView(QWidget* view, Shown shown, screens::Factory factory = nullptr);
+    void replaceView(QWidget* view, Shown shown, const void* kind = nullptr);
+    // The screens' module; null (after saying so) when it cannot be loaded.
+    const modules::Workspace* workspace();
     void setActive(const QString& key, const QString& targetInvoice);
 
     AuthStore& m_auth;
@@ -62,7 +68,7 @@ private:
     QVBoxLayout* m_layout;
     QPointer<QWidget> m_view;
     Shown m_shown = Shown::Nothing;
-    screens::Factory m_factory = nullptr; // of the workspace view shown
+    const void* m_kind = nullptr; // of the workspace view shown
     Session m_session = Session::None;
     QStringList m_allowed;
     QString m_active = QStringLiteral("sales");

@@ -1,4 +1,4 @@
-#include "app/LocalBackup.h"
+#include "app/LocalServiceModule.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace qv::backup {
+namespace qv::backup::sqlite {
 
 namespace {
 
@@ -185,4 +185,4 @@ bool carrySession(const QString& fromDatabase, const QString& toDatabase, const 
                      QVariantList{tokenHash} + values);
 }
 
-} // namespace qv::backup
+} // namespace qv::backup::sqlite

@@ -3,14 +3,15 @@
 
 #include <memory>
 
-namespace qv::server {
-class Service;
-}
-
 namespace qv {
 
+namespace modules {
+class LocalBackend;
+}
+
 // The service run inside the desktop program when no service address is configured:
-// 127.0.0.1 on a free port, its SQLite file in the per-user data folder.
+// 127.0.0.1 on a free port, its SQLite file in the per-user data folder. Its code is a module
+// (quorvix-local.so), loaded by the first start(); start() may run on any thread.
 class LocalService {
 public:
     LocalService();
@@ -33,8 +34,7 @@ public:
     static LocalService* running();
 
 private:
-    std::unique_ptr<server::Service> m_service;
-    QString m_dataDir;
+    std::unique_ptr<modules::LocalBackend> m_backend;
 };
 
 } // namespace qv

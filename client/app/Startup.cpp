@@ -22,8 +22,11 @@
 
 #include <cstring>
 #include <ctime>
-#include <ctime>
 #include <memory>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
+#include <malloc.h>
 
 namespace qv {
 
@@ -132,12 +135,12 @@ public:
         : m_app(app)
         , m_auth(m_tokens)
         , m_invoice(&m_gateway)
+        , m_remote(baseUrl)
     {
-        if (!baseUrl.isEmpty())
-            m_client = std::make_unique<ServiceClient>(baseUrl, m_tokens);
         m_window.setProperty("serviceUrl", baseUrl.toString());
         m_auth.beginRestore();
-        m_root = new App(m_auth, &m_invoice);
+        // Made inside the window: reparented later, every widget would be styled again.
+        m_root = new App(m_auth, &m_invoice, &m_window);
         // The billing document store follows the session: the local draft plus the latest saved
         // invoice for an ordinary user; the draft discarded on sign-out or an administrator's sign-in.
         QObject::connect(m_root, &App::ordinaryUserSignedIn, &m_invoice, [this] { m_invoice.initialize(); });
@@ -179,12 +182,16 @@ public:
     {
         QObject::connect(&m_window, &MainWindow::firstPainted, &m_app, [this, dataDirOption] {
             m_app.setWindowIcon(applicationIcon());
-            if (!m_client) {
+            if (m_remote.isEmpty()) {
                 const QString dataDir = dataDirOption.isEmpty() ? LocalService::defaultDataDir() : dataDirOption;
                 // SQLite open and migrations off the GUI thread.
                 m_localStart = QtConcurrent::run([this, dataDir] {
                     QString error;
-                    return m_local.start(dataDir, &error) ? QString() : error;
+                    const bool started = m_local.start(dataDir, &error);
+                    // What loading the module and opening the database used and freed again goes
+                    // back to the system instead of staying with the allocator.
+                    malloc_trim(0);
+                    return started ? QString() : error;
                 });
                 m_localStart.then(&m_app, [this](const QString&) { proceed(); });
             }
@@ -210,9 +217,12 @@ private:
     // Restores the session once the token store and the service are both ready.
     void proceed()
     {
-        if (!m_tokensOpen || (!m_client && !m_localStart.isFinished()))
+        if (!m_tokensOpen || (m_remote.isEmpty() && !m_localStart.isFinished()))
             return;
-        if (!m_client) {
+        // The request layer (and its network stack) is set up once it has something to do.
+        if (!m_remote.isEmpty()) {
+            m_client = std::make_unique<ServiceClient>(m_remote, m_tokens);
+        } else {
             const QString error = m_localStart.result();
             if (!error.isEmpty()) {
                 QMessageBox::critical(&m_window, QString::fromLatin1(kProductName),
@@ -233,6 +243,7 @@ private:
     AuthStore m_auth;
     ServiceInvoiceGateway m_gateway;
     InvoiceStore m_invoice;
+    const QUrl m_remote; // the service's address; empty in local mode
     LocalService m_local;
     QFuture<QString> m_localStart; // the error text, empty on success
     bool m_tokensOpen = false;
@@ -246,6 +257,9 @@ int runDesktop(int argc, char** argv)
 {
     QElapsedTimer clock;
     clock.start();
+    // Two allocator arenas instead of one per thread that ever allocates: the service's request
+    // threads and Qt's helpers otherwise each keep a partly used arena of their own.
+    mallopt(M_ARENA_MAX, 2);
 
     if (wantsConsoleOnly(argc, argv)) {
         QCoreApplication app(argc, argv);
@@ -257,8 +271,17 @@ int runDesktop(int argc, char** argv)
         return 0;
     }
 
+    // While the application connects to the display: the font configuration (its files and caches,
+    // a few milliseconds; fontconfig sets itself up once, whichever thread comes first) and the
+    // style sheet with its glyph files. The first text needs both.
+    QString styleSheet;
+    std::thread resources([&styleSheet] {
+        FcInit();
+        styleSheet = interfaceStyleSheet();
+    });
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    resources.join();
     setIdentity();
     QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QCommandLineParser parser;
@@ -267,7 +290,7 @@ int runDesktop(int argc, char** argv)
     parser.process(app);
 
     // The icon is drawn after the first paint: it is not seen before.
-    applyInterfaceResources(app, false);
+    applyInterfaceResources(app, false, styleSheet);
 
     QUrl baseUrl;
     if (!serviceAddress(parser.value(options.service), &baseUrl))

@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QFont>
 #include <QFontDatabase>
@@ -28,7 +28,8 @@ QIcon applicationIcon()
 {
     QSvgRenderer renderer(assets::load(QStringLiteral("/favicon.svg")));
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The sizes window decorations and task switchers draw; the desktop entry's icon serves larger ones.
+    for (int size : {16, 32, 48, 64, 128}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
@@ -92,8 +93,10 @@ QString resolveStyleGlyphs(QString css)
             continue;
         QByteArray svg = assets::load(QStringLiteral("/assets/icons/") + m.captured(1) + QStringLiteral(".svg"));
         svg.replace("currentColor", "#" + m.captured(2).toLatin1());
-        QSaveFile file(dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2) + QStringLiteral(".svg")));
-        if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.commit())
+        // A plain write: the folder is this run's own, and nothing needs the file to outlive a crash
+        // (a saved file would wait for the disk, at every start).
+        QFile file(dir.filePath(m.captured(1) + QLatin1Char('-') + m.captured(2) + QStringLiteral(".svg")));
+        if (file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size() && file.flush())
             done.insert(key, file.fileName());
     }
     for (auto it = done.cbegin(); it != done.cend(); ++it)
@@ -102,28 +105,45 @@ QString resolveStyleGlyphs(QString css)
 }
 
 // Gives every combo box's drop-down list a frameless, see-through window, so that the style
-// sheet's rounded corners show instead of a square box.
+// sheet's rounded corners show instead of a square box. The list is made when a press or key first
+// reaches the box (before the box opens it), not when the box is polished: most boxes of a screen
+// are never opened.
 class PopupRounder : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Polish) {
-            if (auto* combo = qobject_cast<QComboBox*>(watched)) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+            if (auto* combo = qobject_cast<QComboBox*>(watched); combo && !combo->property(kRounded).toBool()) {
+                combo->setProperty(kRounded, true);
                 QWidget* popup = combo->view()->window();
                 if (popup != combo->window() && !popup->testAttribute(Qt::WA_TranslucentBackground)) {
                     popup->setWindowFlags(popup->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
                     popup->setAttribute(Qt::WA_TranslucentBackground);
                 }
             }
+            break;
+        default:
+            break;
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    static constexpr const char* kRounded = "_quorvix_popupRounded";
 };
 
 } // namespace
 
-QString applyInterfaceResources(QApplication& app, bool withIcon)
+QString interfaceStyleSheet()
+{
+    return resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css"))));
+}
+
+QString applyInterfaceResources(QApplication& app, bool withIcon, const QString& styleSheet)
 {
     QString family;
     for (const QString& path : assets::paths()) {
@@ -138,7 +158,7 @@ QString applyInterfaceResources(QApplication& app, bool withIcon)
         font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(14);
     app.setFont(font);
-    app.setStyleSheet(resolveStyleGlyphs(QString::fromUtf8(assets::load(QStringLiteral("/assets/style.css")))));
+    app.setStyleSheet(styleSheet.isEmpty() ? interfaceStyleSheet() : styleSheet);
     WheelGuard::install(app);
     static PopupRounder* rounder = nullptr;
     if (!rounder) {

@@ -17,6 +17,15 @@ namespace qv {
 
 QLabel* fieldLabel(const QString& text, FieldMark mark, QWidget* parent)
 {
+    // Without a mark the label is plain text: a rich one carries a text document of its own, laid
+    // out apart from the label. An ampersand would be taken for a shortcut mark once the label has
+    // a buddy, so such a text stays rich.
+    if (mark == FieldMark::None && !text.contains(QLatin1Char('&'))) {
+        auto* label = new QLabel(text, parent);
+        label->setProperty("role", "fieldLabel");
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
     QString html = text.toHtmlEscaped();
     if (mark == FieldMark::Required)
         html = QStringLiteral("<span style=\"color:#dc2626\">*</span> ") + html;

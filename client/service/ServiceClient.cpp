@@ -1,24 +1,16 @@
 #include "service/ServiceClient.h"
 
+#include "app/Modules.h"
 #include "service/ApiError.h"
-#include "service/Pipeline.h"
-#include "service/SessionSignals.h"
-#include "service/TokenStore.h"
 
-#include <QHostAddress>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QPromise>
-#include <QTimer>
-#include <QUuid>
+#include <QStringList>
 
-#include <algorithm>
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace qv {
 
@@ -30,41 +22,28 @@ QPointer<ServiceClient>& currentClient()
     return client;
 }
 
-// Parses a JSON text of any kind (object, array or a bare value).
-bool parseJson(const QByteArray& body, QJsonValue* out, QString* error)
-{
-    QJsonParseError pe{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &pe);
-    if (pe.error == QJsonParseError::NoError) {
-        *out = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-        return true;
-    }
-    QJsonParseError wrappedError{};
-    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + body + ']', &wrappedError);
-    if (wrappedError.error == QJsonParseError::NoError && wrapped.array().size() == 1) {
-        *out = wrapped.array().at(0);
-        return true;
-    }
-    *error = pe.errorString();
-    return false;
-}
-
+// localhost, 127.0.0.0/8, ::1 or ::ffff:127.x.y.z (the address in its usual written form).
 bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 } // namespace
 
 ServiceClient::ServiceClient(QUrl baseUrl, TokenStore& tokens, QObject* parent)
     : QObject(parent)
-    , m_base(std::move(baseUrl))
-    , m_tokens(tokens)
-    , m_network(new QNetworkAccessManager(this))
 {
+    if (const modules::Network* network = modules::network(&m_unavailable))
+        m_transport.reset(network->createTransport(std::move(baseUrl), tokens));
     currentClient() = this;
 }
 
@@ -78,160 +57,19 @@ ServiceClient* ServiceClient::current() { return currentClient(); }
 
 void ServiceClient::setTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds upload)
 {
-    m_timeout = normal;
-    m_uploadTimeout = upload;
+    if (m_transport)
+        m_transport->setTimeouts(normal, upload);
 }
 
 QFuture<QJsonValue> ServiceClient::request(const QString& path, const RequestOptions& options)
 {
-    auto promise = std::make_shared<QPromise<QJsonValue>>();
-    promise->start();
-    QFuture<QJsonValue> future = promise->future();
-
-    // Path and query are already encoded; keep them byte for byte.
-    const QUrl url = QUrl::fromEncoded(m_base.toEncoded() + path.toUtf8(), QUrl::StrictMode);
-    QList<QPair<QByteArray, QByteArray>> headers{{"Content-Type", "application/json"}};
-    const QString token = m_tokens.readToken();
-    if (!token.isEmpty())
-        headers.append({"Authorization", "Bearer " + token.toUtf8()});
-    const QByteArray method = options.method.isEmpty() ? QByteArrayLiteral("GET") : options.method.toLatin1();
-    // One key per call of a create: a request sent again because the connection closed before the
-    // answer carries the same headers, and the service then answers from what it stored.
-    if (method == "POST")
-        headers.append({"Idempotency-Key", QUuid::createUuid().toByteArray(QUuid::WithoutBraces)});
-    for (auto it = options.headers.cbegin(); it != options.headers.cend(); ++it) {
-        auto same = std::find_if(headers.begin(), headers.end(),
-                                 [&](const auto& h) { return h.first.compare(it.key(), Qt::CaseInsensitive) == 0; });
-        if (same != headers.end())
-            same->second = it.value();
-        else
-            headers.append({it.key(), it.value()});
-    }
-
-    std::chrono::milliseconds limit = options.timeout;
-    if (limit.count() <= 0)
-        limit = options.body.size() >= kUploadBytes ? m_uploadTimeout : m_timeout;
-
-    if (options.pipelined) {
-        if (!m_pipeline)
-            m_pipeline = new Pipeline(m_base, this);
-        m_pipeline->send(method, url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment), headers,
-                         options.body, limit, [this, token, promise](const Arrival& arrival) { settle(arrival, token, promise); });
-        return future;
-    }
-
-    QNetworkRequest req(url);
-    for (const auto& [name, value] : std::as_const(headers))
-        req.setRawHeader(name, value);
-    QNetworkReply* reply = m_network->sendCustomRequest(req, method, options.body);
-
-    auto timedOut = std::make_shared<bool>(false);
-    auto* timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-        *timedOut = true;
-        reply->abort();
-    });
-    timer->start(limit);
-
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, timedOut, token, promise] { finish(reply, *timedOut, token, promise); });
-    return future;
-}
-
-namespace {
-
-// The connection failures a user meets when the service is down or the network is gone (refused,
-// reset, unknown host, network down), which get one sentence instead of the transport's text.
-bool isUnreachable(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-void ServiceClient::finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
-                           const std::shared_ptr<QPromise<QJsonValue>>& promise)
-{
-    reply->deleteLater();
-    Arrival arrival;
-    arrival.timedOut = timedOut;
-    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid()) {
-        arrival.unreachable = isUnreachable(reply->error());
-        arrival.transportText = reply->errorString();
-    } else {
-        arrival.status = statusAttr.toInt();
-        arrival.contentType = reply->rawHeader("content-type");
-        arrival.menus = reply->rawHeader("X-Menu-Permissions");
-        arrival.body = reply->readAll();
-    }
-    settle(arrival, sentToken, promise);
-}
-
-void ServiceClient::settle(const Arrival& arrival, const QString& sentToken, const std::shared_ptr<QPromise<QJsonValue>>& promise)
-{
-    auto fail = [&](const QString& message, int status) {
-        promise->setException(ApiError(message, status));
-        promise->finish();
-    };
-    if (arrival.status <= 0) {
-        // No answer at all: the transport's own text, or ours for a transfer that ran out of time.
-        fail(arrival.timedOut ? kTimeoutMessage : arrival.unreachable ? kUnreachableMessage : arrival.transportText, 0);
-        return;
-    }
-    const int status = arrival.status;
-    QJsonValue answer(QJsonValue::Undefined);
-    if (QString::fromLatin1(arrival.contentType).contains(QLatin1String("application/json"))) {
-        QString parseError;
-        if (!parseJson(arrival.body, &answer, &parseError)) {
-            fail(arrival.timedOut ? kTimeoutMessage : parseError, status);
-            return;
-        }
-    }
-    // Only answers for the token still stored speak about the current session (read only for the
-    // answers that may: a store may read a file each time).
-    const QByteArray& menus = arrival.menus;
-    const bool speaks = status == 401 || status == 403 || !menus.isEmpty();
-    const bool currentSession = speaks && !sentToken.isEmpty() && m_tokens.readToken() == sentToken;
-    if (status < 200 || status > 299) {
-        // Only the token this request carried is invalid; a newer sign-in keeps its own.
-        if (status == 401 && currentSession)
-            m_tokens.clearToken();
-        const QString message = answer.toObject().value(QLatin1String("message")).toString();
-        fail(message.isEmpty() ? QStringLiteral("Request failed") : message, status);
-    } else {
-        promise->addResult(answer);
-        promise->finish();
-    }
-    if (!currentSession)
-        return;
-    SessionSignals* session = SessionSignals::instance();
-    if (status == 401) {
-        Q_EMIT session->tokenRefused(answer.toObject().value(QLatin1String("message")).toString());
-    } else if (!menus.isEmpty()) {
-        QStringList keys;
-        for (const QJsonValue& v : QJsonDocument::fromJson(menus).array())
-            keys << v.toString();
-        Q_EMIT session->menusAnnounced(keys);
-    } else if (status == 403) {
-        Q_EMIT session->accessRefused();
-    }
+    if (m_transport)
+        return m_transport->request(path, options);
+    QPromise<QJsonValue> promise;
+    promise.start();
+    promise.setException(ApiError(m_unavailable));
+    promise.finish();
+    return promise.future();
 }
 
 QFuture<QJsonValue> serviceRequest(const QString& path, const RequestOptions& options)

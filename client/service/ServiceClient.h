@@ -11,16 +11,19 @@
 #include <chrono>
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-template <typename T>
-class QPromise;
-
 namespace qv {
 
 class TokenStore;
-class Pipeline;
-struct Arrival;
+struct RequestOptions;
+
+// What carries the requests of a ServiceClient: the HTTP stack, in a module of its own (see
+// app/Modules.h) so that a start does not load the network libraries before the first paint.
+class ServiceTransport {
+public:
+    virtual ~ServiceTransport() = default;
+    virtual QFuture<QJsonValue> request(const QString& path, const RequestOptions& options) = 0;
+    virtual void setTimeouts(std::chrono::milliseconds normal, std::chrono::milliseconds upload) = 0;
+};
 
 struct RequestOptions {
     QString method = QStringLiteral("GET");
@@ -57,16 +60,8 @@ public:
     static constexpr qsizetype kUploadBytes = 256 * 1024;
 
 private:
-    void finish(QNetworkReply* reply, bool timedOut, const QString& sentToken,
-                const std::shared_ptr<QPromise<QJsonValue>>& promise);
-    void settle(const Arrival& arrival, const QString& sentToken, const std::shared_ptr<QPromise<QJsonValue>>& promise);
-
-    QUrl m_base;
-    TokenStore& m_tokens;
-    QNetworkAccessManager* m_network;
-    Pipeline* m_pipeline = nullptr; // made on the first pipelined request
-    std::chrono::milliseconds m_timeout{60000};
-    std::chrono::milliseconds m_uploadTimeout{600000};
+    std::unique_ptr<ServiceTransport> m_transport;
+    QString m_unavailable; // why there is no transport (an incomplete installation)
 };
 
 inline const QString kTimeoutMessage =

@@ -3,6 +3,7 @@
 
 #include "common/Branding.h"
 #include "common/FormLayout.h"
+#include "common/Glyph.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -42,6 +43,14 @@ QLabel* label(const QString& text, const char* role, QWidget* parent, const char
     l->setWordWrap(true);
     if (name)
         l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// A label that keeps to one line: short texts, which the cards always have room for (and whose
+// size the layout then asks for once, not at every width).
+QLabel* oneLine(QLabel* l)
+{
+    l->setWordWrap(false);
     return l;
 }
 
@@ -166,24 +175,29 @@ QWidget* AuthPanel::buildBrandCard()
     layout->addWidget(logo);
     layout->addSpacing(4);
 
-    layout->addWidget(label(QStringLiteral("Secure Access"), "eyebrow", card, "brandEyebrow"));
-    layout->addWidget(label(QStringLiteral("Quorvix"), "display", card, "brandTitle"));
+    layout->addWidget(oneLine(label(QStringLiteral("Secure Access"), "eyebrow", card, "brandEyebrow")));
+    layout->addWidget(oneLine(label(QStringLiteral("Quorvix"), "display", card, "brandTitle")));
     layout->addWidget(label(QStringLiteral("Create your account with email or phone, then manage invoices in your own "
                                            "private workspace."),
                             "lead", card, "brandText"));
     layout->addSpacing(8);
 
+    // The tick is drawn from the glyph: the interface font has no such sign, and looking for one that
+    // has would search the system's fonts before the first paint.
+    const QPixmap tickMark = glyphIcon(QStringLiteral("check-mark"), QColor(0x4F, 0x46, 0xE5), 14)
+                                 .pixmap(QSize(14, 14), devicePixelRatioF());
     for (const QString& point : {QStringLiteral("Email or phone login"), QStringLiteral("Password-secured PostgreSQL users"),
                                  QStringLiteral("Private invoices per account"),
                                  QStringLiteral("Super admin dashboard for user control")}) {
         auto* line = new QHBoxLayout;
         line->setSpacing(12);
-        auto* tick = new QLabel(QStringLiteral("✓"), card);
+        auto* tick = new QLabel(card);
+        tick->setPixmap(tickMark);
         tick->setObjectName(QStringLiteral("pointTick"));
         tick->setAlignment(Qt::AlignCenter);
         tick->setFixedSize(24, 24);
         line->addWidget(tick, 0, Qt::AlignTop);
-        QLabel* text = label(point, "point", card);
+        QLabel* text = oneLine(label(point, "point", card));
         line->addWidget(text, 1);
         layout->addLayout(line);
     }

@@ -1,6 +1,5 @@
 #include "shell/Routing.h"
 
-#include "shell/ScreenRegistry.h"
 #include "rules/MenuKeys.h"
 
 #include <QJsonArray>
@@ -29,9 +28,11 @@ QStringList allowedScreens(const QJsonObject& user)
 
 QString resolveScreen(const QString& requested, const QStringList& allowed)
 {
-    if (!screens::isKnown(requested))
+    // The screen registry holds a row for each of these screens.
+    const menus::Screen* screen = menus::screen(requested);
+    if (!screen)
         return requested;
-    const QString& permission = screens::route(requested).permission;
+    const QString& permission = screen->permission;
     if (permission.isEmpty() || allowed.contains(permission))
         return requested;
     return allowed.isEmpty() ? QStringLiteral("sales") : allowed.first();

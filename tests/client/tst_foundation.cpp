@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
@@ -90,16 +91,22 @@ void TestFoundation::brandLogoSizes()
 }
 
 // The interface fonts are kept uncompressed and handed out without a copy; what comes out is a
-// whole TrueType file.
+// whole TrueType file, with the letters and signs the screens show.
 void TestFoundation::storedFonts()
 {
     const QStringList fonts = assets::paths().filter(QStringLiteral("/assets/fonts/Montserrat_"));
     if (fonts.isEmpty())
         QSKIP("built without Montserrat");
+    const QString shown = QStringLiteral("AZaz09 €₹—–…•·→←×−ÄéñŁőș");
     for (const QString& path : fonts) {
         const QByteArray a = assets::load(path);
         QCOMPARE(a.left(4), QByteArray("\x00\x01\x00\x00", 4));
         QCOMPARE(a.constData(), assets::load(path).constData()); // the same bytes in place
+        const QRawFont font(a, 14);
+        QVERIFY(font.isValid());
+        QCOMPARE(font.familyName(), QStringLiteral("Montserrat"));
+        for (const QChar c : shown)
+            QVERIFY2(font.supportsCharacter(c), qPrintable(path + QLatin1Char(' ') + c));
     }
 }
 

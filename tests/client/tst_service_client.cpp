@@ -625,6 +625,9 @@ void TestServiceClient::serviceAddressCheck_data()
     QTest::newRow("http loopback v4") << "http://127.0.0.1:8420" << "http://127.0.0.1:8420";
     QTest::newRow("http localhost") << "http://localhost:9000" << "http://localhost:9000";
     QTest::newRow("http loopback v6") << "http://[::1]:8420" << "http://[::1]:8420";
+    QTest::newRow("http loopback v4, another of 127/8") << "http://127.8.9.10:8420" << "http://127.8.9.10:8420";
+    QTest::newRow("http name starting like loopback") << "http://127.0.0.1.example.in" << "";
+    QTest::newRow("http v6 other host") << "http://[2001:db8::1]:8420" << "";
     QTest::newRow("http other host") << "http://billing.example.in" << "";
     QTest::newRow("http lan address") << "http://192.168.1.20:8420" << "";
     QTest::newRow("ftp") << "ftp://example.in" << "";
