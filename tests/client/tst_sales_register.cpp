@@ -14,6 +14,27 @@
 using namespace qv;
 using namespace qv::test;
 
+namespace {
+
+// A new invoice in the register's drawer, billed to the first customer and with the first product the
+// pickers find for these texts.
+void startInvoice(SalesDashboard* screen, const char* customer, const char* product)
+{
+    screen->createButton()->click();
+    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    InvoiceEditor* editor = screen->editor();
+    QTRY_VERIFY(editor->businessDetailsReady());
+    for (auto [picker, text] : {std::pair{editor->customerPicker(), customer}, std::pair{editor->productPicker(), product}}) {
+        picker->field()->setFocus();
+        QTest::keyClicks(picker->field(), QLatin1String(text));
+        QTRY_VERIFY(picker->isOpen());
+        QTest::keyClick(picker->field(), Qt::Key_Down);
+        QTest::keyClick(picker->field(), Qt::Key_Return);
+    }
+}
+
+} // namespace
+
 class TestSalesRegister : public QObject, public RegisterFixture {
     Q_OBJECT
 private Q_SLOTS:
@@ -389,17 +410,10 @@ void TestSalesRegister::interStateCustomerPaysThePrice()
                                                         {"sellingPriceTaxMode", "with_tax"}, {"hsnSac", "1006"}}, m_account.token).status, 201);
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    screen->createButton()->click();
-    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    startInvoice(screen.get(), "bengaluru", "sona");
+    if (QTest::currentTestFailed())
+        return;
     InvoiceEditor* editor = screen->editor();
-    QTRY_VERIFY(editor->businessDetailsReady());
-    for (auto [picker, text] : {std::pair{editor->customerPicker(), "bengaluru"}, std::pair{editor->productPicker(), "sona"}}) {
-        picker->field()->setFocus();
-        QTest::keyClicks(picker->field(), QLatin1String(text));
-        QTRY_VERIFY(picker->isOpen());
-        QTest::keyClick(picker->field(), Qt::Key_Down);
-        QTest::keyClick(picker->field(), Qt::Key_Return);
-    }
     TaxSummary* summary = editor->taxSummary();
     QTRY_COMPARE(summary->figure(QStringLiteral("Total")), QStringLiteral("₹450.00"));
     QCOMPARE(summary->figure(QStringLiteral("Taxable Amount")), QStringLiteral("₹428.57"));
@@ -435,17 +449,10 @@ void TestSalesRegister::exportUnderBond()
                                                         {"hsnSac", "7214"}}, m_account.token).status, 201);
     auto screen = openScreen("sales", "invoice");
     QVERIFY(screen);
-    screen->createButton()->click();
-    QTRY_VERIFY(screen->editor() && screen->drawer()->isVisible());
+    startInvoice(screen.get(), "gulf", "steel");
+    if (QTest::currentTestFailed())
+        return;
     InvoiceEditor* editor = screen->editor();
-    QTRY_VERIFY(editor->businessDetailsReady());
-    for (auto [picker, text] : {std::pair{editor->customerPicker(), "gulf"}, std::pair{editor->productPicker(), "steel"}}) {
-        picker->field()->setFocus();
-        QTest::keyClicks(picker->field(), QLatin1String(text));
-        QTRY_VERIFY(picker->isOpen());
-        QTest::keyClick(picker->field(), Qt::Key_Down);
-        QTest::keyClick(picker->field(), Qt::Key_Return);
-    }
     TaxSummary* summary = editor->taxSummary();
     QTRY_COMPARE(summary->figure(QStringLiteral("Total")), QStringLiteral("₹1,180.00"));
     QVERIFY(!summary->shippingBillNumber()->isVisibleTo(summary));
