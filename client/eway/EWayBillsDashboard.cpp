@@ -211,24 +211,28 @@ void EWayBillsDashboard::load()
     m_picker->setRows(m_rows, true);
     const QString business = registers::businessName(auth()->user());
     // Invoices and barcode bills both travel with e-way bills (the register offers them for both).
-    QList<QFuture<QJsonObject>> lists{invoices::listInvoiceSummaries(QStringLiteral("invoice")),
-                                      invoices::listInvoiceSummaries(QStringLiteral("barcode"))};
-    QFuture<QJsonArray> both = QtFuture::whenAll(lists.begin(), lists.end()).then([](const QList<QFuture<QJsonObject>>& answers) {
-        const auto records = [](QFuture<QJsonObject> answer) {
+    QList<QFuture<QJsonObject>> lists{invoices::listInvoiceSummaries(QStringLiteral("invoice"), kRecentBills),
+                                      invoices::listInvoiceSummaries(QStringLiteral("barcode"), kRecentBills)};
+    QFuture<QJsonObject> both = QtFuture::whenAll(lists.begin(), lists.end()).then([](const QList<QFuture<QJsonObject>>& answers) {
+        const auto answerOf = [](QFuture<QJsonObject> answer) {
             answer.waitForFinished(); // rethrows the request's failure
             if (answer.resultCount() == 0) // dropped, the client gone
                 throw ApiError(QStringLiteral("Request failed"));
-            return answer.result().value(QLatin1String("invoices")).toArray();
+            return answer.result();
         };
-        return eway::mergeLists(records(answers.at(0)), records(answers.at(1)));
+        const QJsonObject a = answerOf(answers.at(0));
+        const QJsonObject b = answerOf(answers.at(1));
+        return QJsonObject{{QStringLiteral("invoices"), eway::mergeLists(a.value(QLatin1String("invoices")).toArray(), b.value(QLatin1String("invoices")).toArray())},
+                           {QStringLiteral("more"), a.value(QLatin1String("more")).toBool() || b.value(QLatin1String("more")).toBool()}};
     });
     m_latest.run(
         this, both,
-        [this, business](const QJsonArray& records) {
+        [this, business](const QJsonObject& answer) {
             QJsonArray rows;
-            for (const QJsonValue& v : records)
+            for (const QJsonValue& v : answer.value(QLatin1String("invoices")).toArray())
                 rows.append(eway::ewayRow(v.toObject(), business));
             m_rows = rows;
+            m_cut = answer.value(QLatin1String("more")).toBool();
             m_loading = false;
             m_table->setLoading(false);
             showRows();
@@ -239,6 +243,7 @@ void EWayBillsDashboard::load()
         },
         [this](const ApiError& error) {
             m_rows = {};
+            m_cut = false;
             m_loading = false;
             m_table->setLoading(false);
             showRows();
@@ -297,7 +302,8 @@ void EWayBillsDashboard::showRows()
     m_summary->setText(QStringLiteral("Generated %1      Pending %2      Value %3")
                            .arg(eway::countStatus(m_rows, QStringLiteral("generated")))
                            .arg(eway::countStatus(m_rows, QStringLiteral("not-created")))
-                           .arg(formatRupees(eway::sumAmounts(m_rows, shown))));
+                           .arg(formatRupees(eway::sumAmounts(m_rows, shown)))
+                       + (m_cut ? QStringLiteral("      (the newest %L1 invoices and barcode bills)").arg(kRecentBills) : QString()));
     m_picker->setRows(m_rows, m_loading);
 }
 

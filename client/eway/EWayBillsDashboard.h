@@ -33,6 +33,9 @@ public:
     explicit EWayBillsDashboard(const ViewContext& context, QWidget* parent = nullptr);
 
     const QJsonArray& rows() const { return m_rows; }
+    // The newest this many invoices and barcode bills are listed: e-way bills are made for goods
+    // on the move, not for bills of long ago.
+    static constexpr int kRecentBills = 1000;
     QList<int> shownRows() const;
     bool isLoading() const { return m_loading; }
     bool isBusy() const { return m_busy; }
@@ -80,6 +83,7 @@ private:
 
     QJsonArray m_rows;
     bool m_loading = false;
+    bool m_cut = false; // older bills than the newest kRecentBills of a kind were left out
     bool m_firstLoads = true;
     int m_pendingFirst = 2;
     bool m_busy = false;

@@ -174,11 +174,13 @@ QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& pay
     return api::call(documentPath(number), options);
 }
 
-QFuture<QJsonObject> listInvoiceSummaries(const QString& type)
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type, int limit)
 {
     const QString kind = type.trimmed();
-    const QString query = kind.isEmpty() ? QStringLiteral("?view=summary")
-                                         : typeQuery(kind) + QStringLiteral("&view=summary");
+    QString query = kind.isEmpty() ? QStringLiteral("?view=summary")
+                                   : typeQuery(kind) + QStringLiteral("&view=summary");
+    if (limit > 0)
+        query += QStringLiteral("&limit=%1").arg(limit);
     return api::call(QStringLiteral("/api/invoices") + query);
 }
 

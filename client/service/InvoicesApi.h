@@ -160,7 +160,8 @@ QFuture<QJsonObject> saveInvoice(const QString& number, const QJsonObject& paylo
 QFuture<QJsonObject> createInvoice(const QString& number, const QJsonObject& payload);
 // GET /api/invoices?type=K&view=summary → { invoices }: the rows of a register, newest first. Each
 // record's payload may be whole or hold only the fields a row reads.
-QFuture<QJsonObject> listInvoiceSummaries(const QString& type = QStringLiteral("invoice"));
+// With a `limit` (1 to 10,000): the newest that many, and "more": true when older ones were left out.
+QFuture<QJsonObject> listInvoiceSummaries(const QString& type = QStringLiteral("invoice"), int limit = 0);
 // POST /api/invoices/{number}/email {} → { message }
 QFuture<QJsonObject> emailInvoice(const QString& number);
 // POST /api/invoices/{number}/printed {} → { printCount }: one more print, this one included.

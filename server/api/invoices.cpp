@@ -32,6 +32,8 @@
 #include <QRegularExpression>
 #include <QJsonDocument>
 
+#include <optional>
+
 namespace qv::server::api {
 
 using http::Access;
@@ -145,19 +147,38 @@ QByteArray listText(const std::vector<db::Row>& rows, const QString& jsonColumn,
 // "?view=summary" without a page: the records as the saves wrote them, joined; each holds the record fields and a
 // payload of only what a register row reads, so its size does not grow with lines or images. The
 // stored bytes go into the answer as they are, read in place on SQLite; only a record with a
-// generated e-way bill is parsed, to mark it expired.
+// generated e-way bill is parsed, to mark it expired. "&limit=N" keeps the newest N (at most 10,000)
+// and says with "more": true that older ones were left out.
 void listSummaries(Context& ctx)
 {
     const qint64 now = db::nowMs();
     if (invoices::wantsRegisterPage(ctx))
         return invoices::listRegisterPage(ctx, typeParam(ctx), now);
+    constexpr qint64 kMaxLimit = 10000;
+    std::optional<qint64> limit;
+    if (const QString given = ctx.query(QStringLiteral("limit")); !given.isEmpty()) {
+        bool ok = false;
+        limit = given.trimmed().toLongLong(&ok);
+        if (!ok || *limit < 1 || *limit > kMaxLimit)
+            throw HttpError(400, QStringLiteral("limit must be a whole number from 1 to %1.").arg(kMaxLimit));
+    }
     db::Sql sql(ctx.db());
     QByteArray out;
     out.reserve(64 * 1024);
     out += "{\"invoices\":[";
     const qsizetype opening = out.size();
-    sql.eachText(QStringLiteral("SELECT summary FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC"),
-                 {ctx.accountId(), typeParam(ctx)}, [&](QByteArrayView stored) {
+    QVariantList params{ctx.accountId(), typeParam(ctx)};
+    if (limit)
+        params << *limit + 1; // one more than wanted tells whether there are more
+    qint64 seen = 0;
+    bool more = false;
+    sql.eachText(QStringLiteral("SELECT summary FROM invoices WHERE account_id = ? AND document_type = ? ORDER BY created_at DESC, id DESC")
+                     + (limit ? QStringLiteral(" LIMIT ?") : QString()),
+                 params, [&](QByteArrayView stored) {
+                     if (limit && ++seen > *limit) {
+                         more = true;
+                         return;
+                     }
                      if (stored.isEmpty())
                          return; // every save writes one; never emit a broken list
                      if (out.size() > opening)
@@ -167,7 +188,10 @@ void listSummaries(Context& ctx)
                      else
                          out += stored;
                  });
-    out += "]}";
+    out += "]";
+    if (limit)
+        out += more ? ",\"more\":true" : ",\"more\":false";
+    out += "}";
     ctx.replyJsonText(200, out);
 }
 

@@ -112,6 +112,18 @@ void InvoiceSummaryTest::summaryRecords()
     QCOMPARE(edited.value(QStringLiteral("payload")).toObject().value(QStringLiteral("client")).toObject(), QJsonObject());
     QCOMPARE(edited.value(QStringLiteral("clientName")).toString(), QStringLiteral("Rao & Sons"));
     QCOMPARE(api.get(QStringLiteral("/api/invoices"), me.token).object().value(QStringLiteral("invoices")).toArray()[0].toObject().value(QStringLiteral("payload")).toObject(), big);
+
+    // The newest N, saying whether older ones were left out; a limit out of bounds is refused.
+    const auto limited = [&](const QString& limit) { return api.get(QStringLiteral("/api/invoices?view=summary&limit=") + limit, me.token); };
+    const QJsonObject one = limited(QStringLiteral("1")).object();
+    QCOMPARE(one.value(QStringLiteral("invoices")).toArray().size(), 1);
+    QCOMPARE(one.value(QStringLiteral("invoices")).toArray()[0].toObject().value(QStringLiteral("invoiceNumber")).toString(), QStringLiteral("INV-2026-002"));
+    QCOMPARE(one.value(QStringLiteral("more")).toBool(), true);
+    const QJsonObject both = limited(QStringLiteral("2")).object();
+    QCOMPARE(both.value(QStringLiteral("invoices")).toArray().size(), 2);
+    QCOMPARE(both.value(QStringLiteral("more")).toBool(), false);
+    for (const char* bad : {"0", "10001", "-1", "x", "1e3"})
+        QCOMPARE(limited(QLatin1String(bad)).status, 400);
 }
 
 // Logo and signature come back in GET, latest and the plain list exactly as sent, including
