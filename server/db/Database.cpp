@@ -143,13 +143,19 @@ bool Database::configure(QSqlDatabase& db, QString* error) const
         return true;
     }
     const QUrl url(m_where.databaseUrl.trimmed());
-    db.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
+    const QUrlQuery query(url);
+    // "?host=/run/postgresql", as libpq writes it: the folder of a local server's Unix socket, which
+    // spares each round trip the loopback TCP stack.
+    const QString socketFolder = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (socketFolder.startsWith(QLatin1Char('/')) && !socketFolder.contains(QLatin1Char(';')))
+        db.setHostName(socketFolder);
+    else
+        db.setHostName(url.host().isEmpty() ? QStringLiteral("127.0.0.1") : url.host());
     db.setPort(url.port(5432));
     db.setUserName(url.userName(QUrl::FullyDecoded));
     db.setPassword(url.password(QUrl::FullyDecoded));
     db.setDatabaseName(url.path().mid(1).isEmpty() ? QStringLiteral("quorvix") : url.path(QUrl::FullyDecoded).mid(1));
     QStringList options;
-    const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
         static const QStringList passed{QStringLiteral("sslmode"), QStringLiteral("sslrootcert"), QStringLiteral("sslcert"),
                                         QStringLiteral("sslkey"), QStringLiteral("connect_timeout"), QStringLiteral("application_name")};

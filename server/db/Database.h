@@ -30,7 +30,7 @@ private:
 // Where the data lives: a SQLite file in a folder, or a PostgreSQL URL.
 struct Location {
     QString dataDir;
-    QString databaseUrl; // postgresql://user:pass@host:port/db[?sslmode=...]
+    QString databaseUrl; // postgresql://user:pass@host:port/db[?sslmode=...][&host=/socket/folder]
 };
 
 // One database, reached through one Qt SQL connection per thread (Qt SQL connections must stay on

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -93,6 +95,35 @@ private Q_SLOTS:
         database->releaseThreadConnection();
         db::Sql again(*database);
         QCOMPARE(again.one(QStringLiteral("SELECT v FROM kv WHERE k = ?"), {QStringLiteral("k9")})->value(QStringLiteral("v")).toLongLong(), 90);
+    }
+
+    // A PostgreSQL server on this machine is reached through its Unix socket when the URL names the
+    // socket's folder ("?host=/folder", as libpq writes it).
+    void postgresThroughItsSocket()
+    {
+        TestService svc;
+        QV_START_SERVICE(svc);
+        auto database = svc.openDatabase();
+        QVERIFY(database);
+        if (database->dialect() != db::Dialect::Postgres)
+            QSKIP("PostgreSQL only");
+        QString folder;
+        {
+            db::Sql sql(*database);
+            folder = sql.one(QStringLiteral("SHOW unix_socket_directories"))->first().toString().section(QLatin1Char(','), 0, 0).trimmed();
+        }
+        if (!folder.startsWith(QLatin1Char('/')))
+            QSKIP("the server has no socket on this machine");
+        QUrl url(svc.databaseUrl());
+        QUrlQuery query(url);
+        query.addQueryItem(QStringLiteral("host"), folder);
+        url.setQuery(query);
+        QString error;
+        auto bySocket = db::Database::open({{}, url.toString()}, &error);
+        QVERIFY2(bySocket, qPrintable(error));
+        db::Sql sql(*bySocket);
+        // A socket connection has no client address.
+        QVERIFY(sql.one(QStringLiteral("SELECT inet_client_addr() IS NULL AS local"))->value(QStringLiteral("local")).toBool());
     }
 
     // A deferred flush holds for its own transaction only, whether it commits or rolls back; what
