@@ -4,18 +4,14 @@
 #include "pdf/DocumentPdfParts.h"
 #include "pdf/RollLayout.h"
 
-#include <QBuffer>
 #include <QPageSize>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 
 namespace qv {
 
 namespace {
-
-// As for A4: every font size with one decimal is a whole number of device pixels.
-constexpr int kResolution = 7200;
 
 struct PaperRow {
     Paper paper;
@@ -148,25 +144,8 @@ QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyNa
     if (paper == Paper::A4)
         return renderDocumentPdf(record, companyName, bank);
     const PaperDocument document(record, companyName, bank, paper);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(document.pageLayout());
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setTitle(document.title());
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw PdfRenderError("The PDF could not be created.");
-        document.paint(writer, painter);
-        if (!painter.end())
-            throw PdfRenderError("The PDF could not be written.");
-    }
-    if (bytes.isEmpty())
-        throw PdfRenderError("The PDF could not be written.");
-    return bytes;
+    return writePdf(document.pageLayout(), document.title(),
+                    [&document](QPagedPaintDevice& device, QPainter& painter) { document.paint(device, painter); });
 }
 
 void writeDocumentPdf(const QString& path, const QJsonObject& record, const QString& companyName, const BankDetails& bank,

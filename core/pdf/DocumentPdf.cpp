@@ -364,19 +364,29 @@ void paintDocument(QPagedPaintDevice& device, QPainter& painter, const QJsonObje
 QByteArray renderDocumentPdf(const QJsonObject& record, const QString& companyName, const BankDetails& bank)
 {
     const DrawnDocument doc = prepareDrawnDocument(record, companyName, bank);
+    return writePdf(documentTitle(doc), [&doc](QPagedPaintDevice& device, QPainter& painter) { paintPrepared(device, painter, doc); });
+}
+
+QByteArray writePdf(const QString& title, const std::function<void(QPagedPaintDevice&, QPainter&)>& paint)
+{
+    return writePdf(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)), title, paint);
+}
+
+QByteArray writePdf(const QPageLayout& page, const QString& title, const std::function<void(QPagedPaintDevice&, QPainter&)>& paint)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        writer.setPageLayout(page);
         writer.setResolution(kResolution);
         writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setTitle(documentTitle(doc));
+        writer.setTitle(title);
         QPainter painter;
         if (!painter.begin(&writer))
             throw PdfRenderError("The PDF could not be created.");
-        paintPrepared(writer, painter, doc);
+        paint(writer, painter);
         if (!painter.end())
             throw PdfRenderError("The PDF could not be written.");
     }

@@ -6,8 +6,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
+class QPageLayout;
 class QPagedPaintDevice;
 class QPainter;
 
@@ -21,6 +23,12 @@ class PdfRenderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The bytes of a PDF of pages laid out as `page` (A4 portrait without margins when none is given),
+// titled `title`, painted by `paint` on a started painter, at a resolution that keeps font sizes
+// whole device pixels. Throws PdfRenderError when the writer fails.
+QByteArray writePdf(const QString& title, const std::function<void(QPagedPaintDevice&, QPainter&)>& paint);
+QByteArray writePdf(const QPageLayout& page, const QString& title, const std::function<void(QPagedPaintDevice&, QPainter&)>& paint);
 
 // Draws the document's A4 pages on a started painter: a PDF writer, or a printer set to A4 with the
 // full page as its paint area, so that print and PDF are the same pages.

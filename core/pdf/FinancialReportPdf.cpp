@@ -4,44 +4,24 @@
 #include "pdf/DocumentPdf.h"
 #include "pdf/FinancialReportText.h"
 #include "pdf/PdfCanvas.h"
+#include "pdf/ReportStyle.h"
 
-#include <QBuffer>
 #include <QJsonArray>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <algorithm>
 
 namespace qv {
 
 using namespace pdf;
+using namespace pdf::report;
 
 namespace {
 
-constexpr int kResolution = 7200; // see DocumentPdf.cpp: font sizes stay whole device pixels
-constexpr double kLeft = 14;
-constexpr double kRight = 196;
-constexpr double kTableWidth = 182;
-constexpr double kBottom = 281; // page height less 16
-constexpr double kTopOfPage = 18;
 constexpr double kRowHeight = 10;
 constexpr double kAmountX = 194;
 
-const QColor kInk(17, 24, 39);
-const QColor kMuted(82, 92, 110);
-const QColor kLabel(92, 103, 120);
 const QColor kCardValue(20, 27, 40);
-const QColor kCardBorder(224, 230, 240);
-const QColor kCardFill(248, 250, 252);
-const QColor kHeaderFill(239, 244, 251);
-const QColor kHeaderInk(34, 42, 56);
-const QColor kRowInk(37, 48, 66);
-const QColor kRule(238, 242, 247);
-
-const TextStyle kCell{false, 8.5};
-const TextStyle kHeaderCell{true, 8.5};
 
 struct Column {
     double x;
@@ -111,11 +91,11 @@ void drawCards(Canvas& c, const QJsonObject& summary)
 
 void drawTableHeader(Canvas& c, const Table& t, double y)
 {
-    c.fillRect(kLeft, y, kTableWidth, 8, kHeaderFill);
+    c.fillRect(kLeft, y, kWidth, 8, kHeaderFill);
     c.setTextColour(kHeaderInk);
     for (const Column& col : t.columns)
-        c.text(col.x, y + 5.5, col.label, kHeaderCell);
-    c.text(kAmountX, y + 5.5, QStringLiteral("Amount"), kHeaderCell, Align::Right);
+        c.text(col.x, y + 5.5, col.label, kBoldCell);
+    c.text(kAmountX, y + 5.5, QStringLiteral("Amount"), kBoldCell, Align::Right);
 }
 
 // Rows from y (under the header); returns y after the last row or the empty text.
@@ -131,7 +111,7 @@ double drawRows(Canvas& c, const Table& t, const QList<Row>& rows, double y)
         const double h = reportRowHeight(int(wrapped.size()));
         if (y + h > kBottom) {
             c.newPage();
-            y = kTopOfPage;
+            y = kTop;
         }
         c.setTextColour(kRowInk);
         for (int i : {0, 1, 3})
@@ -184,7 +164,7 @@ void drawReport(Canvas& c, const QJsonObject& report, const QString& title, cons
                          52, QStringLiteral("No expenses in this period.")};
     if (y + 8 + 22 > kBottom) {
         c.newPage();
-        y = kTopOfPage;
+        y = kTop;
     } else {
         y += 8;
     }
@@ -204,26 +184,10 @@ double pdf::reportRowHeight(int lines)
 
 QByteArray renderFinancialReportPdf(const QJsonObject& report, const QString& title, const QDate& today)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setTitle(QStringLiteral("Financial Report"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw PdfRenderError("The PDF could not be created.");
-        Canvas canvas(writer, painter);
+    return writePdf(QStringLiteral("Financial Report"), [&](QPagedPaintDevice& device, QPainter& painter) {
+        Canvas canvas(device, painter);
         drawReport(canvas, report, title, today);
-        if (!painter.end())
-            throw PdfRenderError("The PDF could not be written.");
-    }
-    if (bytes.isEmpty())
-        throw PdfRenderError("The PDF could not be written.");
-    return bytes;
+    });
 }
 
 } // namespace qv

@@ -3,35 +3,19 @@
 #include "format/Format.h"
 #include "pdf/DocumentPdf.h"
 #include "pdf/PdfCanvas.h"
+#include "pdf/ReportStyle.h"
 
-#include <QBuffer>
 #include <QJsonArray>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace qv {
 
 using namespace pdf;
+using namespace pdf::report;
 
 namespace {
 
-constexpr int kResolution = 7200; // font sizes stay whole device pixels
-constexpr double kLeft = 14;
-constexpr double kRight = 196;
-constexpr double kWidth = kRight - kLeft;
-constexpr double kBottom = 281;
-constexpr double kTop = 18;
-
-const QColor kInk(17, 24, 39);
-const QColor kMuted(82, 92, 110);
-const QColor kHeaderFill(239, 244, 251);
-const QColor kRule(238, 242, 247);
 const QColor kAlert(185, 28, 28);
-
-const TextStyle kCell{false, 8.5};
-const TextStyle kBoldCell{true, 8.5};
 
 // A table: a wide first column (wrapped), then amounts right-aligned at the given right edges.
 struct Table {
@@ -170,26 +154,10 @@ void drawReturns(Canvas& c, const QJsonObject& g1, const QJsonObject& g3b, const
 
 QByteArray renderReturnsPdf(const QJsonObject& gstr1, const QJsonObject& gstr3b, const QString& businessName, const QString& periodLabel, const QDate& today)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setTitle(QStringLiteral("GST Returns %1").arg(periodLabel));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw PdfRenderError("The PDF could not be created.");
-        Canvas canvas(writer, painter);
+    return writePdf(QStringLiteral("GST Returns %1").arg(periodLabel), [&](QPagedPaintDevice& device, QPainter& painter) {
+        Canvas canvas(device, painter);
         drawReturns(canvas, gstr1, gstr3b, businessName, periodLabel, today);
-        if (!painter.end())
-            throw PdfRenderError("The PDF could not be written.");
-    }
-    if (bytes.isEmpty())
-        throw PdfRenderError("The PDF could not be written.");
-    return bytes;
+    });
 }
 
 } // namespace qv

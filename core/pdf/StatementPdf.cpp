@@ -3,44 +3,24 @@
 #include "format/Format.h"
 #include "pdf/DocumentPdf.h"
 #include "pdf/PdfCanvas.h"
+#include "pdf/ReportStyle.h"
 
-#include <QBuffer>
 #include <QJsonArray>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include <cmath>
 
 namespace qv {
 
 using namespace pdf;
+using namespace pdf::report;
 
 namespace {
 
-constexpr int kResolution = 7200; // font sizes stay whole device pixels
-constexpr double kLeft = 14;
-constexpr double kRight = 196;
-constexpr double kWidth = 182;
-constexpr double kBottom = 281;
-constexpr double kTopOfPage = 18;
 constexpr double kRowHeight = 9;
 
-const QColor kInk(17, 24, 39);
-const QColor kMuted(82, 92, 110);
-const QColor kLabel(92, 103, 120);
-const QColor kCardBorder(224, 230, 240);
-const QColor kCardFill(248, 250, 252);
-const QColor kHeaderFill(239, 244, 251);
-const QColor kHeaderInk(34, 42, 56);
-const QColor kRowInk(37, 48, 66);
-const QColor kRule(238, 242, 247);
 const QColor kDue(185, 59, 59);
 const QColor kSettled(10, 122, 72);
-
-const TextStyle kCell{false, 8.5};
-const TextStyle kBold{true, 8.5};
 
 QString day(const QDate& d) { return d.isValid() ? formatDateIN(QDateTime(d, QTime(12, 0))) : QString(); }
 
@@ -62,7 +42,7 @@ void drawHeader(Canvas& c, double y)
     c.fillRect(kLeft, y, kWidth, 8, kHeaderFill);
     c.setTextColour(kHeaderInk);
     for (const Column& col : kColumns)
-        c.text(col.x, y + 5.5, QLatin1String(col.label), kBold, col.right ? Align::Right : Align::Left);
+        c.text(col.x, y + 5.5, QLatin1String(col.label), kBoldCell, col.right ? Align::Right : Align::Left);
 }
 
 void drawHeading(Canvas& c, const StatementHeading& h)
@@ -120,7 +100,7 @@ double drawEntries(Canvas& c, const QJsonArray& entries, double y)
         const double h = kRowHeight + std::max<qsizetype>(0, particulars.size() - 1) * lineHeight(kCell.size);
         if (y + h > kBottom) {
             c.newPage();
-            y = kTopOfPage;
+            y = kTop;
             drawHeader(c, y);
             y += 8;
         }
@@ -130,7 +110,7 @@ double drawEntries(Canvas& c, const QJsonArray& entries, double y)
         c.text(104, y + 6, truncateText(toText(e.value(QLatin1String("reference"))), kCell, 26), kCell);
         c.text(146, y + 6, moneyOrDash(e.value(QLatin1String("debit"))), kCell, Align::Right);
         c.text(170, y + 6, moneyOrDash(e.value(QLatin1String("credit"))), kCell, Align::Right);
-        c.text(194, y + 6, money(e.value(QLatin1String("balance"))), kBold, Align::Right);
+        c.text(194, y + 6, money(e.value(QLatin1String("balance"))), kBoldCell, Align::Right);
         c.line(kLeft, y + h - 1, kRight, y + h - 1, kRule, 0.2);
         y += h;
     }
@@ -141,7 +121,7 @@ void drawClosing(Canvas& c, const QJsonObject& summary, double y)
 {
     if (y + 16 > kBottom) {
         c.newPage();
-        y = kTopOfPage;
+        y = kTop;
     }
     const double closing = toNumber(summary.value(QLatin1String("closingBalance")));
     c.setTextColour(kInk);
@@ -164,30 +144,14 @@ QString balanceWords(double balance)
 
 QByteArray renderStatementPdf(const QJsonObject& ledger, const StatementHeading& heading)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        writer.setResolution(kResolution);
-        writer.setCreator(QStringLiteral("Quorvix"));
-        writer.setTitle(QStringLiteral("Statement of Account"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            throw PdfRenderError("The PDF could not be created.");
-        Canvas canvas(writer, painter);
+    return writePdf(QStringLiteral("Statement of Account"), [&](QPagedPaintDevice& device, QPainter& painter) {
+        Canvas canvas(device, painter);
         const QJsonObject summary = ledger.value(QLatin1String("summary")).toObject();
         const QJsonArray entries = ledger.value(QLatin1String("entries")).toArray();
         drawHeading(canvas, heading);
         drawCards(canvas, summary);
         drawClosing(canvas, summary, drawEntries(canvas, entries, 70));
-        if (!painter.end())
-            throw PdfRenderError("The PDF could not be written.");
-    }
-    if (bytes.isEmpty())
-        throw PdfRenderError("The PDF could not be written.");
-    return bytes;
+    });
 }
 
 } // namespace qv
