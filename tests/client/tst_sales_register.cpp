@@ -447,7 +447,7 @@ void TestSalesRegister::exportUnderBond()
                                                             {"billingAddress", "Deira, Dubai"}}, m_account.token).status, 201);
     QCOMPARE(m_api->post(QStringLiteral("/api/items"), {{"productName", "Steel rod 12 mm"}, {"sellingPrice", 1000}, {"taxRate", 18}, {"sellingPriceTaxMode", "without_tax"},
                                                         {"hsnSac", "7214"}}, m_account.token).status, 201);
-    auto screen = openScreen("sales", "invoice");
+    auto screen = openScreen("sales", "invoice", QSize(1024, 640));
     QVERIFY(screen);
     startInvoice(screen.get(), "gulf", "steel");
     if (QTest::currentTestFailed())
@@ -467,8 +467,10 @@ void TestSalesRegister::exportUnderBond()
     QTest::keyClicks(summary->shippingBillNumber(), QStringLiteral("4403921"));
     QTest::keyClicks(summary->portCode(), QStringLiteral("innsa1x"));
     QCOMPARE(summary->portCode()->text(), QStringLiteral("INNSA1"));
+    QTest::qWait(50); // the new line's row is laid out
     revealWidgetNow(summary);
     grabToPng(editor, QStringLiteral("editor-export"));
+    grabToPng(screen.get(), QStringLiteral("editor-export-1024x640"));
 
     editor->bottomSaveButton()->click();
     QTRY_VERIFY(!screen->drawer()->isVisible());
