@@ -16,6 +16,13 @@ QLabel* roleLabel(const QString& text, const char* role, QWidget* parent)
     return label;
 }
 
+QLabel* paragraph(const QString& text, QWidget* parent)
+{
+    QLabel* label = roleLabel(text, "muted", parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
 {
     widget->setProperty(name, value);

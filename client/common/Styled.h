@@ -12,6 +12,8 @@ namespace qv {
 
 // A label with the style sheet's `role` property ("heading", "muted", "error" …); none when null.
 QLabel* roleLabel(const QString& text, const char* role, QWidget* parent);
+// A muted paragraph that wraps to its width.
+QLabel* paragraph(const QString& text, QWidget* parent);
 
 // Sets a property the style sheet selects on and has the widget's look follow at once.
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);

@@ -6,6 +6,7 @@
 #include "common/FileChooser.h"
 #include "common/FormLayout.h"
 #include "common/ModalDialog.h"
+#include "common/Styled.h"
 #include "format/Format.h"
 #include "session/AuthStore.h"
 #include "settings/ProfileSettingsShell.h"
@@ -23,14 +24,6 @@
 namespace qv {
 
 namespace {
-
-QLabel* paragraph(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setProperty("role", "muted");
-    return label;
-}
 
 const QString kFilter = QStringLiteral("Quorvix backups (*.sqlite);;All files (*)");
 

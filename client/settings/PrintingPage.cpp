@@ -3,6 +3,7 @@
 #include "billing/DocumentPrintSettings.h"
 #include "common/Card.h"
 #include "common/FormLayout.h"
+#include "common/Styled.h"
 #include "rules/DocumentKinds.h"
 #include "settings/ProfileSettingsShell.h"
 
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-QLabel* paragraph(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setProperty("role", "muted");
-    return label;
-}
-
-} // namespace
 
 PrintingPage::PrintingPage(const ViewContext& context, QWidget* parent)
     : SettingsPage(context.auth, QStringLiteral("printing"), parent)
