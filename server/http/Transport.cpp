@@ -114,6 +114,22 @@ int Connection::handshakeStep()
     return failed(rc) == kAgain ? 0 : -1;
 }
 
+template <typename Call>
+ssize_t Connection::plainCall(short waitFor, Call call)
+{
+    ssize_t n;
+    do {
+        n = call();
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return -1;
+        m_events = waitFor;
+        return kAgain;
+    }
+    return n;
+}
+
 ssize_t Connection::fill()
 {
     if (!m_buffer)
@@ -136,15 +152,7 @@ ssize_t Connection::fill()
         const int rc = SSL_read_ex(m_ssl, at, room, &got);
         n = rc == 1 ? static_cast<ssize_t>(got) : failed(rc);
     } else {
-        do {
-            n = ::recv(m_fd, at, room, 0);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
-                return -1;
-            m_events = POLLIN;
-            return kAgain;
-        }
+        n = plainCall(POLLIN, [&] { return ::recv(m_fd, at, room, 0); });
     }
     if (n > 0)
         m_end += static_cast<size_t>(n);
@@ -174,17 +182,7 @@ ssize_t Connection::writeSome(const char* data, size_t n)
         const ssize_t r = failed(rc);
         return r == 0 ? -1 : r;
     }
-    ssize_t w;
-    do {
-        w = ::send(m_fd, data, n, MSG_NOSIGNAL);
-    } while (w < 0 && errno == EINTR);
-    if (w < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;
-        m_events = POLLOUT;
-        return kAgain;
-    }
-    return w;
+    return plainCall(POLLOUT, [&] { return ::send(m_fd, data, n, MSG_NOSIGNAL); });
 }
 
 ssize_t Connection::writeSome(const char* first, size_t firstBytes, const char* second, size_t secondBytes)
@@ -195,17 +193,7 @@ ssize_t Connection::writeSome(const char* first, size_t firstBytes, const char* 
     msghdr msg{};
     msg.msg_iov = parts;
     msg.msg_iovlen = 2;
-    ssize_t w;
-    do {
-        w = ::sendmsg(m_fd, &msg, MSG_NOSIGNAL);
-    } while (w < 0 && errno == EINTR);
-    if (w < 0) {
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return -1;
-        m_events = POLLOUT;
-        return kAgain;
-    }
-    return w;
+    return plainCall(POLLOUT, [&] { return ::sendmsg(m_fd, &msg, MSG_NOSIGNAL); });
 }
 
 bool Connection::wait(Clock::time_point deadline, int maxMs) const

@@ -67,6 +67,10 @@ public:
 
 private:
     ssize_t failed(int sslResult);
+    // A call on the plain socket, made again when a signal interrupts it: its result, or kAgain
+    // (waiting for `waitFor`) when it would block.
+    template <typename Call>
+    ssize_t plainCall(short waitFor, Call call);
 
     int m_fd;
     bool m_tls;
