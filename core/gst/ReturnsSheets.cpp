@@ -38,6 +38,23 @@ double money(double v) { return std::round(v * 100) / 100; }
 
 QJsonObject detailOf(const QJsonValue& item) { return item.toObject().value(QLatin1String("itm_det")).toObject(); }
 
+// What a sheet's summary line counts: the documents and their value, and their items' taxable value and cess.
+struct Totals {
+    int documents = 0;
+    double value = 0, taxable = 0, cess = 0;
+
+    void document(const QJsonObject& d)
+    {
+        ++documents;
+        value += number(d, "val");
+    }
+    void item(const QJsonObject& detail)
+    {
+        taxable += number(detail, "txval");
+        cess += number(detail, "csamt");
+    }
+};
+
 Sheet b2bSheet(const QJsonObject& g1)
 {
     Sheet s{QStringLiteral("b2b,sez,de"), QStringLiteral("Summary For B2B, SEZ, DE (4A, 4B, 6B, 6C)"), {}, {}, {}, {}};
@@ -45,18 +62,16 @@ Sheet b2bSheet(const QJsonObject& g1)
                  QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"), QStringLiteral("Place Of Supply"),
                  QStringLiteral("Reverse Charge"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Invoice Type"),
                  QStringLiteral("E-Commerce GSTIN"), QStringLiteral("Rate"), QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount")};
-    int recipients = 0, invoices = 0;
-    double value = 0, taxable = 0, cess = 0;
+    int recipients = 0;
+    Totals t;
     for (const QJsonValue& p : array(g1, "b2b")) {
         ++recipients;
         for (const QJsonValue& v : array(p.toObject(), "inv")) {
             const QJsonObject inv = v.toObject();
-            ++invoices;
-            value += number(inv, "val");
+            t.document(inv);
             for (const QJsonValue& item : array(inv, "itms")) {
                 const QJsonObject d = detailOf(item);
-                taxable += number(d, "txval");
-                cess += number(d, "csamt");
+                t.item(d);
                 s.rows << Row{text(p.toObject(), "ctin"), QString(), text(inv, "inum"), sheetDate(text(inv, "idt")), number(inv, "val"),
                               place(text(inv, "pos")), text(inv, "rchrg"), QString(), QStringLiteral("Regular B2B"), QString(),
                               number(d, "rt"), number(d, "txval"), number(d, "csamt")};
@@ -65,7 +80,7 @@ Sheet b2bSheet(const QJsonObject& g1)
     }
     s.summaryLabels = {QStringLiteral("No. of Recipients"), {}, QStringLiteral("No. of Invoices"), {}, QStringLiteral("Total Invoice Value"), {}, {}, {}, {}, {}, {},
                        QStringLiteral("Total Taxable Value"), QStringLiteral("Total Cess")};
-    s.summaryValues = {recipients, {}, invoices, {}, money(value), {}, {}, {}, {}, {}, {}, money(taxable), money(cess)};
+    s.summaryValues = {recipients, {}, t.documents, {}, money(t.value), {}, {}, {}, {}, {}, {}, money(t.taxable), money(t.cess)};
     return s;
 }
 
@@ -75,17 +90,14 @@ Sheet b2clSheet(const QJsonObject& g1)
     s.headers = {QStringLiteral("Invoice Number"), QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"), QStringLiteral("Place Of Supply"),
                  QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"), QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount"),
                  QStringLiteral("E-Commerce GSTIN")};
-    int invoices = 0;
-    double value = 0, taxable = 0, cess = 0;
+    Totals t;
     for (const QJsonValue& p : array(g1, "b2cl")) {
         for (const QJsonValue& v : array(p.toObject(), "inv")) {
             const QJsonObject inv = v.toObject();
-            ++invoices;
-            value += number(inv, "val");
+            t.document(inv);
             for (const QJsonValue& item : array(inv, "itms")) {
                 const QJsonObject d = detailOf(item);
-                taxable += number(d, "txval");
-                cess += number(d, "csamt");
+                t.item(d);
                 s.rows << Row{text(inv, "inum"), sheetDate(text(inv, "idt")), number(inv, "val"), place(text(p.toObject(), "pos")), QString(),
                               number(d, "rt"), number(d, "txval"), number(d, "csamt"), QString()};
             }
@@ -93,7 +105,7 @@ Sheet b2clSheet(const QJsonObject& g1)
     }
     s.summaryLabels = {QStringLiteral("No. of Invoices"), {}, QStringLiteral("Total Inv Value"), {}, {}, {}, QStringLiteral("Total Taxable Value"),
                        QStringLiteral("Total Cess"), {}};
-    s.summaryValues = {invoices, {}, money(value), {}, {}, {}, money(taxable), money(cess), {}};
+    s.summaryValues = {t.documents, {}, money(t.value), {}, {}, {}, money(t.taxable), money(t.cess), {}};
     return s;
 }
 
@@ -121,18 +133,16 @@ Sheet cdnrSheet(const QJsonObject& g1)
                  QStringLiteral("Note Type"), QStringLiteral("Place Of Supply"), QStringLiteral("Reverse Charge"), QStringLiteral("Note Supply Type"),
                  QStringLiteral("Note Value"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"), QStringLiteral("Taxable Value"),
                  QStringLiteral("Cess Amount")};
-    int recipients = 0, notes = 0;
-    double value = 0, taxable = 0, cess = 0;
+    int recipients = 0;
+    Totals t;
     for (const QJsonValue& p : array(g1, "cdnr")) {
         ++recipients;
         for (const QJsonValue& v : array(p.toObject(), "nt")) {
             const QJsonObject nt = v.toObject();
-            ++notes;
-            value += number(nt, "val");
+            t.document(nt);
             for (const QJsonValue& item : array(nt, "itms")) {
                 const QJsonObject d = detailOf(item);
-                taxable += number(d, "txval");
-                cess += number(d, "csamt");
+                t.item(d);
                 s.rows << Row{text(p.toObject(), "ctin"), QString(), text(nt, "nt_num"), sheetDate(text(nt, "nt_dt")), text(nt, "ntty"),
                               place(text(nt, "pos")), text(nt, "rchrg"), QStringLiteral("Regular B2B"), number(nt, "val"), QString(),
                               number(d, "rt"), number(d, "txval"), number(d, "csamt")};
@@ -141,7 +151,7 @@ Sheet cdnrSheet(const QJsonObject& g1)
     }
     s.summaryLabels = {QStringLiteral("No. of Recipients"), {}, QStringLiteral("No. of Notes"), {}, {}, {}, {}, {}, QStringLiteral("Total Note Value"), {}, {},
                        QStringLiteral("Total Taxable Value"), QStringLiteral("Total Cess")};
-    s.summaryValues = {recipients, {}, notes, {}, {}, {}, {}, {}, money(value), {}, {}, money(taxable), money(cess)};
+    s.summaryValues = {recipients, {}, t.documents, {}, {}, {}, {}, {}, money(t.value), {}, {}, money(t.taxable), money(t.cess)};
     return s;
 }
 
@@ -151,23 +161,20 @@ Sheet cdnurSheet(const QJsonObject& g1)
     s.headers = {QStringLiteral("UR Type"), QStringLiteral("Note Number"), QStringLiteral("Note Date"), QStringLiteral("Note Type"),
                  QStringLiteral("Place Of Supply"), QStringLiteral("Note Value"), QStringLiteral("Applicable % of Tax Rate"), QStringLiteral("Rate"),
                  QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount")};
-    int notes = 0;
-    double value = 0, taxable = 0, cess = 0;
+    Totals t;
     for (const QJsonValue& v : array(g1, "cdnur")) {
         const QJsonObject nt = v.toObject();
-        ++notes;
-        value += number(nt, "val");
+        t.document(nt);
         for (const QJsonValue& item : array(nt, "itms")) {
             const QJsonObject d = detailOf(item);
-            taxable += number(d, "txval");
-            cess += number(d, "csamt");
+            t.item(d);
             s.rows << Row{text(nt, "typ"), text(nt, "nt_num"), sheetDate(text(nt, "nt_dt")), text(nt, "ntty"), place(text(nt, "pos")),
                           number(nt, "val"), QString(), number(d, "rt"), number(d, "txval"), number(d, "csamt")};
         }
     }
     s.summaryLabels = {{}, QStringLiteral("No. of Notes/Vouchers"), {}, {}, {}, QStringLiteral("Total Note Value"), {}, {},
                        QStringLiteral("Total Taxable Value"), QStringLiteral("Total Cess")};
-    s.summaryValues = {{}, notes, {}, {}, {}, money(value), {}, {}, money(taxable), money(cess)};
+    s.summaryValues = {{}, t.documents, {}, {}, {}, money(t.value), {}, {}, money(t.taxable), money(t.cess)};
     return s;
 }
 
@@ -177,26 +184,24 @@ Sheet expSheet(const QJsonObject& g1)
     s.headers = {QStringLiteral("Export Type"), QStringLiteral("Invoice Number"), QStringLiteral("Invoice date"), QStringLiteral("Invoice Value"),
                  QStringLiteral("Port Code"), QStringLiteral("Shipping Bill Number"), QStringLiteral("Shipping Bill Date"), QStringLiteral("Rate"),
                  QStringLiteral("Taxable Value"), QStringLiteral("Cess Amount")};
-    int invoices = 0, bills = 0;
-    double value = 0, taxable = 0, cess = 0;
-    for (const QJsonValue& t : array(g1, "exp")) {
-        for (const QJsonValue& v : array(t.toObject(), "inv")) {
+    int bills = 0;
+    Totals t;
+    for (const QJsonValue& type : array(g1, "exp")) {
+        for (const QJsonValue& v : array(type.toObject(), "inv")) {
             const QJsonObject inv = v.toObject();
-            ++invoices;
+            t.document(inv);
             bills += text(inv, "sbnum").isEmpty() ? 0 : 1;
-            value += number(inv, "val");
             for (const QJsonValue& item : array(inv, "itms")) {
                 const QJsonObject d = item.toObject();
-                taxable += number(d, "txval");
-                cess += number(d, "csamt");
-                s.rows << Row{text(t.toObject(), "exp_typ"), text(inv, "inum"), sheetDate(text(inv, "idt")), number(inv, "val"), text(inv, "sbpcode"),
+                t.item(d);
+                s.rows << Row{text(type.toObject(), "exp_typ"), text(inv, "inum"), sheetDate(text(inv, "idt")), number(inv, "val"), text(inv, "sbpcode"),
                               text(inv, "sbnum"), sheetDate(text(inv, "sbdt")), number(d, "rt"), number(d, "txval"), number(d, "csamt")};
             }
         }
     }
     s.summaryLabels = {{}, QStringLiteral("No. of Invoices"), {}, QStringLiteral("Total Invoice Value"), {}, QStringLiteral("No. of Shipping Bill"), {}, {},
                        QStringLiteral("Total Taxable Value"), QStringLiteral("Total Cess")};
-    s.summaryValues = {{}, invoices, {}, money(value), {}, bills, {}, {}, money(taxable), money(cess)};
+    s.summaryValues = {{}, t.documents, {}, money(t.value), {}, bills, {}, {}, money(t.taxable), money(t.cess)};
     return s;
 }
 
