@@ -206,6 +206,7 @@ void TaxSummary::refresh()
     const QJsonObject doc = m_store->snapshot();
     const invoices::Head invoice = m_store->invoice();
     const double discount = m_store->payment().discount;
+    const gst::DocumentFigures f = gst::compute(doc); // once per change, for the choices and the figures
     if (!m_discount->hasFocus() && m_discount->value() != discount)
         m_discount->setValue(discount);
     if (m_taxed) {
@@ -260,7 +261,6 @@ void TaxSummary::refresh()
         m_reverse->setVisible(regular && exported == gst::Export::None);
         m_supply->setVisible(regular);
         m_supplyLabel->setVisible(regular);
-        const gst::DocumentFigures f = gst::compute(doc);
         if (m_billOfSupply) {
             // Offered once every line is exempt (and kept in view while chosen, so it can be undone).
             bool exempt = !f.lines.isEmpty();
@@ -280,13 +280,12 @@ void TaxSummary::refresh()
         m_supplyNote->setText(note);
         m_supplyNote->setVisible(!note.isEmpty());
     }
-    showFigures();
+    showFigures(f);
     m_showing = false;
 }
 
-void TaxSummary::showFigures()
+void TaxSummary::showFigures(const gst::DocumentFigures& f)
 {
-    const gst::DocumentFigures f = gst::compute(m_store->snapshot());
     QList<QPair<QString, qint64>> rows;
     if (f.discountOnTaxable() > 0) {
         rows << qMakePair(QStringLiteral("Gross Amount"), f.listTaxable);

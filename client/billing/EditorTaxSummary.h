@@ -12,6 +12,9 @@ class QPushButton;
 
 namespace qv {
 
+namespace gst {
+struct DocumentFigures;
+}
 class InvoiceStore;
 
 // The editor's tax and totals: place of supply (automatic by the buyer's GSTIN or State, a State the
@@ -43,7 +46,7 @@ public:
 
 private:
     void refresh();
-    void showFigures();
+    void showFigures(const gst::DocumentFigures& f);
 
     InvoiceStore* m_store;
     bool m_taxed;

@@ -251,7 +251,7 @@ void sendReminders(Context& ctx)
         code.remove(QLatin1Char('+'));
         t.phone = qv::whatsapp::normaliseWhatsAppNumber(row->value(QStringLiteral("phone")).toString(), code.trimmed().isEmpty() ? QStringLiteral("91") : code.trimmed());
         const ledger::PartyRef party{id, t.name};
-        reminders::Dues dues{t.name, business, {}, ledger::partyAdvance(sql, ctx.accountId(), ledger::BusinessClock(ctx.config().timeZone), Side::Receivable, today, party), upiId};
+        reminders::Dues dues{t.name, business, {}, ledger::partyAdvance(sql, ctx.accountId(), clock, Side::Receivable, today, party), upiId};
         for (const ledger::OpenBill& b : ledger::openBills(sql, ctx.accountId(), clock, Side::Receivable, today, party))
             dues.bills.append({b.number, b.day, b.duePaise()});
         if (quiet.count(id))
@@ -370,7 +370,8 @@ void openBills(Context& ctx)
     const QDate asOf = asOfQuery(ctx);
     db::Sql sql(ctx.db());
     const ledger::PartyRef party = partyQuery(sql, ctx);
-    const std::vector<ledger::OpenBill> bills = ledger::openBills(sql, ctx.accountId(), ledger::BusinessClock(ctx.config().timeZone), side, asOf, party);
+    const ledger::BusinessClock clock(ctx.config().timeZone);
+    const std::vector<ledger::OpenBill> bills = ledger::openBills(sql, ctx.accountId(), clock, side, asOf, party);
     QJsonArray out;
     qint64 due = 0;
     for (const ledger::OpenBill& b : bills) {
@@ -383,7 +384,7 @@ void openBills(Context& ctx)
                                {QStringLiteral("bills"), out},
                                {QStringLiteral("billCount"), qint64(bills.size())},
                                {QStringLiteral("totalDue"), rupees(due)},
-                               {QStringLiteral("advance"), rupees(ledger::partyAdvance(sql, ctx.accountId(), ledger::BusinessClock(ctx.config().timeZone), side, asOf, party))}});
+                               {QStringLiteral("advance"), rupees(ledger::partyAdvance(sql, ctx.accountId(), clock, side, asOf, party))}});
 }
 
 void registerDues(http::Router& r)
